@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-namespace brk {
+namespace brak {
 
 Ticks SystemClock::now() {
   using namespace std::chrono;
@@ -16,4 +16,4 @@ Ticks SystemClock::now() {
   return kUnixEpochTicks + (static_cast<Ticks>(secs) + local.tm_gmtoff) * kTicksPerSecond + sub / 100;
 }
 
-}  // namespace brk
+}  // namespace brak

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace brk {
+namespace brak {
 namespace {
 LogSink& sink() {
   static LogSink s;
@@ -21,4 +21,4 @@ void logLine(std::string_view text) {
 
 LogSink setLogSink(LogSink s) { return std::exchange(sink(), std::move(s)); }
 
-}  // namespace brk
+}  // namespace brak

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace brk {
+namespace brak {
 
 // Local date and time as 100-nanosecond ticks since midnight of 1 January of the year 1.
 using Ticks = std::int64_t;
@@ -37,4 +37,4 @@ class ManualClock final : public Clock {
   Ticks now_;
 };
 
-}  // namespace brk
+}  // namespace brak

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-namespace brk {
+namespace brak {
 
 void logLine(std::string_view text);
 
@@ -13,4 +13,4 @@ void logLine(std::string_view text);
 using LogSink = std::function<void(std::string_view)>;
 LogSink setLogSink(LogSink sink);
 
-}  // namespace brk
+}  // namespace brak

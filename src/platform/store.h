@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace brk {
+namespace brak {
 
 class Store {
  public:
@@ -24,4 +24,4 @@ class Store {
   virtual void save() = 0;
 };
 
-}  // namespace brk
+}  // namespace brak

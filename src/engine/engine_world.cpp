@@ -1,0 +1,533 @@
+// The frame loop and the object tree.
+//
+// Sections: construction, objects, templates, moments, frame, pointer routing, destruction,
+// scene loading, trace.
+#include "engine/engine_world.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "engine/object_internals.h"
+#include "platform/log.h"
+#include "platform/widgets.h"
+
+namespace brak {
+namespace {
+using OI = ObjectInternals;
+
+// Runs one moment of game code; an error in it is logged and goes no further.
+template <class F>
+void guarded(const char* moment, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    logLine(std::string(moment) + ": " + e.what());
+  } catch (...) {
+    logLine(std::string(moment) + ": unknown error");
+  }
+}
+
+template <class F>
+void eachInTree(GameObject& o, F&& f) {
+  f(o);
+  for (auto& c : OI::children(o)) eachInTree(*c, f);
+}
+
+bool runnable(Behaviour& b) { return OI::started(b) && b.isActiveAndEnabled(); }
+}  // namespace
+
+// ---- construction ---------------------------------------------------------------------------
+
+EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const TemplateLibrary& templates,
+                         const SceneRegistry& scenes)
+    : random_(random), clock_(clock), store_(store), templates_(templates), scenes_(scenes) {
+  slots_.reserve(4096);
+  destroyQueue_.reserve(256);
+}
+
+// The sequence runner is declared last, so coroutine frames go before the objects they use.
+EngineWorld::~EngineWorld() = default;
+
+// ---- objects --------------------------------------------------------------------------------
+
+void EngineWorld::adopt(GameObject& o) {
+  eachInTree(o, [&](GameObject& x) { OI::setWorld(x, this, ++lastId_); });
+}
+
+GameObject& EngineWorld::create(std::string name, GameObject* parent) {
+  if (parent) return parent->createChild(std::move(name));
+  roots_.push_back(std::make_unique<GameObject>(std::move(name)));
+  GameObject& o = *roots_.back();
+  adopt(o);
+  return o;
+}
+
+void EngineWorld::takeRoot(std::unique_ptr<GameObject> o) { roots_.push_back(std::move(o)); }
+
+std::unique_ptr<GameObject> EngineWorld::releaseRoot(GameObject& o) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &o; });
+  assert(it != roots_.end());
+  auto owned = std::move(*it);
+  roots_.erase(it);
+  std::erase(persistent_, &o);
+  return owned;
+}
+
+void EngineWorld::keepAcrossLoads(GameObject& o) {
+  GameObject* root = &o;
+  while (root->parent()) root = root->parent();
+  if (!isPersistent(*root)) persistent_.push_back(root);
+}
+
+bool EngineWorld::isPersistent(const GameObject& root) const {
+  return std::find(persistent_.begin(), persistent_.end(), &root) != persistent_.end();
+}
+
+GameObject* EngineWorld::find(std::string_view name) {
+  GameObject* found = nullptr;
+  std::function<bool(GameObject&)> walk = [&](GameObject& o) {
+    if (!o.activeInHierarchy()) return false;
+    if (o.name() == name) {
+      found = &o;
+      return true;
+    }
+    for (auto& c : OI::children(o))
+      if (walk(*c)) return true;
+    return false;
+  };
+  for (auto& r : roots_)
+    if (walk(*r)) break;
+  return found;
+}
+
+GameObject* EngineWorld::findWithTag(std::string_view tag) {
+  GameObject* found = nullptr;
+  std::function<bool(GameObject&)> walk = [&](GameObject& o) {
+    if (!o.activeInHierarchy()) return false;
+    if (o.compareTag(tag)) {
+      found = &o;
+      return true;
+    }
+    for (auto& c : OI::children(o))
+      if (walk(*c)) return true;
+    return false;
+  };
+  for (auto& r : roots_)
+    if (walk(*r)) break;
+  return found;
+}
+
+void EngineWorld::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) {
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    if (o.compareTag(tag)) out.push_back(&o);
+    for (auto& c : OI::children(o)) walk(*c);
+  };
+  for (auto& r : roots_) walk(*r);
+}
+
+void EngineWorld::forEachObject(const std::function<void(GameObject&)>& f) {
+  for (std::size_t i = 0; i < roots_.size(); ++i) eachInTree(*roots_[i], f);
+}
+
+std::size_t EngineWorld::behaviourCount() const {
+  return static_cast<std::size_t>(std::count_if(slots_.begin(), slots_.end(), [](auto* b) { return b; }));
+}
+
+// ---- templates ------------------------------------------------------------------------------
+
+GameObject& EngineWorld::cloneInto(const GameObject& src, GameObject* parent, RefMap& map,
+                                   std::vector<Behaviour*>& made) {
+  GameObject& o = create(src.name(), parent);
+  o.setTag(src.tag());
+  OI::setActiveRaw(o, src.activeSelf());
+  o.transform().setLocalPosition(src.transform().localPosition());
+  o.transform().setLocalRotation(src.transform().localRotation());
+  o.transform().setLocalScale(src.transform().localScale());
+  map.objects[&src] = &o;
+  for (std::size_t i = 0; i < src.behaviourCount(); ++i) {
+    const Behaviour& b = src.behaviourAt(i);
+    auto copy = b.clone();
+    Behaviour* c = copy.get();
+    map.behaviours[&b] = c;
+    made.push_back(c);
+    // Inside the batch, the copy's moments wait until every part exists and is re-pointed.
+    OI::attach(o, std::move(copy));
+  }
+  for (std::size_t i = 0; i < src.childCount(); ++i) cloneInto(src.childAt(i), &o, map, made);
+  return o;
+}
+
+GameObject& EngineWorld::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
+  beginBatch();
+  RefMap map;
+  std::vector<Behaviour*> made;
+  GameObject& copy = cloneInto(t.root(), parent, map, made);
+  copy.transform().setPosition(position);
+  copy.transform().setRotation(rotation);
+  for (Behaviour* b : made) guarded("OnRemap", [&] { b->OnRemap(map); });
+  endBatch();
+  return copy;
+}
+
+// ---- moments --------------------------------------------------------------------------------
+
+void EngineWorld::behaviourAdded(Behaviour& b) {
+  OI::slot(b) = slots_.size();
+  slots_.push_back(&b);
+  if (batch_ > 0)
+    pendingCreate_.push_back(&b);
+  else
+    createNow(b);
+}
+
+void EngineWorld::createNow(Behaviour& b) {
+  OI::created(b) = true;
+  guarded("OnCreate", [&] { b.OnCreate(); });
+  if (b.isActiveAndEnabled() && !OI::enableCalled(b)) {
+    OI::enableCalled(b) = true;
+    guarded("OnEnable", [&] { b.OnEnable(); });
+  }
+}
+
+void EngineWorld::endBatch() {
+  if (--batch_ > 0) return;
+  // Every part exists now: creation first for all, then enabling, so that an OnEnable may rely
+  // on what any OnCreate set up.
+  std::vector<Behaviour*> list;
+  list.swap(pendingCreate_);
+  for (Behaviour* b : list) {
+    if (OI::owner(*b)->isDestroyed()) continue;
+    OI::created(*b) = true;
+    guarded("OnCreate", [&] { b->OnCreate(); });
+  }
+  for (Behaviour* b : list) {
+    if (OI::owner(*b)->isDestroyed() || !b->isActiveAndEnabled() || OI::enableCalled(*b)) continue;
+    OI::enableCalled(*b) = true;
+    guarded("OnEnable", [&] { b->OnEnable(); });
+  }
+}
+
+void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
+  eachInTree(o, [&](GameObject& x) {
+    auto& list = OI::behaviours(x);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Behaviour& b = *list[i];
+      if (!OI::created(b)) continue;
+      if (nowActive && b.isActiveAndEnabled() && !OI::enableCalled(b)) {
+        OI::enableCalled(b) = true;
+        guarded("OnEnable", [&] { b.OnEnable(); });
+      } else if (!nowActive && OI::enableCalled(b) && !x.activeInHierarchy()) {
+        OI::enableCalled(b) = false;
+        guarded("OnDisable", [&] { b.OnDisable(); });
+      }
+    }
+  });
+  if (!nowActive) sequences_.stopHidden();
+}
+
+SequenceId EngineWorld::startSequence(GameObject& owner, Sequence s) { return sequences_.start(owner, std::move(s)); }
+
+template <class F>
+void EngineWorld::eachRunning(F&& f) {
+  // Behaviours added meanwhile have not started, so they wait for the next frame.
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    Behaviour* b = slots_[i];
+    if (b && runnable(*b)) f(*b);
+  }
+}
+
+void EngineWorld::runSceneStarts() {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    Behaviour* b = slots_[i];
+    if (!b || !OI::created(*b) || OI::started(*b) || !b->isActiveAndEnabled()) continue;
+    OI::started(*b) = true;
+    guarded("OnSceneStart", [&] { b->OnSceneStart(); });
+  }
+}
+
+void EngineWorld::appPause(bool paused) {
+  eachRunning([&](Behaviour& b) { guarded("OnAppPause", [&] { b.OnAppPause(paused); }); });
+}
+
+// ---- frame ----------------------------------------------------------------------------------
+
+void EngineWorld::frame(float dt) {
+  ++time_.frameCount;
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * timeScale_;
+  time_.time += time_.deltaTime;
+  time_.realtimeSinceStartup += dt;
+  sequences_.time() = {time_.time, time_.realtimeSinceStartup, time_.frameCount};
+
+  input_.beginFrame(dt);
+  routePointers();
+  runSceneStarts();
+  physicsSteps();
+  eachRunning([](Behaviour& b) { guarded("OnFrame", [&] { b.OnFrame(); }); });
+  sequences_.resumeAll();
+  eachRunning([](Behaviour& b) { guarded("OnAfterFrame", [&] { b.OnAfterFrame(); }); });
+  endOfFrame();
+}
+
+void EngineWorld::physicsSteps() {
+  if (timeScale_ <= 0) return;
+  constexpr double kStep = Time::fixedDeltaTime;
+  constexpr double kSlack = 1e-7;  // float frame times must not lose a step to rounding
+  accumulator_ += time_.deltaTime;
+  const float frameDelta = time_.deltaTime;
+  time_.deltaTime = Time::fixedDeltaTime;
+  int steps = 0;
+  while (accumulator_ + kSlack >= kStep && steps < kMaxPhysicsSteps) {
+    eachRunning([](Behaviour& b) { guarded("OnPhysicsStep", [&] { b.OnPhysicsStep(); }); });
+    accumulator_ -= kStep;
+    ++steps;
+  }
+  // A frame too long for five steps drops the rest rather than spiralling.
+  if (accumulator_ + kSlack >= kStep) accumulator_ = 0;
+  time_.deltaTime = frameDelta;
+}
+
+void EngineWorld::endOfFrame() {
+  removeDestroyed();
+  if (!pendingScene_.empty()) {
+    const std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    background_.active = false;
+    performLoad(name);
+  } else if (background_.active) {
+    --backgroundFramesLeft_;
+    background_.progress =
+        0.9f * static_cast<float>(kBackgroundLoadFrames - backgroundFramesLeft_) / kBackgroundLoadFrames;
+    if (backgroundFramesLeft_ <= 0) {
+      background_.active = false;
+      performLoad(background_.scene);
+      background_.progress = 1;
+      background_.isDone = true;
+    }
+  }
+  if (slotsDirty_) {
+    std::erase(slots_, nullptr);
+    for (std::size_t i = 0; i < slots_.size(); ++i) OI::slot(*slots_[i]) = i;
+    slotsDirty_ = false;
+  }
+}
+
+// ---- pointer routing ------------------------------------------------------------------------
+
+namespace {
+// Sends a pointer event to `o` and then up its parents until a behaviour takes it.
+template <class M>
+GameObject* dispatch(GameObject* o, PointerEvent& ev, M method) {
+  for (; o; o = o->parent()) {
+    for (std::size_t i = 0; i < o->behaviourCount(); ++i) {
+      Behaviour& b = o->behaviourAt(i);
+      if (!b.isActiveAndEnabled()) continue;
+      ev.target = o;
+      bool taken = false;
+      guarded("pointer", [&] { taken = (b.*method)(ev); });
+      if (taken) return o;
+    }
+  }
+  return nullptr;
+}
+
+bool blockedAbove(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (auto* g = p->get<WidgetGroup>(); g && g->isActiveAndEnabled() && !g->blocksRaycasts) return true;
+  return false;
+}
+
+int canvasOrder(const GameObject& o) {
+  int order = 0;
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (auto* c = p->get<Canvas>()) order = c->sortingOrder;
+  return order;
+}
+
+struct Press {
+  Ref<GameObject> target;  // where the press was taken
+  Ref<GameObject> hit;     // the widget first hit
+  Vec2 last;
+  bool dragged = false;
+};
+}  // namespace
+
+void EngineWorld::routePointers() {
+  auto& actions = input_.pendingPointers();
+  if (actions.empty()) return;
+  static std::array<Press, 10> presses;
+
+  auto hitTest = [&](Vec2 p) {
+    GameObject* best = nullptr;
+    int bestOrder = 0;
+    forEachObject([&](GameObject& o) {
+      if (!o.activeInHierarchy()) return;
+      auto* w = o.get<Widget>();
+      if (!w || !w->raycastTarget || !w->isActiveAndEnabled() || blockedAbove(o)) return;
+      if (!w->screenRect().contains(p)) return;
+      const int order = canvasOrder(o);
+      if (!best || order >= bestOrder) {  // later in hierarchy order is drawn on top
+        best = &o;
+        bestOrder = order;
+      }
+    });
+    return best;
+  };
+
+  for (auto& a : actions) {
+    const std::size_t id = static_cast<std::size_t>(std::clamp(a.pointerId, 0, 9));
+    Press& press = presses[id];
+    GameObject* hit = nullptr;
+    if (!a.widget.empty()) {
+      hit = find(a.widget);
+      if (!hit || blockedAbove(*hit)) {
+        logLine("input: no shown widget named " + a.widget);
+        continue;
+      }
+      if (auto* w = hit->get<Widget>()) a.position = w->screenRect().center();
+    }
+    PointerEvent ev{a.position, {}, a.pointerId, nullptr};
+    switch (a.kind) {
+      case PointerAction::Kind::Down:
+      case PointerAction::Kind::Click: {
+        if (a.widget.empty()) hit = hitTest(a.position);
+        press = Press{Ref<GameObject>(dispatch(hit, ev, &Behaviour::OnPointerDown)), Ref<GameObject>(hit),
+                      a.position, false};
+        if (a.kind == PointerAction::Kind::Down) break;
+        [[fallthrough]];
+      }
+      case PointerAction::Kind::Up: {
+        if (a.widget.empty()) hit = hitTest(a.position);
+        GameObject* pressed = press.target.get();
+        GameObject* first = press.hit.get();
+        if (pressed) dispatch(pressed, ev, &Behaviour::OnPointerUp);
+        if (press.dragged && pressed) dispatch(pressed, ev, &Behaviour::OnEndDrag);
+        // A click is a release over the same widget that was pressed.
+        if (first && hit == first && !press.dragged) dispatch(first, ev, &Behaviour::OnPointerClick);
+        press = Press{};
+        break;
+      }
+      case PointerAction::Kind::Move: {
+        GameObject* pressed = press.target.get();
+        if (!pressed) break;
+        ev.delta = a.position - press.last;
+        press.last = a.position;
+        press.dragged = true;
+        dispatch(pressed, ev, &Behaviour::OnDrag);
+        break;
+      }
+    }
+  }
+  actions.clear();
+}
+
+// ---- destruction ----------------------------------------------------------------------------
+
+void EngineWorld::destroyed(GameObject& o) {
+  if (o.isDestroyed()) return;
+  // Disable first, while the tree still reads as shown to the OnDisable handlers.
+  eachInTree(o, [&](GameObject& x) {
+    for (auto& b : OI::behaviours(x)) {
+      if (OI::enableCalled(*b)) {
+        OI::enableCalled(*b) = false;
+        guarded("OnDisable", [&] { b->OnDisable(); });
+      }
+    }
+  });
+  eachInTree(o, [&](GameObject& x) { OI::markDestroyed(x); });
+  sequences_.stopHidden();
+  destroyQueue_.push_back(&o);
+}
+
+void EngineWorld::removeDestroyed() {
+  while (!destroyQueue_.empty()) {
+    std::vector<GameObject*> batch;
+    batch.swap(destroyQueue_);
+    // Keep only the topmost: children go with their parents.
+    std::vector<GameObject*> tops;
+    for (GameObject* o : batch) {
+      bool underAnother = false;
+      for (GameObject* p = o->parent(); p; p = p->parent())
+        if (p->isDestroyed()) underAnother = true;
+      if (!underAnother) tops.push_back(o);
+    }
+    for (GameObject* o : tops) {
+      eachInTree(*o, [&](GameObject& x) {
+        for (auto& b : OI::behaviours(x)) {
+          guarded("OnDestroy", [&] { b->OnDestroy(); });
+          if (OI::slot(*b) < slots_.size() && slots_[OI::slot(*b)] == b.get()) slots_[OI::slot(*b)] = nullptr;
+          slotsDirty_ = true;
+        }
+      });
+    }
+    for (GameObject* o : tops) {
+      if (GameObject* p = o->parent()) {
+        auto& sib = OI::children(*p);
+        std::erase_if(sib, [&](auto& c) { return c.get() == o; });
+      } else {
+        std::erase(persistent_, o);
+        std::erase_if(roots_, [&](auto& r) { return r.get() == o; });
+      }
+    }
+  }
+}
+
+// ---- scene loading --------------------------------------------------------------------------
+
+void EngineWorld::loadScene(std::string_view name) {
+  if (!scenes_.find(name)) {
+    logLine("scene " + std::string(name) + " does not exist");
+    return;
+  }
+  pendingScene_ = name;
+}
+
+const SceneLoad& EngineWorld::loadSceneInBackground(std::string_view name) {
+  if (!scenes_.find(name)) {
+    logLine("scene " + std::string(name) + " does not exist");
+    return background_;
+  }
+  background_ = SceneLoad{std::string(name), 0, false, true};
+  backgroundFramesLeft_ = kBackgroundLoadFrames;
+  return background_;
+}
+
+bool EngineWorld::loadSceneNow(std::string_view name) {
+  if (!scenes_.find(name)) {
+    logLine("scene " + std::string(name) + " does not exist");
+    return false;
+  }
+  performLoad(std::string(name));
+  return true;
+}
+
+void EngineWorld::performLoad(const std::string& name) {
+  const SceneBuilder* builder = scenes_.find(name);
+  if (!builder) return;
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    GameObject& r = *roots_[i];
+    if (!isPersistent(r)) destroyed(r);
+  }
+  removeDestroyed();
+  sceneName_ = name;
+  beginBatch();
+  guarded("scene builder", [&] { (*builder)(*this); });
+  endBatch();
+  trace("scene:" + name);
+}
+
+// ---- trace ----------------------------------------------------------------------------------
+
+void EngineWorld::trace(std::string_view event) {
+  if (tracing_) events_.emplace_back(event);
+}
+
+std::vector<std::string> EngineWorld::takeEvents() {
+  std::vector<std::string> out;
+  out.swap(events_);
+  return out;
+}
+
+}  // namespace brak

@@ -1,0 +1,121 @@
+// Our implementation of the world: the object tree, templates, scene loading, the frame loop
+// with its fixed physics step and time scale, the sequence scheduler and pointer routing.
+// It knows nothing of devices; back ends feed its input queue and read its objects.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sequence_runner.h"
+#include "platform/world.h"
+
+namespace brak {
+
+class EngineWorld final : public World {
+ public:
+  static constexpr int kMaxPhysicsSteps = 5;       // per frame
+  static constexpr int kBackgroundLoadFrames = 3;  // frames a background load takes
+
+  EngineWorld(Random& random, Clock& clock, Store& store, const TemplateLibrary& templates,
+              const SceneRegistry& scenes);
+  ~EngineWorld() override;
+
+  // ---- World
+  const Time& time() const override { return time_; }
+  float timeScale() const override { return timeScale_; }
+  void setTimeScale(float s) override { timeScale_ = s < 0 ? 0 : s; }
+  Random& random() override { return random_; }
+  Clock& clock() override { return clock_; }
+  Store& store() override { return store_; }
+  Input& input() override { return input_; }
+  GameObject& create(std::string name, GameObject* parent = nullptr) override;
+  GameObject& instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent = nullptr) override;
+  const Template* findTemplate(std::string_view name) const override { return templates_.find(name); }
+  GameObject* find(std::string_view name) override;
+  GameObject* findWithTag(std::string_view tag) override;
+  void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) override;
+  void forEachObject(const std::function<void(GameObject&)>& f) override;
+  void keepAcrossLoads(GameObject& o) override;
+  const std::string& sceneName() const override { return sceneName_; }
+  void loadScene(std::string_view name) override;
+  const SceneLoad& loadSceneInBackground(std::string_view name) override;
+  void quit() override { quit_ = true; }
+  void trace(std::string_view event) override;
+
+  // ---- frame loop
+  // One frame of `unscaledDt` real seconds.
+  void frame(float unscaledDt);
+  // Builds a scene at once, replacing the current one (boot and tests). False if unknown.
+  bool loadSceneNow(std::string_view name);
+  // The application lost (true) or regained (false) the foreground.
+  void appPause(bool paused);
+  bool quitRequested() const { return quit_; }
+
+  // Trace entries gathered since the last take, when tracing is on.
+  void setTracing(bool on) { tracing_ = on; }
+  std::vector<std::string> takeEvents();
+
+  std::size_t rootCount() const { return roots_.size(); }
+  std::size_t behaviourCount() const;
+  SequenceRunner& sequences() { return sequences_; }
+  bool isPersistent(const GameObject& root) const;
+
+ protected:
+  void adopt(GameObject& o) override;
+  void takeRoot(std::unique_ptr<GameObject> o) override;
+  std::unique_ptr<GameObject> releaseRoot(GameObject& o) override;
+  void behaviourAdded(Behaviour& b) override;
+  void activeChanged(GameObject& o, bool nowActive) override;
+  void destroyed(GameObject& o) override;
+  SequenceId startSequence(GameObject& owner, Sequence s) override;
+  void stopSequence(SequenceId id) override { sequences_.stop(id); }
+  void stopSequencesOf(GameObject& owner) override { sequences_.stopOwnedBy(owner); }
+
+ private:
+  void beginBatch() { ++batch_; }
+  void endBatch();
+  void createNow(Behaviour& b);
+  void runSceneStarts();
+  void physicsSteps();
+  void routePointers();
+  void endOfFrame();
+  void removeDestroyed();
+  void performLoad(const std::string& name);
+  GameObject& cloneInto(const GameObject& src, GameObject* parent, RefMap& map, std::vector<Behaviour*>& made);
+  template <class F>
+  void eachRunning(F&& f);
+
+  Random& random_;
+  Clock& clock_;
+  Store& store_;
+  const TemplateLibrary& templates_;
+  const SceneRegistry& scenes_;
+  Input input_;
+  Time time_;
+  float timeScale_ = 1;
+  double accumulator_ = 0;  // scaled seconds not yet taken by physics steps
+
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<GameObject*> persistent_;
+  std::vector<Behaviour*> slots_;  // every behaviour of the world, in the order added
+  bool slotsDirty_ = false;
+  std::vector<Behaviour*> pendingCreate_;
+  int batch_ = 0;
+  std::vector<GameObject*> destroyQueue_;
+  std::uint64_t lastId_ = 0;
+
+  std::string sceneName_;
+  std::string pendingScene_;
+  SceneLoad background_;
+  int backgroundFramesLeft_ = 0;
+  bool quit_ = false;
+
+  bool tracing_ = false;
+  std::vector<std::string> events_;
+
+  // Declared last so that sequences end before the objects they refer to.
+  SequenceRunner sequences_;
+};
+
+}  // namespace brak

@@ -1,0 +1,189 @@
+// Scene objects, transforms and behaviours: the parts that do not depend on the frame loop.
+// Everything that concerns a running scene is forwarded to the object's world.
+#include <algorithm>
+
+#include "platform/object.h"
+#include "platform/world.h"
+
+namespace brak {
+
+// ---- Transform ------------------------------------------------------------------------------
+
+Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  if (!p) return localPosition_;
+  return p->transformPoint(localPosition_);
+}
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? scaled(p->lossyScale(), localScale_) : localScale_;
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * scaled(lossyScale(), local); }
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+  const Vec3 v = rotation().inverse() * (world - position());
+  const Vec3 s = lossyScale();
+  return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
+}
+
+void Transform::setPosition(Vec3 p) {
+  const Transform* par = parent();
+  localPosition_ = par ? par->inverseTransformPoint(p) : p;
+}
+
+void Transform::setRotation(Quat q) {
+  const Transform* par = parent();
+  localRotation_ = par ? (par->rotation().inverse() * q).normalized() : q;
+}
+
+void Transform::translate(Vec3 d, bool local) {
+  if (local) d = rotation() * d;
+  setPosition(position() + d);
+}
+
+void Transform::setParent(Transform* newParent, bool keepWorld) {
+  GameObject& me = *owner_;
+  GameObject* np = newParent ? &newParent->gameObject() : nullptr;
+  if (np == me.parent_) return;
+  for (GameObject* a = np; a; a = a->parent_) assert(a != &me && "an object cannot become its own descendant");
+  const Vec3 wp = position();
+  const Quat wr = rotation();
+  const bool wasActive = me.activeInHierarchy();
+
+  std::unique_ptr<GameObject> self;
+  if (me.parent_) {
+    auto& sib = me.parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == &me; });
+    self = std::move(*it);
+    sib.erase(it);
+  }
+  me.parent_ = np;
+  if (self) {
+    if (np) {
+      np->children_.push_back(std::move(self));
+    } else {
+      assert(me.world_ && "a template part cannot leave its template");
+      me.world_->takeRoot(std::move(self));
+    }
+  } else {
+    // It was a root of the world.
+    assert(me.world_);
+    auto owned = me.world_->releaseRoot(me);
+    if (np) np->children_.push_back(std::move(owned));
+  }
+  if (keepWorld) {
+    setPosition(wp);
+    setRotation(wr);
+  }
+  const bool nowActive = me.activeInHierarchy();
+  if (me.world_ && wasActive != nowActive) me.world_->activeChanged(me, nowActive);
+}
+
+// ---- GameObject -----------------------------------------------------------------------------
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_ || o->destroyed_) return false;
+  return true;
+}
+
+void GameObject::setActive(bool active) {
+  if (active_ == active || destroyed_) return;
+  const bool was = activeInHierarchy();
+  active_ = active;
+  const bool now = activeInHierarchy();
+  if (world_ && was != now) world_->activeChanged(*this, now);
+}
+
+GameObject* GameObject::child(std::string_view n) const {
+  for (const auto& c : children_)
+    if (c->name_ == n) return c.get();
+  return nullptr;
+}
+
+GameObject* GameObject::find(std::string_view path) const {
+  const GameObject* o = this;
+  while (o && !path.empty()) {
+    const auto slash = path.find('/');
+    o = o->child(path.substr(0, slash));
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(o);
+}
+
+GameObject* GameObject::findDeep(std::string_view n) {
+  if (name_ == n) return this;
+  for (auto& c : children_)
+    if (auto* f = c->findDeep(n)) return f;
+  return nullptr;
+}
+
+GameObject& GameObject::createChild(std::string n) {
+  auto c = std::make_unique<GameObject>(std::move(n));
+  GameObject& ref = *c;
+  ref.parent_ = this;
+  children_.push_back(std::move(c));
+  if (world_) world_->adopt(ref);
+  return ref;
+}
+
+void GameObject::attach(std::unique_ptr<Behaviour> b) {
+  b->owner_ = this;
+  Behaviour& ref = *b;
+  behaviours_.push_back(std::move(b));
+  if (world_) world_->behaviourAdded(ref);
+}
+
+void GameObject::destroy() {
+  if (destroyed_) return;
+  if (!world_) return;  // template parts live as long as their template
+  world_->destroyed(*this);
+}
+
+// ---- Behaviour ------------------------------------------------------------------------------
+
+Transform& Behaviour::transform() const { return owner_->transform(); }
+
+World& Behaviour::world() const {
+  assert(owner_ && owner_->world() && "world() of a behaviour that is not in a scene");
+  return *owner_->world();
+}
+
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+
+void Behaviour::setEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (!created_ || !owner_->activeInHierarchy()) return;
+  if (e && !enableCalled_) {
+    enableCalled_ = true;
+    OnEnable();
+  } else if (!e && enableCalled_) {
+    enableCalled_ = false;
+    OnDisable();
+  }
+}
+
+SequenceId Behaviour::start(Sequence s) { return world().startSequence(*owner_, std::move(s)); }
+void Behaviour::stop(SequenceId id) { world().stopSequence(id); }
+void Behaviour::stopAllSequences() { world().stopSequencesOf(*owner_); }
+
+void RefMap::operator()(GameObject*& p) const {
+  if (!p) return;
+  auto it = objects.find(p);
+  if (it != objects.end()) p = it->second;
+}
+
+}  // namespace brak

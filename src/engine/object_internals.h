@@ -1,0 +1,28 @@
+// The engine's access to the private state of objects and behaviours. Game code never sees it.
+#pragma once
+
+#include "platform/behaviour.h"
+#include "platform/object.h"
+
+namespace brak {
+
+struct ObjectInternals {
+  static void setWorld(GameObject& o, World* w, std::uint64_t id) {
+    o.world_ = w;
+    o.id_ = id;
+  }
+  static auto& children(GameObject& o) { return o.children_; }
+  static auto& behaviours(GameObject& o) { return o.behaviours_; }
+  static void setParent(GameObject& o, GameObject* p) { o.parent_ = p; }
+  static void setActiveRaw(GameObject& o, bool a) { o.active_ = a; }
+  static void attach(GameObject& o, std::unique_ptr<Behaviour> b) { o.attach(std::move(b)); }
+  static void markDestroyed(GameObject& o) { o.destroyed_ = true; }
+
+  static bool& created(Behaviour& b) { return b.created_; }
+  static bool& started(Behaviour& b) { return b.started_; }
+  static bool& enableCalled(Behaviour& b) { return b.enableCalled_; }
+  static std::size_t& slot(Behaviour& b) { return b.slot_; }
+  static GameObject* owner(const Behaviour& b) { return b.owner_; }
+};
+
+}  // namespace brak

@@ -1,0 +1,53 @@
+// Keeps the started timed sequences and resumes them once a frame, in the order they were
+// started. A sequence ends when it returns, when it is stopped, or when its owner object is
+// hidden or destroyed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/sequence.h"
+
+namespace brak {
+
+class SequenceRunner {
+ public:
+  SequenceRunner() { entries_.reserve(256); }
+  ~SequenceRunner();
+  SequenceRunner(const SequenceRunner&) = delete;
+  SequenceRunner& operator=(const SequenceRunner&) = delete;
+
+  SequenceTime& time() { return time_; }
+
+  SequenceId start(GameObject& owner, Sequence s);
+  // Registers a nested sequence that has already run to its first wait.
+  void adoptChild(Sequence::Handle child, Sequence::Handle parent);
+  void stop(SequenceId id);
+  void stopOwnedBy(const GameObject& owner);
+  // Ends the sequences whose owner is no longer shown.
+  void stopHidden();
+  void resumeAll();
+  std::size_t running() const;
+
+ private:
+  struct Entry {
+    Sequence::Handle handle;
+    GameObject* owner;
+    std::weak_ptr<void> life;
+    std::uint64_t id;
+    bool dead;
+  };
+  bool ready(const Sequence::promise_type& p) const;
+  void kill(std::size_t i);
+  void finish(std::size_t i);
+  void compact();
+  Entry* entryOf(Sequence::Handle h);
+
+  std::vector<Entry> entries_;
+  SequenceTime time_;
+  std::uint64_t lastId_ = 0;
+  int resuming_ = 0;
+};
+
+}  // namespace brak

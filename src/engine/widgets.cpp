@@ -1,0 +1,60 @@
+#include "platform/widgets.h"
+
+#include "platform/object.h"
+
+namespace brak {
+
+Vec2& Canvas::screenSize() {
+  static Vec2 size{1280, 720};
+  return size;
+}
+
+Rect Widget::screenRect() const {
+  Rect parent{0, 0, Canvas::screenSize().x, Canvas::screenSize().y};
+  for (GameObject* p = gameObject().parent(); p; p = p->parent()) {
+    if (p->get<Canvas>()) break;
+    if (auto* w = p->get<Widget>()) {
+      parent = w->screenRect();
+      break;
+    }
+  }
+  const float x0 = parent.x + parent.w * anchorMin.x;
+  const float y0 = parent.y + parent.h * anchorMin.y;
+  const float x1 = parent.x + parent.w * anchorMax.x;
+  const float y1 = parent.y + parent.h * anchorMax.y;
+  const float w = (x1 - x0) + sizeDelta.x;
+  const float h = (y1 - y0) + sizeDelta.y;
+  // The anchored position places the pivot relative to the anchors' own pivot point.
+  const float px = x0 + (x1 - x0) * pivot.x + anchoredPosition.x;
+  const float py = y0 + (y1 - y0) * pivot.y + anchoredPosition.y;
+  return {px - w * pivot.x, py - h * pivot.y, w, h};
+}
+
+bool Button::isInteractable() const {
+  if (!interactable || !isActiveAndEnabled()) return false;
+  for (const GameObject* o = &gameObject(); o; o = o->parent())
+    if (auto* g = o->get<WidgetGroup>(); g && g->isActiveAndEnabled() && !g->interactable) return false;
+  return true;
+}
+
+void Button::click() {
+  if (isInteractable()) onClick.raise();
+}
+
+bool Button::OnPointerDown(const PointerEvent&) {
+  pressed_ = isInteractable();
+  return true;
+}
+
+bool Button::OnPointerUp(const PointerEvent&) {
+  pressed_ = false;
+  return true;
+}
+
+bool Button::OnPointerClick(const PointerEvent&) {
+  // A button that cannot be used still takes the click, so nothing under it gets it.
+  click();
+  return true;
+}
+
+}  // namespace brak

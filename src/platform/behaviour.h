@@ -1,0 +1,115 @@
+// Behaviours: the game's classes attached to scene objects. The frame loop calls their moments
+// (creation, enable, disable, scene start, every frame, every physics step, after the frame,
+// contacts, application pause) and routes pointer events to them.
+//
+// A behaviour derives from BehaviourOf<Self> (or BehaviourOf<Self, Base>) so that templates can copy it. Fields that point
+// at objects inside the same template are re-pointed at the copy in OnRemap.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+
+#include "platform/sequence.h"
+
+namespace brak {
+
+class Behaviour;
+class GameObject;
+class Transform;
+class World;
+struct TriggerContact;
+struct SolidContact;
+struct PointerEvent;
+struct ObjectInternals;
+
+// Maps objects and behaviours of a template to their counterparts in a fresh copy.
+class RefMap {
+ public:
+  // Re-points `p` at the copy when it points into the template; leaves it otherwise.
+  void operator()(GameObject*& p) const;
+  template <class T>
+  void operator()(T*& p) const
+    requires std::is_base_of_v<Behaviour, T>
+  {
+    if (!p) return;
+    auto it = behaviours.find(p);
+    if (it != behaviours.end()) p = static_cast<T*>(it->second);
+  }
+
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Behaviour*, Behaviour*> behaviours;
+};
+
+class Behaviour {
+ public:
+  virtual ~Behaviour() = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  // The running world. Only valid on scene objects, never on template parts.
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  // Enabled, and its object shown.
+  bool isActiveAndEnabled() const;
+
+  // Starts a timed sequence owned by this behaviour's object: it runs to its first wait now.
+  SequenceId start(Sequence s);
+  void stop(SequenceId id);
+  // Ends every sequence that this behaviour's object owns.
+  void stopAllSequences();
+
+  // The moments, called by the frame loop.
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnSceneStart() {}
+  virtual void OnFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnAfterFrame() {}
+  virtual void OnTriggerContact(const TriggerContact&) {}
+  virtual void OnSolidContact(const SolidContact&) {}
+  virtual void OnAppPause(bool /*paused*/) {}
+  virtual void OnDestroy() {}
+
+  // Pointer events routed to this object (or bubbled up from a child without a handler).
+  // Return false to let the event bubble further up.
+  virtual bool OnPointerDown(const PointerEvent&) { return false; }
+  virtual bool OnPointerUp(const PointerEvent&) { return false; }
+  virtual bool OnPointerClick(const PointerEvent&) { return false; }
+  virtual bool OnDrag(const PointerEvent&) { return false; }
+  virtual bool OnEndDrag(const PointerEvent&) { return false; }
+
+  // A copy of this behaviour with the same field values, for template instantiation.
+  virtual std::unique_ptr<Behaviour> clone() const = 0;
+  virtual void OnRemap(const RefMap&) {}
+
+ protected:
+  Behaviour() = default;
+  Behaviour(const Behaviour& o) : enabled_(o.enabled_) {}
+  Behaviour& operator=(const Behaviour&) = delete;
+
+ private:
+  friend class GameObject;
+  friend struct ObjectInternals;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the world's behaviour list
+};
+
+// Base for a concrete behaviour: gives it the copy that templates need. `Base` lets one
+// behaviour extend another (an Image is a Widget).
+template <class Self, class Base = Behaviour>
+class BehaviourOf : public Base {
+ public:
+  std::unique_ptr<Behaviour> clone() const override {
+    return std::make_unique<Self>(static_cast<const Self&>(*this));
+  }
+};
+
+}  // namespace brak

@@ -1,0 +1,204 @@
+// Scene objects and their transforms. An object has a name, a tag, a shown/hidden state,
+// children by name and behaviours. Objects of a running scene belong to a World; objects that
+// belong to no world are parts of templates (see scene.h).
+//
+// Sections: Ref (weak references), Transform, GameObject.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace brak {
+
+class World;
+class Behaviour;
+class GameObject;
+struct ObjectInternals;
+
+// A weak reference to an object or a behaviour: it reads as null once the object is gone
+// (destroyed and removed at the end of its frame), never as a dangling pointer.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p);  // defined below, once GameObject is complete
+  T* get() const { return life_.expired() ? nullptr : ptr_; }
+  T* operator->() const {
+    assert(get() && "dereferencing an empty Ref");
+    return get();
+  }
+  T& operator*() const { return *operator->(); }
+  explicit operator bool() const { return get() != nullptr; }
+  friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+  void reset() { *this = Ref(); }
+
+ private:
+  T* ptr_ = nullptr;
+  std::weak_ptr<void> life_;
+};
+
+class Transform {
+ public:
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(Quat q) { localRotation_ = q; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::euler(deg); }
+
+  // World-space values, through the parents.
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  Quat rotation() const;
+  void setRotation(Quat q);
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
+  Vec3 lossyScale() const;
+
+  // Local +z, +y and +x in world space.
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+
+  // Moves by d in world space, or in the object's own axes when `local` is true.
+  void translate(Vec3 d, bool local = false);
+  // Turns by Euler angles (degrees) about the object's own axes.
+  void rotate(Vec3 degrees) { localRotation_ = (localRotation_ * Quat::euler(degrees)).normalized(); }
+
+  Transform* parent() const;
+  // Re-parents the object. With `keepWorld` the world position and rotation stay and the local
+  // values are recomputed; without it the local values stay.
+  void setParent(Transform* parent, bool keepWorld = true);
+
+  GameObject& gameObject() const { return *owner_; }
+
+ private:
+  friend class GameObject;
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  GameObject* owner_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_ = Vec3::one();
+};
+
+class GameObject {
+ public:
+  // A detached object, as a template part. Scene objects come from World::create.
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  bool compareTag(std::string_view t) const { return tag_ == t; }
+
+  // Shown or hidden. A hidden object and everything under it takes part in nothing.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  GameObject* parent() const { return parent_; }
+  std::size_t childCount() const { return children_.size(); }
+  GameObject& childAt(std::size_t i) const { return *children_[i]; }
+  // The first direct child with this name, or null.
+  GameObject* child(std::string_view name) const;
+  // A descendant by a path of names separated by '/', or null.
+  GameObject* find(std::string_view path) const;
+  // The first object named `name` in this subtree (this object included), depth first.
+  GameObject* findDeep(std::string_view name);
+
+  // A new child, at the local origin. In a world it joins the scene at once.
+  GameObject& createChild(std::string name);
+
+  // Adds a behaviour. In a world its creation moments run now (or at the end of the batch that
+  // builds a scene or a template copy).
+  template <class T, class... A>
+  T& add(A&&... args) {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    auto b = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *b;
+    attach(std::move(b));
+    return ref;
+  }
+  template <class T>
+  T* get() const {
+    for (const auto& b : behaviours_)
+      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    return nullptr;
+  }
+  // The first behaviour of type T in this subtree, shown objects only unless asked.
+  template <class T>
+  T* getInChildren(bool includeHidden = false) const {
+    if (!includeHidden && !activeInHierarchy()) return nullptr;
+    if (auto* t = get<T>()) return t;
+    for (const auto& c : children_)
+      if (auto* t = c->getInChildren<T>(includeHidden)) return t;
+    return nullptr;
+  }
+  std::size_t behaviourCount() const { return behaviours_.size(); }
+  Behaviour& behaviourAt(std::size_t i) const { return *behaviours_[i]; }
+
+  // Leaves the game at once (hidden to every moment, its sequences end) and is removed at the
+  // end of the frame. Its children go with it.
+  void destroy();
+  bool isDestroyed() const { return destroyed_; }
+
+  World* world() const { return world_; }
+  std::uint64_t id() const { return id_; }
+
+  // The lifetime token behind Ref: expires when the object is removed.
+  std::weak_ptr<void> lifetime() const { return life_; }
+
+ private:
+  friend class Transform;
+  friend struct ObjectInternals;
+  void attach(std::unique_ptr<Behaviour> b);
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_ = true;
+  bool destroyed_ = false;
+  Transform transform_{this};
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  World* world_ = nullptr;
+  std::uint64_t id_ = 0;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace brak
+
+#include "platform/behaviour.h"
+
+namespace brak {
+
+template <class T>
+Ref<T>::Ref(T* p) : ptr_(p) {
+  if (!p) return;
+  if constexpr (std::is_base_of_v<GameObject, T>)
+    life_ = p->lifetime();
+  else
+    life_ = p->gameObject().lifetime();
+}
+
+}  // namespace brak

@@ -1,0 +1,28 @@
+// The one source of random draws. Every draw of the game comes from here, so a seed replays a
+// run exactly. The generator is xoshiro128** seeded through splitmix64, with our own mapping to
+// ranges (the standard distributions differ between library versions).
+#pragma once
+
+#include <cstdint>
+
+namespace brak {
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed = 1) { reseed(seed); }
+  void reseed(std::uint64_t seed);
+
+  // An integer from a to b - 1, each equally likely. Gives a when b <= a.
+  int range(int a, int b);
+  // A real from a to b, both ends included.
+  float range(float a, float b);
+  // A real from 0 to 1, both ends included.
+  float value();
+
+  std::uint32_t next();
+
+ private:
+  std::uint32_t s_[4];
+};
+
+}  // namespace brak

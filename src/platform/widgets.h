@@ -1,0 +1,110 @@
+// Interface widgets. A widget is a behaviour on a scene object: an anchored rectangle
+// (Widget) that an image, a label or a raw image extends, plus buttons and groups. Widgets
+// that a behaviour holds in a field carry that field's name, which is how scripts find them.
+// Rectangles are in virtual-screen pixels with the origin at the bottom left.
+//
+// Sections: Widget, Canvas, WidgetGroup, Image, RawImage, Label, Button.
+#pragma once
+
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/event.h"
+#include "platform/input.h"
+#include "platform/math.h"
+
+namespace brak {
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+  Vec2 center() const { return {x + w / 2, y + h / 2}; }
+};
+
+// An anchored rectangle. Anchors and pivot are fractions of the parent rectangle.
+class Widget : public BehaviourOf<Widget> {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition{};
+  Vec2 sizeDelta{100, 100};
+  // Takes pointer hits (and hides what lies under it from them).
+  bool raycastTarget = false;
+
+  // Where the widget lies on the virtual screen, through its parent widgets up to the canvas.
+  Rect screenRect() const;
+
+  // Stretches the widget over its whole parent.
+  void fill() {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    sizeDelta = {0, 0};
+    anchoredPosition = {0, 0};
+  }
+};
+
+// The root of an interface: it spans the virtual screen. Canvases with a higher order are on top.
+class Canvas : public BehaviourOf<Canvas> {
+ public:
+  int sortingOrder = 0;
+  static Vec2& screenSize();  // the virtual screen, 1280x720 unless told otherwise
+};
+
+// Alpha and input blocking for a whole subtree (a panel).
+class WidgetGroup : public BehaviourOf<WidgetGroup> {
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+};
+
+class Image : public BehaviourOf<Image, Widget> {
+ public:
+  Color color = Color::white();
+  std::string sprite;  // a sprite name; empty for a plain colour
+  float fillAmount = 1;  // 0 to 1, for filled images such as timers
+};
+
+// Shows a texture rendered by a camera (the confetti camera).
+class RawImage : public BehaviourOf<RawImage, Widget> {
+ public:
+  Color color = Color::white();
+  std::string texture;
+};
+
+class Label : public BehaviourOf<Label, Widget> {
+ public:
+  enum class Align : std::uint8_t { Left, Center, Right };
+  std::string text;
+  std::string font = "DejaVuSans";
+  int fontSize = 32;
+  Color color = Color::white();
+  Align align = Align::Center;
+  // The localisation key that fills `text` in the current language; empty for fixed text.
+  std::string localizeKey;
+};
+
+class Button : public BehaviourOf<Button> {
+ public:
+  bool interactable = true;
+  Event<> onClick;
+  Color normalColor = Color::white();
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+  // Interactable, enabled, shown, and no group above it turns input off.
+  bool isInteractable() const;
+  bool isPressed() const { return pressed_; }
+  // Presses the button as a click on it would.
+  void click();
+
+  bool OnPointerDown(const PointerEvent&) override;
+  bool OnPointerUp(const PointerEvent&) override;
+  bool OnPointerClick(const PointerEvent&) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+}  // namespace brak

@@ -1,0 +1,83 @@
+// The running game as behaviours see it: clocks and time scale, services, objects of the
+// current scene, templates, and scene loading. The engine implements it; game code reaches it
+// through Behaviour::world().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace brak {
+
+class Random;
+class Clock;
+class Store;
+
+class World {
+ public:
+  virtual ~World() = default;
+
+  virtual const Time& time() const = 0;
+  virtual float timeScale() const = 0;
+  // 0 stops physics steps and scaled waits; real waits go on.
+  virtual void setTimeScale(float scale) = 0;
+
+  virtual Random& random() = 0;
+  virtual Clock& clock() = 0;
+  virtual Store& store() = 0;
+  virtual Input& input() = 0;
+
+  // A new object of the current scene, at the root or under `parent`.
+  virtual GameObject& create(std::string name, GameObject* parent = nullptr) = 0;
+  // A copy of a template, placed at a world position and rotation.
+  virtual GameObject& instantiate(const Template& t, Vec3 position, Quat rotation,
+                                  GameObject* parent = nullptr) = 0;
+  virtual const Template* findTemplate(std::string_view name) const = 0;
+
+  // The first shown object with this name or tag, in hierarchy order, or null.
+  virtual GameObject* find(std::string_view name) = 0;
+  virtual GameObject* findWithTag(std::string_view tag) = 0;
+  // Appends every shown object with this tag to `out`.
+  virtual void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) = 0;
+  // Calls f for every object of the world, shown or not, depth first.
+  virtual void forEachObject(const std::function<void(GameObject&)>& f) = 0;
+
+  // The root of `o` survives scene loads from now on.
+  virtual void keepAcrossLoads(GameObject& o) = 0;
+
+  virtual const std::string& sceneName() const = 0;
+  // Replaces the scene at the end of this frame.
+  virtual void loadScene(std::string_view name) = 0;
+  // Replaces the scene a few frames from now; the current scene keeps running meanwhile.
+  virtual const SceneLoad& loadSceneInBackground(std::string_view name) = 0;
+  virtual void quit() = 0;
+
+  // Adds an entry to this frame's trace (a no-op unless a trace is being written).
+  virtual void trace(std::string_view event) = 0;
+
+ protected:
+  friend class GameObject;
+  friend class Transform;
+  friend class Behaviour;
+  friend struct ObjectInternals;
+  // Engine hooks for objects and behaviours.
+  virtual void adopt(GameObject& o) = 0;
+  virtual void takeRoot(std::unique_ptr<GameObject> o) = 0;
+  virtual std::unique_ptr<GameObject> releaseRoot(GameObject& o) = 0;
+  virtual void behaviourAdded(Behaviour& b) = 0;
+  virtual void activeChanged(GameObject& o, bool nowActive) = 0;
+  virtual void destroyed(GameObject& o) = 0;
+  virtual SequenceId startSequence(GameObject& owner, Sequence s) = 0;
+  virtual void stopSequence(SequenceId id) = 0;
+  virtual void stopSequencesOf(GameObject& owner) = 0;
+};
+
+}  // namespace brak
