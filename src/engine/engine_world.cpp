@@ -381,25 +381,34 @@ void EngineWorld::routePointers() {
     Press& press = presses[id];
     GameObject* hit = nullptr;
     if (!a.widget.empty()) {
+      // A script names the widget: the action goes to it straight, so that several widgets can
+      // be held at once (both steering halves during a hand-over).
       hit = find(a.widget);
       if (!hit || blockedAbove(*hit)) {
         logLine("input: no shown widget named " + a.widget);
         continue;
       }
       if (auto* w = hit->get<Widget>()) a.position = w->screenRect().center();
+      PointerEvent ev{a.position, {}, a.pointerId, nullptr};
+      if (a.kind == PointerAction::Kind::Down || a.kind == PointerAction::Kind::Click)
+        dispatch(hit, ev, &Behaviour::OnPointerDown);
+      if (a.kind == PointerAction::Kind::Up || a.kind == PointerAction::Kind::Click)
+        dispatch(hit, ev, &Behaviour::OnPointerUp);
+      if (a.kind == PointerAction::Kind::Click) dispatch(hit, ev, &Behaviour::OnPointerClick);
+      continue;
     }
     PointerEvent ev{a.position, {}, a.pointerId, nullptr};
     switch (a.kind) {
       case PointerAction::Kind::Down:
       case PointerAction::Kind::Click: {
-        if (a.widget.empty()) hit = hitTest(a.position);
+        hit = hitTest(a.position);
         press = Press{Ref<GameObject>(dispatch(hit, ev, &Behaviour::OnPointerDown)), Ref<GameObject>(hit),
                       a.position, false};
         if (a.kind == PointerAction::Kind::Down) break;
         [[fallthrough]];
       }
       case PointerAction::Kind::Up: {
-        if (a.widget.empty()) hit = hitTest(a.position);
+        hit = hitTest(a.position);
         GameObject* pressed = press.target.get();
         GameObject* first = press.hit.get();
         if (pressed) dispatch(pressed, ev, &Behaviour::OnPointerUp);

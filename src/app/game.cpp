@@ -1,0 +1,134 @@
+#include "app/game.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "backends/desktop/save_path.h"
+#include "backends/desktop/sqlite_store.h"
+#include "backends/headless/input_script.h"
+#include "backends/headless/trace_writer.h"
+#include "content/scenes.h"
+#include "core/catalogue.h"
+#include "core/keys.h"
+#include "engine/engine_world.h"
+#include "engine/watched_store.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/widgets.h"
+
+#ifndef BRAKKALOR_SOURCE_DATA
+#define BRAKKALOR_SOURCE_DATA "data"
+#endif
+
+namespace brak {
+
+std::filesystem::path resolveDataDir(const std::string& given) {
+  namespace fs = std::filesystem;
+  if (!given.empty()) return given;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path beside = exe.parent_path() / "data";
+    if (fs::exists(beside / "catalogue.json", ec)) return beside;
+  }
+  return BRAKKALOR_SOURCE_DATA;
+}
+
+namespace {
+bool hasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wl && *wl);
+}
+
+// Restores the log sink when the run ends, however it ends.
+struct LogSinkGuard {
+  LogSink previous;
+  ~LogSinkGuard() { setLogSink(std::move(previous)); }
+};
+}  // namespace
+
+int runGame(const Options& o) {
+  const auto dataDir = resolveDataDir(o.data);
+  auto loaded = loadGameData(dataDir);
+  if (!loaded) {
+    std::fprintf(stderr, "brakkalor: %s\n", loaded.error.c_str());
+    return 1;
+  }
+  const GameData& data = *loaded.value;
+
+  InputScript script;
+  if (!o.input.empty()) {
+    script = loadInputScript(o.input);
+    if (!script.error.empty()) {
+      std::fprintf(stderr, "brakkalor: bad input script: %s\n", script.error.c_str());
+      return 2;
+    }
+  }
+
+  // The windowed front end comes with the renderer; until then every run is headless, and a run
+  // asked for a window prints what happens as a demo.
+  const bool demo = !o.headless;
+  if (demo) {
+    std::fprintf(stderr, "brakkalor: %s; running the headless demo\n",
+                 hasDisplay() ? "this build has no window yet" : "no display");
+  }
+
+  Random random(o.seed);
+  ManualClock clock(o.clock.value_or(kHeadlessStartTicks));
+  const auto frameTicks = static_cast<Ticks>(std::llround(static_cast<double>(o.dt) * kTicksPerSecond));
+
+  auto store = SqliteStore::open(o.save.empty() ? defaultSavePath() : o.save, clock);
+  EngineWorld* world = nullptr;
+  WatchedStore watched(*store, [&](std::string_view e) {
+    if (world) world->trace(e);
+  });
+
+  TemplateLibrary templates;
+  SceneRegistry scenes;
+  content::registerAll(scenes, templates, data, o.scene);
+  Canvas::screenSize() = {static_cast<float>(o.width), static_cast<float>(o.height)};
+
+  EngineWorld engine(random, clock, watched, templates, scenes);
+  world = &engine;
+  TraceWriter trace;
+  if (!o.trace.empty() && !trace.open(o.trace)) return 2;
+  engine.setTracing(trace.isOpen() || demo);
+
+  LogSinkGuard guard{setLogSink([&](std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    engine.trace("log:" + std::string(text));
+  })};
+
+  engine.loadSceneNow(content::kBootScene);
+  const std::uint64_t frames = o.frames.value_or(3600);
+  std::uint64_t ran = 0;
+  std::size_t nextCommand = 0;
+  for (std::uint64_t f = 0; f < frames; ++f) {
+    if (feedInputScript(script, nextCommand, f, engine.input())) break;
+    clock.advance(frameTicks);
+    engine.frame(o.dt);
+    ++ran;
+    const auto events = engine.takeEvents();
+    trace.write(f, engine, events);
+    if (demo)
+      for (const auto& e : events)
+        if (e.rfind("log:", 0) != 0) std::fprintf(stderr, "[%llu] %s\n", static_cast<unsigned long long>(f), e.c_str());
+    if (engine.quitRequested()) break;
+  }
+
+  // The score is the running level's; outside a level there is none.
+  nlohmann::ordered_json summary;
+  summary["frames"] = ran;
+  summary["scene"] = engine.sceneName();
+  summary["score"] = 0;
+  summary["coins"] = watched.getInt(keys::kCoins);
+  std::printf("%s\n", summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  return 0;
+}
+
+}  // namespace brak

@@ -1,0 +1,35 @@
+// The command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace brak {
+
+struct Options {
+  bool headless = false;
+  std::string save;             // empty: the default save file
+  std::uint64_t seed = 1;
+  std::string scene = "MainMenu";
+  std::optional<std::uint64_t> frames;  // 3600 when headless, unlimited in a window
+  float dt = 1.0f / 60.0f;      // headless frame time, seconds
+  std::string data;             // empty: beside the executable, then the source tree
+  std::string input;
+  std::string trace;
+  int width = 1280;
+  int height = 720;
+  std::optional<Ticks> clock;   // headless start date in local ticks
+};
+
+struct ParsedOptions {
+  Options options;
+  int exitCode = -1;  // -1: go on; otherwise stop with this status
+  std::string message;  // usage or error text for stderr (or help for stdout)
+};
+
+ParsedOptions parseOptions(int argc, const char* const* argv);
+
+}  // namespace brak

@@ -1,0 +1,115 @@
+#include "backends/headless/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace brak {
+namespace {
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
+    std::size_t j = i;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != '\r') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+}  // namespace
+
+InputScript parseInputScript(std::string_view text, std::string_view source) {
+  InputScript script;
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const auto w = words(line);
+    if (w.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    auto fail = [&](std::string_view why) {
+      script.commands.clear();
+      script.error = std::string(source) + ":" + std::to_string(lineNo) + ": " + std::string(why);
+      return script;
+    };
+    ScriptCommand c;
+    c.line = lineNo;
+    const auto [p, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), c.frame);
+    if (ec != std::errc() || p != w[0].data() + w[0].size()) return fail("the frame must be a whole number >= 0");
+    if (w.size() < 2) return fail("a verb must follow the frame");
+    const std::string_view verb = w[1];
+    if (verb == "click" || verb == "down" || verb == "up") {
+      if (w.size() != 3) return fail(std::string(verb) + " takes one widget name");
+      c.verb = verb == "click" ? ScriptCommand::Verb::Click
+               : verb == "down" ? ScriptCommand::Verb::Down
+                                : ScriptCommand::Verb::Up;
+      c.widget = w[2];
+    } else if (verb == "key") {
+      if (w.size() != 4) return fail("key takes a key name and down or up");
+      const auto k = keyFromName(w[2]);
+      if (!k) return fail("unknown key " + std::string(w[2]) + " (Escape, A, D, Left or Right)");
+      if (w[3] != "down" && w[3] != "up") return fail("key state must be down or up");
+      c.verb = ScriptCommand::Verb::Key;
+      c.key = *k;
+      c.keyDown = w[3] == "down";
+    } else if (verb == "quit") {
+      if (w.size() != 2) return fail("quit takes nothing");
+      c.verb = ScriptCommand::Verb::Quit;
+    } else {
+      return fail("unknown verb " + std::string(verb));
+    }
+    script.commands.push_back(std::move(c));
+    if (end == text.size()) break;
+  }
+  std::stable_sort(script.commands.begin(), script.commands.end(),
+                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+  return script;
+}
+
+InputScript loadInputScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    InputScript s;
+    s.error = path + ": cannot be read";
+    return s;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseInputScript(text.str(), path);
+}
+
+bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t frame, Input& input) {
+  bool quit = false;
+  while (next < script.commands.size() && script.commands[next].frame <= frame) {
+    const ScriptCommand& c = script.commands[next++];
+    switch (c.verb) {
+      case ScriptCommand::Verb::Click:
+        input.queuePointer({PointerAction::Kind::Click, {}, 0, c.widget});
+        break;
+      case ScriptCommand::Verb::Down:
+        input.queuePointer({PointerAction::Kind::Down, {}, 0, c.widget});
+        break;
+      case ScriptCommand::Verb::Up:
+        input.queuePointer({PointerAction::Kind::Up, {}, 0, c.widget});
+        break;
+      case ScriptCommand::Verb::Key:
+        input.queueKey(c.key, c.keyDown);
+        break;
+      case ScriptCommand::Verb::Quit:
+        quit = true;
+        break;
+    }
+  }
+  return quit;
+}
+
+}  // namespace brak

@@ -1,0 +1,37 @@
+// Scripted input for headless runs: one command per line, "FRAME VERB ARGS", FRAME counting from
+// 0 at boot, '#' starting a comment. Verbs: click NAME, down NAME, up NAME (pointer actions on the
+// widget named NAME), key NAME down|up, quit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace brak {
+
+struct ScriptCommand {
+  enum class Verb : std::uint8_t { Click, Down, Up, Key, Quit };
+  std::uint64_t frame = 0;
+  Verb verb = Verb::Quit;
+  std::string widget;  // for Click, Down and Up
+  Key key = Key::Escape;
+  bool keyDown = false;
+  int line = 0;
+};
+
+struct InputScript {
+  std::vector<ScriptCommand> commands;  // in frame order; commands of one frame keep file order
+  std::string error;                    // "FILE:LINE: what is wrong", empty when parsed
+};
+
+InputScript parseInputScript(std::string_view text, std::string_view source);
+InputScript loadInputScript(const std::string& path);
+
+// Feeds the commands of `frame` into `input`. Returns true when a quit command was among them.
+// `next` is the index of the first command not yet fed.
+bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t frame, Input& input);
+
+}  // namespace brak

@@ -1,0 +1,30 @@
+#include "backends/headless/trace_writer.h"
+
+#include "platform/log.h"
+
+namespace brak {
+
+bool TraceWriter::open(const std::string& path) {
+  out_.open(path, std::ios::binary | std::ios::trunc);
+  if (!out_) {
+    logLine("trace: cannot write " + path);
+    return false;
+  }
+  return true;
+}
+
+void TraceWriter::write(std::uint64_t frame, EngineWorld& world, const std::vector<std::string>& events) {
+  if (!out_.is_open()) return;
+  nlohmann::ordered_json line;
+  line["frame"] = frame;
+  line["scene"] = world.sceneName();
+  line["timeScale"] = world.timeScale();
+  line["time"] = world.time().time;
+  line["realTime"] = world.time().realtimeSinceStartup;
+  line["events"] = events;
+  for (auto& s : sections_) s(line);
+  // Texts from the game (log lines, keys) may hold any bytes: replace what is not UTF-8.
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace brak
