@@ -317,18 +317,19 @@ void EngineWorld::endOfFrame() {
 // ---- pointer routing ------------------------------------------------------------------------
 
 namespace {
-// Sends a pointer event to `o` and then up its parents until a behaviour takes it.
+// Sends a pointer event to `o` and then up its parents, to the first object with a behaviour
+// that takes it; every behaviour of that object gets it.
 template <class M>
 GameObject* dispatch(GameObject* o, PointerEvent& ev, M method) {
   for (; o; o = o->parent()) {
+    bool taken = false;
+    ev.target = o;
     for (std::size_t i = 0; i < o->behaviourCount(); ++i) {
       Behaviour& b = o->behaviourAt(i);
       if (!b.isActiveAndEnabled()) continue;
-      ev.target = o;
-      bool taken = false;
-      guarded("pointer", [&] { taken = (b.*method)(ev); });
-      if (taken) return o;
+      guarded("pointer", [&] { taken = (b.*method)(ev) || taken; });
     }
+    if (taken) return o;
   }
   return nullptr;
 }
