@@ -1,6 +1,6 @@
 #include "core/types.h"
 
-namespace brk {
+namespace brak {
 
 std::optional<Levels> levelFromName(std::string_view name) {
   for (int i = 0; i < kLevelCount; ++i) {
@@ -9,4 +9,4 @@ std::optional<Levels> levelFromName(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace brk
+}  // namespace brak

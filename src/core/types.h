@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace brk {
+namespace brak {
 
 enum class Levels : int {
   City = 0,
@@ -102,4 +102,4 @@ struct LevelSettings {
   std::vector<Levels> level;
 };
 
-}  // namespace brk
+}  // namespace brak

@@ -1,0 +1,22 @@
+#include "backends/desktop/save_path.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace brak {
+namespace {
+
+bool usable(const char* dir) { return dir != nullptr && dir[0] == '/'; }
+
+}  // namespace
+
+std::string savePathFor(const char* xdgDataHome, const char* home) {
+  namespace fs = std::filesystem;
+  if (usable(xdgDataHome)) return (fs::path(xdgDataHome) / "brakkalor" / "saved_state.db").string();
+  if (usable(home)) return (fs::path(home) / ".local" / "share" / "brakkalor" / "saved_state.db").string();
+  return "./saved_state.db";
+}
+
+std::string defaultSavePath() { return savePathFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
+
+}  // namespace brak

@@ -1,0 +1,431 @@
+// Sections: opening and checking a file; moving a bad file aside; open(); the store itself.
+#include "backends/desktop/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "platform/log.h"
+
+namespace brak {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMemory = ":memory:";
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+// Files that SQLite keeps beside a database and that belong to it alone.
+constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
+
+// A log entry is one line: control characters (a key may hold a line break) are escaped.
+void say(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else {
+      constexpr char hex[] = "0123456789abcdef";
+      line += "\\x";
+      line += hex[u >> 4];
+      line += hex[u & 15];
+    }
+  }
+  logLine(line);
+}
+
+// ---- Opening and checking a file ----
+
+enum class Verdict {
+  ok,
+  corrupt,   // the file is there but is not a usable saved state: move it aside
+  unusable,  // the file cannot be reached (permissions, missing folder, locks): leave it alone
+};
+
+struct Attempt {
+  sqlite3* db = nullptr;
+  Verdict verdict = Verdict::ok;
+  std::string reason;
+};
+
+bool isCorruption(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// A prepared statement that finalizes itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  int prepared() const { return rc_; }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_;
+};
+
+std::string columnText(sqlite3_stmt* stmt, int col) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
+}
+
+// Fails `a` from an SQLite result code, keeping the connection's message.
+void fail(Attempt& a, int rc, std::string_view what) {
+  a.verdict = isCorruption(rc) ? Verdict::corrupt : Verdict::unusable;
+  a.reason = std::string(what) + ": " + sqlite3_errmsg(a.db);
+}
+
+void failShape(Attempt& a, std::string reason) {
+  a.verdict = Verdict::corrupt;
+  a.reason = std::move(reason);
+}
+
+// The database must pass PRAGMA integrity_check, which answers one row "ok" when all is well.
+// Otherwise its first row lists the first few problems, one per line; they are joined into one
+// short reason for the log.
+void checkIntegrity(Attempt& a) {
+  Statement check(a.db, "PRAGMA integrity_check(3)");
+  if (check.prepared() != SQLITE_OK) return fail(a, check.prepared(), "integrity check");
+  const int rc = sqlite3_step(check.get());
+  if (rc != SQLITE_ROW) return fail(a, rc, "integrity check");
+  std::string first = columnText(check.get(), 0);
+  if (first == "ok") return;
+  for (std::size_t at; (at = first.find('\n')) != std::string::npos;) first.replace(at, 1, "; ");
+  constexpr std::size_t kMaxReason = 160;  // characters
+  if (first.size() > kMaxReason) first = first.substr(0, kMaxReason) + "...";
+  failShape(a, "integrity check: " + first);
+}
+
+// saved_state must be a WITHOUT ROWID table of exactly (key TEXT PRIMARY KEY NOT NULL, value NOT
+// NULL). The value column must have no declared type: any affinity would turn the text "12" into
+// the integer 12. A database with no saved_state table is accepted only if it holds nothing else,
+// since a file full of other tables is not ours to add to. Sets `needsTable` for an empty file.
+void checkShape(Attempt& a, bool& needsTable) {
+  needsTable = false;
+  Statement kind(a.db, "SELECT type FROM sqlite_master WHERE name = 'saved_state'");
+  if (kind.prepared() != SQLITE_OK) return fail(a, kind.prepared(), "reading the schema");
+  int rc = sqlite3_step(kind.get());
+  if (rc == SQLITE_DONE) {
+    Statement others(a.db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'");
+    if (others.prepared() != SQLITE_OK) return fail(a, others.prepared(), "reading the schema");
+    rc = sqlite3_step(others.get());
+    if (rc != SQLITE_ROW) return fail(a, rc, "reading the schema");
+    if (sqlite3_column_int64(others.get(), 0) != 0)
+      return failShape(a, "it holds other tables and no saved_state");
+    needsTable = true;
+    return;
+  }
+  if (rc != SQLITE_ROW) return fail(a, rc, "reading the schema");
+  if (columnText(kind.get(), 0) != "table") return failShape(a, "saved_state is not a table");
+
+  struct Column {
+    std::string name, type;
+    bool notNull;
+    int pk;
+  };
+  const Column want[] = {{"key", "TEXT", true, 1}, {"value", "", true, 0}};
+  Statement info(a.db, "PRAGMA table_info(saved_state)");
+  if (info.prepared() != SQLITE_OK) return fail(a, info.prepared(), "reading the schema");
+  std::size_t n = 0;
+  while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+    const Column got{columnText(info.get(), 1), columnText(info.get(), 2),
+                     sqlite3_column_int(info.get(), 3) != 0, sqlite3_column_int(info.get(), 5)};
+    if (n >= std::size(want) || got.name != want[n].name ||
+        sqlite3_stricmp(got.type.c_str(), want[n].type.c_str()) != 0 || got.notNull != want[n].notNull ||
+        got.pk != want[n].pk) {
+      return failShape(a,
+                       "saved_state has other columns than (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
+    }
+    ++n;
+  }
+  if (rc != SQLITE_DONE) return fail(a, rc, "reading the schema");
+  if (n != std::size(want)) {
+    return failShape(a, "saved_state has other columns than (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
+  }
+  // Only a rowid table has a rowid to select; the columns above rule out one named "rowid".
+  Statement rowid(a.db, "SELECT rowid FROM saved_state LIMIT 0");
+  if (rowid.prepared() == SQLITE_OK) failShape(a, "saved_state is not a WITHOUT ROWID table");
+}
+
+// Opens `path` and checks it before changing anything in it, so that a file moved aside keeps
+// the bytes it had.
+Attempt openChecked(const std::string& path) {
+  Attempt a;
+  const int rc = sqlite3_open_v2(path.c_str(), &a.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    fail(a, rc, "open");
+    sqlite3_close_v2(a.db);
+    a.db = nullptr;
+    return a;
+  }
+  sqlite3_extended_result_codes(a.db, 1);
+  sqlite3_busy_timeout(a.db, SqliteStore::kBusyTimeoutMs);
+  // A rejected file is closed again; closing must not checkpoint a log into it.
+  sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+
+  bool needsTable = false;
+  checkIntegrity(a);
+  if (a.verdict == Verdict::ok) checkShape(a, needsTable);
+  if (a.verdict == Verdict::ok) {
+    // WAL makes each commit an append without an fsync at synchronous=NORMAL: a crash of the
+    // process loses nothing committed. A file system without shared memory keeps the old
+    // journal, which is slower but just as correct, so the answer is not checked.
+    sqlite3_exec(a.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    const int sync = sqlite3_exec(a.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (sync != SQLITE_OK) fail(a, sync, "setting synchronous");
+  }
+  if (a.verdict == Verdict::ok && needsTable) {
+    const int made = sqlite3_exec(a.db, kCreateTable, nullptr, nullptr, nullptr);
+    if (made != SQLITE_OK) fail(a, made, "creating saved_state");
+  }
+  if (a.verdict != Verdict::ok) {
+    sqlite3_close_v2(a.db);
+    a.db = nullptr;
+    return a;
+  }
+  sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, static_cast<int*>(nullptr));
+  return a;
+}
+
+// ---- Moving a bad file aside ----
+
+bool taken(const std::string& target) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec))) return true;
+  for (const char* side : kSidecars) {
+    if (fs::exists(fs::symlink_status(target + side, ec))) return true;
+  }
+  return false;
+}
+
+// Renames `path` and its sidecar files. Gives the new name, or an empty string and `error`.
+std::string moveAside(const std::string& path, Ticks ticks, std::string& error) {
+  const std::string base = path + ".corrupt-" + std::to_string(ticks);
+  std::string target = base;
+  for (int n = 1; taken(target); ++n) {
+    if (n > 1000) {
+      error = "every name like " + base + " is taken";
+      return {};
+    }
+    target = base + "." + std::to_string(n);
+  }
+  std::error_code ec;
+  fs::rename(path, target, ec);
+  if (ec) {
+    error = "renaming it failed: " + ec.message();
+    return {};
+  }
+  for (const char* side : kSidecars) {
+    const std::string from = path + side;
+    if (!fs::exists(fs::symlink_status(from, ec))) continue;
+    fs::rename(from, target + side, ec);
+    // A log or journal left behind would be played into the fresh file, so drop it instead.
+    if (ec) fs::remove(from, ec);
+  }
+  return target;
+}
+
+sqlite3* openMemory() {
+  Attempt a = openChecked(kMemory);
+  return a.db;
+}
+
+}  // namespace
+
+// ---- open() ----
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, Clock& clock) {
+  const auto inMemory = [](std::string why) {
+    say(why);
+    return std::unique_ptr<SqliteStore>(new SqliteStore(openMemory(), kMemory));
+  };
+  if (path == kMemory) return std::unique_ptr<SqliteStore>(new SqliteStore(openMemory(), kMemory));
+  if (path.empty()) return inMemory("saved state: no file named; values stay in memory this session");
+
+  std::error_code ec;
+  const fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows when the open fails
+
+  Attempt first = openChecked(path);
+  if (first.verdict == Verdict::ok) return std::unique_ptr<SqliteStore>(new SqliteStore(first.db, path));
+  if (first.verdict == Verdict::unusable) {
+    return inMemory("saved state: cannot open " + path + " (" + first.reason +
+                    "); left it as it is, values stay in memory this session");
+  }
+
+  std::string error;
+  const std::string moved = moveAside(path, clock.now(), error);
+  if (moved.empty()) {
+    return inMemory("saved state: " + path + " is not a usable save (" + first.reason +
+                    ") and could not be moved aside (" + error + "); values stay in memory this session");
+  }
+  Attempt fresh = openChecked(path);
+  if (fresh.verdict != Verdict::ok) {
+    return inMemory("saved state: " + path + " was not a usable save (" + first.reason + "); moved it to " +
+                    moved + ", but a fresh file failed too (" + fresh.reason +
+                    "); values stay in memory this session");
+  }
+  say("saved state: " + path + " was not a usable save (" + first.reason + "); moved it to " + moved +
+          " and started a fresh store at " + path);
+  return std::unique_ptr<SqliteStore>(new SqliteStore(fresh.db, path));
+}
+
+// ---- The store ----
+
+SqliteStore::SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+  if (!db_) {
+    say("saved state: not even an in-memory database could be made; values live in a plain map");
+    return;
+  }
+  const unsigned flags = SQLITE_PREPARE_PERSISTENT;
+  const int a = sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO saved_state(key, value) VALUES(?1, ?2)", -1,
+                                   flags, &upsert_, nullptr);
+  const int b =
+      sqlite3_prepare_v3(db_, "DELETE FROM saved_state WHERE key = ?1", -1, flags, &delete_, nullptr);
+  if (a != SQLITE_OK || b != SQLITE_OK) {
+    say(std::string("saved state: cannot prepare writes to ") + path_ + " (" + sqlite3_errmsg(db_) +
+            "); values stay in memory this session");
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(delete_);
+    upsert_ = delete_ = nullptr;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return;
+  }
+  load();
+}
+
+SqliteStore::~SqliteStore() {
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(delete_);
+  if (db_) sqlite3_close_v2(db_);
+}
+
+void SqliteStore::load() {
+  Statement all(db_, "SELECT key, value FROM saved_state");
+  if (all.prepared() != SQLITE_OK) {
+    say(std::string("saved state: cannot read ") + path_ + " (" + sqlite3_errmsg(db_) +
+            "); starting empty");
+    return;
+  }
+  int converted = 0, ignored = 0, rc;
+  while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+    sqlite3_stmt* row = all.get();
+    const std::string key = columnText(row, 0);
+    constexpr auto lo = std::numeric_limits<std::int32_t>::min(),
+                   hi = std::numeric_limits<std::int32_t>::max();
+    switch (sqlite3_column_type(row, 1)) {
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(row, 1);
+        if (v < lo || v > hi) ++converted;
+        mirror_.setInt(key, static_cast<std::int32_t>(v < lo ? lo : v > hi ? hi : v));
+        break;
+      }
+      case SQLITE_FLOAT: {
+        const double v = std::trunc(sqlite3_column_double(row, 1));
+        ++converted;
+        mirror_.setInt(key, std::isnan(v) ? 0 : v <= lo ? lo : v >= hi ? hi : static_cast<std::int32_t>(v));
+        break;
+      }
+      case SQLITE_TEXT:
+        mirror_.setString(key, columnText(row, 1));
+        break;
+      default:  // BLOB, or NULL from a table that lost its constraint
+        ++ignored;
+        break;
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    say(std::string("saved state: reading ") + path_ + " stopped early (" + sqlite3_errmsg(db_) +
+            "); kept " + std::to_string(mirror_.size()) + " keys");
+  }
+  if (converted + ignored > 0) {
+    say("saved state: " + path_ + " holds values of other types; read " + std::to_string(converted) +
+            " as 32-bit integers, ignored " + std::to_string(ignored) + " blobs");
+  }
+}
+
+bool SqliteStore::writeRow(std::string_view key) {
+  // An empty view may have a null data(), which SQLite would bind as NULL rather than "".
+  const auto bindText = [](sqlite3_stmt* s, int i, std::string_view text) {
+    return sqlite3_bind_text64(s, i, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  };
+  const MemoryStore::Value* value = mirror_.find(key);
+  sqlite3_stmt* s = value ? upsert_ : delete_;
+  int rc = bindText(s, 1, key);
+  if (rc == SQLITE_OK && value) {
+    if (const auto* i = std::get_if<std::int32_t>(value)) {
+      rc = sqlite3_bind_int(s, 2, *i);
+    } else {
+      rc = bindText(s, 2, std::get<std::string>(*value));
+    }
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return rc == SQLITE_DONE;
+}
+
+void SqliteStore::persist(std::string_view key) {
+  if (!db_) return;
+  if (!writeRow(key)) {
+    if (pending_.empty()) {
+      say("saved state: could not write \"" + std::string(key) + "\" to " + path_ + " (" +
+              sqlite3_errmsg(db_) +
+              "); keeping it in memory and retrying with later writes, further failures not logged");
+    }
+    if (pending_.find(key) == pending_.end()) pending_.emplace(key);
+    return;
+  }
+  if (pending_.empty()) return;
+  std::size_t stored = 0;
+  if (const auto it = pending_.find(key); it != pending_.end()) {
+    pending_.erase(it);
+    stored = 1;
+  }
+  retryPending(stored);
+}
+
+void SqliteStore::retryPending(std::size_t stored) {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (!writeRow(*it)) return;  // still failing: stay quiet, keep the rest for later
+    it = pending_.erase(it);
+    ++stored;
+  }
+  say("saved state: writes to " + path_ + " work again; stored " + std::to_string(stored) +
+          " keys whose writes had failed");
+}
+
+void SqliteStore::setInt(std::string_view key, std::int32_t value) {
+  mirror_.setInt(key, value);
+  persist(key);
+}
+
+void SqliteStore::setString(std::string_view key, std::string_view value) {
+  mirror_.setString(key, value);
+  persist(key);
+}
+
+void SqliteStore::deleteKey(std::string_view key) {
+  // The row goes even when the mirror lacks the key: it may hold a blob that load() ignored.
+  mirror_.deleteKey(key);
+  persist(key);
+}
+
+void SqliteStore::save() {
+  if (db_ && !pending_.empty()) retryPending(0);
+}
+
+}  // namespace brak

@@ -1,0 +1,44 @@
+#include "core/keys.h"
+
+#include <cassert>
+#include <initializer_list>
+
+namespace brak::keys {
+namespace {
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view p : parts) size += p.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
+// A car index is a catalogue position: never negative. std::to_string gives no leading zeros.
+std::string indexText(int carIndex) {
+  assert(carIndex >= 0);
+  return std::to_string(carIndex);
+}
+
+}  // namespace
+
+std::string carUnlock(std::string_view carName) { return concat({kCarUnlockPrefix, carName}); }
+
+std::string shownTempCar(std::string_view carName) { return concat({kShownTempCarPrefix, carName}); }
+
+std::string bestScore(Levels level) { return concat({kBestScorePrefix, levelName(level)}); }
+
+std::string bestScore(std::string_view levelSceneName) { return concat({kBestScorePrefix, levelSceneName}); }
+
+std::string carHasQuest(int carIndex) { return concat({kCarPrefix, indexText(carIndex), kHasQuestSuffix}); }
+
+std::string carSetQuest(int carIndex) { return concat({kCarPrefix, indexText(carIndex), kSetQuestSuffix}); }
+
+std::string carQuestCurrent(int carIndex, std::string_view questTag) {
+  return concat({kCarPrefix, indexText(carIndex), kQuestPart, questTag, kCurrentSuffix});
+}
+
+std::string questBeaten(std::string_view questTag) { return concat({kQuestBeatenPrefix, questTag}); }
+
+}  // namespace brak::keys

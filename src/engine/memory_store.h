@@ -1,0 +1,39 @@
+// A Store that keeps its values in memory only, for as long as the object lives. Tests use it
+// directly, and SqliteStore keeps one as the mirror that serves its reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/store.h"
+
+namespace brak {
+
+class MemoryStore final : public Store {
+ public:
+  // A key holds either an integer or a text; writing the other kind replaces it.
+  using Value = std::variant<std::int32_t, std::string>;
+
+  std::int32_t getInt(std::string_view key) override;
+  void setInt(std::string_view key, std::int32_t value) override;
+  std::string getString(std::string_view key) override;
+  void setString(std::string_view key, std::string_view value) override;
+  bool hasKey(std::string_view key) override;
+  void deleteKey(std::string_view key) override;
+  void save() override {}
+
+  // The typed value of a key, or nullptr when absent. Valid until the key is next written.
+  const Value* find(std::string_view key) const;
+  std::size_t size() const { return values_.size(); }
+
+ private:
+  // std::less<> lets lookups take a string_view without building a std::string.
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+}  // namespace brak

@@ -1,0 +1,613 @@
+// The saved-state back ends. Sections: helpers; the store contract, run against every Store;
+// SqliteStore on real files (persistence, SQLite types, bad files, failed writes, a killed
+// writer); the default save path.
+
+#include "backends/desktop/sqlite_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backends/desktop/save_path.h"
+#include "engine/memory_store.h"
+#include "platform/log.h"
+
+namespace brak {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr Ticks kTicks = 638'000'000'000'000'000;  // a date in 2022
+constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+
+// ---- Helpers ----
+
+// A fresh folder under the system temp folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "brak_store_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// Collects log lines for the lifetime of the object.
+class LogCapture {
+ public:
+  LogCapture() : previous_(setLogSink([this](std::string_view line) { lines.emplace_back(line); })) {}
+  ~LogCapture() { setLogSink(std::move(previous_)); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  std::vector<std::string> lines;
+
+ private:
+  LogSink previous_;
+};
+
+// A second, plain SQLite connection, to see what the store really wrote.
+class RawDb {
+ public:
+  explicit RawDb(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot open " << path;
+    }
+  }
+  ~RawDb() { sqlite3_close_v2(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << (error ? error : "?");
+    }
+    sqlite3_free(error);
+  }
+  // The first column of the first row as text, with `key` bound to ?1 if given; "<none>" if no row.
+  std::string text(const std::string& sql, const std::string& key = {}) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
+      return "<error>";
+    }
+    if (!key.empty()) sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    std::string out = "<none>";
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      out = t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, 0))) : "<null>";
+    }
+    sqlite3_finalize(s);
+    return out;
+  }
+  sqlite3* get() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(gen() & 0xff);
+  return out;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Keys that break naive SQL, trimming, case folding or C strings. Each must stay its own key.
+const std::vector<std::string>& oddKeys() {
+  static const std::vector<std::string> keys = {
+      "",  // the empty key is a key like any other
+      " ",
+      "trailing ",
+      "trailing",
+      "Trailing",
+      "with space",
+      "quote'",
+      "double\"quote",
+      "x'); DROP TABLE saved_state;--",
+      "%_*?",
+      "ключ",
+      "車の名前🚗",
+      "line\nbreak",
+      "nul\0inside"s,
+      "nul",
+  };
+  return keys;
+}
+
+// ---- The store contract ----
+
+struct MemoryMaker {
+  MemoryStore store;
+  Store& get() { return store; }
+};
+
+struct SqliteMemoryMaker {
+  ManualClock clock{kTicks};
+  std::unique_ptr<SqliteStore> store = SqliteStore::open(":memory:", clock);
+  Store& get() { return *store; }
+};
+
+struct SqliteFileMaker {
+  TempDir dir;
+  ManualClock clock{kTicks};
+  std::unique_ptr<SqliteStore> store = SqliteStore::open(dir.file("saved_state.db"), clock);
+  Store& get() { return *store; }
+};
+
+template <class Maker>
+class StoreContract : public ::testing::Test {
+ protected:
+  Maker maker;
+  Store& store = maker.get();
+};
+
+struct MakerNames {
+  template <class T>
+  static std::string GetName(int) {
+    if (std::is_same_v<T, MemoryMaker>) return "Memory";
+    if (std::is_same_v<T, SqliteMemoryMaker>) return "SqliteInMemory";
+    return "SqliteFile";
+  }
+};
+
+using Makers = ::testing::Types<MemoryMaker, SqliteMemoryMaker, SqliteFileMaker>;
+TYPED_TEST_SUITE(StoreContract, Makers, MakerNames);
+
+TYPED_TEST(StoreContract, AbsentKeysReadAsDefaults) {
+  Store& s = this->store;
+  EXPECT_EQ(s.getInt("coins"), 0);
+  EXPECT_EQ(s.getString("coins"), "");
+  EXPECT_FALSE(s.hasKey("coins"));
+  s.deleteKey("coins");  // deleting what is not there is harmless
+  EXPECT_FALSE(s.hasKey("coins"));
+}
+
+TYPED_TEST(StoreContract, IntegersRoundTrip) {
+  Store& s = this->store;
+  const std::int32_t values[] = {0, 1, -1, 42, -99999, kMin, kMax, kMin + 1, kMax - 1};
+  for (const std::int32_t v : values) {
+    s.setInt("n", v);
+    EXPECT_EQ(s.getInt("n"), v);
+    EXPECT_TRUE(s.hasKey("n"));
+  }
+}
+
+TYPED_TEST(StoreContract, TextsRoundTrip) {
+  Store& s = this->store;
+  const std::string values[] = {"",  "Vega", "  padded  ", "x'); DROP TABLE saved_state;--", "Größe 速度 🚗",
+                                "line\nbreak\ttab", "nul\0inside"s, "123"};
+  for (const std::string& v : values) {
+    s.setString("t", v);
+    EXPECT_EQ(s.getString("t"), v);
+    EXPECT_TRUE(s.hasKey("t"));
+  }
+}
+
+TYPED_TEST(StoreContract, ReadingTheOtherTypeGivesTheDefault) {
+  Store& s = this->store;
+  s.setInt("number", 7);
+  s.setString("digits", "123");  // text that looks like a number is still text
+  EXPECT_EQ(s.getString("number"), "");
+  EXPECT_EQ(s.getInt("digits"), 0);
+  EXPECT_EQ(s.getInt("number"), 7);
+  EXPECT_EQ(s.getString("digits"), "123");
+}
+
+TYPED_TEST(StoreContract, WritingTheOtherTypeReplacesTheValue) {
+  Store& s = this->store;
+  s.setInt("k", 5);
+  s.setString("k", "five");
+  EXPECT_EQ(s.getInt("k"), 0);
+  EXPECT_EQ(s.getString("k"), "five");
+  s.setInt("k", -5);
+  EXPECT_EQ(s.getInt("k"), -5);
+  EXPECT_EQ(s.getString("k"), "");
+}
+
+TYPED_TEST(StoreContract, DeleteRemovesOnlyThatKey) {
+  Store& s = this->store;
+  s.setInt("a", 1);
+  s.setString("b", "two");
+  s.setInt("c", 3);
+  s.deleteKey("a");
+  s.deleteKey("b");
+  EXPECT_FALSE(s.hasKey("a"));
+  EXPECT_FALSE(s.hasKey("b"));
+  EXPECT_EQ(s.getInt("a"), 0);
+  EXPECT_EQ(s.getString("b"), "");
+  EXPECT_EQ(s.getInt("c"), 3);
+  s.setInt("a", 10);  // a deleted key can be written again
+  EXPECT_EQ(s.getInt("a"), 10);
+}
+
+TYPED_TEST(StoreContract, OddKeysAreDistinctAndExact) {
+  Store& s = this->store;
+  const auto& keys = oddKeys();
+  for (std::size_t i = 0; i < keys.size(); ++i) s.setInt(keys[i], static_cast<std::int32_t>(100 + i));
+  s.setString("text key", "still here");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(s.getInt(keys[i]), static_cast<std::int32_t>(100 + i)) << "key #" << i;
+  }
+  EXPECT_EQ(s.getString("text key"), "still here");
+  EXPECT_FALSE(s.hasKey("trailing  "));
+}
+
+// ---- SqliteStore on real files ----
+
+class SqliteFileTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<SqliteStore> open(const std::string& path) { return SqliteStore::open(path, clock); }
+
+  TempDir dir;
+  const std::string path = dir.file("saved_state.db");
+  ManualClock clock{kTicks};
+  LogCapture log;
+};
+
+TEST_F(SqliteFileTest, ValuesSurviveCloseAndReopen) {
+  const auto& keys = oddKeys();
+  {
+    auto store = open(path);
+    for (std::size_t i = 0; i < keys.size(); ++i) store->setInt(keys[i], kMin + static_cast<std::int32_t>(i));
+    store->setInt("max", kMax);
+    store->setString("name", "x'); DROP TABLE saved_state;--");
+    store->setString("empty", "");
+    store->setInt("switched", 3);
+    store->setString("switched", "now text");
+    store->setInt("gone", 1);
+    store->deleteKey("gone");
+  }
+  auto store = open(path);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(store->getInt(keys[i]), kMin + static_cast<std::int32_t>(i)) << "key #" << i;
+  }
+  EXPECT_EQ(store->getInt("max"), kMax);
+  EXPECT_EQ(store->getString("name"), "x'); DROP TABLE saved_state;--");
+  EXPECT_TRUE(store->hasKey("empty"));
+  EXPECT_EQ(store->getString("empty"), "");
+  EXPECT_EQ(store->getString("switched"), "now text");
+  EXPECT_EQ(store->getInt("switched"), 0);
+  EXPECT_FALSE(store->hasKey("gone"));
+  EXPECT_EQ(store->path(), path);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_F(SqliteFileTest, StoresIntegerAndTextSqliteTypes) {
+  auto store = open(path);
+  store->setInt("coins", 1234);
+  store->setString("digits", "1234");  // must stay TEXT, not be turned into a number
+  store->setString("flipped", "text first");
+  store->setInt("flipped", -8);
+  store->setString("empty", "");
+
+  RawDb raw(path);  // WAL lets it read while the store is open
+  const char* typeOf = "SELECT typeof(value) FROM saved_state WHERE key = ?1";
+  EXPECT_EQ(raw.text(typeOf, "coins"), "integer");
+  EXPECT_EQ(raw.text(typeOf, "digits"), "text");
+  EXPECT_EQ(raw.text(typeOf, "flipped"), "integer");
+  EXPECT_EQ(raw.text(typeOf, "empty"), "text");
+  EXPECT_EQ(raw.text("SELECT value FROM saved_state WHERE key = ?1", "coins"), "1234");
+  EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(raw.text("SELECT sql FROM sqlite_master WHERE name = 'saved_state'"),
+            "CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+}
+
+TEST_F(SqliteFileTest, MakesMissingParentFolders) {
+  const std::string deep = dir.file("a/b/c/saved_state.db");
+  open(deep)->setInt("coins", 9);
+  EXPECT_EQ(open(deep)->getInt("coins"), 9);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+// A bad file, how to make it, and whether a stray WAL file lies beside it.
+struct BadFile {
+  const char* name;
+  void (*make)(const std::string& path);
+  bool withWal;
+};
+
+void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+
+void makeGarbage(const std::string& path) { writeBytes(path, randomBytes(8192, 7)); }
+
+void makeForeignTable(const std::string& path) {
+  RawDb raw(path);
+  raw.exec("CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 3)");
+}
+
+void makeRowidTableOfIntegers(const std::string& path) {
+  RawDb raw(path);  // an integer affinity would turn the text "12" into the number 12
+  raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY, value INTEGER); INSERT INTO saved_state VALUES('a', 1)");
+}
+
+void makeRowidTableOfRightColumns(const std::string& path) {
+  RawDb raw(path);
+  raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
+}
+
+void makeDamagedPages(const std::string& path) {
+  {
+    RawDb raw(path);
+    raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+    raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+             "INSERT INTO saved_state SELECT 'key' || i, printf('%0200d', i) FROM n");
+  }
+  std::string bytes = readBytes(path);
+  ASSERT_GT(bytes.size(), 3 * 4096u);
+  // Page 2 is the table's root; smash its header and cell pointers.
+  for (std::size_t i = 4096; i < 4096 + 64; ++i) bytes[i] = static_cast<char>(0xA5);
+  writeBytes(path, bytes);
+}
+
+class SqliteBadFileTest : public SqliteFileTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(SqliteBadFileTest, IsMovedAsideAndAFreshStoreBegins) {
+  GetParam().make(path);
+  const std::string original = readBytes(path);
+  const std::string wal = randomBytes(1000, 11);
+  if (GetParam().withWal) writeBytes(path + "-wal", wal);
+  const std::string moved = path + ".corrupt-" + std::to_string(kTicks);
+
+  auto store = open(path);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(contains(log.lines[0], path + " ")) << log.lines[0];
+  EXPECT_TRUE(contains(log.lines[0], moved)) << log.lines[0];
+  EXPECT_EQ(log.lines[0].find('\n'), std::string::npos) << "a log entry is one line";
+  EXPECT_EQ(readBytes(moved), original);
+  if (GetParam().withWal) {
+    EXPECT_EQ(readBytes(moved + "-wal"), wal);
+  }
+
+  EXPECT_EQ(store->path(), path);
+  EXPECT_FALSE(store->hasKey("a"));
+  store->setInt("coins", 77);
+  store.reset();
+  store = open(path);
+  EXPECT_EQ(store->getInt("coins"), 77);
+  EXPECT_EQ(RawDb(path).text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqliteBadFileTest,
+                         ::testing::Values(BadFile{"Garbage", makeGarbage, true},
+                                           BadFile{"ForeignTable", makeForeignTable, false},
+                                           BadFile{"IntegerValueColumn", makeRowidTableOfIntegers, false},
+                                           BadFile{"RowidTable", makeRowidTableOfRightColumns, false},
+                                           BadFile{"DamagedPage", makeDamagedPages, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteFileTest, MovingAsideNeverOverwritesAnEarlierCorruptFile) {
+  const std::string earlier = path + ".corrupt-" + std::to_string(kTicks);
+  writeBytes(earlier, "first bad file");
+  writeBytes(path, "second bad file, same clock reading, and long enough to hold a header........");
+
+  auto store = open(path);
+  EXPECT_EQ(readBytes(earlier), "first bad file");
+  EXPECT_EQ(readBytes(earlier + ".1"), "second bad file, same clock reading, and long enough to hold a header........");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(contains(log.lines[0], earlier + ".1")) << log.lines[0];
+}
+
+TEST_F(SqliteFileTest, AnUnreachableFileGivesAnInMemoryStore) {
+  // A regular file where a folder should be: no folder can be made there, even by root.
+  const std::string blocker = dir.file("not_a_folder");
+  writeBytes(blocker, "plain file");
+  const std::string unreachable = blocker + "/brakkalor/saved_state.db";
+
+  auto store = open(unreachable);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(contains(log.lines[0], unreachable)) << log.lines[0];
+  EXPECT_EQ(store->path(), ":memory:");
+  store->setString("name", "kept for the session");
+  EXPECT_EQ(store->getString("name"), "kept for the session");
+  EXPECT_EQ(readBytes(blocker), "plain file");
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(SqliteFileTest, ValuesOfOtherSqliteTypesAreConvertedOrIgnored) {
+  {
+    RawDb raw(path);
+    raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+    raw.exec("INSERT INTO saved_state VALUES ('real', 3.9), ('negReal', -2.7), ('hugeReal', 1e20), "
+             "('tinyReal', -1e20), ('bigInt', 1099511627776), ('smallInt', -1099511627776), "
+             "('blob', x'00ff'), ('text', 'fine'), ('int', 12)");
+  }
+  auto store = open(path);
+  EXPECT_EQ(store->getInt("real"), 3);
+  EXPECT_EQ(store->getInt("negReal"), -2);
+  EXPECT_EQ(store->getInt("hugeReal"), kMax);
+  EXPECT_EQ(store->getInt("tinyReal"), kMin);
+  EXPECT_EQ(store->getInt("bigInt"), kMax);
+  EXPECT_EQ(store->getInt("smallInt"), kMin);
+  EXPECT_FALSE(store->hasKey("blob"));
+  EXPECT_EQ(store->getString("text"), "fine");
+  EXPECT_EQ(store->getInt("int"), 12);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(contains(log.lines[0], "read 6")) << log.lines[0];
+  EXPECT_TRUE(contains(log.lines[0], "ignored 1")) << log.lines[0];
+
+  // Deleting the ignored key removes its row too.
+  store->deleteKey("blob");
+  EXPECT_EQ(RawDb(path).text("SELECT count(*) FROM saved_state WHERE key = 'blob'"), "0");
+}
+
+// Another connection holds the write lock, so the store's writes time out with SQLITE_BUSY. This
+// works as root, where taking write permission away would not.
+class SqliteLockedTest : public SqliteFileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SqliteLockedTest, AFailedWriteStaysInMemoryAndIsStoredLater) {
+  const bool retryBySave = GetParam();
+  auto store = open(path);
+  store->setInt("before", 1);
+  {
+    RawDb locker(path);
+    locker.exec("BEGIN EXCLUSIVE");
+    store->setInt("coins", 5);
+    store->setString("name", "Mo");
+    store->setInt("coins", 6);
+    store->deleteKey("before");
+    EXPECT_EQ(store->getInt("coins"), 6);
+    EXPECT_EQ(store->getString("name"), "Mo");
+    EXPECT_FALSE(store->hasKey("before"));
+    ASSERT_EQ(log.lines.size(), 1u) << "one line for a run of failures";
+    EXPECT_TRUE(contains(log.lines[0], "\"coins\"")) << log.lines[0];
+    EXPECT_TRUE(contains(log.lines[0], path)) << log.lines[0];
+    locker.exec("ROLLBACK");
+  }
+  if (retryBySave) {
+    store->save();
+  } else {
+    store->setInt("after", 2);
+  }
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_TRUE(contains(log.lines[1], "work again")) << log.lines[1];
+  EXPECT_TRUE(contains(log.lines[1], "stored 3 keys")) << log.lines[1];
+
+  store.reset();
+  store = open(path);
+  EXPECT_EQ(store->getInt("coins"), 6);
+  EXPECT_EQ(store->getString("name"), "Mo");
+  EXPECT_FALSE(store->hasKey("before"));
+  EXPECT_EQ(store->getInt("after"), retryBySave ? 0 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Retry, SqliteLockedTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "BySave" : "ByNextWrite"; });
+
+std::int32_t killTestValue(std::int32_t i) { return i * 7 - 3; }
+
+// Built with += rather than "k" + to_string(i), which trips a false -Wrestrict in g++ 12 at -O3.
+std::string killTestKey(std::int32_t i) {
+  std::string key = "k";
+  key += std::to_string(i);
+  return key;
+}
+
+// Reads one whole report from the pipe; false at end of file.
+bool readReport(int fd, std::int32_t& out) {
+  char* p = reinterpret_cast<char*>(&out);
+  std::size_t got = 0;
+  while (got < sizeof out) {
+    const ssize_t n = read(fd, p + got, sizeof out - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+TEST_F(SqliteFileTest, AKilledWriterLosesNoWriteThatReturned) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child only writes and reports; it never returns into the test framework.
+    close(fds[0]);
+    ManualClock childClock{kTicks};
+    auto store = SqliteStore::open(path, childClock);
+    for (std::int32_t i = 0; i < 1'000'000; ++i) {
+      store->setInt(killTestKey(i), killTestValue(i));
+      if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(1);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::vector<std::int32_t> reported;
+  std::int32_t index = 0;
+  while (reported.size() < 500 && readReport(fds[0], index)) reported.push_back(index);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  while (readReport(fds[0], index)) reported.push_back(index);  // sent before the kill landed
+  close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed mid-run";
+  ASSERT_GE(reported.size(), 500u);
+
+  EXPECT_EQ(RawDb(path).text("PRAGMA integrity_check"), "ok");
+  auto store = open(path);
+  EXPECT_EQ(store->path(), path);
+  int missing = 0;
+  for (std::size_t j = 0; j < reported.size(); ++j) {
+    EXPECT_EQ(reported[j], static_cast<std::int32_t>(j));
+    if (store->getInt(killTestKey(reported[j])) != killTestValue(reported[j])) ++missing;
+  }
+  EXPECT_EQ(missing, 0) << "of " << reported.size() << " reported writes";
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+// ---- The default save path ----
+
+struct PathCase {
+  const char* xdg;
+  const char* home;
+  const char* want;
+};
+
+TEST(SavePathTest, FollowsXdgThenHomeThenTheWorkingFolder) {
+  const PathCase cases[] = {
+      {"/data", "/home/ann", "/data/brakkalor/saved_state.db"},
+      {"/data/", "/home/ann", "/data/brakkalor/saved_state.db"},
+      {nullptr, "/home/ann", "/home/ann/.local/share/brakkalor/saved_state.db"},
+      {"", "/home/ann", "/home/ann/.local/share/brakkalor/saved_state.db"},
+      {"relative/data", "/home/ann", "/home/ann/.local/share/brakkalor/saved_state.db"},
+      {nullptr, nullptr, "./saved_state.db"},
+      {"", "", "./saved_state.db"},
+      {"rel", "rel_home", "./saved_state.db"},
+  };
+  for (const PathCase& c : cases) {
+    EXPECT_EQ(savePathFor(c.xdg, c.home), c.want)
+        << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(SavePathTest, DefaultReadsTheEnvironment) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  setenv("XDG_DATA_HOME", "/srv/players/7", 1);
+  EXPECT_EQ(defaultSavePath(), "/srv/players/7/brakkalor/saved_state.db");
+  unsetenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  EXPECT_EQ(defaultSavePath(), savePathFor(nullptr, home));
+  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace brak
