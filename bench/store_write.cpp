@@ -27,7 +27,7 @@ void BM_SqliteSetInt(benchmark::State& state) {
   brak::ManualClock clock{0};
   auto store = brak::SqliteStore::open(dir + "/saved_state.db", clock);
   // A game writes a handful of keys over and over: coins, best score, the chosen car.
-  const std::string keys[] = {"coins", "highScore", "selectedCar", "levelUnlocked3", "soundOn"};
+  const std::string keys[] = {"Coins", "Best ScoreCity", "Current Car", "Car UnlockSparrow", "Mute"};
   std::vector<double> samples;
   samples.reserve(static_cast<std::size_t>(state.max_iterations));
   std::int32_t value = 0;

@@ -1,0 +1,106 @@
+// Runs the game binary as a child process, as a player or a tool would, and reads back what it
+// left behind: exit status, the summary line, stderr and the trace.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace brak::test {
+
+struct GameRun {
+  int status = -1;  // exit status, or -1 when the child did not exit normally
+  std::string out;
+  std::string err;
+};
+
+inline std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh folder per test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path_ = std::filesystem::temp_directory_path() / ("brakkalor-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& leaf) const { return (path_ / leaf).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs BRAKKALOR_BINARY with `args`; stdout and stderr go to files in `dir`.
+inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& args) {
+  const std::string outPath = dir / "stdout.txt";
+  const std::string errPath = dir / "stderr.txt";
+  std::vector<std::string> all{BRAKKALOR_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int o = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0) ::_exit(127);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  GameRun r;
+  int raw = 0;
+  if (child < 0 || ::waitpid(child, &raw, 0) != child) return r;
+  if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  r.out = readText(outPath);
+  r.err = readText(errPath);
+  return r;
+}
+
+// One JSON object per line of a trace file.
+inline std::vector<nlohmann::json> readTrace(const std::string& path) {
+  std::vector<nlohmann::json> frames;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) frames.push_back(nlohmann::json::parse(line));
+  return frames;
+}
+
+// Every event of the trace, in order.
+inline std::vector<std::string> traceEvents(const std::vector<nlohmann::json>& frames) {
+  std::vector<std::string> events;
+  for (const auto& f : frames)
+    for (const auto& e : f.at("events")) events.push_back(e.get<std::string>());
+  return events;
+}
+
+}  // namespace brak::test
