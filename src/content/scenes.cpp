@@ -3,6 +3,10 @@
 // Sections: the boot scene, the main menu.
 #include "content/scenes.h"
 
+#include "content/cars.h"
+#include "content/fade_panels.h"
+#include "content/levels.h"
+#include "content/track.h"
 #include "core/first_launch_script.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
@@ -54,10 +58,14 @@ void buildMainMenu(World& w, const GameData& data) {
 
 }  // namespace
 
-void registerAll(SceneRegistry& scenes, TemplateLibrary& /*templates*/, const GameData& data,
+void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameData& data,
                  const std::string& firstScene) {
   scenes.add(kBootScene, [firstScene](World& w) { buildBoot(w, firstScene); });
   scenes.add("MainMenu", [&data](World& w) { buildMainMenu(w, data); });
+  registerCarTemplates(scenes, templates, data);
+  registerTrackTemplates(scenes, templates, data);
+  registerFadePanels(scenes, templates, data);
+  registerLevelScenes(scenes, templates, data);
 }
 
 }  // namespace brak::content

@@ -261,6 +261,7 @@ void EngineWorld::frame(float dt) {
   time_.realtimeSinceStartup += dt;
   sequences_.time() = {time_.time, time_.realtimeSinceStartup, time_.frameCount};
 
+  frameStarted_.raise();
   input_.beginFrame(dt);
   routePointers();
   runSceneStarts();
@@ -269,6 +270,22 @@ void EngineWorld::frame(float dt) {
   sequences_.resumeAll();
   eachRunning([](Behaviour& b) { guarded("OnAfterFrame", [&] { b.OnAfterFrame(); }); });
   endOfFrame();
+}
+
+void* EngineWorld::findService(std::type_index type) {
+  for (const auto& [t, impl] : services_)
+    if (t == type) return impl;
+  return nullptr;
+}
+
+void EngineWorld::setService(std::type_index type, void* implementation) {
+  for (auto& [t, impl] : services_) {
+    if (t == type) {
+      impl = implementation;
+      return;
+    }
+  }
+  services_.emplace_back(type, implementation);
 }
 
 void EngineWorld::physicsSteps() {

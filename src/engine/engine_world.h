@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/sequence_runner.h"
@@ -42,6 +44,7 @@ class EngineWorld final : public World {
   const SceneLoad& loadSceneInBackground(std::string_view name) override;
   void quit() override { quit_ = true; }
   void trace(std::string_view event) override;
+  Event<>& frameStarted() override { return frameStarted_; }
 
   // ---- frame loop
   // One frame of `unscaledDt` real seconds.
@@ -71,6 +74,8 @@ class EngineWorld final : public World {
   SequenceId startSequence(GameObject& owner, Sequence s) override;
   void stopSequence(SequenceId id) override { sequences_.stop(id); }
   void stopSequencesOf(GameObject& owner) override { sequences_.stopOwnedBy(owner); }
+  void* findService(std::type_index type) override;
+  void setService(std::type_index type, void* implementation) override;
 
  private:
   void beginBatch() { ++batch_; }
@@ -113,6 +118,9 @@ class EngineWorld final : public World {
 
   bool tracing_ = false;
   std::vector<std::string> events_;
+
+  std::vector<std::pair<std::type_index, void*>> services_;
+  Event<> frameStarted_;
 
   // Declared last so that sequences end before the objects they refer to.
   SequenceRunner sequences_;

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/input.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -63,6 +65,22 @@ class World {
   // Adds an entry to this frame's trace (a no-op unless a trace is being written).
   virtual void trace(std::string_view event) = 0;
 
+  // Device services (audio, physics queries, native layer, web, leaderboard...) by interface
+  // type. The app provides them before the first scene loads; game code asks for them and must
+  // cope with null where a back end offers none.
+  template <class T>
+  T* service() {
+    return static_cast<T*>(findService(typeid(T)));
+  }
+  template <class T>
+  void provide(T* implementation) {
+    setService(typeid(T), implementation);
+  }
+
+  // Raised at the start of every frame, before input is routed: messages that arrived from
+  // outside since the last frame are delivered here, on the main thread.
+  virtual Event<>& frameStarted() = 0;
+
  protected:
   friend class GameObject;
   friend class Transform;
@@ -78,6 +96,8 @@ class World {
   virtual SequenceId startSequence(GameObject& owner, Sequence s) = 0;
   virtual void stopSequence(SequenceId id) = 0;
   virtual void stopSequencesOf(GameObject& owner) = 0;
+  virtual void* findService(std::type_index type) = 0;
+  virtual void setService(std::type_index type, void* implementation) = 0;
 };
 
 }  // namespace brak
