@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/trace_sections.h"
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/input_script.h"
@@ -97,6 +98,7 @@ int runGame(const Options& o) {
   world = &engine;
   TraceWriter trace;
   if (!o.trace.empty() && !trace.open(o.trace)) return 2;
+  addLevelSections(trace);
   engine.setTracing(trace.isOpen() || demo);
 
   LogSinkGuard guard{setLogSink([&](std::string_view text) {

@@ -1,0 +1,7 @@
+#include "app/trace_sections.h"
+
+namespace brak {
+
+void addCarSection(TraceWriter& /*trace*/) {}
+
+}  // namespace brak

@@ -1,0 +1,19 @@
+// The level-scene sections of the headless trace: "run", "car" and "road". Each adds its key to
+// a frame's line only while its subject exists (a level scene is running).
+#pragma once
+
+#include "backends/headless/trace_writer.h"
+
+namespace brak {
+
+void addRunSection(TraceWriter& trace);   // trace_run.cpp
+void addCarSection(TraceWriter& trace);   // trace_car.cpp
+void addRoadSection(TraceWriter& trace);  // trace_road.cpp
+
+inline void addLevelSections(TraceWriter& trace) {
+  addRunSection(trace);
+  addCarSection(trace);
+  addRoadSection(trace);
+}
+
+}  // namespace brak
