@@ -1,0 +1,178 @@
+// The level spawner (reference variant of the City level). At scene start it creates the player's
+// car and every object the track will need; during the run it creates nothing and recycles those
+// objects ahead of the car: a ring of 13 road segments of which two are shown, and a window of
+// obstacle rows. All track objects are children of the road container `roadPos`, whose world z
+// is the distance travelled and whose local y runs along the road (larger y lies further ahead),
+// local x across it (+x is the player's left) and local z up.
+//
+// Sections: set-up (creation, enable, scene start), the frame loop, the road ring, obstacles,
+// and the steps of coins, pickups and the wall-tap stage that build on this class.
+#pragma once
+
+#include <vector>
+
+#include "core/types.h"
+#include "platform/behaviour.h"
+#include "platform/event.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "track/roads.h"
+
+namespace brak {
+
+class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
+ public:
+  // The spawner of the running level, for tools that look at the track (the trace). Claimed on
+  // creation, released when the spawner goes.
+  static inline Ref<SpawnManagerCity> active;
+
+  static constexpr int kRoadCount = 13;
+  static constexpr float kRoadLength = 230;         // along local y
+  static constexpr float kRoadRespawnOffset = 205;  // past `begin`, the next segment is laid
+  static constexpr int kObstacleCount = 10;
+  static constexpr int kCollectCount = 6;
+  static constexpr int kAvoidCount = 4;
+  static constexpr float kParkedY = -100;  // local y of objects parked out of sight
+
+  // --- State, in the order the game declares it ------------------------------------------------
+  float commonObstaclesBound = 14;  // per-variant half-width for obstacle placement (B)
+  std::vector<const Template*> roadTemplates;
+  std::vector<Roads> roads;        // the ring, kRoadCount segments
+  std::vector<int> roadIndexes;    // ring slots from which the next segment is drawn
+  std::vector<const Template*> obstacleTemplates;
+  std::vector<GameObject*> obstacles;       // one per row; [currentObstacle] sits at beginObstacle
+  std::vector<GameObject*> levelObstacles;  // every obstacle copy made at scene start
+  std::vector<GameObject*> obstaclesCollect;
+  std::vector<GameObject*> obstaclesAvoid;
+  const Template* pillarLeftTemplate = nullptr;
+  const Template* pillarRightTemplate = nullptr;
+  std::vector<GameObject*> pillars;  // slot 0 right template, slot 1 left template
+  const Template* turn360Template = nullptr;
+  GameObject* turn360 = nullptr;
+  const Template* coinTemplate = nullptr;  // scene
+  std::vector<GameObject*> coins;          // 9 coins with fixed roles
+  GameObject* secretCarObstacle = nullptr;  // scene
+  bool setSectetCarObstacle = false;
+  const Template* shieldTemplate = nullptr;
+  const Template* hidingTemplate = nullptr;
+  std::vector<GameObject*> powerUps;  // slot 0 shield, slot 1 hiding
+  int firstPowerUp = 0;
+  int secondPowerUp = 1;
+  int firstPowerUpPosition = 0;   // travel past the run's start
+  int secondPowerUpPosition = 0;
+  bool setFirstPowerUp = false;
+  bool setSecondPowerUp = false;
+  bool hasMagnet = false;
+  float ratio = 0;  // scene start value
+  Transform* roadPos = nullptr;  // scene: the road container
+  Vec3 carSpawnPosition{0, 0.53f, 0};
+  std::vector<LevelSettings> soLevelSettings;  // scene: every car's record, by car index
+  LevelSettings levelSettings;
+  int currentRoad = 0;
+  int nextRoad = 1;
+  float begin = 0;  // local y at which the current segment starts
+  int currentObstacle = 0;
+  float beginObstacle = 0;  // local y of the nearest row not yet recycled
+  int obstacleDistance = 20;
+  float startWallTapObstaclesOffset = 0;
+  float finishWallTapObstacleOffset = 0;
+  float beginPillar = 0;  // counted obstacle recycles since the last pillar
+  float beginTurn360 = 0;
+  float beginCoin = 0;
+  GameObject* currentCar = nullptr;
+  bool isWallTapWin = false;
+  bool is360 = false;
+  bool isPillar = false;
+  int limitObstaclesCount = 0;
+  int limitPillarCount = 0;
+  int random = 0;  // side of the last pillar: 0 or 1
+  bool isAvoidanceLevel = true;
+  int coinChance = 50;         // scene: percent
+  int wallTapRandomDelay = 0;  // scene: wall-tap draws to reject before one is accepted
+  int currentWallTapRandomDelay = 0;
+  int turn360Delay = 0;  // scene
+  int currentTurn360Delay = 0;
+  int ballDelay = 0;  // scene
+  int currentBallDelay = 0;
+  bool isGameStartedFirstTime = false;
+  bool isTutorial360 = false;
+  bool isShowntutorial360 = false;
+  bool isFirstWallTap = false;
+  int tutorialWallTapCount = 0;
+
+  // --- Moments ---------------------------------------------------------------------------------
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnSceneStart() override;
+  void OnFrame() override;
+  void OnDestroy() override;
+  void OnRemap(const RefMap& map) override;
+
+  // The distance travelled: the road container's world z (0 without a container).
+  float travelled() const;
+  // The car record of this run: "TempCar" while a temporary gift is on, else "Current Car".
+  // An index outside `soLevelSettings` logs one line and falls back to car 0.
+  void ChooseLevelSettings();
+
+  // --- Road ring -------------------------------------------------------------------------------
+  virtual void InitRoads();
+  virtual void RespawnRoads();
+  // Positions in `roadIndexes`.
+  virtual int RandomizeRoads(int currentSlot);
+  virtual int FirstRandomWallTap();
+
+  // --- Obstacles -------------------------------------------------------------------------------
+  virtual void InitObstacles();
+  void SettingObstacles(int startIndex);
+  void SettingObstaclePosition();
+  void SettingObstaclesAvoidence();
+  void SettingObstaclesCollect();
+  void Shuffle(std::vector<GameObject*>& array);
+  virtual void RespawnObstacles();
+  virtual void RespawnObstaclesCollect();
+  void CalculateObstaclePosition(int leftPosition, int rightPosition, float leftBound, float rightBound);
+  // Handler of OnHide: hides every cycling obstacle; each shows again when recycled later.
+  void DisappearingObstacles();
+
+  // --- Coins, pillars, pickups and the wall-tap stage --------------------------------------------
+  // These steps are called at the right moments of the loop above; their rules come with the
+  // coins-and-pickups and wall-tap-stage work and, until then, leave the track unchanged.
+  virtual void CheckMagnet();
+  virtual void CreatePillars(Vec3 localPosition, Transform* parent);
+  virtual void CreateTurn360();
+  virtual void CreateCoins();
+  virtual void CreatePowerUps();
+  virtual void RotateCoin();
+  virtual void RespawnCoinsHiding();        // handler of OnHide
+  virtual void RespawnPowerUp(int index);   // handler of OnRespawnPowerUps
+  virtual void TutorialWallTap();           // handler of OnTutorialWallTap
+  virtual void SettingWallTapStage();       // the next segment becomes a wall-tap stage
+  virtual void CheckWallTapStageEnd();      // win or loss while on a wall-tap segment
+  virtual void RespawnWallTapCoins();       // coins of the new next segment, if wall-tap
+  virtual void UpdateLoneCoin();            // frame step: coin 4 every 20 counted recycles
+  virtual void UpdatePillars();             // frame step: the pillar slalom
+  virtual void UpdateTurn360();             // frame step: the turn-360 pickup
+  virtual void UpdateTurn360Tutorial();     // frame step: first game only
+  virtual void UpdatePowerUps();            // frame step: first and second power-up
+  virtual void UpdateSecretCar();           // frame step: the secret car obstacle
+  virtual void Magnet();                    // frame step while `hasMagnet`
+
+ protected:
+  // Whether the run controller reports a started run / active obstacle hiding (false without one).
+  bool gameStarted() const;
+  bool hidingObstacles() const;
+  int raceCount() const;
+  void increaseScore();
+  const Template* findTemplate(const std::string& name) const;
+
+  Subscription onHideObstacles_;
+  Subscription onHideCoins_;
+  Subscription onRespawnPowerUps_;
+  Subscription onTutorialWallTap_;
+  Subscription onCheckShield_;
+  bool subscribed_ = false;
+};
+
+}  // namespace brak
