@@ -1,0 +1,48 @@
+// Cameras: a view of the world from a scene object, looking along its local +z. The main camera
+// draws to the screen; another one may draw into a named render texture that a RawImage shows
+// (the confetti camera). The projection is the renderer's too, so that game code and pictures
+// agree on where a world point lands on the virtual screen.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/widgets.h"
+
+namespace brak {
+
+// An offscreen picture that a camera renders into, by name.
+struct RenderTexture {
+  std::string name;
+  int width = 0;  // pixels
+  int height = 0;
+};
+
+class Camera : public BehaviourOf<Camera> {
+ public:
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  int depth = 0;  // cameras with a higher depth draw later, on top
+  Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+  // Where the camera draws: empty for the screen, else a render texture's name.
+  std::string targetTexture;
+  int targetWidth = 0;  // render texture size in pixels; 0 for the screen
+  int targetHeight = 0;
+
+  // A world point on the virtual screen: x and y in pixels with the origin at the bottom left, z
+  // its depth in front of the camera (negative: behind it).
+  Vec3 WorldToScreenPoint(Vec3 world) const {
+    const Vec2 screen = Canvas::screenSize();
+    const Vec3 local = transform().inverseTransformPoint(world);
+    const float f = 1.0f / std::tan(fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    const float z = std::abs(local.z) < 1e-6f ? 1e-6f : local.z;
+    const float halfH = screen.y * 0.5f;
+    return {screen.x * 0.5f + local.x / z * f * halfH, halfH + local.y / z * f * halfH, local.z};
+  }
+};
+
+}  // namespace brak

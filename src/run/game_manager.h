@@ -1,0 +1,271 @@
+// The run controller of a level scene: prepares the scene, waits for the start tap, starts,
+// pauses and resumes the run, keeps the score and the coins, owns the power-ups, raises the seven
+// run events that the car and the spawner subscribe to, plays the crash and shows the finish
+// panel, and leaves the scene again. One live instance per level scene, reached through
+// `GameManager::instance`.
+//
+// The class is split by concern:
+//   game_manager_lifecycle.cpp  creation, scene start, start, every frame, pause, crash,
+//                               finish panel, leaving the scene
+//   game_manager_score.cpp      points, coins, counters, bonus pop-up, best score, leaderboard
+//   game_manager_powerups.cpp   shield, obstacle hiding, zombie clearing and effects, cackles,
+//                               run events
+//   game_manager_stages.cpp     the wall-tap stage, quests, gifts and tutorials (seams)
+//
+// Index: events / scene-editor values / run state / operations by concern.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/types.h"
+#include "platform/animator.h"
+#include "platform/behaviour.h"
+#include "platform/camera.h"
+#include "platform/event.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/sequence.h"
+#include "platform/widgets.h"
+
+namespace brak {
+
+struct AudioClip;
+
+class GameManager : public BehaviourOf<GameManager> {
+ public:
+  // The controller of the current level scene; claimed on creation when empty.
+  static inline Ref<GameManager> instance;
+
+  // --- Run events ---------------------------------------------------------------------------
+  // Raised only through the operations below; raising with no subscriber does nothing.
+  using HidingObstacles = Event<>;
+  using RespawnPowerUps = Event<int>;  // index: the power-up pickup slot
+  using ActivateSmokes = Event<>;
+  using ActivateExhaust = Event<>;
+  using DeactivateExhaust = Event<>;
+  using TutorialWallTap = Event<>;
+  using CheckMagnet = Event<>;
+
+  HidingObstacles OnHide;
+  RespawnPowerUps OnRespawnPowerUps;
+  ActivateSmokes OnActivateSmokes;
+  ActivateExhaust OnActivateExhaust;
+  DeactivateExhaust OnDeactivateExhaust;
+  TutorialWallTap OnTutorialWallTap;
+  CheckMagnet OnCheckShield;
+
+  // --- Scene-editor values (set by content/ when it builds the level) -----------------------
+  GameObject* loadingPanel = nullptr;
+  Transform* road = nullptr;  // the road container, tagged "MainRoad"
+  GameObject* tempGiftCarPanel = nullptr;
+  const Catalogue* carsSO = nullptr;  // the car catalogue
+  Canvas* uiCanvas = nullptr;
+  std::vector<Button*> buttons;  // 0: left touch button, 1: right touch button
+  Button* startButton = nullptr;
+  Button* replayKitButton = nullptr;
+  Button* pauseButton = nullptr;
+  Image* startPanel = nullptr;
+  Button* shield4AdButton = nullptr;
+  Label* scoreText = nullptr;
+  Image* multiplierIcon = nullptr;           // zombie levels only
+  Label* collectMultiplierText = nullptr;
+  Image* rallyScoreforCoinsImage = nullptr;  // Rally only
+  Label* collectScoreForCoinsText = nullptr;
+  Label* coinText = nullptr;
+  Image* finishPanel = nullptr;
+  Label* finishScoreText = nullptr;
+  Label* newHighscoreText = nullptr;
+  GameObject* highScoreConfetti = nullptr;
+  RenderTexture renderTexture;
+  Camera* confettiCamera = nullptr;
+  RawImage* confettiImage = nullptr;
+  GameObject* top = nullptr;
+  Label* bestScoreText = nullptr;
+  Image* pausePanel = nullptr;
+  const Template* carCrashFxTemplate = nullptr;
+  const Template* playerDeath = nullptr;
+  GameObject* cameraCrackImage = nullptr;
+  std::vector<Vec2> finishPanelsPosition;  // prize-panel slots, at least 3
+  std::vector<int> carGroupCount;          // rarity group boundaries, at least 3
+  Image* questFinishPanel = nullptr;
+  Image* adsPanel = nullptr;
+  Image* freeGiftPanel = nullptr;
+  Image* winNewCarPanel = nullptr;
+  Image* RateUsPanel = nullptr;
+  std::vector<Button*> finishButtons;
+  Button* randomButton = nullptr;
+  Button* winNewCarButton = nullptr;
+  Image* incScorePanel = nullptr;
+  Label* incScoreText = nullptr;
+  Animator* incScoreAnimator = nullptr;  // state "IncScore"
+  const Template* shieldExplode = nullptr;
+  const Template* zombieDeathTemplate = nullptr;  // absent in levels without zombies
+  int wallTapScore = 0;
+  int turn360Score = 0;
+  int ballScore = 0;
+
+  // Wall-tap stage interface.
+  Image* wallTapPanel = nullptr;
+  Label* wallTapText = nullptr;
+  Image* wallTapMask = nullptr;
+  Image* wallTapTimer = nullptr;
+  Label* wallTapTimerText = nullptr;
+  Animator* wallTapAnim = nullptr;
+
+  // Sound clips, played through the sound manager.
+  const AudioClip* pauseTapSound = nullptr;
+  const AudioClip* highScoreSound = nullptr;
+  const AudioClip* playerCameraHitSound = nullptr;
+  const AudioClip* resultButtonSound = nullptr;
+  const AudioClip* coinSound = nullptr;
+  const AudioClip* zombieHitSound = nullptr;
+  const AudioClip* powerUpSound = nullptr;
+  std::vector<const AudioClip*> levelSounds;  // level music, at least 1
+
+  // --- Run state ------------------------------------------------------------------------------
+  std::int32_t score = 0;
+  std::int32_t highScore = 0;
+  std::int32_t coins = 0;
+  float startRoadPosition = 0;
+  GameObject* player = nullptr;  // the death figure, made at the crash
+  std::vector<Image*> finishPanels;
+  std::vector<int> unlockedCars;
+  int currentCar = 0;
+  Transform* cameraTransform = nullptr;
+  Camera* mainCamera = nullptr;
+  bool isGameStarted = false;
+  bool internetConnected = false;
+  int raceCount = 0;
+  int temporaryGiftRaceCount = 6;
+  bool isPaused = false;
+  std::string levelLeaderboard;  // empty outside a level
+  bool tougeScene = false;
+  bool rallyScene = false;
+  bool skyRocksScene = false;
+
+  int collectMultiplier = 0;     // zombies smashed since the last clearing
+  int collectScoreForCoins = 0;  // Rally: points since the last coin earned from points
+  Vec3 defaultIncScorePanelPosition{};
+  std::vector<Transform*> zombieDeathFx;  // 8 entries once made
+  int zombieFxIndex = 0;
+
+  bool hasShield = false;
+  bool isHideObstacle = false;
+  int adsShownCount = 0;
+
+  bool isWallTapStage = false;
+  bool startWallTapTimer = false;
+  bool isWallTapStageFinished = false;
+  float wallTapTime = 0;               // scaled seconds
+  float wallTapTimerDuration = 1.5f;   // scaled seconds
+  bool isShownWallTapTutorial = false;
+  bool isShownZombielandTutorial = false;
+
+  int firstQuests = 0;
+  int questReward = 0;
+  int giftCount = 0;
+  std::int64_t msToSecondGift = 240000;
+  std::vector<int> epicPossibleCount;
+
+  // --- Moments --------------------------------------------------------------------------------
+  void OnCreate() override;
+  void OnSceneStart() override;
+  void OnFrame() override;
+  void OnRemap(const RefMap& m) override;
+
+  // --- Lifecycle ------------------------------------------------------------------------------
+  bool IsGameStarted() const { return isGameStarted; }
+  float GetStartRoadPosition() const { return startRoadPosition; }
+  int GetRaceCount() const { return raceCount; }
+  void StartGame();
+  void Pause();
+  void Resume();
+  void BackToMenu();
+  void RestartLevel();
+  void RandomLevel();
+  void RouletteScene();
+  void CarsLevel();
+  void SettingsLevel();
+  void CarCrashFx(Vec3 position);
+  void RandomCars();
+  // Requests the probe address and calls `action` with whether it answered without an error.
+  Sequence checkInternetConnection(std::function<void(bool)> action);
+
+  Sequence Crash();
+  Sequence PlayerDeathAnim(float xOffset);
+  void FinishPanelContent();
+  void CalculetePanelPosition(std::vector<Image*>& panels);
+
+  // --- Score ----------------------------------------------------------------------------------
+  void IncreaseScore();
+  void IncreaseCoin();
+  void IncreaseCollectMultiplier(Vec3 position);
+  void IncScoreAnim(int incScore, Vec3 position);
+  Sequence IncreaseScoreAnim(int incScore);
+  int Turn360Score() const { return turn360Score; }
+  int BallScore() const { return ballScore; }
+  void ReportScore(int score, const std::string& leaderboard);
+  void ChooseLeaderboardGPS();
+
+  // --- Power-ups and run events ---------------------------------------------------------------
+  void SetHasShield(bool hasShield);
+  bool GetHasShield() const { return hasShield; }
+  void ShieldExplode(Vec3 position);
+  // The obstacle-hiding sequence; the car starts it on itself.
+  Sequence HideObstacles();
+  bool GetIsHideObstacles() const { return isHideObstacle; }
+  void ExecuteOnRespawnPowerUps(int index);
+  void ShieldAd();
+  void HandleShowResultShield();
+  Sequence CollectHide();
+  Sequence HideZombieFx(int index);
+  Sequence GooseCackles();
+  // Raises OnActivateExhaust and plays one exhaust sound, when someone listens.
+  void ActivateExhaustFlames();
+
+  // --- Wall-tap stage -------------------------------------------------------------------------
+  bool IsWallTap() const { return isWallTapStage; }
+  bool IsWallTapFinished() const { return isWallTapStageFinished; }
+  void WallTapStage(bool value) { isWallTapStage = value; }
+  void WallTapStageFinished(bool value) { isWallTapStageFinished = value; }
+  void StartWallTapTimer();
+  void WallTapZoneIn();
+  void WallTapZoneOut();
+  void FinishWallTap(const std::string& text);
+  void ShowWallTapTutorial();
+
+  // --- Quests, gifts and tutorials ------------------------------------------------------------
+  void IncreaseQuest(QuestInfo::Type type);
+  void SetSecondTutorial();
+
+ private:
+  // Steps that later work fills in; each does nothing harmful until then.
+  void AdvanceWallTapTimer();          // every frame while isWallTapStage
+  void LoadTutorialFlags();            // scene start, step 4
+  void SetUpQuestPanel();              // scene start, step 12
+  void LoadGiftState();                // scene start, step 13
+  void BindPrizeButtons();             // scene start, step 14 (free gift and quest reward)
+  void ShowFirstTutorial();            // first-ever run
+  void ShowZombieTutorial();           // first Zombieland run
+  void CountRaceAndTempCar();          // crash, step 5
+  bool FillQuestFinishPanel();         // finish panel: true when the car has an active quest
+  bool IsRatePromptDue() const;        // finish panel: the rate prompt is due
+  void ShowSecondGiftCountdown();      // finish panel: gift handed out once
+  void EndTemporaryCar();              // RandomLevel with a temporary car
+  void SelectQuest();                  // RandomLevel: the new car's quest
+
+  void ExpireShieldAndOfferButton();   // scene start, step 17
+  void MakeZombieFxPool();             // scene start, step 15
+  void HideIfSet(GameObject* o);
+  void FadeIntoLevel(int car, bool firstThreeOnly);
+  void LoadInBackground(std::string_view scene);
+  std::string bestScoreKey() const;
+};
+
+}  // namespace brak
