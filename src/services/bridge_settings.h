@@ -1,0 +1,33 @@
+// What data/settings.json holds for the publisher bridge and the web back end: the game's ids
+// at the publisher, the switch-state endpoint, the connectivity probe's address and time-outs.
+//
+//   {"GAME_ID": 1, "PLAT_ID": 1, "VERSION_CODE": 1, "SERVER_URL": "https://...",
+//    "PROBE_URL": "https://...", "PROBE_TIMEOUT_SECONDS": 3, "REQUEST_TIMEOUT_SECONDS": 10}
+//
+// A missing or broken file, or a member of the wrong type, gives one log line naming the file
+// and the defaults for what could not be read; the game goes on.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace brak {
+
+struct BridgeSettings {
+  int gameId = 0;
+  int platId = 0;
+  int versionCode = 0;
+  std::string serverUrl;                 // empty: RequestServer logs and sends nothing
+  std::string probeUrl = "https://www.gstatic.com/generate_204";
+  float probeTimeoutSeconds = 3;         // whole probe, real seconds
+  float requestTimeoutSeconds = 10;      // whole form post, real seconds
+};
+
+BridgeSettings loadBridgeSettings(const std::filesystem::path& file);
+// Parses the text of a settings file; `name` is used in the log line.
+BridgeSettings parseBridgeSettings(const std::string& text, const std::string& name);
+
+// Copies the publisher ids and the server address into Const.
+void applyBridgeSettings(const BridgeSettings& s);
+
+}  // namespace brak
