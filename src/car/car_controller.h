@@ -1,0 +1,161 @@
+// The player's car controller: forward motion (the road container moves, the car only slides
+// sideways), steering, gears and acceleration, the body animation, contacts with everything on
+// the road, and the scripted manoeuvres (turn 360, ball kick, moving onto and off a wall).
+//
+// Two variants share every field and step: CarControllerMobile (two on-screen buttons) and
+// CarControllerKeyboard (the "Horizontal" axis). They differ only in the points that the
+// virtual hooks at the bottom give. A car template carries both, one of them enabled;
+// activeCarController() picks the one that drives.
+//
+// Speeds and steps are per physics step; times in scaled seconds unless said otherwise.
+//
+// Index: fields / moments / operations / manoeuvres / variant hooks.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/types.h"
+#include "platform/behaviour.h"
+#include "platform/event.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/sequence.h"
+#include "platform/widgets.h"
+
+namespace brak {
+
+struct AudioClip;
+
+class CarController : public Behaviour {
+ public:
+  // The tags that the car and the spawner recognise on track objects.
+  struct Tags {
+    static constexpr std::string_view Obstacle = "Obstacle";
+    static constexpr std::string_view Zombie = "Zombie";
+    static constexpr std::string_view Snowman = "Snowman";
+    static constexpr std::string_view Coin = "Coin";
+    static constexpr std::string_view Shield = "Shield";
+    static constexpr std::string_view Hiding = "Hiding";
+    static constexpr std::string_view Turn360 = "Turn360";
+    static constexpr std::string_view Ball = "Ball";
+    static constexpr std::string_view WallTap = "Wall Tap";
+    static constexpr std::string_view WallTapLeft = "Wall Tap Left";
+    static constexpr std::string_view WallTapRight = "Wall Tap Right";
+    static constexpr std::string_view Revert = "Revert";
+    static constexpr std::string_view MainRoad = "MainRoad";
+    static constexpr std::string_view LeftButton = "LeftButton";
+    static constexpr std::string_view RightButton = "RightButton";
+  };
+
+  // --- Fields ---------------------------------------------------------------------------------
+  Transform* road = nullptr;             // the road container (tag "MainRoad"), at scene start
+  Transform* sidewayPlatform = nullptr;  // the car's own transform; sideways moves go here
+  Vec3 sidewayPlayformPosition{};        // last local position written by a steering step
+  BoxVolume* carCollider = nullptr;      // the car's own box; its depth places the wall-tap ray
+  Vec3 cameraPosition{};                 // the main camera's world position at scene start
+  GameObject* propeller = nullptr;       // editor; not used
+  std::vector<GameObject*> frontWheels;  // editor: the steered wheels
+  GameObject* chassis = nullptr;         // editor; not used
+  std::vector<GameObject*> wheels;       // editor: every wheel, spun every frame
+  std::vector<GameObject*> smokes;       // editor: tyre smoke effects
+  float carSpeed = 0;                    // road distance per physics step
+  float maxSpeed = 0;
+  float turnSpeed = 0;    // sideways distance per physics step while a side is steered
+  float rotateSpeed = 0;  // yaw change per physics step while a side is steered
+  float acceleration = 0; // speed gained per physics step; 0 once maxSpeed is reached
+  float gear = 0;         // 1 to 6
+  bool back = false;      // not used
+  bool isLockWheels = false;  // wheel animation and wall-tap ray skipped (turn 360)
+  bool tougeScene = false;
+  bool rallyScene = false;
+  Quat carRotation{};     // the car's local rotation; its y is the steering yaw
+  Quat fWheelsAngle{};
+  Quat smokeRotation{};
+  float wAngleCorrection = 0;  // +0.01 after a left step, -0.01 after a right step
+  bool isMayMove = false;      // steering, drift and acceleration allowed
+  float leftBorder = 11.9f;    // x of the left wall
+  float rightBorder = -11.25f; // x of the right wall
+  Vec3 rayOrigin{};            // origin of the last wall-tap ray
+  GameObject* shieldEffect = nullptr;
+  std::vector<GameObject*> exhaustFlameFx;
+  const AudioClip* turboBlow = nullptr;  // played at every gear change
+  EngineType engineType = EngineType::L4;
+  Label* speedText = nullptr;  // may be absent
+
+  // --- Moments --------------------------------------------------------------------------------
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnSceneStart() override;
+  void OnPhysicsStep() override;
+  void OnFrame() override;
+  void OnAfterFrame() override;
+  void OnTriggerContact(const TriggerContact& other) override;
+  void OnSolidContact(const SolidContact& collision) override;
+  void OnRemap(const RefMap& m) override;
+
+  // --- Operations -----------------------------------------------------------------------------
+  void CheckShield();
+  void ActivateSmokes();
+  void ActivateExhaustFlames();
+  void DeactivateExhaustFlames();
+
+  // --- Manoeuvres (timed sequences) -----------------------------------------------------------
+  Sequence TranslateToWall(float leftBorder, float rightBorder);
+  Sequence TranslateFromWall();
+  Sequence Turn360();
+  // The ball's body and its holder, taken from the solid contact.
+  Sequence BallTriggered(Ref<RigidBody> body, Ref<GameObject> holder);
+
+  // Steering steps, public for the variants and for tests.
+  void LeftStep();
+  void RightStep();
+  // Raises the gear when the speed has passed its threshold, then accelerates.
+  void GearLogic();
+
+  // The gear-change threshold divisor, the speed read-out factor and the pause at the end of a
+  // move off a wall: the points where the variants differ.
+  virtual float gearDivisor() const = 0;
+  virtual float speedReadoutFactor() const = 0;
+  virtual float wallLeaveWait() const = 0;  // scaled seconds
+
+ protected:
+  CarController() = default;
+  CarController(const CarController&) = default;
+
+  // Variant hooks.
+  virtual bool isTouchVariant() const = 0;
+  // carSpeed and maxSpeed at scene start for this level.
+  virtual void startSpeeds(bool rally, float& speed, float& max) const = 0;
+  virtual void SteeringAndAcceleration() = 0;
+  virtual void onSceneStartSpeeds() {}
+
+  void Crash();
+  void subscribeCreationEvents();
+  void unsubscribeAll();
+
+ private:
+  void frontWheelTidyUp();
+  void wheelAnimation(float factor, float clampTo);
+  void wheelSpin();
+  void smokeOrientation();
+  void wallTapRay();
+  static void setActive(GameObject* o, bool active) {
+    if (o) o->setActive(active);
+  }
+
+  Subscription smokesSub_, exhaustOnSub_, exhaustOffSub_, shieldSub_;
+  Transform* camera_ = nullptr;  // the main camera's transform, found at scene start
+};
+
+// The controller that drives a car object: the touch variant when it is enabled, else the
+// keyboard variant; null when the object carries neither.
+CarController* activeCarController(GameObject& car);
+
+// The main camera of the running scene: the object tagged "MainCamera", else the first camera
+// that draws to the screen. Null when there is none.
+Transform* findMainCamera(World& world);
+
+}  // namespace brak

@@ -1,0 +1,23 @@
+// The keyboard variant of the car controller: the "Horizontal" axis steers it, read once per
+// physics step. It takes no part in the on-screen buttons.
+#pragma once
+
+#include "car/car_controller.h"
+
+namespace brak {
+
+class CarControllerKeyboard : public BehaviourOf<CarControllerKeyboard, CarController> {
+ public:
+  bool isCrash = false;  // not used
+
+  float gearDivisor() const override { return 5; }
+  float speedReadoutFactor() const override { return 1000; }
+  float wallLeaveWait() const override { return 0.3f; }
+
+ protected:
+  bool isTouchVariant() const override { return false; }
+  void startSpeeds(bool rally, float& speed, float& max) const override;
+  void SteeringAndAcceleration() override;
+};
+
+}  // namespace brak
