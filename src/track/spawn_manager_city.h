@@ -9,8 +9,10 @@
 // and the steps of coins, pickups and the wall-tap stage that build on this class.
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/types.h"
 #include "platform/behaviour.h"
 #include "platform/event.h"
@@ -20,6 +22,8 @@
 #include "track/roads.h"
 
 namespace brak {
+
+class GameManager;
 
 class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
  public:
@@ -67,7 +71,7 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   float ratio = 0;  // scene start value
   Transform* roadPos = nullptr;  // scene: the road container
   Vec3 carSpawnPosition{0, 0.53f, 0};
-  std::vector<LevelSettings> soLevelSettings;  // scene: every car's record, by car index
+  const Catalogue* soLevelSettings = nullptr;  // scene: every car's record, by car index
   LevelSettings levelSettings;
   int currentRoad = 0;
   int nextRoad = 1;
@@ -100,6 +104,8 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   bool isShowntutorial360 = false;
   bool isFirstWallTap = false;
   int tutorialWallTapCount = 0;
+  // The variants of five levels also re-read the magnet flags when the shield is checked.
+  bool checkMagnetOnCheckShield = false;
 
   // --- Moments ---------------------------------------------------------------------------------
   void OnCreate() override;
@@ -166,13 +172,20 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   int raceCount() const;
   void increaseScore();
   const Template* findTemplate(const std::string& name) const;
+  void claimActive();
+  // A hidden copy under the road container at a local position, upright in the world.
+  GameObject& spawnOnRoad(const Template& t, Vec3 localPosition);
+  std::array<const Template*, kObstacleCount> collectModeTemplates() const;
+  bool obstaclesReady() const;
+  void placeInStretch();
+  void advanceObstacle();
 
   Subscription onHideObstacles_;
   Subscription onHideCoins_;
   Subscription onRespawnPowerUps_;
   Subscription onTutorialWallTap_;
   Subscription onCheckShield_;
-  bool subscribed_ = false;
+  Ref<GameManager> subscribedTo_;  // the run controller whose events we listen to
 };
 
 }  // namespace brak

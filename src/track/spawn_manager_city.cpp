@@ -1,0 +1,587 @@
+// The reference level spawner: set-up, the frame loop, the road ring and obstacle placement.
+//
+// Sections: helpers / set-up (creation, enable, scene start) / frame loop / road ring /
+// obstacles / steps that build on this class.
+#include "track/spawn_manager_city.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/keys.h"
+#include "platform/animator.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "platform/world.h"
+#include "run/game_manager.h"
+
+namespace brak {
+namespace {
+
+constexpr const char* kObstacleTag = "Obstacle";
+constexpr const char* kZombieTag = "Zombie";
+constexpr const char* kSnowmanTag = "Snowman";
+constexpr const char* kZombieWalkState = "Zombie_Walk";
+
+// A draw loop gives up after this many draws; the ring always holds both kinds of segment, so
+// this only matters for a ring that was set up wrong.
+constexpr int kMaxDraws = 10000;
+
+bool isCollectable(const GameObject& o) { return o.compareTag(kZombieTag) || o.compareTag(kSnowmanTag); }
+
+}  // namespace
+
+// ---- helpers --------------------------------------------------------------------------------
+
+float SpawnManagerCity::travelled() const { return roadPos ? roadPos->position().z : 0.0f; }
+
+bool SpawnManagerCity::gameStarted() const {
+  GameManager* gm = GameManager::instance.get();
+  return gm && gm->IsGameStarted();
+}
+
+bool SpawnManagerCity::hidingObstacles() const {
+  GameManager* gm = GameManager::instance.get();
+  return gm && gm->GetIsHideObstacles();
+}
+
+int SpawnManagerCity::raceCount() const {
+  GameManager* gm = GameManager::instance.get();
+  return gm ? gm->GetRaceCount() : 0;
+}
+
+void SpawnManagerCity::increaseScore() {
+  if (GameManager* gm = GameManager::instance.get()) gm->IncreaseScore();
+}
+
+const Template* SpawnManagerCity::findTemplate(const std::string& name) const {
+  const Template* t = world().findTemplate(name);
+  if (!t) logLine("Spawner: no template \"" + name + "\"");
+  return t;
+}
+
+// ---- set-up ---------------------------------------------------------------------------------
+
+void SpawnManagerCity::OnRemap(const RefMap& map) {
+  map(secretCarObstacle);
+  if (roadPos) {
+    GameObject* o = &roadPos->gameObject();
+    map(o);
+    roadPos = &o->transform();
+  }
+}
+
+void SpawnManagerCity::ChooseLevelSettings() {
+  Store& store = world().store();
+  const int car = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar)
+                                                           : store.getInt(keys::kCurrentCar);
+  if (!soLevelSettings || soLevelSettings->cars.empty()) {
+    logLine("Spawner: no car records");
+    levelSettings = LevelSettings{};
+    return;
+  }
+  if (car < 0 || car >= soLevelSettings->size()) {
+    logLine("Spawner: car index " + std::to_string(car) + " out of range, using car 0");
+    levelSettings = soLevelSettings->cars.front();
+    return;
+  }
+  levelSettings = soLevelSettings->cars[static_cast<std::size_t>(car)];
+}
+
+void SpawnManagerCity::OnCreate() {
+  claimActive();
+  ChooseLevelSettings();
+}
+
+void SpawnManagerCity::claimActive() {
+  if (!active) active = Ref<SpawnManagerCity>(this);
+}
+
+void SpawnManagerCity::OnDestroy() {
+  if (active.get() == this) active.reset();
+}
+
+void SpawnManagerCity::OnEnable() {
+  // Only tracks with both power-ups listen to the run events; the others ignore them all.
+  if (!levelSettings.hasShield || !levelSettings.hasHiding) return;
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  subscribedTo_ = Ref<GameManager>(gm);
+  onHideObstacles_ = gm->OnHide.subscribe([this] { DisappearingObstacles(); });
+  onHideCoins_ = gm->OnHide.subscribe([this] { RespawnCoinsHiding(); });
+  onRespawnPowerUps_ = gm->OnRespawnPowerUps.subscribe([this](int index) { RespawnPowerUp(index); });
+  onTutorialWallTap_ = gm->OnTutorialWallTap.subscribe([this] { TutorialWallTap(); });
+  if (checkMagnetOnCheckShield) onCheckShield_ = gm->OnCheckShield.subscribe([this] { CheckMagnet(); });
+}
+
+void SpawnManagerCity::OnDisable() {
+  GameManager* gm = subscribedTo_.get();
+  subscribedTo_.reset();
+  if (!gm) return;
+  gm->OnHide.unsubscribe(onHideObstacles_);
+  gm->OnHide.unsubscribe(onHideCoins_);
+  gm->OnRespawnPowerUps.unsubscribe(onRespawnPowerUps_);
+  gm->OnTutorialWallTap.unsubscribe(onTutorialWallTap_);
+  gm->OnCheckShield.unsubscribe(onCheckShield_);
+}
+
+void SpawnManagerCity::OnSceneStart() {
+  begin = 0;
+  CheckMagnet();
+
+  Store& store = world().store();
+  isGameStartedFirstTime = store.getInt(keys::kGameStartedFirstTime) == 1;
+  isShowntutorial360 = store.getInt(keys::kShown360Tutorial) == 1;
+  limitObstaclesCount = 0;
+  isFirstWallTap = store.getInt(keys::kShownWallTapTutorial) == 1;
+
+  ChooseLevelSettings();
+
+  currentCar = nullptr;
+  if (!levelSettings.carTemplate.empty()) {
+    if (const Template* car = findTemplate(levelSettings.carTemplate)) {
+      currentCar = &world().instantiate(*car, carSpawnPosition, Quat::identity());
+      currentCar->transform().setLocalScale(Vec3::one());
+    }
+  }
+
+  if (!roadPos) logLine("Spawner: no road container; the track stays empty");
+  InitRoads();
+  InitObstacles();
+
+  if (levelSettings.hasJymkhana) {
+    pillarLeftTemplate = levelSettings.pillarLeft.empty() ? nullptr : findTemplate(levelSettings.pillarLeft);
+    pillarRightTemplate = levelSettings.pillarRight.empty() ? nullptr : findTemplate(levelSettings.pillarRight);
+    pillars.assign(2, nullptr);
+    CreatePillars({6, 0, 100}, roadPos);
+  }
+  CreateTurn360();
+  coins.assign(9, nullptr);
+  CreateCoins();
+  if (levelSettings.hasShield && levelSettings.hasHiding) CreatePowerUps();
+
+  tutorialWallTapCount = store.hasKey(keys::kTutorialWallTapCount) ? store.getInt(keys::kTutorialWallTapCount) : 0;
+}
+
+// Creates a hidden copy under the road container at local `localPosition`. The copy keeps the
+// world rotation it was made with (none), so that the template's own up stays up.
+GameObject& SpawnManagerCity::spawnOnRoad(const Template& t, Vec3 localPosition) {
+  GameObject& o = world().instantiate(t, roadPos->transformPoint(localPosition), Quat::identity(),
+                                      &roadPos->gameObject());
+  o.transform().setLocalPosition(localPosition);
+  o.setActive(false);
+  return o;
+}
+
+// ---- frame loop -----------------------------------------------------------------------------
+
+void SpawnManagerCity::OnFrame() {
+  RotateCoin();
+  RespawnRoads();
+  if (isAvoidanceLevel)
+    RespawnObstacles();
+  else
+    RespawnObstaclesCollect();
+  UpdateLoneCoin();
+  UpdatePillars();
+  UpdateTurn360();
+  UpdateTurn360Tutorial();
+  UpdatePowerUps();
+  UpdateSecretCar();
+  if (hasMagnet) Magnet();
+}
+
+// ---- road ring ------------------------------------------------------------------------------
+
+void SpawnManagerCity::InitRoads() {
+  roadTemplates.clear();
+  roads.clear();
+  roadIndexes.clear();
+  for (const std::string& name : levelSettings.roads)
+    if (const Template* t = findTemplate(name)) roadTemplates.push_back(t);
+  if (!roadPos) return;
+  if (roadTemplates.empty()) {
+    logLine("Spawner: the car has no road template; no road is laid");
+    return;
+  }
+
+  roads.reserve(kRoadCount);
+  roadIndexes.reserve(kRoadCount);
+  for (int index = 0; index < kRoadCount; ++index) {
+    GameObject& segment = spawnOnRoad(*roadTemplates.front(), {0, index * kRoadLength + begin, 0});
+    roads.emplace_back(segment);
+    Roads& r = roads.back();
+    if (r.leftArrow) r.leftArrow->setActive(false);
+    if (r.rightArrow) r.rightArrow->setActive(false);
+    roadIndexes.push_back(index);
+  }
+
+  roads[0].road->transform().setLocalPosition({0, begin, 0});
+  roads[0].road->setActive(true);
+  roads[1].road->transform().setLocalPosition({0, begin + kRoadLength, 0});
+  roads[1].road->setActive(true);
+  currentRoad = 0;
+  nextRoad = 1;
+
+  // Two left and two right wall-tap segments; their arrows show whenever the segment does.
+  for (int slot : {3, 8}) {
+    Roads& r = roads[static_cast<std::size_t>(slot)];
+    r.road->setTag(kWallTapLeftTag);
+    if (r.leftArrow) r.leftArrow->setActive(true);
+    if (r.leftBorder) r.leftBorder->setTag(kWallTapTag);
+  }
+  for (int slot : {4, 9}) {
+    Roads& r = roads[static_cast<std::size_t>(slot)];
+    r.road->setTag(kWallTapRightTag);
+    if (r.rightArrow) r.rightArrow->setActive(true);
+    if (r.rightBorder) r.rightBorder->setTag(kWallTapTag);
+  }
+}
+
+void SpawnManagerCity::RespawnRoads() {
+  if (roads.empty()) return;
+  if (roads[static_cast<std::size_t>(currentRoad)].isWallTap()) CheckWallTapStageEnd();
+
+  if (travelled() <= begin + kRoadRespawnOffset) return;
+
+  if (roads[static_cast<std::size_t>(nextRoad)].isWallTap()) {
+    SettingWallTapStage();
+    isWallTapWin = false;
+    begin += kRoadLength;
+    if (GameManager* gm = GameManager::instance.get()) gm->WallTapStageFinished(false);
+  } else {
+    begin += kRoadLength;
+  }
+
+  roads[static_cast<std::size_t>(currentRoad)].road->setActive(false);
+  currentRoad = nextRoad;
+  std::erase(roadIndexes, currentRoad);
+
+  const int position =
+      (isGameStartedFirstTime && !isFirstWallTap) ? FirstRandomWallTap() : RandomizeRoads(currentRoad);
+  nextRoad = roadIndexes[static_cast<std::size_t>(position)];
+  roadIndexes.push_back(currentRoad);
+
+  Roads& next = roads[static_cast<std::size_t>(nextRoad)];
+  next.road->transform().setLocalPosition({0, begin + kRoadLength, 0});
+  if (next.isWallTap()) RespawnWallTapCoins();
+  next.road->setActive(true);
+}
+
+int SpawnManagerCity::RandomizeRoads(int currentSlot) {
+  Random& rnd = world().random();
+  const int count = static_cast<int>(roadIndexes.size());
+  auto isWallTapAt = [&](int position) {
+    return roads[static_cast<std::size_t>(roadIndexes[static_cast<std::size_t>(position)])].isWallTap();
+  };
+
+  // Never two wall-tap segments in a row, and none before the start tap.
+  if (roads[static_cast<std::size_t>(currentSlot)].isWallTap() || !gameStarted()) {
+    for (int i = 0; i < kMaxDraws; ++i) {
+      const int p = rnd.range(0, count);
+      if (!isWallTapAt(p)) return p;
+    }
+  } else {
+    for (int i = 0; i < kMaxDraws; ++i) {
+      const int p = rnd.range(0, count);
+      if (!isWallTapAt(p)) return p;
+      // Every (wallTapRandomDelay + 1)-th wall-tap draw is accepted.
+      if (currentWallTapRandomDelay >= wallTapRandomDelay) {
+        currentWallTapRandomDelay = 0;
+        return p;
+      }
+      ++currentWallTapRandomDelay;
+    }
+  }
+  logLine("Spawner: no road segment could be drawn; taking the first of the pool");
+  return 0;
+}
+
+int SpawnManagerCity::FirstRandomWallTap() {
+  Random& rnd = world().random();
+  const int count = static_cast<int>(roadIndexes.size());
+  const bool wantWallTap = gameStarted();
+  int position = 0;
+  bool found = false;
+  for (int i = 0; i < kMaxDraws && !found; ++i) {
+    position = rnd.range(0, count);
+    found = roads[static_cast<std::size_t>(roadIndexes[static_cast<std::size_t>(position)])].isWallTap() == wantWallTap;
+  }
+  if (!found) logLine("Spawner: no road segment of the wanted kind for the first wall tap");
+  isFirstWallTap = true;
+  return position;
+}
+
+// ---- obstacles ------------------------------------------------------------------------------
+
+void SpawnManagerCity::InitObstacles() {
+  obstacleTemplates.clear();
+  obstacles.clear();
+  levelObstacles.clear();
+  obstaclesCollect.clear();
+  obstaclesAvoid.clear();
+  for (const std::string& name : levelSettings.obstacles)
+    if (const Template* t = findTemplate(name)) obstacleTemplates.push_back(t);
+  currentObstacle = 0;
+  beginObstacle = 20;
+  if (!roadPos) return;
+  if (obstacleTemplates.empty()) {
+    logLine("Spawner: the car has no obstacle template; no obstacle is placed");
+    isAvoidanceLevel = true;
+    return;
+  }
+
+  isAvoidanceLevel = !isCollectable(obstacleTemplates.front()->root());
+
+  if (isAvoidanceLevel) {
+    // Denser obstacles for experienced players.
+    obstacleDistance = raceCount() < 6 ? 20 : 15;
+    obstacles.assign(kObstacleCount, nullptr);
+    for (int i = 0; i < kObstacleCount; ++i)
+      levelObstacles.push_back(&spawnOnRoad(*obstacleTemplates.front(), {0, 20, 0}));
+    SettingObstacles(0);
+    currentObstacle = 0;
+    limitPillarCount = 2 * kObstacleCount;
+  } else {
+    obstacleDistance = 20;
+    obstaclesCollect.assign(kCollectCount, nullptr);
+    obstaclesAvoid.assign(kAvoidCount, nullptr);
+    obstacles.assign(kObstacleCount, nullptr);
+    for (const Template* t : collectModeTemplates()) levelObstacles.push_back(&spawnOnRoad(*t, {0, 20, 0}));
+    limitPillarCount = kCollectCount + kAvoidCount + 5;
+    SettingObstaclePosition();
+  }
+  currentObstacle = 0;
+}
+
+// The ten collect-mode copies: two each of the three collectable kinds, then one each of the
+// four kinds to avoid (templates 0, 0, 1, 1, 2, 2, 3, 4, 5, 6). A car with fewer templates
+// fills the same slots from what it has, collectables by their tag and the rest as obstacles
+// to avoid, each kind used in turn.
+std::array<const Template*, SpawnManagerCity::kObstacleCount> SpawnManagerCity::collectModeTemplates() const {
+  std::array<const Template*, kObstacleCount> order{};
+  const auto& t = obstacleTemplates;
+  if (t.size() >= 7) {
+    constexpr int kStandard[kObstacleCount] = {0, 0, 1, 1, 2, 2, 3, 4, 5, 6};
+    for (int i = 0; i < kObstacleCount; ++i) order[static_cast<std::size_t>(i)] = t[static_cast<std::size_t>(kStandard[i])];
+    return order;
+  }
+  std::vector<const Template*> collect, avoid;
+  for (const Template* x : t) (isCollectable(x->root()) ? collect : avoid).push_back(x);
+  if (avoid.empty()) {
+    logLine("Spawner: the car has no obstacle to avoid; collectables take their rows");
+    avoid = collect;
+  }
+  for (int i = 0; i < kCollectCount; ++i)
+    order[static_cast<std::size_t>(i)] = collect[static_cast<std::size_t>(i / 2) % collect.size()];
+  for (int i = 0; i < kAvoidCount; ++i)
+    order[static_cast<std::size_t>(kCollectCount + i)] = avoid[static_cast<std::size_t>(i) % avoid.size()];
+  return order;
+}
+
+void SpawnManagerCity::SettingObstacles(int startIndex) {
+  Random& rnd = world().random();
+  for (int i = 0; i < kObstacleCount; ++i) {
+    const std::size_t from = static_cast<std::size_t>(startIndex + i);
+    if (from >= levelObstacles.size()) break;
+    GameObject* o = levelObstacles[from];
+    obstacles[static_cast<std::size_t>(i)] = o;
+    o->transform().setLocalPosition({rnd.range(-9.0f, 9.0f), beginObstacle + static_cast<float>(i * obstacleDistance), 0});
+  }
+}
+
+void SpawnManagerCity::SettingObstaclesAvoidence() {
+  for (int i = 0; i < kAvoidCount; ++i)
+    obstaclesAvoid[static_cast<std::size_t>(i)] = levelObstacles[static_cast<std::size_t>(kCollectCount + i)];
+  Shuffle(obstaclesAvoid);
+}
+
+void SpawnManagerCity::SettingObstaclesCollect() {
+  for (int i = 0; i < kCollectCount; ++i)
+    obstaclesCollect[static_cast<std::size_t>(i)] = levelObstacles[static_cast<std::size_t>(i)];
+  Shuffle(obstaclesCollect);
+}
+
+void SpawnManagerCity::SettingObstaclePosition() {
+  if (levelObstacles.size() < static_cast<std::size_t>(kObstacleCount)) return;
+  SettingObstaclesAvoidence();
+  SettingObstaclesCollect();
+  Random& rnd = world().random();
+  int c = 0;  // collectables used
+  int a = 0;  // obstacles to avoid used
+  for (int k = 0; k < kObstacleCount; ++k) {
+    const int r = rnd.range(0, 100);
+    const bool takeCollectable = r < 50 ? c < kCollectCount : a >= kAvoidCount;
+    const float y = beginObstacle + static_cast<float>(k * obstacleDistance);
+    GameObject* o;
+    if (takeCollectable) {
+      o = obstaclesCollect[static_cast<std::size_t>(c++)];
+      o->transform().setLocalPosition({rnd.range(-9.0f, 9.0f), y, 0});
+    } else {
+      o = obstaclesAvoid[static_cast<std::size_t>(a++)];
+      o->transform().setLocalPosition({rnd.range(-11.3f, 11.3f), y, 0});
+      o->transform().setLocalEulerAngles({rnd.range(0.0f, 360.0f), 90, 90});
+    }
+    obstacles[static_cast<std::size_t>(k)] = o;
+  }
+}
+
+void SpawnManagerCity::Shuffle(std::vector<GameObject*>& array) {
+  Random& rnd = world().random();
+  const int n = static_cast<int>(array.size());
+  for (int i = 0; i < n; ++i) {
+    const int j = rnd.range(i, n);
+    std::swap(array[static_cast<std::size_t>(i)], array[static_cast<std::size_t>(j)]);
+  }
+}
+
+// Where across the road the recycled obstacle goes outside wall-tap windows; moves it.
+void SpawnManagerCity::placeInStretch() {
+  const float B = commonObstaclesBound;
+  if (is360) {
+    CalculateObstaclePosition(1, 1, B, B);
+    if (++limitObstaclesCount > 4) {
+      is360 = false;
+      limitObstaclesCount = 0;
+    }
+  } else if (isPillar) {
+    CalculateObstaclePosition(random != 0 ? 1 : 0, random == 0 ? 1 : 0, B, B);
+    if (++limitObstaclesCount > 3) {
+      isPillar = false;
+      limitObstaclesCount = 0;
+    }
+  } else {
+    CalculateObstaclePosition(1, 1, B, B);
+  }
+}
+
+// The next row's obstacle and the counters that pace coins, pillars and turn-360 pickups.
+void SpawnManagerCity::advanceObstacle() {
+  const int n = static_cast<int>(obstacles.size());
+  if (currentObstacle < n - 1) {
+    ++currentObstacle;
+    if (obstacles[static_cast<std::size_t>(currentObstacle)]->activeInHierarchy()) {
+      beginPillar += 1;
+      beginTurn360 += 1;
+      beginCoin += 1;
+    }
+  } else {
+    currentObstacle = 0;
+  }
+  GameObject* o = obstacles[static_cast<std::size_t>(currentObstacle)];
+  if (o->compareTag(kZombieTag) && o->activeInHierarchy())
+    if (auto* animator = o->getInChildren<Animator>()) animator->Play(kZombieWalkState);
+  beginObstacle += static_cast<float>(obstacleDistance);
+}
+
+bool SpawnManagerCity::obstaclesReady() const {
+  if (obstacles.empty() || roads.empty()) return false;
+  return std::none_of(obstacles.begin(), obstacles.end(), [](GameObject* o) { return o == nullptr; });
+}
+
+void SpawnManagerCity::RespawnObstacles() {
+  if (!obstaclesReady()) return;
+  startWallTapObstaclesOffset = obstacleDistance == 20 ? begin : begin + 40;
+  finishWallTapObstacleOffset = begin + 50 + 5.0f * static_cast<float>(obstacleDistance);
+  const float z = travelled();
+  if (z <= beginObstacle + 5) return;
+
+  const float B = commonObstaclesBound;
+  const Roads& next = roads[static_cast<std::size_t>(nextRoad)];
+  const Roads& current = roads[static_cast<std::size_t>(currentRoad)];
+  // Near a wall-tap segment obstacles keep to the side away from the wall.
+  if (next.isWallTapLeft() && z > startWallTapObstaclesOffset)
+    CalculateObstaclePosition(1, 0, B, B);
+  else if (next.isWallTapRight() && z > startWallTapObstaclesOffset)
+    CalculateObstaclePosition(0, 1, B, B);
+  else if (current.isWallTapLeft() && z < finishWallTapObstacleOffset)
+    CalculateObstaclePosition(1, 0, B, B);
+  else if (current.isWallTapRight() && z < finishWallTapObstacleOffset)
+    CalculateObstaclePosition(0, 1, B, B);
+  else
+    placeInStretch();
+  advanceObstacle();
+}
+
+void SpawnManagerCity::RespawnObstaclesCollect() {
+  if (!obstaclesReady()) return;
+  startWallTapObstaclesOffset = begin;
+  finishWallTapObstacleOffset = begin + 50 + 5.0f * static_cast<float>(obstacleDistance);
+  const float z = travelled();
+  if (z <= beginObstacle + 10) return;
+
+  const float B = commonObstaclesBound;
+  const Roads& next = roads[static_cast<std::size_t>(nextRoad)];
+  const Roads& current = roads[static_cast<std::size_t>(currentRoad)];
+  const bool nearLeft = (next.isWallTapLeft() && z > startWallTapObstaclesOffset) ||
+                        (current.isWallTapLeft() && z < finishWallTapObstacleOffset);
+  const bool nearRight = (next.isWallTapRight() && z > startWallTapObstaclesOffset) ||
+                         (current.isWallTapRight() && z < finishWallTapObstacleOffset);
+  // Only the obstacles to avoid keep off the wall side; collectables use the whole road.
+  const bool toAvoid = obstacles[static_cast<std::size_t>(currentObstacle)]->compareTag(kObstacleTag);
+  if (nearLeft)
+    toAvoid ? CalculateObstaclePosition(1, 1, 11.3f, -3) : CalculateObstaclePosition(1, 1, B, B);
+  else if (nearRight)
+    toAvoid ? CalculateObstaclePosition(1, 1, -3, 11.3f) : CalculateObstaclePosition(1, 1, B, B);
+  else
+    placeInStretch();
+  advanceObstacle();
+}
+
+void SpawnManagerCity::CalculateObstaclePosition(int leftPosition, int rightPosition, float leftBound,
+                                                 float rightBound) {
+  if (obstacles.empty()) return;
+  Random& rnd = world().random();
+  GameObject* o = obstacles[static_cast<std::size_t>(currentObstacle)];
+  float lower = -(static_cast<float>(leftPosition) * leftBound);
+  float upper = static_cast<float>(rightPosition) * rightBound;
+  if (is360) {
+    // One edge of the road or the other, so that the middle stays free for the manoeuvre.
+    if (rnd.value() < 0.5f) {
+      upper = -upper;
+    } else {
+      lower = static_cast<float>(leftPosition) * rightBound;
+      upper = static_cast<float>(rightPosition) * leftBound;
+    }
+  }
+  const float x = rnd.range(lower, upper);
+  o->transform().setLocalPosition(
+      {x, beginObstacle + static_cast<float>(obstacleDistance) * static_cast<float>(obstacles.size()), 0});
+  if (o->compareTag(kObstacleTag)) o->transform().setLocalEulerAngles({rnd.range(0.0f, 360.0f), 90, 90});
+
+  if (!gameStarted()) return;
+  if (!hidingObstacles()) o->setActive(true);
+  if (isAvoidanceLevel) increaseScore();
+}
+
+void SpawnManagerCity::DisappearingObstacles() {
+  for (GameObject* o : obstacles)
+    if (o) o->setActive(false);
+}
+
+// ---- steps that build on this class ---------------------------------------------------------
+// Coins, pillars, pickups, the magnet and the wall-tap stage come with their own work; until
+// then each step leaves the track as it is.
+
+void SpawnManagerCity::CheckMagnet() {}
+void SpawnManagerCity::CreatePillars(Vec3 /*localPosition*/, Transform* /*parent*/) {}
+void SpawnManagerCity::CreateTurn360() {}
+void SpawnManagerCity::CreateCoins() {}
+void SpawnManagerCity::CreatePowerUps() {}
+void SpawnManagerCity::RotateCoin() {}
+void SpawnManagerCity::RespawnCoinsHiding() {}
+void SpawnManagerCity::RespawnPowerUp(int /*index*/) {}
+void SpawnManagerCity::TutorialWallTap() {}
+void SpawnManagerCity::SettingWallTapStage() {}
+void SpawnManagerCity::CheckWallTapStageEnd() {}
+void SpawnManagerCity::RespawnWallTapCoins() {}
+void SpawnManagerCity::UpdateLoneCoin() {}
+void SpawnManagerCity::UpdatePillars() {}
+void SpawnManagerCity::UpdateTurn360() {}
+void SpawnManagerCity::UpdateTurn360Tutorial() {}
+void SpawnManagerCity::UpdatePowerUps() {}
+void SpawnManagerCity::UpdateSecretCar() {}
+void SpawnManagerCity::Magnet() {}
+
+}  // namespace brak
