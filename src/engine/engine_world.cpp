@@ -44,6 +44,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
     : random_(random), clock_(clock), store_(store), templates_(templates), scenes_(scenes) {
   slots_.reserve(4096);
   destroyQueue_.reserve(256);
+  setService(typeid(Physics), static_cast<Physics*>(&physics_));
 }
 
 // The sequence runner is declared last, so coroutine frames go before the objects they use.
@@ -176,6 +177,7 @@ GameObject& EngineWorld::instantiate(const Template& t, Vec3 position, Quat rota
 void EngineWorld::behaviourAdded(Behaviour& b) {
   OI::slot(b) = slots_.size();
   slots_.push_back(&b);
+  physics_.markDirty();
   if (batch_ > 0)
     pendingCreate_.push_back(&b);
   else
@@ -298,6 +300,8 @@ void EngineWorld::physicsSteps() {
   int steps = 0;
   while (accumulator_ + kSlack >= kStep && steps < kMaxPhysicsSteps) {
     eachRunning([](Behaviour& b) { guarded("OnPhysicsStep", [&] { b.OnPhysicsStep(); }); });
+    // Bodies move, then the contacts that started in this step are reported.
+    physics_.step(Time::fixedDeltaTime);
     accumulator_ -= kStep;
     ++steps;
   }
@@ -486,6 +490,7 @@ void EngineWorld::removeDestroyed() {
           guarded("OnDestroy", [&] { b->OnDestroy(); });
           if (OI::slot(*b) < slots_.size() && slots_[OI::slot(*b)] == b.get()) slots_[OI::slot(*b)] = nullptr;
           slotsDirty_ = true;
+          physics_.markDirty();
         }
       });
     }

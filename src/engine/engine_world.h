@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics_world.h"
 #include "engine/sequence_runner.h"
 #include "platform/world.h"
 
@@ -62,6 +63,7 @@ class EngineWorld final : public World {
   std::size_t rootCount() const { return roots_.size(); }
   std::size_t behaviourCount() const;
   SequenceRunner& sequences() { return sequences_; }
+  PhysicsWorld& physics() { return physics_; }
   bool isPersistent(const GameObject& root) const;
 
  protected:
@@ -104,6 +106,7 @@ class EngineWorld final : public World {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<GameObject*> persistent_;
   std::vector<Behaviour*> slots_;  // every behaviour of the world, in the order added
+  PhysicsWorld physics_{slots_};   // its volumes, bodies and joints
   bool slotsDirty_ = false;
   std::vector<Behaviour*> pendingCreate_;
   int batch_ = 0;

@@ -19,6 +19,7 @@
 // always provides.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -46,6 +47,10 @@ class BoxVolume : public BehaviourOf<BoxVolume> {
   Vec3 worldCenter() const;
   Vec3 worldHalfExtents() const;
   Quat worldRotation() const;
+
+ private:
+  friend class PhysicsWorld;
+  std::uint64_t physicsId_ = 0;  // given by the engine when it first sees the volume
 };
 
 // A body that moves by its velocity each physics step, unless kinematic (moved by code only).

@@ -1,0 +1,287 @@
+// Box volumes, rigid bodies, hinge joints, contact starts and ray casts.
+//
+// Sections: volumes and joints, the lists, the step, contact delivery, ray casts, geometry.
+#include "engine/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/object_internals.h"
+#include "platform/log.h"
+
+namespace brak {
+namespace {
+
+using OI = ObjectInternals;
+
+bool runnable(Behaviour& b) { return OI::started(b) && b.isActiveAndEnabled(); }
+
+std::uint64_t pairKey(std::uint64_t a, std::uint64_t b) {
+  if (a > b) std::swap(a, b);
+  return (a << 32) | (b & 0xffffffffu);
+}
+
+Vec3 absv(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+template <class F>
+void guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    logLine(std::string("contact: ") + e.what());
+  } catch (...) {
+    logLine("contact: unknown error");
+  }
+}
+
+}  // namespace
+
+// ---- volumes and joints ---------------------------------------------------------------------
+
+RigidBody* BoxVolume::attachedBody() const {
+  for (GameObject* o = &gameObject(); o; o = o->parent())
+    if (auto* b = o->get<RigidBody>()) return b;
+  return nullptr;
+}
+
+Vec3 BoxVolume::worldCenter() const { return transform().transformPoint(center); }
+Vec3 BoxVolume::worldHalfExtents() const { return absv(scaled(size, transform().lossyScale())) * 0.5f; }
+Quat BoxVolume::worldRotation() const { return transform().rotation(); }
+
+void HingeJoint::connect(RigidBody* body) {
+  connected_ = Ref<RigidBody>(body);
+  if (!body) return;
+  const Transform& anchor = body->transform();
+  localOffset_ = anchor.inverseTransformPoint(transform().position());
+  localTurn_ = anchor.rotation().inverse() * transform().rotation();
+}
+
+void HingeJoint::follow() {
+  RigidBody* body = connected_.get();
+  if (!body) return;
+  const Transform& anchor = body->transform();
+  transform().setPosition(anchor.transformPoint(localOffset_));
+  transform().setRotation((anchor.rotation() * localTurn_).normalized());
+}
+
+// ---- the lists ------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(const std::vector<Behaviour*>& slots) : slots_(slots) {
+  pairs_.reserve(64);
+  before_.reserve(64);
+  starts_.reserve(64);
+}
+
+void PhysicsWorld::refresh() {
+  if (!dirty_) return;
+  dirty_ = false;
+  volumes_.clear();
+  bodies_.clear();
+  joints_.clear();
+  for (Behaviour* b : slots_) {
+    if (!b || OI::owner(*b)->isDestroyed()) continue;
+    if (auto* v = dynamic_cast<BoxVolume*>(b)) {
+      if (v->physicsId_ == 0) v->physicsId_ = ++lastId_;
+      volumes_.push_back(v);
+    } else if (auto* r = dynamic_cast<RigidBody*>(b)) {
+      bodies_.push_back(r);
+    } else if (auto* j = dynamic_cast<HingeJoint*>(b)) {
+      joints_.push_back(j);
+    }
+  }
+  live_.reserve(volumes_.size());
+}
+
+void PhysicsWorld::gatherLive() {
+  live_.clear();
+  for (BoxVolume* v : volumes_) {
+    if (!v->isActiveAndEnabled()) continue;
+    live_.push_back({v, v->attachedBody(), worldBox(*v)});
+  }
+}
+
+// ---- the step -------------------------------------------------------------------------------
+
+void PhysicsWorld::step(float dt) {
+  refresh();
+  for (RigidBody* r : bodies_) {
+    if (r->isKinematic || !r->isActiveAndEnabled()) continue;
+    if (r->velocity == Vec3::zero()) continue;
+    Transform& t = r->transform();
+    t.setPosition(t.position() + r->velocity * dt);
+  }
+  for (HingeJoint* j : joints_)
+    if (j->isActiveAndEnabled()) j->follow();
+
+  gatherLive();
+  pairs_.clear();
+  starts_.clear();
+  const std::size_t n = live_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Live& a = live_[i];
+    if (!a.body) continue;  // static volumes meet nothing by themselves
+    for (std::size_t j = 0; j < n; ++j) {
+      const Live& b = live_[j];
+      if (j == i || b.body == a.body) continue;
+      if (b.body && j < i) continue;  // a pair of two bodies is tested once, from the first
+      const Box& x = a.box;
+      const Box& y = b.box;
+      if (x.max.x < y.min.x || y.max.x < x.min.x || x.max.y < y.min.y || y.max.y < x.min.y ||
+          x.max.z < y.min.z || y.max.z < x.min.z)
+        continue;
+      if (!overlap(x, y)) continue;
+      const std::uint64_t key = pairKey(a.volume->physicsId_, b.volume->physicsId_);
+      pairs_.push_back(key);
+      if (!std::binary_search(before_.begin(), before_.end(), key)) starts_.push_back({a.volume, b.volume});
+    }
+  }
+  std::sort(pairs_.begin(), pairs_.end());
+  before_.swap(pairs_);
+  for (const Start& s : starts_) deliver(s);
+  starts_.clear();
+}
+
+// ---- contact delivery -----------------------------------------------------------------------
+
+namespace {
+
+// Calls f on every running behaviour of the volume's object, and of its body's object when that
+// is another object.
+template <class F>
+void eachReceiver(BoxVolume& v, F&& f) {
+  GameObject& own = v.gameObject();
+  RigidBody* body = v.attachedBody();
+  GameObject* other = body ? &body->gameObject() : nullptr;
+  for (GameObject* o : {&own, other == &own ? nullptr : other}) {
+    if (!o) continue;
+    for (std::size_t i = 0; i < o->behaviourCount(); ++i) {
+      Behaviour& b = o->behaviourAt(i);
+      if (runnable(b)) guarded([&] { f(b); });
+    }
+  }
+}
+
+void tell(BoxVolume& self, BoxVolume& other, bool trigger) {
+  GameObject& obj = other.gameObject();
+  if (trigger) {
+    TriggerContact c{&self, &other, &obj, obj.tag(), obj.transform().position()};
+    eachReceiver(self, [&](Behaviour& b) { b.OnTriggerContact(c); });
+  } else {
+    SolidContact c{&self, &other, &obj, obj.tag(), other.attachedBody(), obj.parent()};
+    eachReceiver(self, [&](Behaviour& b) { b.OnSolidContact(c); });
+  }
+}
+
+}  // namespace
+
+void PhysicsWorld::deliver(const Start& s) {
+  const bool trigger = s.a->isTrigger || s.b->isTrigger;
+  tell(*s.a, *s.b, trigger);
+  tell(*s.b, *s.a, trigger);
+}
+
+// ---- ray casts ------------------------------------------------------------------------------
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float maxDistance) {
+  const float len = direction.length();
+  if (!(len > 0) || !std::isfinite(len)) return false;
+  const Vec3 dir = direction / len;
+  refresh();
+  bool found = false;
+  float best = 0;
+  for (BoxVolume* v : volumes_) {
+    if (!v->isActiveAndEnabled()) continue;
+    const float d = rayDistance(worldBox(*v), origin, dir);
+    if (d < 0 || d > maxDistance) continue;
+    if (!found || d < best) {
+      found = true;
+      best = d;
+      hit = RayHit{&v->gameObject(), v, d, origin + dir * d, v->isTrigger};
+    }
+  }
+  return found;
+}
+
+// ---- geometry -------------------------------------------------------------------------------
+
+PhysicsWorld::Box PhysicsWorld::worldBox(const BoxVolume& v) {
+  Box b;
+  const Quat q = v.worldRotation();
+  b.center = v.worldCenter();
+  b.axis[0] = q * Vec3::right();
+  b.axis[1] = q * Vec3::up();
+  b.axis[2] = q * Vec3::forward();
+  b.half = v.worldHalfExtents();
+  const Vec3 reach = absv(b.axis[0]) * b.half.x + absv(b.axis[1]) * b.half.y + absv(b.axis[2]) * b.half.z;
+  b.min = b.center - reach;
+  b.max = b.center + reach;
+  return b;
+}
+
+// Separating-axis test of two oriented boxes: the 3 + 3 face axes and the 9 edge products.
+bool PhysicsWorld::overlap(const Box& a, const Box& b) {
+  constexpr float kEps = 1e-6f;
+  const float ha[3] = {a.half.x, a.half.y, a.half.z};
+  const float hb[3] = {b.half.x, b.half.y, b.half.z};
+  float r[3][3], ar[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = dot(a.axis[i], b.axis[j]);
+      ar[i][j] = std::fabs(r[i][j]) + kEps;
+    }
+  const Vec3 d = b.center - a.center;
+  const float t[3] = {dot(d, a.axis[0]), dot(d, a.axis[1]), dot(d, a.axis[2])};
+  for (int i = 0; i < 3; ++i) {
+    const float rb = hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2];
+    if (std::fabs(t[i]) > ha[i] + rb) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    const float ra = ha[0] * ar[0][j] + ha[1] * ar[1][j] + ha[2] * ar[2][j];
+    const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    if (std::fabs(tj) > ra + hb[j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const float ra = ha[i1] * ar[i2][j] + ha[i2] * ar[i1][j];
+      const float rb = hb[j1] * ar[i][j2] + hb[j2] * ar[i][j1];
+      const float tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+      if (std::fabs(tl) > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+float PhysicsWorld::rayDistance(const Box& b, Vec3 origin, Vec3 dir) {
+  const Vec3 rel = origin - b.center;
+  const float h[3] = {b.half.x, b.half.y, b.half.z};
+  float o[3], d[3];
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) {
+    o[i] = dot(rel, b.axis[i]);
+    d[i] = dot(dir, b.axis[i]);
+    if (std::fabs(o[i]) > h[i]) inside = false;
+  }
+  if (inside) return -1;
+  float tmin = -std::numeric_limits<float>::infinity();
+  float tmax = std::numeric_limits<float>::infinity();
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (std::fabs(o[i]) > h[i]) return -1;
+      continue;
+    }
+    float t1 = (-h[i] - o[i]) / d[i];
+    float t2 = (h[i] - o[i]) / d[i];
+    if (t1 > t2) std::swap(t1, t2);
+    tmin = std::max(tmin, t1);
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return -1;
+  }
+  if (tmax < 0 || tmin < 0) return -1;
+  return tmin;
+}
+
+}  // namespace brak

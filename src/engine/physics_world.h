@@ -1,0 +1,67 @@
+// Our physics: the volumes, bodies and joints of the running world, the physics-step work that
+// follows the behaviours' own steps (integration, joints, contact starts) and ray casts.
+// Nothing here allocates per step once a scene runs: the lists are rebuilt only when behaviours
+// come or go, and every buffer keeps its capacity.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics.h"
+
+namespace brak {
+
+class PhysicsWorld final : public Physics {
+ public:
+  // `slots` is the world's list of behaviours (entries may be null).
+  explicit PhysicsWorld(const std::vector<Behaviour*>& slots);
+
+  // Behaviours came or went: the lists are rebuilt before the next use.
+  void markDirty() { dirty_ = true; }
+  // After the behaviours' physics steps: moves bodies by dt scaled seconds, puts hinged parts
+  // back, then reports the contacts that started in this step.
+  void step(float dt);
+  bool raycast(Vec3 origin, Vec3 direction, RayHit& hit, float maxDistance = kInfinity) override;
+
+  // An oriented box in world space.
+  struct Box {
+    Vec3 center;
+    Vec3 axis[3];  // unit axes
+    Vec3 half;     // half extents along the axes
+    Vec3 min, max; // its bounding box
+  };
+  static Box worldBox(const BoxVolume& v);
+  static bool overlap(const Box& a, const Box& b);
+  // Distance along a unit direction to the box, or a negative value for a miss. A ray that
+  // starts inside the box misses it.
+  static float rayDistance(const Box& b, Vec3 origin, Vec3 unitDirection);
+
+  std::size_t volumeCount() { refresh(); return volumes_.size(); }
+
+ private:
+  struct Live {
+    BoxVolume* volume;
+    RigidBody* body;
+    Box box;
+  };
+  struct Start {
+    BoxVolume* a;
+    BoxVolume* b;
+  };
+  void refresh();
+  void gatherLive();
+  void deliver(const Start& s);
+
+  const std::vector<Behaviour*>& slots_;
+  bool dirty_ = true;
+  std::uint64_t lastId_ = 0;
+  std::vector<BoxVolume*> volumes_;
+  std::vector<RigidBody*> bodies_;
+  std::vector<HingeJoint*> joints_;
+  std::vector<Live> live_;             // shown volumes, this step
+  std::vector<std::uint64_t> pairs_;   // overlapping pairs this step, sorted
+  std::vector<std::uint64_t> before_;  // overlapping pairs of the last step, sorted
+  std::vector<Start> starts_;
+};
+
+}  // namespace brak

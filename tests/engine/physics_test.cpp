@@ -1,0 +1,253 @@
+// Box volumes, contact starts, rigid bodies, the hinge joint and ray casts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/physics_world.h"
+#include "platform/physics.h"
+#include "world_fixture.h"
+
+// Counts heap allocations while `g_counting` is on.
+static std::atomic<bool> g_counting{false};
+static std::atomic<long> g_allocations{0};
+void* operator new(std::size_t n) {
+  if (g_counting) ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace brak::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Writes "<label>.trigger:<tag>" and "<label>.solid:<tag>" to the journal.
+class ContactLog : public BehaviourOf<ContactLog> {
+ public:
+  explicit ContactLog(std::string l = "c") : label(std::move(l)) {}
+  std::string label;
+  TriggerContact lastTrigger;
+  SolidContact lastSolid;
+  void OnTriggerContact(const TriggerContact& c) override {
+    lastTrigger = c;
+    journal().push_back(label + ".trigger:" + std::string(c.tag));
+  }
+  void OnSolidContact(const SolidContact& c) override {
+    lastSolid = c;
+    journal().push_back(label + ".solid:" + std::string(c.tag));
+  }
+};
+
+class PhysicsTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    scenes.add("Empty", [](World&) {});
+    world().loadSceneNow("Empty");
+  }
+  // An object with a box volume at `pos`.
+  GameObject& box(const std::string& name, Vec3 pos, bool trigger, Vec3 size = Vec3::one(),
+                  const std::string& tag = "Untagged") {
+    GameObject& o = world().create(name);
+    o.setTag(tag);
+    o.transform().setPosition(pos);
+    auto& v = o.add<BoxVolume>();
+    v.size = size;
+    v.isTrigger = trigger;
+    return o;
+  }
+  // A kinematic body with a volume and a contact log, like the car.
+  GameObject& mover(Vec3 pos) {
+    GameObject& o = box("mover", pos, false, {2, 1, 4});
+    o.add<RigidBody>().isKinematic = true;
+    o.add<ContactLog>("mover");
+    return o;
+  }
+  void steps(int n) { frames(n, Time::fixedDeltaTime); }
+};
+
+TEST_F(PhysicsTest, AVolumeThatStaysInsideAnotherIsReportedOnce) {
+  GameObject& car = mover({0, 0, 0});
+  box("coin", {0, 0, 0.5f}, true, Vec3::one(), "Coin");
+  steps(200);
+  EXPECT_THAT(journal(), ElementsAre("mover.trigger:Coin"));
+
+  // Parting and meeting again is a new contact.
+  car.transform().setPosition({10, 0, 0});
+  steps(3);
+  car.transform().setPosition({0, 0, 0});
+  steps(3);
+  EXPECT_THAT(journal(), ElementsAre("mover.trigger:Coin", "mover.trigger:Coin"));
+}
+
+TEST_F(PhysicsTest, TriggerContactGivesTheOtherTagObjectAndPositionToBothSides) {
+  mover({0, 0, 0});
+  GameObject& coin = box("coin", {0.5f, 0.25f, 1.5f}, true, Vec3::one(), "Coin");
+  auto& coinLog = coin.add<ContactLog>("coin");
+  steps(1);
+  auto* log = world().find("mover")->get<ContactLog>();
+  EXPECT_EQ(log->lastTrigger.object, &coin);
+  EXPECT_EQ(log->lastTrigger.tag, "Coin");
+  EXPECT_FLOAT_EQ(log->lastTrigger.position.x, 0.5f);
+  EXPECT_FLOAT_EQ(log->lastTrigger.position.z, 1.5f);
+  EXPECT_EQ(coinLog.lastTrigger.object, world().find("mover"));
+  EXPECT_EQ(coinLog.lastTrigger.tag, "Untagged");
+}
+
+TEST_F(PhysicsTest, SolidContactGivesTheStruckObjectItsBodyAndItsHolder) {
+  mover({0, 0, 0});
+  GameObject& holder = world().create("ballHolder");
+  GameObject& ball = holder.createChild("ball");
+  ball.setTag("Ball");
+  ball.transform().setPosition({0, 0, 2.2f});
+  ball.add<BoxVolume>();
+  auto& body = ball.add<RigidBody>();
+  steps(1);
+  auto* log = world().find("mover")->get<ContactLog>();
+  ASSERT_THAT(journal(), ElementsAre("mover.solid:Ball"));
+  EXPECT_EQ(log->lastSolid.object, &ball);
+  EXPECT_EQ(log->lastSolid.body, &body);
+  EXPECT_EQ(log->lastSolid.holder, &holder);
+}
+
+TEST_F(PhysicsTest, OnlyShownEnabledVolumesTakePartAndStaticPairsMeetNothing) {
+  mover({0, 0, 0});
+  GameObject& hidden = box("hidden", {0, 0, 0}, true, Vec3::one(), "Coin");
+  hidden.setActive(false);
+  GameObject& off = box("off", {0, 0, 0}, true, Vec3::one(), "Shield");
+  off.get<BoxVolume>()->setEnabled(false);
+  // Two static volumes overlapping each other: no body, no contact.
+  box("a", {20, 0, 0}, true).add<ContactLog>("a");
+  box("b", {20, 0, 0}, false);
+  steps(5);
+  EXPECT_TRUE(journal().empty());
+  hidden.setActive(true);
+  steps(1);
+  EXPECT_THAT(journal(), ElementsAre("mover.trigger:Coin"));
+}
+
+TEST_F(PhysicsTest, ABehaviourDisabledByAContactHearsNoMoreInThatStep) {
+  struct Crasher : BehaviourOf<Crasher> {
+    int heard = 0;
+    void OnTriggerContact(const TriggerContact&) override {
+      ++heard;
+      setEnabled(false);
+    }
+  };
+  GameObject& car = box("car", {0, 0, 0}, false, {2, 1, 4});
+  car.add<RigidBody>().isKinematic = true;
+  auto& c = car.add<Crasher>();
+  box("o1", {0, 0, 1}, true, Vec3::one(), "Obstacle");
+  box("o2", {0, 0, -1}, true, Vec3::one(), "Coin");
+  steps(1);
+  EXPECT_EQ(c.heard, 1);
+}
+
+TEST_F(PhysicsTest, OrientedBoxesAreTestedByTheirTurnedShape) {
+  // A thin long box turned by 45 degrees; a second one whose bounding box overlaps the first's
+  // but that lies beside it along its normal.
+  GameObject& o = box("long", {0, 0, 0}, true, {10, 1, 0.2f});
+  o.transform().setRotation(Quat::angleAxis(45, Vec3::up()));
+  const PhysicsWorld::Box a = PhysicsWorld::worldBox(*o.get<BoxVolume>());
+  PhysicsWorld::Box b = a;
+  b.center = a.center + a.axis[2] * 1.0f;
+  EXPECT_FALSE(PhysicsWorld::overlap(a, b));
+  b.center = a.center + a.axis[0] * 4.0f;
+  EXPECT_TRUE(PhysicsWorld::overlap(a, b));
+  // Bounding boxes alone would have called the first pair overlapping.
+  b.center = a.center + a.axis[2] * 1.0f;
+  EXPECT_TRUE(a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.z <= b.max.z && b.min.z <= a.max.z);
+}
+
+TEST_F(PhysicsTest, RigidBodiesMoveByTheirVelocityEachStepUnlessKinematic) {
+  GameObject& ball = world().create("ball");
+  auto& body = ball.add<RigidBody>();
+  body.velocity = {0, 0, -70};
+  GameObject& still = world().create("still");
+  auto& k = still.add<RigidBody>();
+  k.isKinematic = true;
+  k.velocity = {1, 0, 0};
+  steps(10);
+  EXPECT_NEAR(ball.transform().position().z, -70 * 0.2f, 1e-3);
+  EXPECT_EQ(still.transform().position().x, 0);
+}
+
+TEST_F(PhysicsTest, AHingedPartFollowsItsBody) {
+  GameObject& base = world().create("base");
+  auto& body = base.add<RigidBody>();
+  GameObject& part = world().create("part");
+  part.transform().setPosition({0, -1, 0});
+  auto& hinge = part.add<HingeJoint>();
+  hinge.connect(&body);
+  body.velocity = {5, 0, 0};
+  steps(10);
+  EXPECT_NEAR(part.transform().position().x, 1.0f, 1e-4);
+  EXPECT_NEAR(part.transform().position().y, -1.0f, 1e-4);
+}
+
+TEST_F(PhysicsTest, RayCastsReturnTheFirstHitItsDistanceAndWhetherItIsATrigger) {
+  Physics* physics = world().service<Physics>();
+  ASSERT_NE(physics, nullptr);
+  box("near", {0, 0, 5}, true, Vec3::one(), "Wall Tap");
+  box("far", {0, 0, 9}, false);
+  box("inside", {0, 0, 0}, false, {3, 3, 3});  // holds the origin: not hit
+  struct Case {
+    Vec3 dir;
+    float max;
+    bool hit;
+    float distance;
+    bool trigger;
+  } cases[] = {
+      {{0, 0, 1}, Physics::kInfinity, true, 4.5f, true},
+      {{0, 0, 3}, Physics::kInfinity, true, 4.5f, true},  // any length
+      {{0, 0, 1}, 4.0f, false, 0, false},
+      {{0, 0, -1}, Physics::kInfinity, false, 0, false},
+      {{0, 0, 0}, Physics::kInfinity, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    RayHit hit;
+    EXPECT_EQ(physics->raycast({0, 0, 0}, c.dir, hit, c.max), c.hit) << c.dir.z;
+    if (!c.hit) continue;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-5);
+    EXPECT_EQ(hit.isTrigger, c.trigger);
+    EXPECT_EQ(hit.object, world().find("near"));
+  }
+  world().find("near")->setActive(false);
+  RayHit hit;
+  ASSERT_TRUE(physics->raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 8.5f, 1e-5);
+  EXPECT_FALSE(hit.isTrigger);
+}
+
+TEST_F(PhysicsTest, StepsAllocateNothingOnceTheSceneRuns) {
+  struct Counter : BehaviourOf<Counter> {
+    int heard = 0;
+    void OnTriggerContact(const TriggerContact&) override { ++heard; }
+  };
+  GameObject& car = box("car", {0, 0, 0}, false, {2, 1, 4});
+  car.add<RigidBody>().isKinematic = true;
+  auto& counter = car.add<Counter>();
+  for (int i = 0; i < 40; ++i) box("coin" + std::to_string(i), {0, 0, 3.0f * i}, true, Vec3::one(), "Coin");
+  steps(5);  // the first steps size the buffers
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 200; ++i) {
+    car.transform().setPosition({0, 0, 0.6f * i});  // meets and leaves coin after coin
+    world().physics().step(Time::fixedDeltaTime);
+    RayHit hit;
+    world().physics().raycast({0, 5, 0}, {0, 0, 1}, hit);
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations, 0);
+  EXPECT_GE(counter.heard, 30);  // the contacts did happen
+}
+
+}  // namespace
+}  // namespace brak::test
