@@ -118,6 +118,11 @@ class GameManager : public BehaviourOf<GameManager> {
   Label* wallTapTimerText = nullptr;
   Animator* wallTapAnim = nullptr;
 
+  // Tutorial panel.
+  GameObject* tutorialPanel = nullptr;
+  Label* tutorialText = nullptr;
+  Button* okTutorialButton = nullptr;
+
   // Sound clips, played through the sound manager.
   const AudioClip* pauseTapSound = nullptr;
   const AudioClip* highScoreSound = nullptr;
@@ -126,6 +131,7 @@ class GameManager : public BehaviourOf<GameManager> {
   const AudioClip* coinSound = nullptr;
   const AudioClip* zombieHitSound = nullptr;
   const AudioClip* powerUpSound = nullptr;
+  const AudioClip* gotItTutorialSound = nullptr;
   std::vector<const AudioClip*> levelSounds;  // level music, at least 1
 
   // --- Run state ------------------------------------------------------------------------------
@@ -166,6 +172,11 @@ class GameManager : public BehaviourOf<GameManager> {
   float wallTapTimerDuration = 1.5f;   // scaled seconds
   bool isShownWallTapTutorial = false;
   bool isShownZombielandTutorial = false;
+
+  static inline const std::string firstTutorialText = "Tap left or right to avoid obstacles and fences";
+  static inline const std::string secondTutorialText = "Collect 360 power-ups to gain more scores";
+  static inline const std::string thirdTutorialText = "Wall Tap zones give you extra points as well";
+  static inline const std::string zombieTutorial = "Smash 30 zombies to remove obstacles and receive more coins!";
 
   int firstQuests = 0;
   int questReward = 0;
@@ -239,21 +250,29 @@ class GameManager : public BehaviourOf<GameManager> {
   void WallTapZoneOut();
   void FinishWallTap(const std::string& text);
   void ShowWallTapTutorial();
+  Sequence WallTapIn();
+  Sequence WallTapOut();
+  Sequence HideTimer();
 
   // --- Quests, gifts and tutorials ------------------------------------------------------------
   void IncreaseQuest(QuestInfo::Type type);
   void SetSecondTutorial();
+  void SetThirdTutorial();
+  // Shows the tutorial panel with `text`; the caller freezes the run itself.
+  void ShowTutorial(const std::string& text);
+  // End-of-run race counting, then the temporary-car loans.
+  void TempCar();
 
  private:
-  // Steps that later work fills in; each does nothing harmful until then.
   void AdvanceWallTapTimer();          // every frame while isWallTapStage
   void LoadTutorialFlags();            // scene start, step 4
+
+  // Steps that the quest, gift and tutorial work fills in; each does nothing harmful until then.
   void SetUpQuestPanel();              // scene start, step 12
   void LoadGiftState();                // scene start, step 13
   void BindPrizeButtons();             // scene start, step 14 (free gift and quest reward)
-  void ShowFirstTutorial();            // first-ever run
-  void ShowZombieTutorial();           // first Zombieland run
-  void CountRaceAndTempCar();          // crash, step 5
+  void OkTutorial(const std::string& text);  // the tutorial panel's OK button
+  void LendOrEndTemporaryCar();        // crash, step 5, after the race is counted
   bool FillQuestFinishPanel();         // finish panel: true when the car has an active quest
   bool IsRatePromptDue() const;        // finish panel: the rate prompt is due
   void ShowSecondGiftCountdown();      // finish panel: gift handed out once
@@ -262,9 +281,7 @@ class GameManager : public BehaviourOf<GameManager> {
 
   void ExpireShieldAndOfferButton();   // scene start, step 17
   void MakeZombieFxPool();             // scene start, step 15
-  void HideIfSet(GameObject* o);
   void FadeIntoLevel(int car, bool firstThreeOnly);
-  void LoadInBackground(std::string_view scene);
   std::string bestScoreKey() const;
 };
 

@@ -1,0 +1,26 @@
+// The leaderboard service: a signed-in player reports scores to leaderboards by identifier. The
+// app provides a back end (World::provide); game code asks for it with world().service<Leaderboard>()
+// and does nothing when there is none. Completions may run later, always on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace brak {
+
+class Leaderboard {
+ public:
+  using Done = std::function<void(bool success)>;
+  virtual ~Leaderboard() = default;
+
+  virtual bool isSignedIn() const = 0;
+  // Signs the local player in; `done` receives whether the player is signed in afterwards.
+  virtual void signIn(Done done) = 0;
+  // Reports `score` to the leaderboard `id`; `done` receives whether it was recorded.
+  virtual void reportScore(std::string_view id, std::int64_t score, Done done) = 0;
+  // Shows the leaderboard screen (all leaderboards when `id` is empty).
+  virtual void showLeaderboard(std::string_view id) = 0;
+};
+
+}  // namespace brak

@@ -1,0 +1,499 @@
+// GameManager, the run's lifecycle: creation, scene start, the start tap, the every-frame checks,
+// pause and resume, the crash with its two sequences, the finish panel content and every way of
+// leaving the scene.
+//
+// Sections: creation / scene start / start of the run / every frame / pause and resume / crash /
+// finish panel / leaving the scene / connectivity probe.
+#include <cstdio>
+#include <string>
+
+#include "core/keys.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/singleton.h"
+#include "platform/store.h"
+#include "platform/world.h"
+#include "run/game_manager.h"
+#include "run/run_links.h"
+#include "run/time_scale_independent_wait.h"
+#include "shell/scene_fader.h"
+
+namespace brak {
+
+namespace {
+
+void show(GameObject* o, bool on) {
+  if (o) o->setActive(on);
+}
+template <class B>
+void show(B* b, bool on) {
+  if (b) b->gameObject().setActive(on);
+}
+
+Widget* widgetOf(Button* b) { return b ? b->gameObject().get<Widget>() : nullptr; }
+
+std::string vecText(Vec3 v) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y),
+                static_cast<double>(v.z));
+  return buf;
+}
+
+Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
+  const Vec3 d = to - from;
+  const float len = d.length();
+  if (len <= maxStep || len == 0) return to;
+  return from + d / len * maxStep;
+}
+
+}  // namespace
+
+// ---- creation ---------------------------------------------------------------------------------
+
+void GameManager::OnCreate() {
+  claimInstance(instance, this);
+  world().setTimeScale(1);
+
+  const Vec2 screen = Canvas::screenSize();
+  renderTexture.width = static_cast<int>(screen.x);
+  renderTexture.height = static_cast<int>(screen.y);
+  if (renderTexture.name.empty()) renderTexture.name = "ConfettiTexture";
+  if (confettiCamera) {
+    confettiCamera->targetTexture = renderTexture.name;
+    confettiCamera->targetWidth = renderTexture.width;
+    confettiCamera->targetHeight = renderTexture.height;
+  }
+  if (confettiImage) confettiImage->texture = renderTexture.name;
+
+  const std::string& scene = world().sceneName();
+  tougeScene = scene == levelName(Levels::Touge);
+  rallyScene = scene == levelName(Levels::Rally);
+  skyRocksScene = scene == levelName(Levels::SkyRocks);
+
+  // In Touge and Rally the music starts with the run.
+  if (!tougeScene && !rallyScene && !levelSounds.empty())
+    runlink::PlayCarSound(levelSounds[static_cast<std::size_t>(
+        world().random().range(0, static_cast<int>(levelSounds.size())))]);
+}
+
+void GameManager::OnRemap(const RefMap& m) {
+  // Level controllers are built straight into their scene, never copied from a template; the
+  // object fields are re-pointed all the same so that a copy would be self-contained.
+  m(loadingPanel);
+  m(tempGiftCarPanel);
+  m(highScoreConfetti);
+  m(top);
+  m(cameraCrackImage);
+  m(player);
+  m(tutorialPanel);
+  m(tutorialText);
+  m(okTutorialButton);
+  for (Button*& b : buttons) m(b);
+  for (Button*& b : finishButtons) m(b);
+  for (Button** b : {&startButton, &replayKitButton, &pauseButton, &shield4AdButton, &randomButton, &winNewCarButton})
+    m(*b);
+  for (Image** i : {&startPanel, &multiplierIcon, &rallyScoreforCoinsImage, &finishPanel, &pausePanel,
+                    &questFinishPanel, &adsPanel, &freeGiftPanel, &winNewCarPanel, &RateUsPanel, &incScorePanel,
+                    &wallTapPanel, &wallTapMask, &wallTapTimer})
+    m(*i);
+  for (Label** l : {&scoreText, &collectMultiplierText, &collectScoreForCoinsText, &coinText, &finishScoreText,
+                    &newHighscoreText, &bestScoreText, &incScoreText, &wallTapText, &wallTapTimerText})
+    m(*l);
+  m(confettiCamera);
+  m(confettiImage);
+  m(uiCanvas);
+  m(mainCamera);
+  m(incScoreAnimator);
+  m(wallTapAnim);
+}
+
+// ---- scene start ------------------------------------------------------------------------------
+
+void GameManager::OnSceneStart() {
+  Store& store = world().store();
+
+  // 1. The main camera.
+  if (GameObject* cam = world().findWithTag("MainCamera")) {
+    mainCamera = cam->get<Camera>();
+    cameraTransform = &cam->transform();
+  }
+  if (!mainCamera) logLine("GameManager: the scene has no main camera");
+  if (skyRocksScene) start(GooseCackles());
+
+  // 2. The bonus pop-up's default place.
+  const Vec2 screen = Canvas::screenSize();
+  defaultIncScorePanelPosition = {static_cast<float>(static_cast<int>(screen.x) / 2), 310, 0};
+
+  // 3. The connectivity probe.
+  start(checkInternetConnection([this](bool connected) { internetConnected = connected; }));
+
+  // 4. Tutorial flags.
+  LoadTutorialFlags();
+
+  // 5. The touch buttons each cover one half of the screen, the start button all of it.
+  const float w = screen.x, h = screen.y;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    Widget* wd = widgetOf(buttons[i]);
+    if (!wd) continue;
+    if (i == 0) wd->anchoredPosition = {-0.25f * w, 0};
+    if (i == 1) wd->anchoredPosition = {0.25f * w, 0};
+    wd->sizeDelta = {0.5f * w, h};
+  }
+  if (Widget* sb = widgetOf(startButton)) sb->sizeDelta = {w, h};
+
+  // 6. The car of this run.
+  currentCar = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar) : store.getInt(keys::kCurrentCar);
+  if (carsSO && (currentCar < 0 || currentCar >= carsSO->size())) {
+    logLine("GameManager: saved car " + std::to_string(currentCar) + " is not in the catalogue; using car 0");
+    currentCar = 0;
+  }
+
+  // 7. Score and the level's best score.
+  score = 0;
+  const std::string best = bestScoreKey();
+  if (store.hasKey(best))
+    highScore = store.getInt(best);
+  else
+    store.setInt(best, 0);
+
+  // 8.
+  firstQuests = store.hasKey(keys::kFirstQuests) ? store.getInt(keys::kFirstQuests) : 0;
+
+  // 9. Coins.
+  if (store.hasKey(keys::kCoins)) {
+    coins = store.getInt(keys::kCoins);
+  } else {
+    store.setInt(keys::kCoins, 0);
+    coins = 0;
+  }
+  if (coinText) coinText->text = std::to_string(coins);
+
+  // 10.-11.
+  adsShownCount = store.hasKey(keys::kAdsShownCount) ? store.getInt(keys::kAdsShownCount) : 0;
+  isWallTapStage = false;
+
+  // 12.-14. Quests and gifts.
+  SetUpQuestPanel();
+  LoadGiftState();
+  BindPrizeButtons();
+  if (winNewCarButton) {
+    winNewCarButton->onClick.clear();
+    winNewCarButton->onClick.subscribe([this] { RouletteScene(); });
+  }
+
+  // 15.-18.
+  if (zombieDeathTemplate) MakeZombieFxPool();
+  raceCount = store.hasKey(keys::kRaceCount) ? store.getInt(keys::kRaceCount) : 0;
+  ExpireShieldAndOfferButton();
+  ChooseLeaderboardGPS();
+}
+
+std::string GameManager::bestScoreKey() const { return keys::bestScore(world().sceneName()); }
+
+// ---- start of the run -------------------------------------------------------------------------
+
+void GameManager::StartGame() {
+  Store& store = world().store();
+  if (!rallyScene) show(shield4AdButton, false);
+  show(replayKitButton, false);
+
+  if (rallyScene || tougeScene) {
+    world().setTimeScale(1);
+    if (!levelSounds.empty())
+      runlink::PlayCarSound(levelSounds[static_cast<std::size_t>(
+          world().random().range(0, static_cast<int>(levelSounds.size())))]);
+    if (OnActivateSmokes.hasSubscribers()) OnActivateSmokes.raise();
+  }
+
+  runlink::CarAccelerateSound();
+  show(pausePanel, false);
+  show(pauseButton, true);
+
+  if (store.getInt(keys::kGameStartedFirstTime) != 1 || store.getInt(keys::kShownFirstTutorial) != 0) {
+    if (!isShownZombielandTutorial && world().sceneName() == levelName(Levels::Zombieland)) {
+      ShowTutorial(zombieTutorial);
+      store.setInt(keys::kShownZombieTutorial, 1);
+      world().setTimeScale(0);
+    }
+    isGameStarted = true;
+    show(startButton, false);
+    show(startPanel, false);
+  } else {
+    // The very first run of a new player: the tutorial's OK button starts it.
+    ShowTutorial(firstTutorialText);
+    store.setInt(keys::kShownFirstTutorial, 1);
+    show(startButton, false);
+    show(startPanel, false);
+    world().setTimeScale(0);
+  }
+
+  startRoadPosition = road ? road->position().z : 0;
+  if (rallyScene) show(rallyScoreforCoinsImage, true);
+}
+
+// ---- every frame ------------------------------------------------------------------------------
+
+void GameManager::OnFrame() {
+  const Input& in = world().input();
+  const bool escape = in.getKeyDown(Key::Escape);
+  if (isPaused && escape) ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
+  if (escape && tempGiftCarPanel && tempGiftCarPanel->activeSelf()) {
+    tempGiftCarPanel->setActive(false);
+    FinishPanelContent();
+  }
+  if (isWallTapStage) AdvanceWallTapTimer();
+}
+
+// ---- pause and resume -------------------------------------------------------------------------
+
+void GameManager::Pause() {
+  world().setTimeScale(0);
+  isPaused = true;
+  runlink::PlayButtonSound(pauseTapSound);
+  runlink::PauseCarSound();
+  runlink::PauseEngineSound();
+  show(pausePanel, true);
+  logLine("游戏暂停=========================");
+  runlink::AddInsertScreenAds("1");
+  show(pauseButton, false);
+  if (startWallTapTimer) show(wallTapMask, false);
+}
+
+void GameManager::Resume() {
+  isPaused = false;
+  show(pausePanel, false);
+  show(pauseButton, true);
+  if (startWallTapTimer) show(wallTapMask, true);
+  world().setTimeScale(1);
+  runlink::PlayButtonSound(pauseTapSound);
+  runlink::ResumeCarSound();
+  runlink::ResumeEngineSound();
+}
+
+// ---- crash ------------------------------------------------------------------------------------
+
+void GameManager::CarCrashFx(Vec3 position) {
+  if (carCrashFxTemplate)
+    world().instantiate(*carCrashFxTemplate, position, carCrashFxTemplate->root().transform().localRotation());
+  if (playerDeath)
+    player = &world().instantiate(*playerDeath, position, playerDeath->root().transform().localRotation());
+  start(Crash());
+  start(PlayerDeathAnim(position.x));
+}
+
+Sequence GameManager::Crash() {
+  runlink::StopEngineSound();
+  runlink::PlayCrashSound();
+  co_await Wait::Seconds(3);
+
+  Store& store = world().store();
+  store.setInt(keys::kCoins, coins);
+  world().setTimeScale(0);
+  logLine("游戏结束===============================");
+  runlink::AddInsertScreenAds("native");
+
+  show(finishPanel, true);
+  show(pauseButton, false);
+  show(scoreText, false);
+  show(multiplierIcon, false);
+  show(rallyScoreforCoinsImage, false);
+  if (finishScoreText) finishScoreText->text = std::to_string(score);
+
+  const std::string best = bestScoreKey();
+  if (store.getInt(best) < score) {
+    show(confettiCamera, true);
+    world().setTimeScale(1);  // the confetti animates behind the finish panel
+    show(highScoreConfetti, true);
+    show(newHighscoreText, true);
+    runlink::PlayButtonSound(highScoreSound);
+    store.setInt(best, score);
+    ReportScore(score, levelLeaderboard);
+  } else {
+    show(top, true);
+    if (bestScoreText) bestScoreText->text = std::to_string(highScore);
+  }
+
+  TempCar();
+  co_await Wait::NextFrame();
+
+  const bool tempCarOffer =
+      store.getInt(keys::kTemporaryGift) == 1 &&
+      (raceCount == temporaryGiftRaceCount || raceCount == temporaryGiftRaceCount + 3);
+  if (!tempCarOffer) FinishPanelContent();
+}
+
+Sequence GameManager::PlayerDeathAnim(float xOffset) {
+  co_await Wait::Seconds(0.1f);
+  const float side = xOffset < 0 ? 0.8f : -0.9f;
+  Ref<GameObject> figure(player);
+  if (!figure || !cameraTransform) co_return;
+
+  while (figure && distance(figure->transform().position(), cameraTransform->position()) > 2.1f) {
+    const Vec3 cam = cameraTransform->position();
+    const Vec3 target{cam.x + side, cam.y + 0.5f, cam.z};
+    Transform& t = figure->transform();
+    t.setPosition(moveTowards(t.position(), target, 20 * world().time().deltaTime));
+    co_await Wait::NextFrame();
+  }
+  if (!figure) co_return;
+
+  runlink::PlayButtonSound(playerCameraHitSound);
+  if (cameraCrackImage) {
+    Vec3 screen = mainCamera ? mainCamera->WorldToScreenPoint(figure->transform().position()) : Vec3{};
+    screen += Vec3{0, 350, 0};
+    if (auto* wd = cameraCrackImage->get<Widget>()) wd->anchoredPosition = {screen.x, screen.y};
+    logLine(vecText(screen) + " " + vecText(figure->transform().position()));
+    cameraCrackImage->setActive(true);
+  }
+  if (auto* anim = figure->getInChildren<Animator>()) anim->Play("SlapTrainDies02");
+  co_await Wait::Seconds(0.5f);
+
+  // The figure slides down the cracked screen, a fixed step per frame whatever the time scale.
+  while (figure && cameraTransform && distance(figure->transform().position(), cameraTransform->position()) > 1) {
+    figure->transform().translate(-transform().up() / 50, true);
+    co_await Wait::NextFrame();
+  }
+}
+
+// ---- finish panel -----------------------------------------------------------------------------
+
+void GameManager::FinishPanelContent() {
+  finishPanels.clear();
+  if (FillQuestFinishPanel()) {
+    show(questFinishPanel, true);
+    if (questFinishPanel) finishPanels.push_back(questFinishPanel);
+  } else {
+    show(questFinishPanel, false);
+  }
+
+  show(adsPanel, true);
+  if (adsPanel) finishPanels.push_back(adsPanel);
+
+  if (giftCount > 1) {
+    if (coins >= 100) {
+      show(freeGiftPanel, false);
+      show(RateUsPanel, false);
+      show(winNewCarPanel, true);
+      if (winNewCarPanel) finishPanels.push_back(winNewCarPanel);
+    } else if (IsRatePromptDue()) {
+      show(freeGiftPanel, false);
+      show(winNewCarPanel, false);
+      show(RateUsPanel, true);
+      if (RateUsPanel) finishPanels.push_back(RateUsPanel);
+    }
+  } else if (world().store().getInt(keys::kShownWallTapTutorial) == 1) {
+    show(freeGiftPanel, true);
+    show(RateUsPanel, false);
+    show(winNewCarPanel, false);
+    if (freeGiftPanel) finishPanels.push_back(freeGiftPanel);
+    if (giftCount == 1) ShowSecondGiftCountdown();
+  }
+
+  if (!finishPanels.empty()) CalculetePanelPosition(finishPanels);
+  RandomCars();
+}
+
+void GameManager::CalculetePanelPosition(std::vector<Image*>& panels) {
+  const std::size_t n = panels.size();
+  for (std::size_t slot = 0; slot < n; ++slot) {
+    const int pick = world().random().range(0, static_cast<int>(panels.size()));
+    Image* panel = panels[static_cast<std::size_t>(pick)];
+    if (slot < finishPanelsPosition.size())
+      panel->anchoredPosition = finishPanelsPosition[slot];
+    else
+      logLine("GameManager: more prize panels than finish panel slots");
+    panels.erase(panels.begin() + pick);
+  }
+}
+
+void GameManager::RandomCars() {
+  if (!carsSO) return;
+  Store& store = world().store();
+  const int current = store.getInt(keys::kCurrentCar);
+  for (int i = 0; i < carsSO->size(); ++i) {
+    if (i == current) continue;
+    if (store.getInt(keys::carUnlock(carsSO->cars[static_cast<std::size_t>(i)].carName)) == 1)
+      unlockedCars.push_back(i);
+  }
+  if (unlockedCars.size() > 2 && randomButton) {
+    randomButton->gameObject().setActive(true);
+    randomButton->onClick.clear();
+    randomButton->onClick.subscribe([this] { RandomLevel(); });
+  }
+}
+
+// ---- leaving the scene ------------------------------------------------------------------------
+
+void GameManager::FadeIntoLevel(int car, bool firstThreeOnly) {
+  if (!carsSO || car < 0 || car >= carsSO->size()) {
+    logLine("GameManager: no car " + std::to_string(car) + " to restart with; back to the main menu");
+    ChangeScene(world(), SceneChange::LevelMenuButton);
+    return;
+  }
+  const LevelSettings& rec = carsSO->cars[static_cast<std::size_t>(car)];
+  if (rec.level.empty()) {
+    logLine("GameManager: car " + rec.carName + " has no level; back to the main menu");
+    ChangeScene(world(), SceneChange::LevelMenuButton);
+    return;
+  }
+  const int n = static_cast<int>(rec.level.size());
+  int index = 0;
+  if (n != 1) index = world().random().range(0, firstThreeOnly ? (n < 3 ? n : 3) : n);
+  runlink::FadeIntoLevel(world(), rec.fadePanel, levelName(rec.level[static_cast<std::size_t>(index)]), 1);
+}
+
+void GameManager::RestartLevel() {
+  runlink::PlayButtonSound(resultButtonSound);
+  world().setTimeScale(1);
+  Store& store = world().store();
+  const int car = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar) : store.getInt(keys::kCurrentCar);
+  FadeIntoLevel(car, false);
+}
+
+void GameManager::RandomLevel() {
+  runlink::PlayButtonSound(resultButtonSound);
+  world().setTimeScale(1);
+  if (unlockedCars.empty()) {
+    logLine("GameManager: no other unlocked car to pick");
+    return;
+  }
+  Store& store = world().store();
+  const int car = unlockedCars[static_cast<std::size_t>(world().random().range(0, static_cast<int>(unlockedCars.size())))];
+  store.setInt(keys::kCurrentCar, car);
+  if (store.getInt(keys::kTemporaryGift) == 1) EndTemporaryCar();
+  SelectQuest();
+  FadeIntoLevel(car, true);
+}
+
+void GameManager::RouletteScene() {
+  if (winNewCarButton) {
+    winNewCarButton->interactable = false;
+    winNewCarButton->setEnabled(false);
+  }
+  runlink::PlayButtonSound(resultButtonSound);
+  world().setTimeScale(1);
+  ChangeScene(world(), SceneChange::LevelWinNewCar);
+}
+
+void GameManager::CarsLevel() {
+  runlink::PlayButtonSound(resultButtonSound);
+  world().setTimeScale(1);
+  ChangeScene(world(), SceneChange::LevelMenuPage, menuName(Menus::Cars), loadingPanel);
+}
+
+void GameManager::SettingsLevel() {
+  runlink::PlayButtonSound(resultButtonSound);
+  ChangeScene(world(), SceneChange::LevelMenuPage, menuName(Menus::Settings), loadingPanel);
+}
+
+void GameManager::BackToMenu() { ChangeScene(world(), SceneChange::LevelMenuButton); }
+
+// ---- connectivity probe -----------------------------------------------------------------------
+
+Sequence GameManager::checkInternetConnection(std::function<void(bool)> action) {
+  bool result = false, done = false;
+  co_await runlink::ProbeInternet(world(), result, done);
+  if (action) action(done && result);
+}
+
+}  // namespace brak

@@ -1,0 +1,73 @@
+#include "run/run_links.h"
+
+#include "platform/web.h"
+#include "platform/world.h"
+#include "run/sound_manager.h"
+#include "services/ads_manager_info.h"
+#include "shell/scene_fader.h"
+
+namespace brak::runlink {
+
+namespace {
+SoundManager* sound() { return SoundManager::instance.get(); }
+}  // namespace
+
+void PlayButtonSound(const AudioClip* clip) {
+  if (auto* s = sound()) s->PlayButtonSound(clip);
+}
+void PlayCarSound(const AudioClip* clip) {
+  if (auto* s = sound()) s->PlayCarSound(clip);
+}
+void CarAccelerateSound() {
+  if (auto* s = sound()) s->CarAccelerateSound();
+}
+void PauseCarSound() {
+  if (auto* s = sound()) s->PauseCarSound();
+}
+void ResumeCarSound() {
+  if (auto* s = sound()) s->ResumeCarSound();
+}
+void PauseEngineSound() {
+  if (auto* s = sound()) s->PauseEngineSound();
+}
+void ResumeEngineSound() {
+  if (auto* s = sound()) s->ResumeEngineSound();
+}
+void StopEngineSound() {
+  if (auto* s = sound()) s->StopEngineSound();
+}
+void PlayCrashSound() {
+  if (auto* s = sound()) s->PlayCrashSound();
+}
+void PlayExhaustSound() {
+  if (auto* s = sound()) s->PlayExhaustSound();
+}
+void PlayGooseCackle() {
+  if (auto* s = sound()) s->PlayGooseCackle();
+}
+
+void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName, float /*time*/) {
+  // The scene-change table holds the fade time of a restart (1 s).
+  if (auto* fader = SceneFader::instance.get()) fader->SetUpAnimator(fadePanel);
+  ChangeScene(world, SceneChange::LevelRestart, levelName);
+}
+
+void AddInsertScreenAds(std::string_view name) {
+  if (auto* bridge = AdsManagerInfo::Instance.get()) bridge->AddInsertScreenAds([] {}, std::string(name));
+}
+
+Sequence ProbeInternet(World& world, bool& result, bool& done) {
+  result = false;
+  done = false;
+  Web* web = world.service<Web>();
+  if (!web) {
+    done = true;
+    co_return;
+  }
+  WebCallRef call = web->probe();
+  co_await WaitForWeb(call);
+  result = call && call->reply.ok;
+  done = true;
+}
+
+}  // namespace brak::runlink

@@ -1,0 +1,45 @@
+// The run controller's calls into the persistent services of other subsystems: the sound manager,
+// the scene fader, the publisher bridge and the connectivity probe's web service. Each is one
+// function here so that the run's code reads as the operations it asks for, and each copes with
+// the service being absent (a test world, a scene entered without the boot scene).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/sequence.h"
+
+namespace brak {
+
+class World;
+struct AudioClip;
+
+namespace runlink {
+
+// Sound manager.
+void PlayButtonSound(const AudioClip* clip);  // one-shot source
+void PlayCarSound(const AudioClip* clip);     // level music
+void CarAccelerateSound();                    // engine sound loop
+void PauseCarSound();
+void ResumeCarSound();
+void PauseEngineSound();
+void ResumeEngineSound();
+void StopEngineSound();
+void PlayCrashSound();
+void PlayExhaustSound();
+void PlayGooseCackle();
+
+// Scene fader: hands it a car's fade panel template, then fades out, loads `levelName` and fades
+// back in. Without a fader the level is loaded at once.
+void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName, float time);
+
+// Publisher bridge: asks the native layer for an interstitial named `name`; its completion does
+// nothing for the run.
+void AddInsertScreenAds(std::string_view name);
+
+// Connectivity probe: true when the probe address answered without an error; false with no web
+// service, offline, or on any failure. Runs across frames.
+Sequence ProbeInternet(World& world, bool& result, bool& done);
+
+}  // namespace runlink
+}  // namespace brak
