@@ -22,6 +22,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   app.add_option("--height", o.height, "Virtual screen height")->check(CLI::Range(64, 8192));
   Ticks clock = 0;
   auto* clockOpt = app.add_option("--clock", clock, "Headless start date, 100-ns ticks since year 1, local");
+  app.add_option("--native-layer", o.nativeLayer,
+                 "Command started as the native layer (JSON lines on its stdin and stdout; split into "
+                 "arguments, no shell)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -32,7 +35,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     r.exitCode = 2;
     r.message = std::string(e.what()) + "\n" +
                 "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
-                "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS]";
+                "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] [--native-layer CMD]";
     return r;
   }
   if (*framesOpt) o.frames = frames;

@@ -22,6 +22,7 @@ struct Options {
   int width = 1280;
   int height = 720;
   std::optional<Ticks> clock;   // headless start date in local ticks
+  std::string nativeLayer;      // empty: the desktop stand-in; else a command run as a child
 };
 
 struct ParsedOptions {

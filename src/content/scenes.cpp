@@ -11,6 +11,8 @@
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "run/sound_manager.h"
+#include "services/admob_controller.h"
+#include "services/ads_manager_info.h"
 #include "shell/boot_loader.h"
 #include "shell/gps_login.h"
 #include "shell/main_menu_controller.h"
@@ -25,6 +27,8 @@ void buildBoot(World& w, const std::string& firstScene) {
   w.create("SoundManager").add<SoundManager>();
   w.create("SceneFader").add<SceneFader>();
   w.create("GPSLogin").add<GPSLogin>();
+  w.create("AdsManagerInfo").add<AdsManagerInfo>();
+  w.create("AdmobController").add<AdmobController>();
   w.create("Boot").add<BootLoader>().firstScene = firstScene;
 }
 

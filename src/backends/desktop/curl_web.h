@@ -1,0 +1,61 @@
+// The web back end: libcurl on worker threads. Each request runs on its own thread with TLS
+// verification on and a whole-request time-out; its reply is handed to its WebCall on the main
+// thread at a frame start, so the frame loop never waits for the network.
+//
+// Lockstep mode (headless runs): a reply is handed over at the first frame start after its
+// request, waiting there for the worker if it has not finished (at most the request's time-out),
+// so that a run with the same inputs sees its replies on the same frames.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/event.h"
+#include "platform/web.h"
+
+namespace brak {
+
+class CurlWeb final : public Web {
+ public:
+  struct Config {
+    std::string probeUrl;
+    float probeTimeoutSeconds = 3;     // whole probe, real seconds
+    float requestTimeoutSeconds = 10;  // whole form post, real seconds
+    bool lockstep = false;
+  };
+  static constexpr std::size_t kMaxInFlight = 8;           // more are refused at once
+  static constexpr std::size_t kMaxReplyBytes = 256 * 1024;  // a longer reply is an error
+
+  // Hands replies over when `frameStarted` is raised; the event must outlive this back end.
+  CurlWeb(Event<>& frameStarted, Config config);
+  ~CurlWeb() override;
+  CurlWeb(const CurlWeb&) = delete;
+  CurlWeb& operator=(const CurlWeb&) = delete;
+
+  WebCallRef probe() override;
+  WebCallRef postForm(const std::string& url, const WebFormFields& fields) override;
+
+  // The frame-start step: fills in the calls whose replies have arrived.
+  void deliver();
+  std::size_t inFlight() const { return jobs_.size(); }
+
+ private:
+  struct Job;
+  WebCallRef launch(std::string url, std::string form, bool post, float timeoutSeconds);
+
+  Event<>& frameStarted_;
+  Subscription subscription_;
+  Config config_;
+  std::list<std::unique_ptr<Job>> jobs_;  // main thread only
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::condition_variable finished_;
+};
+
+}  // namespace brak

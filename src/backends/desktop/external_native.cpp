@@ -1,0 +1,277 @@
+#include "backends/desktop/external_native.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+
+extern char** environ;
+
+namespace brak {
+namespace {
+
+constexpr int kWriteWaitMs = 200;      // how long a message may wait for the child to read
+constexpr int kExitWaitMs = 500;       // how long the child has to exit, at each stage
+constexpr std::size_t kLoggedChars = 200;  // of a rejected line, in the log
+
+std::string shortened(const std::string& s) {
+  return s.size() <= kLoggedChars ? s : s.substr(0, kLoggedChars) + "...";
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Waits up to `ms` for the child to exit; true once it has been reaped.
+bool waitExit(pid_t pid, int ms, int* status) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const pid_t r = ::waitpid(pid, status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    ::usleep(5000);
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ExternalNative::splitCommand(std::string_view command) {
+  std::vector<std::string> args;
+  std::string word;
+  bool inWord = false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (inWord) args.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '\'') {
+      const std::size_t end = command.find('\'', i + 1);
+      if (end == std::string_view::npos) return std::nullopt;
+      word.append(command.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (c == '"') {
+      std::size_t j = i + 1;
+      for (; j < command.size() && command[j] != '"'; ++j) {
+        if (command[j] == '\\' && j + 1 < command.size() && (command[j + 1] == '"' || command[j + 1] == '\\'))
+          ++j;
+        word += command[j];
+      }
+      if (j >= command.size()) return std::nullopt;
+      i = j;
+    } else if (c == '\\' && i + 1 < command.size()) {
+      word += command[++i];
+    } else {
+      word += c;
+    }
+  }
+  if (inWord) args.push_back(std::move(word));
+  if (args.empty()) return std::nullopt;
+  return args;
+}
+
+ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command) : frameStarted_(frameStarted) {
+  subscription_ = frameStarted_.subscribe([this] { deliver(); });
+  const auto args = splitCommand(command);
+  if (!args) {
+    logLine("native layer: cannot read the command \"" + shortened(command) + "\" (empty, or a quote left open)");
+    return;
+  }
+  // A child that has gone away must not end the game when we write to it: the write reports EPIPE.
+  struct sigaction current {};
+  if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+
+  int in[2], out[2], wake[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) {
+    logLine(std::string("native layer: cannot make a pipe: ") + std::strerror(errno));
+    return;
+  }
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(wake, O_CLOEXEC) != 0) {
+    logLine(std::string("native layer: cannot make a pipe: ") + std::strerror(errno));
+    ::close(in[0]);
+    ::close(in[1]);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::vector<char*> argv;
+  for (const auto& a : *args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  if (rc != 0) {
+    logLine("native layer: cannot start \"" + shortened((*args)[0]) + "\": " + std::strerror(rc));
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(wake[0]);
+    ::close(wake[1]);
+    return;
+  }
+  pid_ = pid;
+  toChild_ = in[1];
+  fromChild_ = out[0];
+  wakeRead_ = wake[0];
+  wakeWrite_ = wake[1];
+  ::fcntl(toChild_, F_SETFL, ::fcntl(toChild_, F_GETFL) | O_NONBLOCK);
+  reader_ = std::thread([this] { readLoop(); });
+}
+
+ExternalNative::~ExternalNative() {
+  frameStarted_.unsubscribe(subscription_);
+  stopChild();
+}
+
+void ExternalNative::stopChild() {
+  closeFd(toChild_);  // end of input: a well-behaved layer exits now
+  if (pid_ > 0 && !reaped_) {
+    int status = 0;
+    if (!waitExit(pid_, kExitWaitMs, &status)) {
+      ::kill(pid_, SIGTERM);
+      if (!waitExit(pid_, kExitWaitMs, &status)) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+      }
+    }
+    reaped_ = true;
+  }
+  if (reader_.joinable()) {
+    // Something the child started may still hold its output open; the wake pipe ends the wait.
+    const char x = 'x';
+    [[maybe_unused]] const auto n = ::write(wakeWrite_, &x, 1);
+    reader_.join();
+  }
+  closeFd(fromChild_);
+  closeFd(wakeRead_);
+  closeFd(wakeWrite_);
+}
+
+void ExternalNative::setListener(std::shared_ptr<NativeListener> listener) { listener_ = std::move(listener); }
+
+void ExternalNative::receiveOmbrelMessage(const std::string& message) {
+  if (toChild_ < 0 || writeFailed_) {
+    logLine("native layer: not running; message dropped: " + shortened(message));
+    return;
+  }
+  std::string line = message;
+  line += '\n';
+  std::size_t sent = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteWaitMs);
+  while (sent < line.size()) {
+    const ssize_t n = ::write(toChild_, line.data() + sent, line.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() > 0) {
+        pollfd p{toChild_, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(left.count()));
+        continue;
+      }
+      logLine("native layer: the external layer does not read its input; messages are dropped from now on");
+    } else {
+      logLine(std::string("native layer: cannot write to the external layer: ") + std::strerror(errno) +
+              "; messages are dropped from now on");
+    }
+    // A line cut short would garble the next one, so the channel stays closed.
+    writeFailed_ = true;
+    return;
+  }
+}
+
+void ExternalNative::readLoop() {
+  std::string partial;
+  bool overlong = false;
+  char buffer[4096];
+  auto push = [&](std::string text, bool isNote) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({std::move(text), isNote});
+  };
+  for (;;) {
+    pollfd fds[2] = {{fromChild_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents != 0) return;
+    if (fds[0].revents == 0) continue;
+    const ssize_t n = ::read(fromChild_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      if (c != '\n') {
+        if (partial.size() < kMaxLineBytes)
+          partial += c;
+        else
+          overlong = true;
+        continue;
+      }
+      if (overlong)
+        push("a line longer than " + std::to_string(kMaxLineBytes) + " bytes was dropped", true);
+      else
+        push(std::move(partial), false);
+      partial.clear();
+      overlong = false;
+    }
+  }
+  if (!partial.empty() && !overlong) push(std::move(partial), false);
+  push("the external layer closed its output", true);
+}
+
+void ExternalNative::deliver() {
+  std::deque<Incoming> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(queue_);
+  }
+  for (auto& item : batch) {
+    if (item.isNote) {
+      logLine("native layer: " + item.text);
+      continue;
+    }
+    if (!item.text.empty() && item.text.back() == '\r') item.text.pop_back();
+    if (item.text.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines carry nothing
+    if (nlohmann::json::accept(item.text)) {
+      if (listener_)
+        listener_->sendToOmbrel(item.text);
+      else
+        logLine("native layer: no listener; message dropped: " + shortened(item.text));
+    } else {
+      logLine("native layer: not a JSON line, ignored: " + shortened(item.text));
+    }
+  }
+  if (pid_ > 0 && !reaped_) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      if (WIFEXITED(status))
+        logLine("native layer: the external layer exited with status " + std::to_string(WEXITSTATUS(status)));
+      else if (WIFSIGNALED(status))
+        logLine("native layer: the external layer was ended by signal " + std::to_string(WTERMSIG(status)));
+    }
+  }
+}
+
+}  // namespace brak

@@ -1,0 +1,88 @@
+#include "services/bridge_settings.h"
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+#include "services/const.h"
+
+namespace brak {
+namespace {
+
+constexpr float kMaxTimeoutSeconds = 120;
+
+bool isWebAddress(const std::string& s) { return s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
+
+}  // namespace
+
+BridgeSettings parseBridgeSettings(const std::string& text, const std::string& name) {
+  BridgeSettings s;
+  const auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    logLine("settings: " + name + " is not a JSON object; using the default settings");
+    return s;
+  }
+  std::vector<std::string> bad;
+  auto readInt = [&](const char* key, int& out) {
+    const auto it = j.find(key);
+    if (it == j.end()) return;
+    if (it->is_number_integer() && it->get<long long>() >= std::numeric_limits<int>::min() &&
+        it->get<long long>() <= std::numeric_limits<int>::max())
+      out = it->get<int>();
+    else
+      bad.emplace_back(key);
+  };
+  auto readUrl = [&](const char* key, std::string& out) {
+    const auto it = j.find(key);
+    if (it == j.end()) return;
+    if (it->is_string() && isWebAddress(it->get<std::string>()))
+      out = it->get<std::string>();
+    else
+      bad.emplace_back(key);
+  };
+  auto readSeconds = [&](const char* key, float& out) {
+    const auto it = j.find(key);
+    if (it == j.end()) return;
+    if (it->is_number() && it->get<double>() > 0 && it->get<double>() <= kMaxTimeoutSeconds)
+      out = it->get<float>();
+    else
+      bad.emplace_back(key);
+  };
+  readInt("GAME_ID", s.gameId);
+  readInt("PLAT_ID", s.platId);
+  readInt("VERSION_CODE", s.versionCode);
+  readUrl("SERVER_URL", s.serverUrl);
+  readUrl("PROBE_URL", s.probeUrl);
+  readSeconds("PROBE_TIMEOUT_SECONDS", s.probeTimeoutSeconds);
+  readSeconds("REQUEST_TIMEOUT_SECONDS", s.requestTimeoutSeconds);
+  if (!bad.empty()) {
+    std::string list;
+    for (const auto& k : bad) list += (list.empty() ? "" : ", ") + k;
+    logLine("settings: " + name + " has bad values for " + list + "; using their defaults");
+  }
+  return s;
+}
+
+BridgeSettings loadBridgeSettings(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    logLine("settings: cannot read " + file.string() + "; using the default settings");
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseBridgeSettings(text.str(), file.string());
+}
+
+void applyBridgeSettings(const BridgeSettings& s) {
+  Const::GAME_ID = s.gameId;
+  Const::PLAT_ID = s.platId;
+  Const::VERSION_CODE = s.versionCode;
+  Const::SERVER_URL = s.serverUrl;
+}
+
+}  // namespace brak
