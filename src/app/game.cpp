@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/trace_sections.h"
+#include "backends/desktop/curl_web.h"
+#include "backends/desktop/external_native.h"
+#include "backends/desktop/native_standin.h"
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/input_script.h"
@@ -20,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
+#include "services/bridge_settings.h"
 
 #ifndef BRAKKALOR_SOURCE_DATA
 #define BRAKKALOR_SOURCE_DATA "data"
@@ -105,6 +109,21 @@ int runGame(const Options& o) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     engine.trace("log:" + std::string(text));
   })};
+
+  // The publisher bridge's back ends: ids and addresses from data/settings.json; the native layer
+  // is the desktop stand-in unless --native-layer names a program. Every run is headless for
+  // now, so web replies arrive in lockstep with the frames.
+  const BridgeSettings bridgeSettings = loadBridgeSettings(dataDir / "settings.json");
+  applyBridgeSettings(bridgeSettings);
+  CurlWeb web(engine.frameStarted(), {bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
+                                      bridgeSettings.requestTimeoutSeconds, /*lockstep=*/true});
+  engine.provide<Web>(&web);
+  std::unique_ptr<NativeLayer> native;
+  if (o.nativeLayer.empty())
+    native = std::make_unique<NativeStandin>(engine);
+  else
+    native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer);
+  engine.provide<NativeLayer>(native.get());
 
   engine.loadSceneNow(content::kBootScene);
   const std::uint64_t frames = o.frames.value_or(3600);
