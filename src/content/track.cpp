@@ -1,7 +1,178 @@
+// Track templates: road segments and obstacles for every name the car catalogue uses, and the
+// level spawner with its scene values.
+//
+// Frames: templates are built upright (y up, +x on the player's left, the road ahead toward -z).
+// The spawner makes its copies with no world rotation under the road container, so they stay
+// upright there. A road segment starts at its origin and runs 230 toward -z.
+//
+// Sections: road segments, obstacles, registration, the spawner.
 #include "content/track.h"
 
-namespace brak::content {
+#include <set>
+#include <string>
+#include <string_view>
 
-void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& /*templates*/, const GameData& /*data*/) {}
+#include "content/meshes.h"
+#include "platform/animator.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "track/roads.h"
+
+namespace brak::content {
+namespace {
+
+// ---- road segments --------------------------------------------------------------------------
+
+constexpr float kSegmentLength = SpawnManagerCity::kRoadLength;
+// The inner faces of the two walls, where the car meets them: the car rides a wall at these x.
+constexpr float kLeftWallFace = 11.9f;
+constexpr float kRightWallFace = -11.25f;
+constexpr float kWallThickness = 3;
+constexpr float kWallHeight = 3;
+constexpr float kRoadWidth = 30;  // surface with shoulders, beyond the walls
+
+void addVisual(GameObject& o, MeshKind kind, int variant, Vec3 size, Vec3 offset = {}, Quat rotation = {}) {
+  Visual& v = o.add<Visual>();
+  v.kind = kind;
+  v.variant = variant;
+  v.size = size;
+  v.offset = offset;
+  v.rotation = rotation;
+}
+
+// A side wall: a trigger volume along the whole segment. Untagged it is fatal to touch; the
+// spawner retags the wall of a wall-tap segment "Wall Tap".
+void addWall(GameObject& segment, const char* name, float innerFace, float outward, int theme) {
+  GameObject& wall = segment.createChild(name);
+  wall.transform().setLocalPosition({innerFace + outward * kWallThickness / 2, 0, -kSegmentLength / 2});
+  BoxVolume& box = wall.add<BoxVolume>();
+  box.isTrigger = true;
+  box.center = {0, kWallHeight / 2, 0};
+  box.size = {kWallThickness, kWallHeight, kSegmentLength};
+  addVisual(wall, MeshKind::RoadBorder, theme, {kWallThickness, kWallHeight, kSegmentLength});
+}
+
+// Chevrons down the segment pointing at the wall of a wall-tap stage; hidden unless the
+// spawner shows them.
+void addArrows(GameObject& segment, const char* name, float side, int theme) {
+  GameObject& arrows = segment.createChild(name);
+  arrows.transform().setLocalPosition({side * 6, 0.02f, -kSegmentLength / 2});
+  // The mesh points toward +x; the right-hand arrows are turned round.
+  const Quat turn = side > 0 ? Quat::identity() : Quat::euler(0, 180, 0);
+  for (int i = 0; i < 4; ++i) {
+    GameObject& a = arrows.createChild("Arrow");
+    a.transform().setLocalPosition({0, 0, -kSegmentLength / 2 + 40 + i * 50.0f});
+    addVisual(a, MeshKind::Arrow, theme, {3, 1, 3}, {}, turn);
+  }
+  arrows.setActive(false);
+}
+
+void buildRoad(Template& t) {
+  const int theme = static_cast<int>(roadThemeOf(t.name()));
+  GameObject& root = t.root();
+  // The surface carries no volume: only the walls are met.
+  addVisual(root, MeshKind::Road, theme, {kRoadWidth, 1, kSegmentLength}, {0, 0, -kSegmentLength / 2});
+  GameObject& marking = root.createChild("Marking");
+  addVisual(marking, MeshKind::RoadMarking, theme, {0.3f, 1, kSegmentLength}, {0, 0.01f, -kSegmentLength / 2});
+  addArrows(root, kArrowsLeftName, +1, theme);
+  addArrows(root, kArrowsRightName, -1, theme);
+  addWall(root, kLeftBorderName, kLeftWallFace, +1, theme);
+  addWall(root, kRightBorderName, kRightWallFace, -1, theme);
+}
+
+// ---- obstacles ------------------------------------------------------------------------------
+
+struct ObstacleKind {
+  std::string_view name;  // after "obstacle/"
+  MeshKind mesh;
+  const char* tag;
+  Vec3 size;  // the trigger box, metres: width (x), height (y), depth (z)
+};
+
+constexpr ObstacleKind kObstacleKinds[] = {
+    {"cone", MeshKind::Cone, "Obstacle", {0.8f, 1.0f, 0.8f}},
+    {"barrier", MeshKind::Barrier, "Obstacle", {3.0f, 1.2f, 0.8f}},
+    {"taxi", MeshKind::Taxi, "Obstacle", {2.0f, 1.6f, 4.5f}},
+    {"haybale", MeshKind::HayBale, "Obstacle", {1.8f, 1.4f, 1.4f}},
+    {"tractor", MeshKind::Tractor, "Obstacle", {2.4f, 2.8f, 3.8f}},
+    {"fence", MeshKind::Fence, "Obstacle", {3.5f, 1.3f, 0.4f}},
+    {"cactus", MeshKind::Cactus, "Obstacle", {1.2f, 3.0f, 1.2f}},
+    {"rock", MeshKind::Rock, "Obstacle", {2.0f, 1.5f, 2.0f}},
+    {"barrel", MeshKind::Barrel, "Obstacle", {0.9f, 1.2f, 0.9f}},
+    {"tanktrap", MeshKind::TankTrap, "Obstacle", {1.8f, 1.5f, 1.8f}},
+    {"sandbag", MeshKind::Sandbag, "Obstacle", {3.0f, 1.0f, 1.2f}},
+    {"tyre", MeshKind::Tyre, "Obstacle", {1.2f, 0.8f, 1.2f}},
+    {"log", MeshKind::Log, "Obstacle", {3.5f, 0.8f, 0.8f}},
+    {"parasol", MeshKind::Parasol, "Obstacle", {2.4f, 2.4f, 2.4f}},
+    {"surfboard", MeshKind::Surfboard, "Obstacle", {0.7f, 2.4f, 0.5f}},
+    {"crate", MeshKind::Crate, "Obstacle", {1.4f, 1.4f, 1.4f}},
+    {"zombie", MeshKind::Zombie, "Zombie", {0.9f, 1.9f, 0.9f}},
+    {"wreck", MeshKind::Wreck, "Obstacle", {2.0f, 1.5f, 4.3f}},
+    {"container", MeshKind::Container, "Obstacle", {2.5f, 2.6f, 6.0f}},
+    {"forklift", MeshKind::Forklift, "Obstacle", {1.4f, 2.2f, 2.8f}},
+    {"snowman", MeshKind::Snowman, "Snowman", {1.2f, 1.9f, 1.2f}},
+    {"iceblock", MeshKind::IceBlock, "Obstacle", {1.6f, 1.6f, 1.6f}},
+    {"boulder", MeshKind::Boulder, "Obstacle", {2.6f, 2.2f, 2.6f}},
+    {"tyrewall", MeshKind::TyreWall, "Obstacle", {3.5f, 1.0f, 1.2f}},
+    {"buoy", MeshKind::Buoy, "Obstacle", {1.2f, 1.6f, 1.2f}},
+};
+
+constexpr ObstacleKind kUnknownObstacle{"", MeshKind::Box, "Obstacle", {1.5f, 1.5f, 1.5f}};
+
+const ObstacleKind& obstacleKind(std::string_view templateName) {
+  const std::string_view kind = templateName.substr(templateName.find('/') + 1);
+  for (const ObstacleKind& k : kObstacleKinds)
+    if (k.name == kind) return k;
+  logLine("Track: unknown obstacle kind \"" + std::string(templateName) + "\"; it becomes a plain block");
+  return kUnknownObstacle;
+}
+
+void buildObstacle(Template& t) {
+  const ObstacleKind& k = obstacleKind(t.name());
+  GameObject& root = t.root();
+  root.setTag(k.tag);
+  BoxVolume& box = root.add<BoxVolume>();
+  box.isTrigger = true;
+  box.center = {0, k.size.y / 2, 0};
+  box.size = k.size;
+  if (k.mesh == MeshKind::Zombie) {
+    Animator& anim = root.add<Animator>();
+    anim.states = {{"Zombie_Idle", 1.0f, true}, {kZombieWalkState, 1.2f, true}};
+    anim.defaultState = "Zombie_Idle";
+  }
+}
+
+}  // namespace
+
+// ---- registration ---------------------------------------------------------------------------
+
+void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& templates, const GameData& data) {
+  std::set<std::string, std::less<>> roadNames;
+  std::set<std::string, std::less<>> obstacleNames;
+  for (const LevelSettings& car : data.catalogue.cars) {
+    roadNames.insert(car.roads.begin(), car.roads.end());
+    obstacleNames.insert(car.obstacles.begin(), car.obstacles.end());
+  }
+  for (const std::string& name : roadNames) buildRoad(templates.add(name));
+  for (const std::string& name : obstacleNames) buildObstacle(templates.add(name));
+}
+
+// ---- the spawner ----------------------------------------------------------------------------
+
+SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data) {
+  auto& s = holder.add<SpawnManagerCity>();
+  configureSpawner(s, roadContainer, data);
+  return s;
+}
+
+void configureSpawner(SpawnManagerCity& s, Transform& roadContainer, const GameData& data) {
+  s.roadPos = &roadContainer;
+  s.soLevelSettings = &data.catalogue;
+  s.coinChance = kSpawnerCoinChance;
+  s.wallTapRandomDelay = kSpawnerWallTapRandomDelay;
+  s.turn360Delay = kSpawnerTurn360Delay;
+  s.ballDelay = kSpawnerBallDelay;
+}
 
 }  // namespace brak::content

@@ -1,11 +1,27 @@
-// Registers road segments, obstacles and the other track templates.
+// Registers road segments, obstacles and the other track templates, and sets up a level's
+// spawner with its scene values.
 #pragma once
 
 #include "core/catalogue.h"
 #include "platform/scene.h"
+#include "track/spawn_manager_city.h"
 
 namespace brak::content {
 
+// One template per road and obstacle name that any car of the catalogue uses.
 void registerTrackTemplates(SceneRegistry& scenes, TemplateLibrary& templates, const GameData& data);
+
+// Scene values of the spawner.
+inline constexpr int kSpawnerCoinChance = 50;          // percent
+inline constexpr int kSpawnerWallTapRandomDelay = 1;   // every second wall-tap draw is accepted
+inline constexpr int kSpawnerTurn360Delay = 1;
+inline constexpr int kSpawnerBallDelay = 1;
+
+// Adds the level's spawner to `holder` (call it inside the scene builder, so that the values
+// are in place before the spawner's creation step runs): the road container tagged "MainRoad",
+// every car's record and the scene values above. The level then sets `coinTemplate` and
+// `secretCarObstacle` on the returned spawner.
+SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data);
+void configureSpawner(SpawnManagerCity& spawner, Transform& roadContainer, const GameData& data);
 
 }  // namespace brak::content

@@ -19,11 +19,6 @@
 namespace brak {
 namespace {
 
-constexpr const char* kObstacleTag = "Obstacle";
-constexpr const char* kZombieTag = "Zombie";
-constexpr const char* kSnowmanTag = "Snowman";
-constexpr const char* kZombieWalkState = "Zombie_Walk";
-
 // A draw loop gives up after this many draws; the ring always holds both kinds of segment, so
 // this only matters for a ring that was set up wrong.
 constexpr int kMaxDraws = 10000;

@@ -25,6 +25,12 @@ namespace brak {
 
 class GameManager;
 
+// Tags of the obstacles and the zombies' walking state.
+inline constexpr const char* kObstacleTag = "Obstacle";
+inline constexpr const char* kZombieTag = "Zombie";
+inline constexpr const char* kSnowmanTag = "Snowman";
+inline constexpr const char* kZombieWalkState = "Zombie_Walk";
+
 class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
  public:
   // The spawner of the running level, for tools that look at the track (the trace). Claimed on
