@@ -11,6 +11,7 @@
 #include "backends/desktop/curl_web.h"
 #include "backends/desktop/external_native.h"
 #include "backends/desktop/native_standin.h"
+#include "backends/desktop/local_leaderboard.h"
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/input_script.h"
@@ -23,6 +24,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
+#include "run/game_manager.h"
 #include "services/bridge_settings.h"
 
 #ifndef BRAKKALOR_SOURCE_DATA
@@ -100,6 +102,8 @@ int runGame(const Options& o) {
 
   EngineWorld engine(random, clock, watched, templates, scenes);
   world = &engine;
+  LocalLeaderboard leaderboard(watched);
+  engine.provide<Leaderboard>(&leaderboard);
   TraceWriter trace;
   if (!o.trace.empty() && !trace.open(o.trace)) return 2;
   addLevelSections(trace);
@@ -146,7 +150,7 @@ int runGame(const Options& o) {
   nlohmann::ordered_json summary;
   summary["frames"] = ran;
   summary["scene"] = engine.sceneName();
-  summary["score"] = 0;
+  summary["score"] = GameManager::instance ? GameManager::instance->score : 0;
   summary["coins"] = watched.getInt(keys::kCoins);
   std::printf("%s\n", summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   return 0;

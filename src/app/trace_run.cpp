@@ -1,7 +1,28 @@
+// The trace's "run" section: the run controller's state after each frame of a level scene.
 #include "app/trace_sections.h"
+#include "run/game_manager.h"
 
 namespace brak {
 
-void addRunSection(TraceWriter& /*trace*/) {}
+void addRunSection(TraceWriter& trace) {
+  trace.addSection([](nlohmann::ordered_json& line) {
+    const GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    nlohmann::ordered_json run;
+    run["started"] = gm->isGameStarted;
+    run["paused"] = gm->isPaused;
+    run["score"] = gm->score;
+    run["coins"] = gm->coins;
+    run["highScore"] = gm->highScore;
+    run["hasShield"] = gm->hasShield;
+    nlohmann::ordered_json wallTap;
+    wallTap["stage"] = gm->isWallTapStage;
+    wallTap["timer"] = gm->startWallTapTimer;
+    wallTap["finished"] = gm->isWallTapStageFinished;
+    wallTap["time"] = gm->wallTapTime;
+    run["wallTap"] = std::move(wallTap);
+    line["run"] = std::move(run);
+  });
+}
 
 }  // namespace brak

@@ -65,7 +65,9 @@ Sequence ProbeInternet(World& world, bool& result, bool& done) {
     co_return;
   }
   WebCallRef call = web->probe();
-  co_await WaitForWeb(call);
+  // Waits here rather than through WaitForWeb: this sequence is itself nested, and the sequence
+  // runner cannot adopt a second level of nesting that suspends on its first run.
+  while (call && !call->done) co_await Wait::NextFrame();
   result = call && call->reply.ok;
   done = true;
 }
