@@ -146,10 +146,12 @@ void SoundManager::SetEngineType(EngineType engineType) {
 float SoundManager::EnginePitch(float clipLength, float deltaTime, float maxSpeed, float carSpeed,
                                 float acceleration, float increase, float previous) {
   const float fallback = std::isfinite(previous) ? std::clamp(previous, Audio::kMinPitch, Audio::kMaxPitch) : 1.0f;
+  for (float v : {clipLength, deltaTime, maxSpeed, carSpeed, acceleration, increase})
+    if (std::isnan(v)) return fallback;
   const double gap = static_cast<double>(maxSpeed) - carSpeed;
   // A closed (or overshot) speed gap or a frame with no time is the formula's limit: the top
   // of the range, where the pitch would grow without bound.
-  if (!(gap > 0) || !(deltaTime > 0)) return std::isnan(gap) ? fallback : Audio::kMaxPitch;
+  if (!(gap > 0) || !(deltaTime > 0)) return Audio::kMaxPitch;
   const double denominator = gap / 6.0 / acceleration * deltaTime;
   const double pitch = clipLength / denominator + increase;
   if (std::isnan(pitch)) return fallback;

@@ -71,8 +71,8 @@ class SoundManager : public BehaviourOf<SoundManager> {
   bool IsMainMenuSound() const { return isMainMenuSound; }
 
   // The pitch formula alone, without the output: length in seconds of the engine clip, frame
-  // time in scaled seconds. Finite, within [Audio::kMinPitch, Audio::kMaxPitch], or `previous`
-  // when the formula has no value at all (0/0).
+  // time in scaled seconds. Always finite and within [Audio::kMinPitch, Audio::kMaxPitch]: a
+  // closed speed gap or a zero frame time gives the top, and a NaN argument keeps `previous`.
   static float EnginePitch(float clipLength, float deltaTime, float maxSpeed, float carSpeed,
                            float acceleration, float increase, float previous);
 
