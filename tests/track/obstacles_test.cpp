@@ -1,0 +1,339 @@
+// Obstacle placement: the starting rows of both modes, recycling, placement across the road
+// near wall-tap segments and in turn-360 stretches, hiding, and scoring.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/animator.h"
+#include "platform/physics.h"
+#include "track/spawner_fixture.h"
+
+namespace brak::test {
+namespace {
+
+using Obstacles = SpawnerTest;
+
+const std::vector<std::string> kZombieTrack = {"obstacle/zombie", "obstacle/wreck"};
+const std::vector<std::string> kFullCollectTrack = {"obstacle/snowman", "obstacle/snowman", "obstacle/snowman",
+                                                    "obstacle/iceblock", "obstacle/wreck", "obstacle/boulder",
+                                                    "obstacle/crate"};
+
+float localX(const GameObject* o) { return o->transform().localPosition().x; }
+float localY(const GameObject* o) { return o->transform().localPosition().y; }
+
+// The spin (random, 90, 90) keeps a template's up (its +y) along the container's height axis
+// (+z), so a spun obstacle stands upright in the world.
+void expectUpright(const GameObject* o) {
+  const Vec3 up = o->transform().localRotation() * Vec3::up();
+  EXPECT_NEAR(up.x, 0, 1e-4);
+  EXPECT_NEAR(up.y, 0, 1e-4);
+  EXPECT_NEAR(up.z, 1, 1e-4);
+  EXPECT_NEAR(o->transform().up().y, 1, 1e-4);
+}
+
+struct SpacingCase {
+  int races;
+  int distance;
+  float firstRecycledY;
+};
+
+class Spacing : public SpawnerTest, public ::testing::WithParamInterface<SpacingCase> {};
+
+TEST_P(Spacing, FirstRecycleGoesBeyondTheWindow) {
+  const SpacingCase c = GetParam();
+  raceCount = c.races;
+  start();
+  ASSERT_TRUE(spawner->isAvoidanceLevel);
+  ASSERT_EQ(spawner->obstacles.size(), 10u);
+  EXPECT_EQ(spawner->obstacleDistance, c.distance);
+  EXPECT_EQ(spawner->limitPillarCount, 20);
+  for (int i = 0; i < 10; ++i) {
+    const GameObject* o = spawner->obstacles[static_cast<std::size_t>(i)];
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_FLOAT_EQ(localY(o), 20.0f + static_cast<float>(i * c.distance));
+    EXPECT_LE(std::abs(localX(o)), 9.0f);
+    EXPECT_EQ(o->name(), "obstacle/cone");  // template 0 only
+  }
+
+  GameObject* first = spawner->obstacles[0];
+  driveTo(25);
+  EXPECT_EQ(spawner->currentObstacle, 0);
+  EXPECT_FLOAT_EQ(localY(first), 20);
+  driveTo(25.5f);
+  EXPECT_FLOAT_EQ(localY(first), c.firstRecycledY);
+  EXPECT_EQ(spawner->currentObstacle, 1);
+  EXPECT_FLOAT_EQ(spawner->beginObstacle, 20.0f + static_cast<float>(c.distance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Spacing,
+                         ::testing::Values(SpacingCase{0, 20, 220}, SpacingCase{5, 20, 220},
+                                           SpacingCase{6, 15, 170}, SpacingCase{40, 15, 170}));
+
+TEST_F(Obstacles, ObstacleTemplatesCarryTheirTagsAndTriggerVolumes) {
+  start(testCar({"obstacle/cone", "obstacle/zombie", "obstacle/snowman"}));
+  const struct {
+    const char* name;
+    const char* tag;
+  } cases[] = {{"obstacle/cone", "Obstacle"}, {"obstacle/zombie", "Zombie"}, {"obstacle/snowman", "Snowman"}};
+  for (const auto& c : cases) {
+    const Template* t = templates.find(c.name);
+    ASSERT_NE(t, nullptr) << c.name;
+    EXPECT_EQ(t->root().tag(), c.tag);
+    const BoxVolume* box = t->root().get<BoxVolume>();
+    ASSERT_NE(box, nullptr) << c.name;
+    EXPECT_TRUE(box->isTrigger);
+  }
+  const Animator* walk = templates.find("obstacle/zombie")->root().get<Animator>();
+  ASSERT_NE(walk, nullptr);
+  EXPECT_TRUE(walk->hasState("Zombie_Walk"));
+}
+
+TEST_F(Obstacles, EveryRoadAndObstacleTheCatalogueNamesIsRegistered) {
+  auto loaded = loadGameData(BRAKKALOR_DATA);
+  ASSERT_TRUE(loaded) << loaded.error;
+  content::registerTrackTemplates(scenes, templates, *loaded.value);
+  for (const LevelSettings& car : loaded.value->catalogue.cars) {
+    for (const auto& name : car.roads) {
+      const Template* t = templates.find(name);
+      ASSERT_NE(t, nullptr) << name;
+      for (const char* child : {"Arrows Left", "Arrows Right", "LeftBorder", "RightBorder"})
+        EXPECT_NE(t->root().child(child), nullptr) << name << " " << child;
+    }
+    for (const auto& name : car.obstacles) EXPECT_NE(templates.find(name), nullptr) << name;
+  }
+}
+
+struct CollectCase {
+  const std::vector<std::string>* obstacles;
+  const char* collectTag;
+};
+
+class CollectRows : public SpawnerTest, public ::testing::WithParamInterface<CollectCase> {};
+
+TEST_P(CollectRows, TenRowsHoldSixCollectablesAndFourToAvoid) {
+  start(testCar(*GetParam().obstacles));
+  ASSERT_FALSE(spawner->isAvoidanceLevel);
+  EXPECT_EQ(spawner->obstacleDistance, 20);
+  EXPECT_EQ(spawner->limitPillarCount, 15);
+  ASSERT_EQ(spawner->obstacles.size(), 10u);
+  ASSERT_EQ(spawner->obstaclesCollect.size(), 6u);
+  ASSERT_EQ(spawner->obstaclesAvoid.size(), 4u);
+  std::set<const GameObject*> distinct(spawner->obstacles.begin(), spawner->obstacles.end());
+  EXPECT_EQ(distinct.size(), 10u);
+  int collectables = 0;
+  int toAvoid = 0;
+  for (int k = 0; k < 10; ++k) {
+    const GameObject* o = spawner->obstacles[static_cast<std::size_t>(k)];
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_FLOAT_EQ(localY(o), 20.0f + 20.0f * static_cast<float>(k));
+    if (o->compareTag(GetParam().collectTag)) {
+      ++collectables;
+      EXPECT_LE(std::abs(localX(o)), 9.0f);
+    } else {
+      ASSERT_TRUE(o->compareTag("Obstacle"));
+      ++toAvoid;
+      EXPECT_LE(std::abs(localX(o)), 11.3f);
+      expectUpright(o);
+    }
+  }
+  EXPECT_EQ(collectables, 6);
+  EXPECT_EQ(toAvoid, 4);
+  for (const GameObject* o : spawner->obstaclesCollect) EXPECT_TRUE(o->compareTag(GetParam().collectTag));
+  for (const GameObject* o : spawner->obstaclesAvoid) EXPECT_TRUE(o->compareTag("Obstacle"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CollectRows,
+                         ::testing::Values(CollectCase{&kZombieTrack, "Zombie"},
+                                           CollectCase{&kFullCollectTrack, "Snowman"}));
+
+TEST_F(Obstacles, FullCollectListUsesTemplatesInTheirOrder) {
+  start(testCar(kFullCollectTrack));
+  const char* expected[] = {"obstacle/snowman", "obstacle/snowman", "obstacle/snowman", "obstacle/snowman",
+                            "obstacle/snowman", "obstacle/snowman", "obstacle/iceblock", "obstacle/wreck",
+                            "obstacle/boulder", "obstacle/crate"};
+  ASSERT_EQ(spawner->levelObstacles.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(spawner->levelObstacles[static_cast<std::size_t>(i)]->name(), expected[i]);
+}
+
+TEST_F(Obstacles, NoScoreAndNothingShownBeforeTheStartTap) {
+  start();
+  for (int i = 0; i < 12; ++i) recycleOne();
+  EXPECT_EQ(gm->score, 0);
+  for (const GameObject* o : spawner->obstacles) EXPECT_FALSE(o->activeSelf());
+  EXPECT_EQ(spawner->beginCoin, 0);  // hidden rows are not counted
+
+  gm->isGameStarted = true;
+  GameObject* next = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+  recycleOne();
+  EXPECT_EQ(gm->score, 1);
+  EXPECT_TRUE(next->activeSelf());
+}
+
+TEST_F(Obstacles, CollectModeScoresNothingForRecycling) {
+  start(testCar(kZombieTrack));
+  gm->isGameStarted = true;
+  for (int i = 0; i < 12; ++i) recycleOne();
+  EXPECT_EQ(gm->score, 0);
+  int shown = 0;
+  for (const GameObject* o : spawner->obstacles) shown += o->activeSelf() ? 1 : 0;
+  EXPECT_EQ(shown, 10);
+}
+
+TEST_F(Obstacles, HidingKeepsRecycledObstaclesHiddenButScoring) {
+  start();
+  gm->isGameStarted = true;
+  for (int i = 0; i < 3; ++i) recycleOne();
+  ASSERT_EQ(gm->score, 3);
+  ASSERT_TRUE(spawner->obstacles[0]->activeSelf());
+
+  gm->isHideObstacle = true;
+  gm->OnHide.raise();
+  for (const GameObject* o : spawner->obstacles) EXPECT_FALSE(o->activeSelf());
+  for (int i = 0; i < 4; ++i) {
+    GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+    const float before = localY(o);
+    recycleOne();
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_GT(localY(o), before);
+  }
+  EXPECT_EQ(gm->score, 7);
+
+  gm->isHideObstacle = false;
+  GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+  recycleOne();
+  EXPECT_TRUE(o->activeSelf());
+  EXPECT_EQ(gm->score, 8);
+}
+
+TEST_F(Obstacles, TurnStretchPutsFiveRowsExactlyOnTheEdges) {
+  start();
+  gm->isGameStarted = true;
+  spawner->is360 = true;
+  const float B = spawner->commonObstaclesBound;
+  std::set<float> sides;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+    recycleOne();
+    const float x = localX(o);
+    EXPECT_TRUE(x == B || x == -B) << "row " << i << " at x " << x;
+    sides.insert(x);
+  }
+  EXPECT_FALSE(spawner->is360);
+  EXPECT_EQ(spawner->limitObstaclesCount, 0);
+  // The sixth row may use the whole road again.
+  bool inside = false;
+  for (int i = 0; i < 10 && !inside; ++i) {
+    GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+    recycleOne();
+    inside = std::abs(localX(o)) < B;
+  }
+  EXPECT_TRUE(inside);
+}
+
+TEST_F(Obstacles, PillarStretchKeepsFourRowsOnTheSideOfThePillar) {
+  start();
+  gm->isGameStarted = true;
+  spawner->isPillar = true;
+  spawner->random = 1;  // a left pillar: rows keep to -B..0
+  for (int i = 0; i < 4; ++i) {
+    GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+    recycleOne();
+    EXPECT_LE(localX(o), 0.0f);
+    EXPECT_GE(localX(o), -spawner->commonObstaclesBound);
+  }
+  EXPECT_FALSE(spawner->isPillar);
+}
+
+struct WindowCase {
+  bool collect;
+  int nextSlot;  // 3: left wall-tap segment, 4: right
+  float lo;
+  float hi;
+};
+
+class WallTapWindow : public SpawnerTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(WallTapWindow, ObstaclesToAvoidKeepOffTheWallSide) {
+  const WindowCase c = GetParam();
+  start(c.collect ? testCar(kZombieTrack) : testCar());
+  gm->isGameStarted = true;
+  spawner->nextRoad = c.nextSlot;
+  int checked = 0;
+  for (int i = 0; i < 10; ++i) {
+    GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+    recycleOne();
+    const float x = localX(o);
+    if (o->compareTag("Obstacle")) {
+      EXPECT_GE(x, c.lo) << "row " << i;
+      EXPECT_LE(x, c.hi) << "row " << i;
+      ++checked;
+    } else {
+      EXPECT_LE(std::abs(x), spawner->commonObstaclesBound);
+    }
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_FALSE(spawner->is360);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WallTapWindow,
+                         ::testing::Values(WindowCase{false, 3, -14, 0}, WindowCase{false, 4, 0, 14},
+                                           WindowCase{true, 3, -11.3f, -3}, WindowCase{true, 4, 3, 11.3f}));
+
+TEST_F(Obstacles, RecycledObstaclesToAvoidGetARandomSpin) {
+  start();
+  gm->isGameStarted = true;
+  std::set<int> spins;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+    recycleOne();
+    expectUpright(o);
+    // The spin turns the obstacle about the height axis: its forward lies in the road plane.
+    const Vec3 f = o->transform().localRotation() * Vec3::forward();
+    spins.insert(static_cast<int>(std::lround(std::atan2(f.y, f.x) * 10)));
+  }
+  EXPECT_GT(spins.size(), 1u);
+}
+
+TEST_F(Obstacles, ShownRecyclesPaceCoinsPillarsAndTurns) {
+  start();
+  gm->isGameStarted = true;
+  for (int i = 0; i < 10; ++i) recycleOne();  // every obstacle shown once
+  EXPECT_EQ(spawner->currentObstacle, 0);
+  const float coinBefore = spawner->beginCoin;
+  for (int i = 0; i < 5; ++i) recycleOne();
+  EXPECT_EQ(spawner->beginCoin - coinBefore, 5);
+  EXPECT_EQ(spawner->beginPillar, spawner->beginCoin);
+  EXPECT_EQ(spawner->beginTurn360, spawner->beginCoin);
+}
+
+TEST_F(Obstacles, AZombieStartsWalkingWhenItBecomesTheNextShownRow) {
+  start(testCar(kZombieTrack));
+  gm->isGameStarted = true;
+  for (int i = 0; i < 10; ++i) recycleOne();  // all shown now
+  int walking = 0;
+  for (int i = 0; i < 10; ++i) {
+    recycleOne();
+    GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+    if (o->compareTag("Zombie")) {
+      const Animator* a = o->get<Animator>();
+      ASSERT_NE(a, nullptr);
+      EXPECT_TRUE(a->isPlaying("Zombie_Walk"));
+      ++walking;
+    }
+  }
+  EXPECT_GT(walking, 0);
+}
+
+TEST_F(Obstacles, ShuffleKeepsEveryEntry) {
+  start();
+  std::vector<GameObject*> a(spawner->levelObstacles.begin(), spawner->levelObstacles.end());
+  const std::set<GameObject*> before(a.begin(), a.end());
+  spawner->Shuffle(a);
+  EXPECT_EQ(std::set<GameObject*>(a.begin(), a.end()), before);
+  EXPECT_NE(a, spawner->levelObstacles);  // ten entries: a shuffle that changes nothing is unlikely
+}
+
+}  // namespace
+}  // namespace brak::test

@@ -1,0 +1,231 @@
+// The road ring: its layout at scene start, one respawn per passed segment, the wall-tap draw
+// rules, and which run events the spawner listens to.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "platform/physics.h"
+#include "track/spawner_fixture.h"
+
+namespace brak::test {
+namespace {
+
+using Ring = SpawnerTest;
+
+TEST_F(Ring, SceneStartLaysThirteenSegmentsAndShowsTheFirstTwo) {
+  start();
+  ASSERT_EQ(spawner->roads.size(), 13u);
+  std::vector<int> all(13);
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(spawner->roadIndexes, all);
+  EXPECT_EQ(spawner->currentRoad, 0);
+  EXPECT_EQ(spawner->nextRoad, 1);
+  EXPECT_EQ(spawner->begin, 0);
+  EXPECT_EQ(shownRoads(), 2);
+  EXPECT_TRUE(spawner->roads[0].road->activeSelf());
+  EXPECT_TRUE(spawner->roads[1].road->activeSelf());
+  EXPECT_FLOAT_EQ(spawner->roads[0].road->transform().localPosition().y, 0);
+  EXPECT_FLOAT_EQ(spawner->roads[1].road->transform().localPosition().y, 230);
+  // Local y = d comes to the car when the container has travelled d toward +z.
+  EXPECT_NEAR(spawner->roads[1].road->transform().position().z, -230, 1e-3);
+
+  for (int slot = 0; slot < 13; ++slot) {
+    const Roads& r = spawner->roads[static_cast<std::size_t>(slot)];
+    SCOPED_TRACE(slot);
+    ASSERT_TRUE(r.leftArrow && r.rightArrow && r.leftBorder && r.rightBorder);
+    EXPECT_EQ(r.road->parent(), &container->gameObject());
+    const bool left = slot == 3 || slot == 8;
+    const bool right = slot == 4 || slot == 9;
+    EXPECT_EQ(r.isWallTapLeft(), left);
+    EXPECT_EQ(r.isWallTapRight(), right);
+    EXPECT_EQ(r.leftArrow->activeSelf(), left);
+    EXPECT_EQ(r.rightArrow->activeSelf(), right);
+    EXPECT_EQ(r.leftBorder->compareTag("Wall Tap"), left);
+    EXPECT_EQ(r.rightBorder->compareTag("Wall Tap"), right);
+    // The walls are what the car meets on a segment.
+    EXPECT_NE(r.leftBorder->get<BoxVolume>(), nullptr);
+    EXPECT_NE(r.rightBorder->get<BoxVolume>(), nullptr);
+    EXPECT_EQ(r.road->get<BoxVolume>(), nullptr);
+  }
+}
+
+TEST_F(Ring, SceneStartCreatesTheCarFromTheRecordsTemplate) {
+  start();
+  ASSERT_NE(spawner->currentCar, nullptr);
+  EXPECT_EQ(spawner->currentCar->name(), "car/Tester");
+  const Vec3 p = spawner->currentCar->transform().position();
+  EXPECT_FLOAT_EQ(p.x, 0);
+  EXPECT_FLOAT_EQ(p.y, 0.53f);
+  EXPECT_FLOAT_EQ(p.z, 0);
+  EXPECT_EQ(spawner->currentCar->transform().localScale(), Vec3::one());
+}
+
+TEST_F(Ring, OneRespawnWhenTheDistancePassesBeginPlus205) {
+  start();
+  driveTo(205);
+  EXPECT_EQ(spawner->begin, 0);
+  EXPECT_EQ(spawner->currentRoad, 0);
+
+  driveTo(205.5f);
+  EXPECT_EQ(spawner->begin, 230);
+  EXPECT_EQ(spawner->currentRoad, 1);
+  EXPECT_NE(spawner->nextRoad, 1);
+  EXPECT_FALSE(spawner->roads[0].road->activeSelf());
+  const Roads& next = spawner->roads[static_cast<std::size_t>(spawner->nextRoad)];
+  EXPECT_TRUE(next.road->activeSelf());
+  EXPECT_FLOAT_EQ(next.road->transform().localPosition().y, 460);
+  EXPECT_EQ(shownRoads(), 2);
+  EXPECT_EQ(spawner->roadIndexes.size(), 13u);
+
+  // A long jump still moves the ring by one segment per frame.
+  driveTo(2000);
+  EXPECT_EQ(spawner->begin, 460);
+  frames(1);
+  EXPECT_EQ(spawner->begin, 690);
+  EXPECT_EQ(shownRoads(), 2);
+}
+
+TEST_F(Ring, NoWallTapBeforeTheStartTapAndNeverTwoInARow) {
+  start();
+  float z = 0;
+  for (int i = 0; i < 40; ++i) {
+    z += 230;
+    driveTo(z);
+    EXPECT_FALSE(spawner->roads[static_cast<std::size_t>(spawner->nextRoad)].isWallTap()) << "respawn " << i;
+  }
+  gm->isGameStarted = true;
+  int wallTaps = 0;
+  bool previousWallTap = false;
+  for (int i = 0; i < 200; ++i) {
+    z += 230;
+    driveTo(z);
+    ASSERT_NE(spawner->nextRoad, spawner->currentRoad);
+    const bool wallTap = spawner->roads[static_cast<std::size_t>(spawner->nextRoad)].isWallTap();
+    EXPECT_FALSE(wallTap && previousWallTap) << "respawn " << i;
+    wallTaps += wallTap ? 1 : 0;
+    previousWallTap = wallTap;
+  }
+  EXPECT_GT(wallTaps, 10);
+}
+
+// Counts the draws RandomizeRoads makes from a pool that holds wall-tap slots only.
+struct DelayCase {
+  int delay;
+  int counterBefore;
+  int draws;
+};
+
+class WallTapDelay : public SpawnerTest, public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(WallTapDelay, EveryDelayPlusOnethWallTapDrawIsAccepted) {
+  const DelayCase c = GetParam();
+  start();
+  gm->isGameStarted = true;
+  spawner->wallTapRandomDelay = c.delay;
+  spawner->currentWallTapRandomDelay = c.counterBefore;
+  spawner->roadIndexes = {3, 4, 8, 9};
+  Random expected = random;
+  const int position = spawner->RandomizeRoads(0);
+  EXPECT_TRUE(spawner->roads[static_cast<std::size_t>(spawner->roadIndexes[static_cast<std::size_t>(position)])].isWallTap());
+  EXPECT_EQ(spawner->currentWallTapRandomDelay, 0);
+  for (int i = 0; i < c.draws; ++i) expected.next();
+  EXPECT_EQ(expected.next(), random.next()) << "the draw count differs from " << c.draws;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WallTapDelay,
+                         ::testing::Values(DelayCase{0, 0, 1}, DelayCase{2, 0, 3}, DelayCase{2, 1, 2},
+                                           DelayCase{2, 2, 1}));
+
+TEST_F(Ring, AfterAWallTapSegmentOnlyNormalSegmentsAreDrawn) {
+  start();
+  gm->isGameStarted = true;
+  for (int i = 0; i < 50; ++i) {
+    const int p = spawner->RandomizeRoads(3);
+    EXPECT_FALSE(spawner->roads[static_cast<std::size_t>(spawner->roadIndexes[static_cast<std::size_t>(p)])].isWallTap());
+  }
+}
+
+TEST_F(Ring, FirstGameForcesAWallTapRightAfterTheStartTap) {
+  store.setInt(keys::kGameStartedFirstTime, 1);
+  start();
+  ASSERT_TRUE(spawner->isGameStartedFirstTime);
+  ASSERT_FALSE(spawner->isFirstWallTap);
+  gm->isGameStarted = true;
+  driveTo(206);
+  EXPECT_TRUE(spawner->roads[static_cast<std::size_t>(spawner->nextRoad)].isWallTap());
+  EXPECT_TRUE(spawner->isFirstWallTap);
+}
+
+TEST_F(Ring, FirstGameDrawBeforeTheStartTapIsNormalAndEndsTheForcedWallTap) {
+  store.setInt(keys::kGameStartedFirstTime, 1);
+  start();
+  driveTo(206);
+  EXPECT_FALSE(spawner->roads[static_cast<std::size_t>(spawner->nextRoad)].isWallTap());
+  EXPECT_TRUE(spawner->isFirstWallTap);
+}
+
+TEST_F(Ring, ShownWallTapTutorialMeansNoForcedWallTap) {
+  store.setInt(keys::kGameStartedFirstTime, 1);
+  store.setInt(keys::kShownWallTapTutorial, 1);
+  start();
+  EXPECT_TRUE(spawner->isFirstWallTap);
+}
+
+struct FlagsCase {
+  bool hasShield;
+  bool hasHiding;
+};
+
+class Subscriptions : public SpawnerTest, public ::testing::WithParamInterface<FlagsCase> {};
+
+TEST_P(Subscriptions, OnlyARecordWithBothPowerUpsListensToRunEvents) {
+  const FlagsCase c = GetParam();
+  start(testCar({"obstacle/cone"}, c.hasShield, c.hasHiding));
+  const bool both = c.hasShield && c.hasHiding;
+  EXPECT_EQ(gm->OnHide.subscriberCount(), both ? 2u : 0u);
+  EXPECT_EQ(gm->OnRespawnPowerUps.subscriberCount(), both ? 1u : 0u);
+  EXPECT_EQ(gm->OnTutorialWallTap.subscriberCount(), both ? 1u : 0u);
+  EXPECT_EQ(gm->OnCheckShield.subscriberCount(), 0u);  // City does not re-read the magnet
+  EXPECT_EQ(gm->OnActivateSmokes.subscriberCount(), 0u);
+
+  spawner->setEnabled(false);
+  EXPECT_FALSE(gm->OnHide.hasSubscribers());
+  EXPECT_FALSE(gm->OnRespawnPowerUps.hasSubscribers());
+  EXPECT_FALSE(gm->OnTutorialWallTap.hasSubscribers());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Subscriptions,
+                         ::testing::Values(FlagsCase{true, true}, FlagsCase{true, false}, FlagsCase{false, true},
+                                           FlagsCase{false, false}));
+
+TEST_F(Ring, TemporaryGiftChoosesTheLentCar) {
+  LevelSettings owned = testCar({"obstacle/cone"});
+  LevelSettings lent = testCar({"obstacle/taxi"});
+  lent.carName = "Lent";
+  store.setInt(keys::kCurrentCar, 0);
+  store.setInt(keys::kTemporaryGift, 1);
+  store.setInt(keys::kTempCar, 1);
+  startCars({owned, lent});
+  EXPECT_EQ(spawner->levelSettings.carName, "Lent");
+  EXPECT_EQ(spawner->levelObstacles.front()->name(), "obstacle/taxi");
+}
+
+TEST_F(Ring, CarIndexOutOfRangeFallsBackToTheFirstCar) {
+  store.setInt(keys::kCurrentCar, 7);
+  start();
+  EXPECT_EQ(spawner->levelSettings.carName, "Tester");
+  EXPECT_EQ(spawner->roads.size(), 13u);
+}
+
+TEST_F(Ring, ARecordWithoutRoadsLeavesAnEmptyTrackWithoutFailing) {
+  LevelSettings car = testCar();
+  car.roads.clear();
+  start(car);
+  EXPECT_TRUE(spawner->roads.empty());
+  driveTo(500);
+  driveTo(1000);
+  EXPECT_EQ(spawner->begin, 0);
+}
+
+}  // namespace
+}  // namespace brak::test
