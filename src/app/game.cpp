@@ -14,6 +14,7 @@
 #include "backends/desktop/local_leaderboard.h"
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/sqlite_store.h"
+#include "backends/headless/audio.h"
 #include "backends/headless/input_script.h"
 #include "backends/headless/trace_writer.h"
 #include "content/scenes.h"
@@ -94,6 +95,10 @@ int runGame(const Options& o) {
   WatchedStore watched(*store, [&](std::string_view e) {
     if (world) world->trace(e);
   });
+  // Silent until the window brings a sound device; it reports each clip started to the trace.
+  HeadlessAudio audio([&](std::string_view e) {
+    if (world) world->trace(e);
+  });
 
   TemplateLibrary templates;
   SceneRegistry scenes;
@@ -104,6 +109,7 @@ int runGame(const Options& o) {
   world = &engine;
   LocalLeaderboard leaderboard(watched);
   engine.provide<Leaderboard>(&leaderboard);
+  engine.provide<Audio>(&audio);
   TraceWriter trace;
   if (!o.trace.empty() && !trace.open(o.trace)) return 2;
   addLevelSections(trace);

@@ -3,9 +3,11 @@
 // Sections: the boot scene, the main menu.
 #include "content/scenes.h"
 
+#include "content/boot_services.h"
 #include "content/cars.h"
 #include "content/fade_panels.h"
 #include "content/levels.h"
+#include "content/sounds.h"
 #include "content/track.h"
 #include "core/first_launch_script.h"
 #include "platform/widgets.h"
@@ -24,8 +26,9 @@ namespace {
 // ---- the boot scene -------------------------------------------------------------------------
 
 void buildBoot(World& w, const std::string& firstScene) {
-  w.create("SoundManager").add<SoundManager>();
-  w.create("SceneFader").add<SceneFader>();
+  const SoundBank& bank = sounds();
+  createSoundManager(w, {&bank.crashClip, bank.engineClips(), bank.engineLoops(), bank.exhaustPops(), bank.cackles()});
+  createSceneFader(w);
   w.create("GPSLogin").add<GPSLogin>();
   w.create("AdsManagerInfo").add<AdsManagerInfo>();
   w.create("AdmobController").add<AdmobController>();
