@@ -94,6 +94,7 @@ class CarController : public Behaviour {
   void OnAfterFrame() override;
   void OnTriggerContact(const TriggerContact& other) override;
   void OnSolidContact(const SolidContact& collision) override;
+  void OnDestroy() override;
   void OnRemap(const RefMap& m) override;
 
   // --- Operations -----------------------------------------------------------------------------

@@ -1,0 +1,446 @@
+// The shared steps of both car controllers.
+//
+// Sections: helpers, creation and subscriptions, scene start, shield, physics step, steering and
+// gears, every frame, after the frame, contacts, manoeuvres.
+#include "car/car_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "car/car_controller_keyboard.h"
+#include "car/car_controller_mobile.h"
+#include "core/keys.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/store.h"
+#include "platform/world.h"
+#include "run/game_manager.h"
+#include "run/sound_manager.h"
+
+namespace brak {
+namespace {
+
+GameManager* gm() { return GameManager::instance.get(); }
+SoundManager* sound() { return SoundManager::instance.get(); }
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
+  const Vec3 d = to - from;
+  const float len = d.length();
+  if (len <= maxStep || len == 0) return to;
+  return from + d / len * maxStep;
+}
+
+void remapAll(const RefMap& m, std::vector<GameObject*>& list) {
+  for (GameObject*& o : list) m(o);
+}
+
+}  // namespace
+
+CarController* activeCarController(GameObject& car) {
+  auto* touch = car.get<CarControllerMobile>();
+  if (touch && touch->enabled()) return touch;
+  if (auto* keys = car.get<CarControllerKeyboard>()) return keys;
+  return touch;
+}
+
+Transform* findMainCamera(World& world) {
+  if (GameObject* o = world.findWithTag("MainCamera")) return &o->transform();
+  Transform* found = nullptr;
+  world.forEachObject([&](GameObject& o) {
+    if (found || !o.activeInHierarchy()) return;
+    if (auto* c = o.get<Camera>(); c && c->targetTexture.empty()) found = &o.transform();
+  });
+  return found;
+}
+
+// ---- creation and subscriptions -------------------------------------------------------------
+
+void CarController::OnCreate() {
+  if (!enabled()) return;
+  const std::string& scene = world().sceneName();
+  tougeScene = scene == levelName(Levels::Touge);
+  rallyScene = scene == levelName(Levels::Rally);
+  GameManager* g = gm();
+  if (g) smokesSub_ = g->OnActivateSmokes.subscribe([this] { ActivateSmokes(); });
+  if (isTouchVariant() && (tougeScene || rallyScene) && !smokes.empty() && smokes[0] &&
+      smokes[0]->activeSelf())
+    ActivateSmokes();
+  if (g) {
+    exhaustOnSub_ = g->OnActivateExhaust.subscribe([this] { ActivateExhaustFlames(); });
+    exhaustOffSub_ = g->OnDeactivateExhaust.subscribe([this] { DeactivateExhaustFlames(); });
+  }
+  if (SoundManager* s = sound()) s->SetEngineType(engineType);
+}
+
+void CarController::OnEnable() {
+  GameManager* g = gm();
+  if (g && !shieldSub_) shieldSub_ = g->OnCheckShield.subscribe([this] { CheckShield(); });
+}
+
+void CarController::OnDisable() { unsubscribeAll(); }
+
+// A car destroyed while hidden never heard OnDisable after its creation's subscriptions.
+void CarController::OnDestroy() { unsubscribeAll(); }
+
+void CarController::unsubscribeAll() {
+  GameManager* g = gm();
+  if (!g) {
+    smokesSub_ = exhaustOnSub_ = exhaustOffSub_ = shieldSub_ = Subscription{};
+    return;
+  }
+  g->OnActivateSmokes.unsubscribe(smokesSub_);
+  g->OnActivateExhaust.unsubscribe(exhaustOnSub_);
+  g->OnDeactivateExhaust.unsubscribe(exhaustOffSub_);
+  g->OnCheckShield.unsubscribe(shieldSub_);
+}
+
+void CarController::OnRemap(const RefMap& m) {
+  m(propeller);
+  m(chassis);
+  m(shieldEffect);
+  m(carCollider);
+  m(speedText);
+  remapAll(m, frontWheels);
+  remapAll(m, wheels);
+  remapAll(m, smokes);
+  remapAll(m, exhaustFlameFx);
+  // A copy starts with no subscriptions of its own.
+  smokesSub_ = exhaustOnSub_ = exhaustOffSub_ = shieldSub_ = Subscription{};
+}
+
+// ---- scene start ----------------------------------------------------------------------------
+
+void CarController::OnSceneStart() {
+  GameObject* roadObject = world().findWithTag(Tags::MainRoad);
+  road = roadObject ? &roadObject->transform() : nullptr;
+  if (!road) logLine("car: no object tagged MainRoad; the road will not move");
+  carCollider = gameObject().get<BoxVolume>();
+  if (!carCollider) logLine("car: the car carries no box volume; no wall-tap ray");
+  sidewayPlatform = &transform();
+  sidewayPlayformPosition = sidewayPlatform->localPosition();
+  carRotation = sidewayPlatform->localRotation();
+
+  startSpeeds(rallyScene, carSpeed, maxSpeed);
+  gear = 1;
+  wAngleCorrection = 0;
+  turnSpeed = carSpeed / 3;
+  rotateSpeed = carSpeed / 3 / 10;
+  onSceneStartSpeeds();
+  acceleration = (maxSpeed - carSpeed) * 0.001f;
+  isMayMove = true;
+  camera_ = findMainCamera(world());
+  cameraPosition = camera_ ? camera_->position() : Vec3{};
+  isLockWheels = false;
+  CheckShield();
+  if (SoundManager* s = sound()) s->SetAccelerationPitch(maxSpeed, carSpeed, acceleration, 0);
+}
+
+// ---- shield ---------------------------------------------------------------------------------
+
+void CarController::CheckShield() {
+  Store& store = world().store();
+  const bool owned = store.getInt(keys::kHasShield) == 1;
+  const bool lent = store.getInt(keys::kTempShield) == 1 && !rallyScene;
+  if (!owned && !lent) return;
+  setActive(shieldEffect, true);
+  if (GameManager* g = gm()) g->SetHasShield(true);
+}
+
+void CarController::ActivateSmokes() {
+  for (GameObject* s : smokes)
+    if (s) s->setActive(!s->activeSelf());
+}
+
+void CarController::ActivateExhaustFlames() {
+  for (GameObject* f : exhaustFlameFx) setActive(f, true);
+}
+
+void CarController::DeactivateExhaustFlames() {
+  for (GameObject* f : exhaustFlameFx) setActive(f, false);
+}
+
+// ---- physics step ---------------------------------------------------------------------------
+
+void CarController::OnPhysicsStep() {
+  frontWheelTidyUp();
+  GameManager* g = gm();
+  if (g && g->isGameStarted) {
+    if (road) road->translate({0, 0, carSpeed});
+    if (isMayMove) {
+      // The car drifts the way it is turned, even with no side steered.
+      sidewayPlatform->translate({carSpeed * carRotation.y, 0, 0});
+      wAngleCorrection = 0;
+      SteeringAndAcceleration();
+    }
+  } else if (!tougeScene && !rallyScene) {
+    // Before the start the road rolls slowly under the standing car.
+    if (road) road->translate({0, 0, 0.2f});
+  }
+  smokeOrientation();
+}
+
+void CarController::frontWheelTidyUp() {
+  if (wheels.empty()) return;
+  for (GameObject* w : frontWheels) {
+    if (!w) continue;
+    Quat q = w->transform().rotation();
+    q.z = 0;
+    w->transform().setRotation(q.normalized());
+  }
+}
+
+void CarController::smokeOrientation() {
+  smokeRotation = {carRotation.x, -carRotation.y, carRotation.z, carRotation.w};
+  for (GameObject* s : smokes)
+    if (s) s->transform().setLocalRotation(smokeRotation.normalized());
+}
+
+// ---- steering and gears ---------------------------------------------------------------------
+
+void CarController::LeftStep() {
+  if (world().timeScale() == 0) return;
+  Vec3 p = sidewayPlatform->localPosition();
+  p.x += turnSpeed;
+  sidewayPlatform->setLocalPosition(p);
+  sidewayPlayformPosition = p;
+  carRotation.y += rotateSpeed;
+  wAngleCorrection = 0.01f;
+  carRotation.y = std::clamp(carRotation.y, -0.2f, 0.2f);
+  sidewayPlatform->setLocalRotation(carRotation.normalized());
+}
+
+void CarController::RightStep() {
+  if (world().timeScale() == 0) return;
+  Vec3 p = sidewayPlatform->localPosition();
+  p.x -= turnSpeed;
+  sidewayPlatform->setLocalPosition(p);
+  sidewayPlayformPosition = p;
+  carRotation.y -= rotateSpeed;
+  wAngleCorrection = -0.01f;
+  carRotation.y = std::clamp(carRotation.y, -0.2f, 0.2f);
+  sidewayPlatform->setLocalRotation(carRotation.normalized());
+}
+
+void CarController::GearLogic() {
+  if (carSpeed >= maxSpeed) {
+    acceleration = 0;
+    return;
+  }
+  // Six gears: each one takes an equal share of the range above 0.5 (the touch divisor 6 leaves
+  // gear 1 the first sixth; the keyboard's 5 shifts at once).
+  if ((maxSpeed - carSpeed) < (maxSpeed - 0.5f) * (6 - gear) / gearDivisor()) {
+    gear += 1;
+    acceleration = ((maxSpeed - carSpeed) * 0.001f + acceleration) * 0.5f;
+    if (SoundManager* s = sound()) {
+      s->PlayButtonSound(turboBlow);
+      s->PlayExhaustSound();
+    }
+    DeactivateExhaustFlames();
+    ActivateExhaustFlames();
+    if (SoundManager* s = sound()) {
+      s->SetAccelerationPitch(maxSpeed, 0.5f, acceleration, 0.01f);
+      if (gear == 6) s->AccelerationLoop();
+    }
+  }
+  carSpeed += acceleration;
+}
+
+// ---- every frame ----------------------------------------------------------------------------
+
+void CarController::OnFrame() {
+  if (world().timeScale() == 0) return;
+  GameManager* g = gm();
+  if (!isLockWheels) {
+    if (g && g->isWallTapStage) {
+      wheelAnimation(-0.1f, 1.0f);
+      wallTapRay();
+    } else {
+      wheelAnimation(-0.9f, 0.11f);
+    }
+  }
+  wheelSpin();
+  if (speedText) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "SPEED: %ld", std::lround(carSpeed * speedReadoutFactor()));
+    if (speedText->text != buf) speedText->text = buf;
+  }
+}
+
+void CarController::wheelAnimation(float factor, float clampTo) {
+  if (wheels.empty() || !wheels[0]) return;
+  const Quat body = transform().rotation();
+  fWheelsAngle = body;
+  fWheelsAngle.x = wheels[0]->transform().rotation().x;
+  fWheelsAngle.y = body.y * factor - wAngleCorrection;
+  for (GameObject* w : frontWheels) {
+    if (!w) continue;
+    fWheelsAngle.y = std::clamp(fWheelsAngle.y, -clampTo, clampTo);
+    fWheelsAngle.z = 0;
+    w->transform().setRotation(Quat{fWheelsAngle.x, fWheelsAngle.y, 0, fWheelsAngle.w}.normalized());
+  }
+}
+
+void CarController::wheelSpin() {
+  // 500 degrees a frame, not a second: the blur reads as speed at any frame rate.
+  for (GameObject* w : wheels)
+    if (w) w->transform().rotate({500, 0, 0});
+}
+
+void CarController::wallTapRay() {
+  if (!carCollider) return;
+  Physics* physics = world().service<Physics>();
+  if (!physics) return;
+  const Vec3 forward = transform().forward();
+  rayOrigin = transform().position() + forward * ((carCollider->size.z - 1) / 2);
+  RayHit hit;
+  if (physics->raycast(rayOrigin, forward, hit) && hit.isTrigger && hit.distance <= 0.27f) {
+    isMayMove = false;
+    if (GameManager* g = gm()) g->StartWallTapTimer();
+  }
+}
+
+// ---- after the frame ------------------------------------------------------------------------
+
+void CarController::OnAfterFrame() {
+  if (!(tougeScene || rallyScene) || !camera_) return;
+  camera_->setPosition({transform().position().x / 3, cameraPosition.y, cameraPosition.z});
+}
+
+// ---- contacts -------------------------------------------------------------------------------
+
+void CarController::OnTriggerContact(const TriggerContact& other) {
+  if (!enabled()) return;
+  GameManager* g = gm();
+  const std::string_view tag = other.tag;
+  GameObject* object = other.object;
+  auto hide = [&] {
+    if (object) object->setActive(false);
+  };
+  if (tag == Tags::WallTap) {
+    if (g && g->isWallTapStageFinished) {
+      Crash();
+    } else {
+      if (g) g->isWallTapStage = true;
+      start(TranslateToWall(leftBorder, rightBorder));
+    }
+  } else if (tag == Tags::Obstacle) {
+    if (g && g->hasShield) {
+      setActive(shieldEffect, false);
+      g->ShieldExplode(other.position);
+      hide();
+      g->SetHasShield(false);
+    } else {
+      Crash();
+    }
+  } else if (tag == Tags::Coin) {
+    hide();
+    if (g) g->IncreaseCoin();
+  } else if (tag == Tags::Shield) {
+    setActive(shieldEffect, true);
+    hide();
+    if (g) g->SetHasShield(true);
+  } else if (tag == Tags::Zombie || tag == Tags::Snowman) {
+    if (g) {
+      g->IncreaseScore();
+      g->IncreaseCollectMultiplier(other.position);
+    }
+    hide();
+  } else if (tag == Tags::Hiding) {
+    hide();
+    if (g) start(g->HideObstacles());
+  } else if (tag == Tags::Turn360) {
+    isLockWheels = true;
+    isMayMove = false;
+    start(Turn360());
+    hide();
+  } else {
+    // Anything the game does not know ends the run, scenery included.
+    Crash();
+  }
+}
+
+void CarController::OnSolidContact(const SolidContact& collision) {
+  if (!enabled() || collision.tag != Tags::Ball) return;
+  start(BallTriggered(Ref<RigidBody>(collision.body), Ref<GameObject>(collision.holder)));
+}
+
+void CarController::Crash() {
+  setEnabled(false);
+  if (GameManager* g = gm()) g->CarCrashFx(transform().position());
+  gameObject().setActive(false);
+}
+
+// ---- manoeuvres -----------------------------------------------------------------------------
+
+Sequence CarController::Turn360() {
+  ActivateSmokes();
+  const Quat startRotation = transform().localRotation();
+  float t = 0;
+  do {
+    t += world().time().deltaTime;
+    transform().setLocalRotation((startRotation * Quat::angleAxis(t * 2 * 360, {0, -1, 0})).normalized());
+    co_await Wait::NextFrame();
+  } while (t < 0.5f);
+  transform().setLocalRotation(startRotation);
+  isLockWheels = false;
+  isMayMove = true;
+  if (GameManager* g = gm()) {
+    g->IncScoreAnim(g->turn360Score, transform().position());
+    g->IncreaseQuest(QuestInfo::Type::Turn360);
+  }
+  ActivateSmokes();
+}
+
+Sequence CarController::BallTriggered(Ref<RigidBody> body, Ref<GameObject> holder) {
+  if (RigidBody* b = body.get()) b->velocity = {0, 0, -70};
+  if (GameManager* g = gm()) {
+    g->IncScoreAnim(g->ballScore, transform().position());
+    g->IncreaseQuest(QuestInfo::Type::Ball);
+  }
+  co_await Wait::Seconds(1);
+  if (GameObject* h = holder.get()) h->destroy();
+}
+
+Sequence CarController::TranslateToWall(float toLeftBorder, float toRightBorder) {
+  isMayMove = false;
+  float ratio = 0;
+  const bool left = transform().position().x > 0;
+  const float border = left ? toLeftBorder : toRightBorder;
+  const Vec3 cameraTarget = left ? Vec3{7.18f, 11.76f, 8.48f} : Vec3{-7.18f, 11.76f, 8.48f};
+  do {
+    carRotation.y = std::clamp(carRotation.y + (left ? rotateSpeed : -rotateSpeed), -0.5f, 0.5f);
+    transform().setLocalRotation(carRotation.normalized());
+    ratio += world().time().deltaTime;
+    const Vec3 p = transform().position();
+    transform().setPosition(lerp(p, {border, p.y, 0}, clamp01(ratio * 0.25f)));
+    if (camera_) camera_->setPosition(lerp(camera_->position(), cameraTarget, clamp01(ratio)));
+    if (std::fabs(transform().position().x - border) < 0.5f)
+      if (GameManager* g = gm()) g->StartWallTapTimer();
+    co_await Wait::NextFrame();
+  } while (ratio <= 1);
+}
+
+Sequence CarController::TranslateFromWall() {
+  isMayMove = false;
+  float cameraRatio = 0;
+  const Vec3 p0 = transform().position();
+  const bool left = p0.x > 0;
+  const Vec3 target{left ? 2.5f : -2.5f, p0.y, 0};
+  while (distance(transform().position(), target) > 0.05f) {
+    // 0.1 to 0.2 on both walls: the car leaves turned toward +x and drifts until steered.
+    carRotation.y = std::clamp(carRotation.y + (left ? -rotateSpeed : rotateSpeed), 0.1f, 0.2f);
+    transform().setLocalRotation(carRotation.normalized());
+    const float dt = world().time().deltaTime;
+    cameraRatio += 1.5f * dt;
+    transform().setPosition(moveTowards(transform().position(), target, 12 * dt));
+    if (camera_) camera_->setPosition(moveTowards(camera_->position(), cameraPosition, cameraRatio));
+    co_await Wait::NextFrame();
+  }
+  co_await Wait::Seconds(wallLeaveWait());
+  isMayMove = true;
+}
+
+}  // namespace brak

@@ -1,0 +1,100 @@
+// The touch variant: button operations, pressure steering and its steering step.
+#include "car/car_controller_mobile.h"
+
+#include "platform/singleton.h"
+
+namespace brak {
+
+void CarControllerMobile::OnCreate() {
+  // The first car created addresses the buttons; one that is gone counts as none.
+  claimInstance(instance, this);
+  CarController::OnCreate();
+}
+
+void CarControllerMobile::OnRemap(const RefMap& m) {
+  CarController::OnRemap(m);
+  m(leftPressureText);
+  m(rightPressureText);
+}
+
+void CarControllerMobile::startSpeeds(bool rally, float& speed, float& max) const {
+  speed = rally ? 0.9f : 0.5f;
+  max = rally ? 1.9f : 1.5f;
+}
+
+void CarControllerMobile::MovePlayerLeft() {
+  moveLeft = true;
+  moveRight = false;
+  isLeftHolding = true;
+}
+
+void CarControllerMobile::MovePlayerRight() {
+  moveLeft = false;
+  moveRight = true;
+  isRightHolding = true;
+}
+
+void CarControllerMobile::StopMovingLeft() {
+  moveLeft = false;
+  isLeftHolding = false;
+  if (isRightHolding) moveRight = true;
+  leftPressure = 0;
+}
+
+void CarControllerMobile::StopMovingRight() {
+  moveRight = false;
+  isRightHolding = false;
+  if (isLeftHolding) moveLeft = true;
+  rightPressure = 0;
+}
+
+float CarControllerMobile::PressureTurnSpeed(float start, float p, float m) {
+  if (p > 0 && p <= m / 6) return start / 6;
+  if (p > m / 6 && p < m / 3) return start / 5;
+  if (p > m / 3 && p < 2 * m / 3) return start * 0.25f;
+  return start / 3;  // no pressure, exactly a third, a hard press, or nonsense
+}
+
+void CarControllerMobile::MoveLeft3d(float pressure, float maxPressure) {
+  leftPressure = pressure;
+  if (moveLeft) turnSpeed = PressureTurnSpeed(startSpeed, pressure, maxPressure);
+}
+
+void CarControllerMobile::MoveRight3d(float pressure, float maxPressure) {
+  rightPressure = pressure;
+  if (moveRight) turnSpeed = PressureTurnSpeed(startSpeed, pressure, maxPressure);
+}
+
+void CarControllerMobile::SteeringAndAcceleration() {
+  if (moveLeft) LeftStep();
+  if (moveRight) RightStep();
+  GearLogic();
+}
+
+bool PlayerMovementScript::OnPointerDown(const PointerEvent&) {
+  CarControllerMobile* car = CarControllerMobile::instance.get();
+  if (gameObject().compareTag(CarController::Tags::LeftButton)) {
+    if (car) car->MovePlayerLeft();
+    return true;
+  }
+  if (gameObject().compareTag(CarController::Tags::RightButton)) {
+    if (car) car->MovePlayerRight();
+    return true;
+  }
+  return false;
+}
+
+bool PlayerMovementScript::OnPointerUp(const PointerEvent&) {
+  CarControllerMobile* car = CarControllerMobile::instance.get();
+  if (gameObject().compareTag(CarController::Tags::LeftButton)) {
+    if (car) car->StopMovingLeft();
+    return true;
+  }
+  if (gameObject().compareTag(CarController::Tags::RightButton)) {
+    if (car) car->StopMovingRight();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace brak
