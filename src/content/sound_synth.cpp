@@ -1,0 +1,39 @@
+#include "content/sound_synth.h"
+
+#include <algorithm>
+#include <array>
+
+namespace brak::synth {
+namespace {
+
+struct SineTable {
+  std::array<float, kSineTableSize + 1> v{};
+  SineTable() {
+    for (int i = 0; i <= kSineTableSize; ++i)
+      v[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(2.0 * std::numbers::pi * i / kSineTableSize));
+  }
+};
+
+const SineTable kTable;
+
+}  // namespace
+
+const float* const kSineTable = kTable.v.data();
+
+void normalise(Buffer& b, float peak) {
+  float m = 0;
+  for (float x : b) m = std::max(m, std::fabs(x));
+  if (m <= 0) return;
+  const float k = peak / m;
+  for (float& x : b) x *= k;
+}
+
+void fadeEnds(Buffer& b, float inSeconds, float outSeconds) {
+  const int n = static_cast<int>(b.size());
+  const int fi = std::min(n, samplesFor(inSeconds));
+  const int fo = std::min(n, samplesFor(outSeconds));
+  for (int i = 0; i < fi; ++i) b[static_cast<std::size_t>(i)] *= static_cast<float>(i) / fi;
+  for (int i = 0; i < fo; ++i) b[static_cast<std::size_t>(n - 1 - i)] *= static_cast<float>(i) / fo;
+}
+
+}  // namespace brak::synth

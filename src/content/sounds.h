@@ -1,0 +1,75 @@
+// The game's sound clips, synthesised when the game starts: no sound file ships with it. Each
+// clip is named after the field that holds it ("coinSound", "carEngineLoop"), which is also the
+// name the trace gives it. Every clip is 16-bit mono at 22050 Hz (stored as floats on the 16-bit
+// grid) and the same on every run: noise comes from seeded generators.
+//
+// Loops (engine sounds, music) end where they begin, so they repeat without a click.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/types.h"
+#include "platform/audio.h"
+
+namespace brak::content {
+
+inline constexpr int kSoundRate = 22050;  // samples per second of every clip
+
+struct SoundBank {
+  // The run (GameManager and its parts).
+  AudioClip pauseTapSound, highScoreSound, playerCameraHitSound, resultButtonSound;
+  AudioClip coinSound, zombieHitSound, powerUpSound, turn360Sound, ballHitSound, gotItTutorialSound;
+  std::array<AudioClip, kLevelCount> levelSounds;  // one music loop per level, by Levels value
+
+  // The car.
+  AudioClip turboBlow;
+
+  // The sound manager.
+  AudioClip crashClip;
+  std::array<AudioClip, 3> carEngineClips;  // acceleration sweep per EngineType, looped
+  std::array<AudioClip, 3> carEngineLoop;   // top-speed loop per EngineType
+  std::array<AudioClip, 3> exhaust;         // exhaust pops
+  std::array<AudioClip, 3> gooseCackles;
+
+  // The garage.
+  AudioClip groupsCarSound, backSound, playSound, nextCarSound, startSpinSound, startGameSound, newCarSound;
+
+  // The menus and settings.
+  AudioClip levelSound;  // the menu music loop
+  AudioClip playButtonSound, carsButtonSound, rouletteButtonSound, facebookButtonSound, settingsButtonSound;
+  AudioClip muteSound, creditsSound, likeUsSound, soundtrackSound, specialThanksSound;
+
+  // Every clip, in declaration order.
+  std::vector<const AudioClip*> all() const;
+
+  // Pointer lists in the form the SoundManager's and GameManager's fields take.
+  std::vector<const AudioClip*> engineClips() const { return list(carEngineClips); }
+  std::vector<const AudioClip*> engineLoops() const { return list(carEngineLoop); }
+  std::vector<const AudioClip*> exhaustPops() const { return list(exhaust); }
+  std::vector<const AudioClip*> cackles() const { return list(gooseCackles); }
+  const AudioClip& levelMusic(Levels level) const { return levelSounds[static_cast<std::size_t>(level)]; }
+  const AudioClip& engineClip(EngineType t) const { return carEngineClips[static_cast<std::size_t>(t)]; }
+  const AudioClip& engineLoop(EngineType t) const { return carEngineLoop[static_cast<std::size_t>(t)]; }
+
+ private:
+  template <std::size_t N>
+  static std::vector<const AudioClip*> list(const std::array<AudioClip, N>& a) {
+    std::vector<const AudioClip*> v;
+    for (const auto& c : a) v.push_back(&c);
+    return v;
+  }
+};
+
+// The clips, made on the first call (a few tens of milliseconds) and kept for the program's life.
+const SoundBank& sounds();
+
+// Makes a fresh bank. Tests use it; the game uses sounds().
+SoundBank makeSounds();
+
+// True for clips meant to repeat (engine sounds and music).
+bool isLoopClip(const SoundBank& bank, const AudioClip& clip);
+
+}  // namespace brak::content
