@@ -99,6 +99,11 @@ class LoopbackHttp {
       const ssize_t n = ::recv(c, buf, sizeof buf, 0);
       if (n <= 0) return;
       data.append(buf, static_cast<std::size_t>(n));
+      if (static_cast<unsigned char>(data[0]) == 0x16) {  // a TLS handshake: answer in plain text
+        const char plain[] = "HTTP/1.1 200 X\r\nContent-Length: 5\r\n\r\nplain";
+        ::send(c, plain, sizeof plain - 1, MSG_NOSIGNAL);
+        return;
+      }
     }
     HttpRequest req;
     const std::string head = data.substr(0, headerEnd);

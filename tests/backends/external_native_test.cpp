@@ -1,0 +1,175 @@
+// The external native layer: a scripted layer (a small sh script written by the test) started as
+// a child process, speaking JSON lines both ways with the real bridge. Also: command splitting,
+// commands that cannot start, a layer that exits, and a layer that will not stop by itself.
+
+#include "backends/desktop/external_native.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backends/log_capture.h"
+#include "engine/world_fixture.h"
+#include "services/ads_manager_info.h"
+#include "services/const.h"
+
+namespace brak {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Records every line it receives in the file named by its argument; answers a rewarded video as
+// watched and an interstitial as failed; prints a line that is not JSON first.
+constexpr const char* kScript = R"(#!/bin/sh
+log="$1"
+echo "scripted layer ready"
+while IFS= read -r line; do
+  printf '%s\n' "$line" >> "$log"
+  case "$line" in
+    *'"cmd":"6"'*) printf '%s\n' '{"cmd":"8","flag":"1"}' ;;
+    *'"cmd":"7"'*) printf '%s\r\n' '{"cmd":"9","flag":"0"}' ;;
+  esac
+done
+)";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ExternalTest : public test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Const::ResetSwitches();
+    dir = fs::temp_directory_path() / ("brakkalor-external-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    std::ofstream(dir / "layer.sh") << kScript;
+  }
+  void TearDown() override {
+    world_.reset();
+    layer.reset();
+    fs::remove_all(dir);
+  }
+  void start(const std::string& command) {
+    layer = std::make_unique<ExternalNative>(world().frameStarted(), command);
+    world().provide<NativeLayer>(layer.get());
+    scenes.add("Boot", [](World& w) { w.create("AdsManagerInfo").add<AdsManagerInfo>(); });
+    world().loadSceneNow("Boot");
+  }
+  // Runs frames until `done` holds; gives up after a few seconds.
+  template <class F>
+  bool until(F done) {
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      frames(1);
+      std::this_thread::sleep_for(1ms);
+    }
+    return done();
+  }
+  std::string scriptCommand() { return "sh '" + (dir / "layer.sh").string() + "' '" + (dir / "got.txt").string() + "'"; }
+
+  fs::path dir;
+  std::unique_ptr<ExternalNative> layer;
+};
+
+TEST_F(ExternalTest, SpeaksJsonLinesWithTheBridgeAndDeliversOnTheMainThread) {
+  test::LogCapture log;
+  world().setTracing(true);
+  start(scriptCommand());
+  ASSERT_TRUE(layer->started());
+  AdsManagerInfo& bridge = *AdsManagerInfo::Instance;
+
+  int rewards = 0;
+  std::thread::id rewardThread;
+  bridge.PlayAdsVideo([&] {
+    ++rewards;
+    rewardThread = std::this_thread::get_id();
+  });
+  ASSERT_TRUE(until([&] { return rewards > 0; }));
+  EXPECT_EQ(rewardThread, std::this_thread::get_id());
+
+  int closed = 0, failed = 0;
+  bridge.PlayAdsVideoFail([&] { ++failed; });
+  bridge.AddInsertScreenAds([&] { ++closed; }, "native");
+  ASSERT_TRUE(until([&] { return failed > 0; }));
+  EXPECT_EQ(closed, 0);
+  frames(5);
+  EXPECT_EQ(rewards, 1);
+
+  EXPECT_EQ(readFile(dir / "got.txt"),
+            "{\"cmd\":\"2\",\"exit\":\"0\"}\n{\"cmd\":\"6\"}\n{\"cmd\":\"-6\"}\n{\"cmd\":\"7\",\"name\":\"native\"}\n");
+  EXPECT_TRUE(log.contains("native layer: not a JSON line, ignored: scripted layer ready"));
+  std::vector<std::string> received;
+  for (const auto& e : world().takeEvents())
+    if (e.rfind("native<", 0) == 0) received.push_back(e);
+  EXPECT_EQ(received, (std::vector<std::string>{R"(native<{"cmd":"8","flag":"1"})", R"(native<{"cmd":"9","flag":"0"})"}));
+}
+
+TEST_F(ExternalTest, SplitsCommandsWithoutAShell) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* command;
+    std::optional<V> args;
+  };
+  const Case cases[] = {
+      {"layer", V{"layer"}},
+      {"  python3  -u layer.py  ", V{"python3", "-u", "layer.py"}},
+      {"sh 'my layer.sh' \"a b\"", V{"sh", "my layer.sh", "a b"}},
+      {R"(echo "say \"hi\" \\ \n")", V{"echo", R"(say "hi" \ \n)"}},
+      {R"(a\ b 'c\d' x'y'z)", V{"a b", R"(c\d)", "xyz"}},
+      {"'' \"\"", V{"", ""}},
+      {"$HOME `id` ; rm *", V{"$HOME", "`id`", ";", "rm", "*"}},  // no expansion of any kind
+      {"sh 'open", std::nullopt},
+      {"sh \"open", std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExternalNative::splitCommand(c.command), c.args) << c.command;
+}
+
+TEST_F(ExternalTest, ACommandThatCannotStartIsLoggedAndMessagesAreDropped) {
+  for (const std::string command : {std::string("/nonexistent/brakkalor-layer --x"), std::string("sh 'unclosed")}) {
+    test::LogCapture log;
+    start(command);
+    EXPECT_FALSE(layer->started()) << command;
+    EXPECT_TRUE(log.contains("native layer: cannot")) << command;
+    EXPECT_TRUE(log.contains("native layer: not running; message dropped: {\"cmd\":\"2\",\"exit\":\"0\"}")) << command;
+    world_.reset();
+  }
+}
+
+TEST_F(ExternalTest, ALayerThatExitsIsReportedAndLaterMessagesAreDropped) {
+  test::LogCapture log;
+  start("sh -c 'exit 3'");
+  ASSERT_TRUE(until([&] { return log.contains("exited with status 3"); }));
+  EXPECT_TRUE(log.contains("native layer: the external layer closed its output"));
+  AdsManagerInfo::Instance->PlayAdsVideo([] {});
+  AdsManagerInfo::Instance->PlayAdsVideo([] {});
+  EXPECT_TRUE(log.contains("messages are dropped from now on") || log.contains("not running")) << log.lines.back();
+}
+
+TEST_F(ExternalTest, ALayerThatIgnoresTheEndOfItsInputIsStopped) {
+  start("sleep 30");
+  ASSERT_TRUE(layer->started());
+  const pid_t pid = layer->pid();
+  EXPECT_EQ(::kill(pid, 0), 0);
+  layer.reset();  // closes its input, waits half a second, then ends it
+  EXPECT_NE(::kill(pid, 0), 0);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+}  // namespace
+}  // namespace brak

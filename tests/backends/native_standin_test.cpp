@@ -1,0 +1,169 @@
+// The desktop stand-in native layer with the real bridge: the overlay it shows, the answers it
+// gives when a video is watched, skipped or an interstitial closes, real-time playback while the
+// game is paused, input blocking, the banner, and persistence across scene loads.
+
+#include "backends/desktop/native_standin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/world_fixture.h"
+#include "platform/widgets.h"
+#include "services/ads_manager_info.h"
+#include "services/const.h"
+
+namespace brak {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kVideoFrames = static_cast<int>(NativeStandin::kVideoSeconds * 60);
+constexpr int kInterstitialFrames = static_cast<int>(NativeStandin::kInterstitialSeconds * 60);
+
+class StandinTest : public test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Const::ResetSwitches();
+    world().setTracing(true);
+    world().provide<NativeLayer>(&standin);
+    scenes.add("Boot", [this](World& w) {
+      w.create("AdsManagerInfo").add<AdsManagerInfo>();
+      GameObject& canvas = w.create("Canvas");
+      canvas.add<Canvas>();
+      GameObject& under = w.create("Under", &canvas);
+      auto& image = under.add<Image>();
+      image.fill();
+      image.raycastTarget = true;
+      under.add<Button>().onClick.subscribe([this] { ++underClicks; });
+    });
+    scenes.add("Other", [](World&) {});
+    world().loadSceneNow("Boot");
+    bridge = AdsManagerInfo::Instance.get();
+    world().takeEvents();
+  }
+  // The native messages of the trace since the last call.
+  std::vector<std::string> nativeEvents() {
+    std::vector<std::string> out;
+    for (const auto& e : world().takeEvents())
+      if (e.rfind("native", 0) == 0) out.push_back(e);
+    return out;
+  }
+  bool shown(const char* name) { return world().find(name) != nullptr; }
+  void clickAt(Vec2 p) {
+    world().input().queuePointer({PointerAction::Kind::Click, p, 0, {}});  // down, up and click
+    frames(1, kDt);
+  }
+
+  NativeStandin standin{world()};
+  AdsManagerInfo* bridge = nullptr;
+  int rewards = 0;
+  int underClicks = 0;
+};
+
+TEST_F(StandinTest, AWatchedVideoRewardsOnceAfterItsLength) {
+  bridge->PlayAdsVideo([&] { ++rewards; });
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Video);
+  frames(1, kDt);
+  EXPECT_TRUE(shown("NativeAdPanel"));
+  EXPECT_TRUE(shown("SkipAdButton"));
+  frames(kVideoFrames - 10, kDt);
+  EXPECT_EQ(rewards, 0);
+  frames(12, kDt);
+  EXPECT_EQ(rewards, 1);
+  EXPECT_FALSE(shown("NativeAdPanel"));
+  EXPECT_EQ(nativeEvents(), (std::vector<std::string>{R"(native>{"cmd":"6"})", R"(native<{"cmd":"8","flag":"1"})"}));
+  frames(kVideoFrames, kDt);
+  EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(StandinTest, TheVideoPlaysInRealTimeWhileTheGameIsPaused) {
+  world().setTimeScale(0);
+  bridge->PlayAdsVideo([&] { ++rewards; });
+  frames(kVideoFrames + 2, kDt);
+  EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(StandinTest, SkippingAVideoAnswersWithoutTheRewardFlag) {
+  bridge->PlayAdsVideo([&] { ++rewards; });
+  frames(10, kDt);
+  auto* skip = world().find("SkipAdButton");
+  ASSERT_NE(skip, nullptr);
+  const Vec2 p = skip->get<Image>()->screenRect().center();
+  clickAt(p);   // the skip button takes the click
+  frames(1, kDt);  // its answer arrives at the next frame start
+  EXPECT_EQ(rewards, 0);
+  EXPECT_TRUE(bridge->onRewardedSuccessful);  // a skipped video leaves the slot as it was
+  EXPECT_EQ(underClicks, 0);
+  EXPECT_EQ(nativeEvents(), (std::vector<std::string>{R"(native>{"cmd":"6"})", R"(native<{"cmd":"8","flag":"0"})"}));
+  EXPECT_FALSE(shown("NativeAdPanel"));
+}
+
+TEST_F(StandinTest, TheOverlayTakesTheInputOfTheScreenUnderIt) {
+  clickAt({200, 200});
+  EXPECT_EQ(underClicks, 1);
+  bridge->PlayAdsVideo([&] { ++rewards; });
+  frames(1, kDt);
+  clickAt({200, 200});
+  EXPECT_EQ(underClicks, 1);
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Video);
+}
+
+TEST_F(StandinTest, AnInterstitialClosesByItselfAndFiresTheSuccessSlot) {
+  int closed = 0, failed = 0;
+  bridge->PlayAdsVideoFail([&] { ++failed; });
+  bridge->AddInsertScreenAds([&] { ++closed; }, "native");
+  frames(kInterstitialFrames + 2, kDt);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(nativeEvents(), (std::vector<std::string>{R"(native>{"cmd":"-6"})", R"(native>{"cmd":"7","name":"native"})",
+                                                      R"(native<{"cmd":"9","flag":"1"})"}));
+}
+
+TEST_F(StandinTest, ANewRequestReplacesTheAdOnScreenWithoutAnAnswerForTheOldOne) {
+  bridge->PlayAdsVideo([&] { ++rewards; });
+  frames(30, kDt);
+  int closed = 0;
+  bridge->AddInsertScreenAds([&] { ++closed; }, "1");
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Interstitial);
+  frames(kInterstitialFrames + 2, kDt);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(rewards, 0);
+  const auto events = nativeEvents();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e[6] == '<'; }), 1);
+}
+
+TEST_F(StandinTest, TheBannerShowsAndHides) {
+  bridge->ShowBanner(nullptr);
+  frames(1, kDt);
+  EXPECT_TRUE(standin.bannerShown());
+  EXPECT_TRUE(shown("NativeBanner"));
+  EXPECT_FALSE(shown("NativeAdPanel"));
+  bridge->HideBanner(nullptr);
+  frames(1, kDt);
+  EXPECT_FALSE(shown("NativeBanner"));
+}
+
+TEST_F(StandinTest, TheOverlayOutlivesASceneLoad) {
+  bridge->PlayAdsVideo([&] { ++rewards; });
+  frames(5, kDt);
+  world().loadScene("Other");
+  frames(kVideoFrames, kDt);
+  EXPECT_EQ(world().sceneName(), "Other");
+  EXPECT_EQ(rewards, 1);
+  bridge->PlayAdsVideo([&] { ++rewards; });
+  frames(1, kDt);
+  EXPECT_TRUE(shown("NativeAdPanel"));
+}
+
+TEST_F(StandinTest, MessagesThatAreNotCommandsAreIgnored) {
+  standin.receiveOmbrelMessage("nonsense");
+  standin.receiveOmbrelMessage(R"({"cmd":6})");
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Nothing);
+  frames(2, kDt);
+  EXPECT_TRUE(nativeEvents().empty());
+}
+
+}  // namespace
+}  // namespace brak
