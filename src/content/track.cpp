@@ -136,6 +136,8 @@ void buildObstacle(Template& t) {
   box.isTrigger = true;
   box.center = {0, k.size.y / 2, 0};
   box.size = k.size;
+  // Obstacle meshes come at their natural size; the plain block is sized to its volume.
+  addVisual(root, k.mesh, 0, k.mesh == MeshKind::Box ? k.size : Vec3::one(), k.mesh == MeshKind::Box ? Vec3{0, k.size.y / 2, 0} : Vec3{});
   if (k.mesh == MeshKind::Zombie) {
     Animator& anim = root.add<Animator>();
     anim.states = {{"Zombie_Idle", 1.0f, true}, {kZombieWalkState, 1.2f, true}};

@@ -146,8 +146,9 @@ void SpawnManagerCity::OnSceneStart() {
   InitObstacles();
 
   if (levelSettings.hasJymkhana) {
-    pillarLeftTemplate = levelSettings.pillarLeft.empty() ? nullptr : findTemplate(levelSettings.pillarLeft);
-    pillarRightTemplate = levelSettings.pillarRight.empty() ? nullptr : findTemplate(levelSettings.pillarRight);
+    // CreatePillars reports a missing pillar template when it needs one.
+    pillarLeftTemplate = world().findTemplate(levelSettings.pillarLeft);
+    pillarRightTemplate = world().findTemplate(levelSettings.pillarRight);
     pillars.assign(2, nullptr);
     CreatePillars({6, 0, 100}, roadPos);
   }
