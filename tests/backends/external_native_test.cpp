@@ -154,8 +154,9 @@ TEST_F(ExternalTest, ACommandThatCannotStartIsLoggedAndMessagesAreDropped) {
 TEST_F(ExternalTest, ALayerThatExitsIsReportedAndLaterMessagesAreDropped) {
   test::LogCapture log;
   start("sh -c 'exit 3'");
-  ASSERT_TRUE(until([&] { return log.contains("exited with status 3"); }));
-  EXPECT_TRUE(log.contains("native layer: the external layer closed its output"));
+  ASSERT_TRUE(until([&] {
+    return log.contains("exited with status 3") && log.contains("native layer: the external layer closed its output");
+  }));
   AdsManagerInfo::Instance->PlayAdsVideo([] {});
   AdsManagerInfo::Instance->PlayAdsVideo([] {});
   EXPECT_TRUE(log.contains("messages are dropped from now on") || log.contains("not running")) << log.lines.back();
