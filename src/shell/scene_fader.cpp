@@ -3,6 +3,7 @@
 // Sections: SceneFader, the scene-change table.
 #include "shell/scene_fader.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/types.h"
@@ -62,7 +63,17 @@ void SceneFader::FadeIn(std::string levelName, float time) { start(FadeInAnimati
 
 void SceneFader::FadeOut(float time) { start(FadeOutAnimation(time)); }
 
+namespace {
+// Fade times come from code, but a NaN wait would never end and a negative one means nothing.
+float fadeTime(float time) {
+  if (std::isfinite(time) && time >= 0) return time;
+  logLine("SceneFader: bad fade time, fading at once");
+  return 0;
+}
+}  // namespace
+
 Sequence SceneFader::FadeInAnimation(std::string levelName, float time) {
+  time = fadeTime(time);
   if (Animator* a = fadeAnim.get()) {
     a->gameObject().setActive(true);
     a->Play(kFadeInState);
@@ -75,10 +86,13 @@ Sequence SceneFader::FadeInAnimation(std::string levelName, float time) {
 }
 
 Sequence SceneFader::FadeOutAnimation(float time) {
-  if (Animator* a = fadeAnim.get()) a->Play(kFadeOutState);
+  time = fadeTime(time);
+  // The panel this fade uncovers; a panel handed over meanwhile is kept for the next fade.
+  Ref<Animator> panel = fadeAnim;
+  if (Animator* a = panel.get()) a->Play(kFadeOutState);
   co_await Wait::RealSeconds(time);
-  if (Animator* a = fadeAnim.get()) a->gameObject().destroy();
-  fadeAnim.reset();
+  if (Animator* a = panel.get()) a->gameObject().destroy();
+  if (fadeAnim.get() == panel.get()) fadeAnim.reset();
 }
 
 // ---- the scene-change table -----------------------------------------------------------------

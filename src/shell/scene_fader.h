@@ -54,7 +54,8 @@ class SceneFader : public BehaviourOf<SceneFader> {
   Sequence FadeInAnimation(std::string levelName, float time);
   // Starts FadeOutAnimation on the fader.
   void FadeOut(float time);
-  // Uncovers the screen, waits `time` real seconds and destroys the fade panel copy.
+  // Uncovers the screen, waits `time` real seconds and destroys the fade panel copy it
+  // uncovered (a panel handed over by SetUpAnimator meanwhile stays for the next fade).
   Sequence FadeOutAnimation(float time);
 
   void OnCreate() override;

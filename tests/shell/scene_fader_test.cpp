@@ -1,6 +1,7 @@
 // The scene fader (real-time fades through a car's fade panel) and the scene-change table.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,27 @@ TEST_F(SceneFaderTest, SetUpAnimatorReplacesThePanelByTheNewCarsPanel) {
   const Rect r = canvas().childAt(0).get<Widget>()->screenRect();
   EXPECT_FLOAT_EQ(r.w, Canvas::screenSize().x);
   EXPECT_FLOAT_EQ(r.h, Canvas::screenSize().y);
+}
+
+TEST_F(SceneFaderTest, APanelHandedOverDuringTheFadeOutIsKeptForTheNextFade) {
+  SceneFader& f = boot();
+  f.SetUpAnimator("fade/Red");
+  f.FadeIn("City", 1);
+  ASSERT_GT(secondsUntilScene("City"), 0);
+  f.SetUpAnimator("fade/Blue");  // the new scene prepares its next fade at once
+  for (int i = 0; i < 60; ++i) frames(1);
+  ASSERT_TRUE(f.fadeAnim);
+  EXPECT_EQ(f.fadeAnim->gameObject().name(), "fade/Blue");
+  EXPECT_EQ(shownPanels(), 1);
+}
+
+TEST_F(SceneFaderTest, ABadFadeTimeFadesAtOnceInsteadOfHanging) {
+  SceneFader& f = boot();
+  f.SetUpAnimator("fade/Red");
+  f.FadeIn("City", std::numeric_limits<float>::quiet_NaN());
+  EXPECT_GE(secondsUntilScene("City", 10), 0);
+  frames(3);
+  EXPECT_FALSE(f.fadeAnim);
 }
 
 TEST_F(SceneFaderTest, AFadeWithoutAPanelStillLoadsAndSaysSo) {
