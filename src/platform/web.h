@@ -48,7 +48,8 @@ class Web {
   virtual WebCallRef postForm(const std::string& url, const WebFormFields& fields) = 0;
 };
 
-// Waits, a frame at a time, until the call is done.
+// Waits, a frame at a time, until the call is done. It is itself a nested sequence: inside a
+// sequence that is already nested, loop on `call->done` with Wait::NextFrame() instead.
 inline Sequence WaitForWeb(WebCallRef call) {
   while (call && !call->done) co_await Wait::NextFrame();
 }

@@ -39,7 +39,8 @@ BridgeSettings parseBridgeSettings(const std::string& text, const std::string& n
   auto readUrl = [&](const char* key, std::string& out) {
     const auto it = j.find(key);
     if (it == j.end()) return;
-    if (it->is_string() && isWebAddress(it->get<std::string>()))
+    // Empty turns the request off: the probe then reports offline at once (deterministic runs).
+    if (it->is_string() && (it->get_ref<const std::string&>().empty() || isWebAddress(it->get<std::string>())))
       out = it->get<std::string>();
     else
       bad.emplace_back(key);

@@ -4,6 +4,7 @@
 //   {"GAME_ID": 1, "PLAT_ID": 1, "VERSION_CODE": 1, "SERVER_URL": "https://...",
 //    "PROBE_URL": "https://...", "PROBE_TIMEOUT_SECONDS": 3, "REQUEST_TIMEOUT_SECONDS": 10}
 //
+// An empty PROBE_URL or SERVER_URL turns that request off (the probe reports offline at once).
 // A missing or broken file, or a member of the wrong type, gives one log line naming the file
 // and the defaults for what could not be read; the game goes on.
 #pragma once

@@ -110,6 +110,14 @@ TEST(BridgeSettingsFile, BadValuesFallBackOneByOneWithOneLine) {
   EXPECT_NE(log.lines[0].find("REQUEST_TIMEOUT_SECONDS"), std::string::npos);
 }
 
+TEST(BridgeSettingsFile, EmptyAddressesTurnRequestsOff) {
+  test::LogCapture log;
+  const BridgeSettings s = parseBridgeSettings(R"({"SERVER_URL":"","PROBE_URL":""})", "settings.json");
+  EXPECT_TRUE(s.serverUrl.empty());
+  EXPECT_TRUE(s.probeUrl.empty());
+  EXPECT_TRUE(log.lines.empty());
+}
+
 TEST(BridgeSettingsFile, BrokenOrMissingFileGivesDefaultsAndOneLineNamingIt) {
   const auto dir = std::filesystem::temp_directory_path() / ("brakkalor-settings-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
