@@ -135,7 +135,9 @@ TEST(Sounds, LengthsFitTheirUse) {
                         &b.muteSound, &b.pauseTapSound, &b.likeUsSound})
     EXPECT_LE(c->length, 0.5f) << c->name;
   for (const AudioClip* c : b.all()) {
-    if (!isLoopClip(b, *c)) EXPECT_LE(c->length, 2.0f) << c->name;
+    if (!isLoopClip(b, *c)) {
+      EXPECT_LE(c->length, 2.0f) << c->name;
+    }
   }
 }
 
