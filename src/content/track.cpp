@@ -3,7 +3,10 @@
 //
 // Frames: templates are built upright (y up, +x on the player's left, the road ahead toward -z).
 // The spawner makes its copies with no world rotation under the road container, so they stay
-// upright there. A road segment starts at its origin and runs 230 toward -z.
+// upright there. A road segment is 230 long and its origin lies 30 from its start: it runs from
+// z +30 to z -200. The spawner hides the segment under the car once the car is 205 past its
+// origin, so the car has then left it (by 5), and it judges a wall-tap stage lost at 170 past
+// the origin, while the car is still on the segment (30 before its end).
 //
 // Sections: road segments, obstacles, registration, the spawner.
 #include "content/track.h"
@@ -25,6 +28,8 @@ namespace {
 // ---- road segments --------------------------------------------------------------------------
 
 constexpr float kSegmentLength = SpawnManagerCity::kRoadLength;
+constexpr float kSegmentBehind = 30;                                  // origin to the start
+constexpr float kSegmentMiddle = kSegmentBehind - kSegmentLength / 2;  // z of the middle
 // The inner faces of the two walls, where the car meets them: the car rides a wall at these x.
 constexpr float kLeftWallFace = 11.9f;
 constexpr float kRightWallFace = -11.25f;
@@ -45,7 +50,7 @@ void addVisual(GameObject& o, MeshKind kind, int variant, Vec3 size, Vec3 offset
 // spawner retags the wall of a wall-tap segment "Wall Tap".
 void addWall(GameObject& segment, const char* name, float innerFace, float outward, int theme) {
   GameObject& wall = segment.createChild(name);
-  wall.transform().setLocalPosition({innerFace + outward * kWallThickness / 2, 0, -kSegmentLength / 2});
+  wall.transform().setLocalPosition({innerFace + outward * kWallThickness / 2, 0, kSegmentMiddle});
   BoxVolume& box = wall.add<BoxVolume>();
   box.isTrigger = true;
   box.center = {0, kWallHeight / 2, 0};
@@ -57,7 +62,7 @@ void addWall(GameObject& segment, const char* name, float innerFace, float outwa
 // spawner shows them.
 void addArrows(GameObject& segment, const char* name, float side, int theme) {
   GameObject& arrows = segment.createChild(name);
-  arrows.transform().setLocalPosition({side * 6, 0.02f, -kSegmentLength / 2});
+  arrows.transform().setLocalPosition({side * 6, 0.02f, kSegmentMiddle});
   // The mesh points toward +x; the right-hand arrows are turned round.
   const Quat turn = side > 0 ? Quat::identity() : Quat::euler(0, 180, 0);
   for (int i = 0; i < 4; ++i) {
@@ -72,9 +77,9 @@ void buildRoad(Template& t) {
   const int theme = static_cast<int>(roadThemeOf(t.name()));
   GameObject& root = t.root();
   // The surface carries no volume: only the walls are met.
-  addVisual(root, MeshKind::Road, theme, {kRoadWidth, 1, kSegmentLength}, {0, 0, -kSegmentLength / 2});
+  addVisual(root, MeshKind::Road, theme, {kRoadWidth, 1, kSegmentLength}, {0, 0, kSegmentMiddle});
   GameObject& marking = root.createChild("Marking");
-  addVisual(marking, MeshKind::RoadMarking, theme, {0.3f, 1, kSegmentLength}, {0, 0.01f, -kSegmentLength / 2});
+  addVisual(marking, MeshKind::RoadMarking, theme, {0.3f, 1, kSegmentLength}, {0, 0.01f, kSegmentMiddle});
   addArrows(root, kArrowsLeftName, +1, theme);
   addArrows(root, kArrowsRightName, -1, theme);
   addWall(root, kLeftBorderName, kLeftWallFace, +1, theme);

@@ -2,6 +2,7 @@
 // rules, and which run events the spawner listens to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "platform/physics.h"
@@ -83,6 +84,32 @@ TEST_F(Ring, OneRespawnWhenTheDistancePassesBeginPlus205) {
   frames(1);
   EXPECT_EQ(spawner->begin, 690);
   EXPECT_EQ(shownRoads(), 2);
+}
+
+// Whether a shown segment's walls reach along the road over world z `z`, with `margin` to spare.
+bool wallsCover(const SpawnManagerCity& s, float z, float margin) {
+  for (const Roads& r : s.roads) {
+    if (!r.road->activeInHierarchy()) continue;
+    const BoxVolume* wall = r.leftBorder->get<BoxVolume>();
+    const float c = wall->worldCenter().z;
+    // The wall runs along the road: its longest half extent is along world z.
+    const Vec3 h = wall->worldHalfExtents();
+    const float half = std::max({h.x, h.y, h.z});
+    if (z > c - half + margin && z < c + half - margin) return true;
+  }
+  return false;
+}
+
+TEST_F(Ring, TheCarAlwaysDrivesBetweenShownWalls) {
+  start();
+  gm->isGameStarted = true;
+  for (float z = 0; z < 3000; z += 0.75f) {
+    driveTo(z);
+    // The car's nose and rear (it is about 4.2 long).
+    ASSERT_TRUE(wallsCover(*spawner, -2.1f, 0) && wallsCover(*spawner, 2.1f, 0)) << "at distance " << z;
+    // The stage-loss point of the segment under the car still lies on it.
+    ASSERT_TRUE(wallsCover(*spawner, z - (spawner->begin + 170), 0)) << "at distance " << z;
+  }
 }
 
 TEST_F(Ring, NoWallTapBeforeTheStartTapAndNeverTwoInARow) {
