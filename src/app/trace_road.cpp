@@ -10,7 +10,8 @@ void addRoadSection(TraceWriter& trace) {
     const SpawnManagerCity* s = SpawnManagerCity::active.get();
     if (!s) return;
     const bool hasRing = !s->roads.empty() && s->nextRoad >= 0 &&
-                         s->nextRoad < static_cast<int>(s->roads.size()) && s->roads[static_cast<std::size_t>(s->nextRoad)].road;
+                         s->nextRoad < static_cast<int>(s->roads.size()) &&
+                         s->roads[static_cast<std::size_t>(s->nextRoad)].road;
     line["road"] = {
         {"z", s->travelled()},
         {"begin", s->begin},

@@ -28,7 +28,7 @@ namespace {
 // ---- road segments --------------------------------------------------------------------------
 
 constexpr float kSegmentLength = SpawnManagerCity::kRoadLength;
-constexpr float kSegmentBehind = 30;                                  // origin to the start
+constexpr float kSegmentBehind = 30;                                   // origin to the start
 constexpr float kSegmentMiddle = kSegmentBehind - kSegmentLength / 2;  // z of the middle
 // The inner faces of the two walls, where the car meets them: the car rides a wall at these x.
 constexpr float kLeftWallFace = 11.9f;
@@ -142,7 +142,8 @@ void buildObstacle(Template& t) {
   box.center = {0, k.size.y / 2, 0};
   box.size = k.size;
   // Obstacle meshes come at their natural size; the plain block is sized to its volume.
-  addVisual(root, k.mesh, 0, k.mesh == MeshKind::Box ? k.size : Vec3::one(), k.mesh == MeshKind::Box ? Vec3{0, k.size.y / 2, 0} : Vec3{});
+  addVisual(root, k.mesh, 0, k.mesh == MeshKind::Box ? k.size : Vec3::one(),
+            k.mesh == MeshKind::Box ? Vec3{0, k.size.y / 2, 0} : Vec3{});
   if (k.mesh == MeshKind::Zombie) {
     Animator& anim = root.add<Animator>();
     anim.states = {{"Zombie_Idle", 1.0f, true}, {kZombieWalkState, 1.2f, true}};

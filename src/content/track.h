@@ -12,8 +12,8 @@ namespace brak::content {
 void registerTrackTemplates(SceneRegistry& scenes, TemplateLibrary& templates, const GameData& data);
 
 // Scene values of the spawner.
-inline constexpr int kSpawnerCoinChance = 50;          // percent
-inline constexpr int kSpawnerWallTapRandomDelay = 1;   // every second wall-tap draw is accepted
+inline constexpr int kSpawnerCoinChance = 50;         // percent
+inline constexpr int kSpawnerWallTapRandomDelay = 1;  // every second wall-tap draw is accepted
 inline constexpr int kSpawnerTurn360Delay = 1;
 inline constexpr int kSpawnerBallDelay = 1;
 

@@ -70,7 +70,7 @@ void SpawnManagerCity::OnRemap(const RefMap& map) {
 void SpawnManagerCity::ChooseLevelSettings() {
   Store& store = world().store();
   const int car = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar)
-                                                           : store.getInt(keys::kCurrentCar);
+                                                          : store.getInt(keys::kCurrentCar);
   if (!soLevelSettings || soLevelSettings->cars.empty()) {
     logLine("Spawner: no car records");
     levelSettings = LevelSettings{};
@@ -157,7 +157,8 @@ void SpawnManagerCity::OnSceneStart() {
   CreateCoins();
   if (levelSettings.hasShield && levelSettings.hasHiding) CreatePowerUps();
 
-  tutorialWallTapCount = store.hasKey(keys::kTutorialWallTapCount) ? store.getInt(keys::kTutorialWallTapCount) : 0;
+  tutorialWallTapCount =
+      store.hasKey(keys::kTutorialWallTapCount) ? store.getInt(keys::kTutorialWallTapCount) : 0;
 }
 
 // Creates a hidden copy under the road container at local `localPosition`. The copy keeps the
@@ -302,7 +303,8 @@ int SpawnManagerCity::FirstRandomWallTap() {
   bool found = false;
   for (int i = 0; i < kMaxDraws && !found; ++i) {
     position = rnd.range(0, count);
-    found = roads[static_cast<std::size_t>(roadIndexes[static_cast<std::size_t>(position)])].isWallTap() == wantWallTap;
+    found = roads[static_cast<std::size_t>(roadIndexes[static_cast<std::size_t>(position)])].isWallTap() ==
+            wantWallTap;
   }
   if (!found) logLine("Spawner: no road segment of the wanted kind for the first wall tap");
   isFirstWallTap = true;
@@ -360,7 +362,8 @@ std::array<const Template*, SpawnManagerCity::kObstacleCount> SpawnManagerCity::
   const auto& t = obstacleTemplates;
   if (t.size() >= 7) {
     constexpr int kStandard[kObstacleCount] = {0, 0, 1, 1, 2, 2, 3, 4, 5, 6};
-    for (int i = 0; i < kObstacleCount; ++i) order[static_cast<std::size_t>(i)] = t[static_cast<std::size_t>(kStandard[i])];
+    for (int i = 0; i < kObstacleCount; ++i)
+      order[static_cast<std::size_t>(i)] = t[static_cast<std::size_t>(kStandard[i])];
     return order;
   }
   std::vector<const Template*> collect, avoid;
@@ -383,7 +386,8 @@ void SpawnManagerCity::SettingObstacles(int startIndex) {
     if (from >= levelObstacles.size()) break;
     GameObject* o = levelObstacles[from];
     obstacles[static_cast<std::size_t>(i)] = o;
-    o->transform().setLocalPosition({rnd.range(-9.0f, 9.0f), beginObstacle + static_cast<float>(i * obstacleDistance), 0});
+    o->transform().setLocalPosition(
+        {rnd.range(-9.0f, 9.0f), beginObstacle + static_cast<float>(i * obstacleDistance), 0});
   }
 }
 

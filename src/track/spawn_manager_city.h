@@ -48,8 +48,8 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   // --- State, in the order the game declares it ------------------------------------------------
   float commonObstaclesBound = 14;  // per-variant half-width for obstacle placement (B)
   std::vector<const Template*> roadTemplates;
-  std::vector<Roads> roads;        // the ring, kRoadCount segments
-  std::vector<int> roadIndexes;    // ring slots from which the next segment is drawn
+  std::vector<Roads> roads;      // the ring, kRoadCount segments
+  std::vector<int> roadIndexes;  // ring slots from which the next segment is drawn
   std::vector<const Template*> obstacleTemplates;
   std::vector<GameObject*> obstacles;       // one per row; [currentObstacle] sits at beginObstacle
   std::vector<GameObject*> levelObstacles;  // every obstacle copy made at scene start
@@ -60,8 +60,8 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   std::vector<GameObject*> pillars;  // slot 0 right template, slot 1 left template
   const Template* turn360Template = nullptr;
   GameObject* turn360 = nullptr;
-  const Template* coinTemplate = nullptr;  // scene
-  std::vector<GameObject*> coins;          // 9 coins with fixed roles
+  const Template* coinTemplate = nullptr;   // scene
+  std::vector<GameObject*> coins;           // 9 coins with fixed roles
   GameObject* secretCarObstacle = nullptr;  // scene
   bool setSectetCarObstacle = false;
   const Template* shieldTemplate = nullptr;
@@ -69,12 +69,12 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   std::vector<GameObject*> powerUps;  // slot 0 shield, slot 1 hiding
   int firstPowerUp = 0;
   int secondPowerUp = 1;
-  int firstPowerUpPosition = 0;   // travel past the run's start
+  int firstPowerUpPosition = 0;  // travel past the run's start
   int secondPowerUpPosition = 0;
   bool setFirstPowerUp = false;
   bool setSecondPowerUp = false;
   bool hasMagnet = false;
-  float ratio = 0;  // scene start value
+  float ratio = 0;               // scene start value
   Transform* roadPos = nullptr;  // scene: the road container
   Vec3 carSpawnPosition{0, 0.53f, 0};
   const Catalogue* soLevelSettings = nullptr;  // scene: every car's record, by car index
@@ -157,19 +157,19 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   virtual void CreateCoins();
   virtual void CreatePowerUps();
   virtual void RotateCoin();
-  virtual void RespawnCoinsHiding();        // handler of OnHide
-  virtual void RespawnPowerUp(int index);   // handler of OnRespawnPowerUps
-  virtual void TutorialWallTap();           // handler of OnTutorialWallTap
-  virtual void SettingWallTapStage();       // the next segment becomes a wall-tap stage
-  virtual void CheckWallTapStageEnd();      // win or loss while on a wall-tap segment
-  virtual void RespawnWallTapCoins();       // coins of the new next segment, if wall-tap
-  virtual void UpdateLoneCoin();            // frame step: coin 4 every 20 counted recycles
-  virtual void UpdatePillars();             // frame step: the pillar slalom
-  virtual void UpdateTurn360();             // frame step: the turn-360 pickup
-  virtual void UpdateTurn360Tutorial();     // frame step: first game only
-  virtual void UpdatePowerUps();            // frame step: first and second power-up
-  virtual void UpdateSecretCar();           // frame step: the secret car obstacle
-  virtual void Magnet();                    // frame step while `hasMagnet`
+  virtual void RespawnCoinsHiding();       // handler of OnHide
+  virtual void RespawnPowerUp(int index);  // handler of OnRespawnPowerUps
+  virtual void TutorialWallTap();          // handler of OnTutorialWallTap
+  virtual void SettingWallTapStage();      // the next segment becomes a wall-tap stage
+  virtual void CheckWallTapStageEnd();     // win or loss while on a wall-tap segment
+  virtual void RespawnWallTapCoins();      // coins of the new next segment, if wall-tap
+  virtual void UpdateLoneCoin();           // frame step: coin 4 every 20 counted recycles
+  virtual void UpdatePillars();            // frame step: the pillar slalom
+  virtual void UpdateTurn360();            // frame step: the turn-360 pickup
+  virtual void UpdateTurn360Tutorial();    // frame step: first game only
+  virtual void UpdatePowerUps();           // frame step: first and second power-up
+  virtual void UpdateSecretCar();          // frame step: the secret car obstacle
+  virtual void Magnet();                   // frame step while `hasMagnet`
 
  protected:
   // Whether the run controller reports a started run / active obstacle hiding (false without one).

@@ -32,7 +32,8 @@ struct Track {
 };
 
 TEST_F(FrameAllocation, RunningTheTrackAllocatesNothing) {
-  for (const Track& t : {Track{"avoidance", {"obstacle/cone"}}, Track{"collect", {"obstacle/snowman", "obstacle/iceblock"}}}) {
+  for (const Track& t :
+       {Track{"avoidance", {"obstacle/cone"}}, Track{"collect", {"obstacle/snowman", "obstacle/iceblock"}}}) {
     SCOPED_TRACE(t.name);
     world_.reset();
     templates = TemplateLibrary();

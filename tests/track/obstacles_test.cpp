@@ -15,9 +15,9 @@ namespace {
 using Obstacles = SpawnerTest;
 
 const std::vector<std::string> kZombieTrack = {"obstacle/zombie", "obstacle/wreck"};
-const std::vector<std::string> kFullCollectTrack = {"obstacle/snowman", "obstacle/snowman", "obstacle/snowman",
-                                                    "obstacle/iceblock", "obstacle/wreck", "obstacle/boulder",
-                                                    "obstacle/crate"};
+const std::vector<std::string> kFullCollectTrack = {
+    "obstacle/snowman", "obstacle/snowman", "obstacle/snowman", "obstacle/iceblock",
+    "obstacle/wreck",   "obstacle/boulder", "obstacle/crate"};
 
 float localX(const GameObject* o) { return o->transform().localPosition().x; }
 float localY(const GameObject* o) { return o->transform().localPosition().y; }
@@ -150,11 +150,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CollectRows,
 
 TEST_F(Obstacles, FullCollectListUsesTemplatesInTheirOrder) {
   start(testCar(kFullCollectTrack));
-  const char* expected[] = {"obstacle/snowman", "obstacle/snowman", "obstacle/snowman", "obstacle/snowman",
+  const char* expected[] = {"obstacle/snowman", "obstacle/snowman", "obstacle/snowman",  "obstacle/snowman",
                             "obstacle/snowman", "obstacle/snowman", "obstacle/iceblock", "obstacle/wreck",
                             "obstacle/boulder", "obstacle/crate"};
   ASSERT_EQ(spawner->levelObstacles.size(), 10u);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(spawner->levelObstacles[static_cast<std::size_t>(i)]->name(), expected[i]);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(spawner->levelObstacles[static_cast<std::size_t>(i)]->name(), expected[i]);
 }
 
 TEST_F(Obstacles, NoScoreAndNothingShownBeforeTheStartTap) {

@@ -153,7 +153,9 @@ TEST_P(WallTapDelay, EveryDelayPlusOnethWallTapDrawIsAccepted) {
   spawner->roadIndexes = {3, 4, 8, 9};
   Random expected = random;
   const int position = spawner->RandomizeRoads(0);
-  EXPECT_TRUE(spawner->roads[static_cast<std::size_t>(spawner->roadIndexes[static_cast<std::size_t>(position)])].isWallTap());
+  EXPECT_TRUE(
+      spawner->roads[static_cast<std::size_t>(spawner->roadIndexes[static_cast<std::size_t>(position)])]
+          .isWallTap());
   EXPECT_EQ(spawner->currentWallTapRandomDelay, 0);
   for (int i = 0; i < c.draws; ++i) expected.next();
   EXPECT_EQ(expected.next(), random.next()) << "the draw count differs from " << c.draws;
@@ -168,7 +170,8 @@ TEST_F(Ring, AfterAWallTapSegmentOnlyNormalSegmentsAreDrawn) {
   gm->isGameStarted = true;
   for (int i = 0; i < 50; ++i) {
     const int p = spawner->RandomizeRoads(3);
-    EXPECT_FALSE(spawner->roads[static_cast<std::size_t>(spawner->roadIndexes[static_cast<std::size_t>(p)])].isWallTap());
+    EXPECT_FALSE(spawner->roads[static_cast<std::size_t>(spawner->roadIndexes[static_cast<std::size_t>(p)])]
+                     .isWallTap());
   }
 }
 
@@ -222,8 +225,8 @@ TEST_P(Subscriptions, OnlyARecordWithBothPowerUpsListensToRunEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Subscriptions,
-                         ::testing::Values(FlagsCase{true, true}, FlagsCase{true, false}, FlagsCase{false, true},
-                                           FlagsCase{false, false}));
+                         ::testing::Values(FlagsCase{true, true}, FlagsCase{true, false},
+                                           FlagsCase{false, true}, FlagsCase{false, false}));
 
 TEST_F(Ring, TemporaryGiftChoosesTheLentCar) {
   LevelSettings owned = testCar({"obstacle/cone"});
