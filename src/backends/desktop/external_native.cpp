@@ -206,6 +206,13 @@ void ExternalNative::readLoop() {
   char buffer[4096];
   auto push = [&](std::string text, bool isNote) {
     std::lock_guard lock(mutex_);
+    if (!isNote && queue_.size() >= kMaxQueuedLines) {
+      // The game is not keeping up (or the layer floods it): say so once, then drop.
+      if (!queueFull_) queue_.push_back({"too many lines waiting; lines are dropped", true});
+      queueFull_ = true;
+      return;
+    }
+    queueFull_ = false;
     queue_.push_back({std::move(text), isNote});
   };
   for (;;) {
@@ -241,12 +248,11 @@ void ExternalNative::readLoop() {
 }
 
 void ExternalNative::deliver() {
-  std::deque<Incoming> batch;
   {
     std::lock_guard lock(mutex_);
-    batch.swap(queue_);
+    if (!queue_.empty()) inbox_.swap(queue_);
   }
-  for (auto& item : batch) {
+  for (auto& item : inbox_) {
     if (item.isNote) {
       logLine("native layer: " + item.text);
       continue;
@@ -262,6 +268,7 @@ void ExternalNative::deliver() {
       logLine("native layer: not a JSON line, ignored: " + shortened(item.text));
     }
   }
+  inbox_.clear();
   if (pid_ > 0 && !reaped_) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {

@@ -33,6 +33,7 @@ namespace brak {
 class ExternalNative final : public NativeLayer {
  public:
   static constexpr std::size_t kMaxLineBytes = 64 * 1024;  // a longer line is dropped
+  static constexpr std::size_t kMaxQueuedLines = 1024;     // undelivered lines beyond this are dropped
 
   // Starts `command` at once; a command that cannot start gives one log line, and messages to it
   // are then dropped with a log line each.
@@ -73,6 +74,8 @@ class ExternalNative final : public NativeLayer {
   std::thread reader_;
   std::mutex mutex_;
   std::deque<Incoming> queue_;  // guarded by mutex_
+  std::deque<Incoming> inbox_;  // main thread: the lines being delivered (kept, so idle frames allocate nothing)
+  bool queueFull_ = false;      // guarded by mutex_: lines are being dropped
 };
 
 }  // namespace brak
