@@ -115,6 +115,9 @@ Buffer renderEngine(const EngineVoice& e, int n, int warm, CyclePos cyclePos, Re
   return out;
 }
 
+// The engine drones under everything else, so it stays below the one-shots.
+constexpr float kEnginePeak = 0.5f;
+
 Buffer noiseTable(int n, std::uint64_t seed) {
   Buffer t(static_cast<std::size_t>(n));
   Noise rng(seed);
@@ -143,7 +146,7 @@ Buffer engineSweep(const EngineVoice& e) {
   Buffer b = renderEngine(
       e, n, warm, [&](int i) { return pos[static_cast<std::size_t>(i + warm + 1)]; },
       [&](int i) { return revs[static_cast<std::size_t>(i + warm + 1)]; }, noise, 0);
-  normalise(b, 0.7f);
+  normalise(b, kEnginePeak);
   fadeEnds(b, 0.012f, 0.012f);
   return b;
 }
@@ -160,7 +163,7 @@ Buffer engineLoop(const EngineVoice& e, double seconds) {
   };
   const Buffer noise = noiseTable(n, e.seed + 7);
   Buffer b = renderEngine(e, n, n / 4, pos, [](int) { return 1.0f; }, noise, cycles);
-  normalise(b, 0.7f);
+  normalise(b, kEnginePeak);
   return b;
 }
 
