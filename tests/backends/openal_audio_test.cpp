@@ -187,6 +187,16 @@ TEST_F(OpenAlAudioTest, ReportsEveryClipStarted) {
   EXPECT_EQ(events, (std::vector<std::string>{"sound:levelSounds", "sound:coinSound"}));
 }
 
+TEST(OpenAlSpeakers, OpenWithEveryClipUploaded) {
+  const content::SoundBank& bank = content::sounds();
+  auto speakers = openSpeakers(bank.all());
+  ASSERT_NE(speakers, nullptr);
+  for (const AudioClip* c : bank.all()) EXPECT_NEAR(speakers->clipLength(*c), c->length, 1.0f / 22050) << c->name;
+  const auto v = speakers->openVoice("carEngine");
+  speakers->play(v, bank.carEngineClips[1], true);
+  EXPECT_EQ(speakers->state(v), State::Playing);
+}
+
 TEST(OpenAlAudioNoDevice, RunsSilentAndLogsOneLine) {
   LogCapture log;
   OpenAlAudio audio("no such sound device");

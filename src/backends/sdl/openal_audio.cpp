@@ -331,4 +331,12 @@ float OpenAlAudio::sourcePitch(Voice v) const {
   return p;
 }
 
+std::unique_ptr<OpenAlAudio> openSpeakers(const std::vector<const AudioClip*>& clips,
+                                          OpenAlAudio::Listener onClipStarted) {
+  auto audio = std::make_unique<OpenAlAudio>(nullptr, std::move(onClipStarted));
+  if (!audio->available()) return nullptr;
+  audio->preload(clips);
+  return audio;
+}
+
 }  // namespace brak

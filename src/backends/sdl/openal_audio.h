@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,5 +94,11 @@ class OpenAlAudio final : public Audio {
   std::vector<std::int16_t> scratch_;  // 16-bit samples on their way to a buffer
   bool errorLogged_ = false;
 };
+
+// The sound device of a windowed run, with `clips` uploaded so that no clip is converted while a
+// level runs; null when there is no device (the constructor has logged the one line), and the
+// caller keeps its silent device.
+std::unique_ptr<OpenAlAudio> openSpeakers(const std::vector<const AudioClip*>& clips,
+                                          OpenAlAudio::Listener onClipStarted = {});
 
 }  // namespace brak
