@@ -71,13 +71,17 @@ void SpawnManagerCity::ChooseLevelSettings() {
   Store& store = world().store();
   const int car = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar)
                                                           : store.getInt(keys::kCurrentCar);
+  // The record is chosen at creation and again at scene start; a fault is told once.
+  const bool tell = !carChosen_ || car != chosenCar_;
+  carChosen_ = true;
+  chosenCar_ = car;
   if (!soLevelSettings || soLevelSettings->cars.empty()) {
-    logLine("Spawner: no car records");
+    if (tell) logLine("Spawner: no car records");
     levelSettings = LevelSettings{};
     return;
   }
   if (car < 0 || car >= soLevelSettings->size()) {
-    logLine("Spawner: car index " + std::to_string(car) + " out of range, using car 0");
+    if (tell) logLine("Spawner: car index " + std::to_string(car) + " out of range, using car 0");
     levelSettings = soLevelSettings->cars.front();
     return;
   }

@@ -191,6 +191,8 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   Subscription onRespawnPowerUps_;
   Subscription onTutorialWallTap_;
   Subscription onCheckShield_;
+  bool carChosen_ = false;         // the record has been chosen once
+  int chosenCar_ = 0;              // from this car index
   Ref<GameManager> subscribedTo_;  // the run controller whose events we listen to
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "track/spawner_fixture.h"
 
@@ -240,11 +241,17 @@ TEST_F(Ring, TemporaryGiftChoosesTheLentCar) {
   EXPECT_EQ(spawner->levelObstacles.front()->name(), "obstacle/taxi");
 }
 
-TEST_F(Ring, CarIndexOutOfRangeFallsBackToTheFirstCar) {
+TEST_F(Ring, CarIndexOutOfRangeFallsBackToTheFirstCarWithOneLogLine) {
+  std::vector<std::string> lines;
+  const LogSink previous = setLogSink([&](std::string_view l) { lines.emplace_back(l); });
   store.setInt(keys::kCurrentCar, 7);
   start();
+  setLogSink(previous);
   EXPECT_EQ(spawner->levelSettings.carName, "Tester");
   EXPECT_EQ(spawner->roads.size(), 13u);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("car index 7") != std::string::npos; }),
+            1);
 }
 
 TEST_F(Ring, ARecordWithoutRoadsLeavesAnEmptyTrackWithoutFailing) {
