@@ -7,6 +7,7 @@
 
 #include "backends/desktop/local_leaderboard.h"
 #include "platform/store.h"
+#include "platform/web.h"
 #include "run/game_manager.h"
 #include "run_fixture.h"
 
@@ -73,6 +74,51 @@ TEST_F(RunTest, FirstZombielandRunShowsTheZombieTutorialWithTheRunStarted) {
   EXPECT_FLOAT_EQ(world().timeScale(), 0);
   EXPECT_EQ(store.getInt("ShownZombieTutorial"), 1);
   EXPECT_EQ(gm.tutorialText->text, GameManager::zombieTutorial);
+}
+
+// A web service whose probe answers `ok` after `frames` frame starts.
+class ScriptedWeb final : public Web {
+ public:
+  ScriptedWeb(World& w, bool ok, int frames) : ok_(ok), frames_(frames) {
+    sub_ = w.frameStarted().subscribe([this] {
+      if (call_ && !call_->done && --frames_ <= 0) {
+        call_->reply.ok = ok_;
+        call_->done = true;
+      }
+    });
+  }
+  WebCallRef probe() override {
+    call_ = std::make_shared<WebCall>();
+    return call_;
+  }
+  WebCallRef postForm(const std::string&, const WebFormFields&) override { return std::make_shared<WebCall>(); }
+
+ private:
+  bool ok_;
+  int frames_;
+  std::shared_ptr<WebCall> call_;
+  Subscription sub_;
+};
+
+TEST_F(RunTest, ConnectivityProbeSetsInternetConnectedOnlyWhenItAnswers) {
+  struct Case {
+    const char* name;
+    bool provide, ok, want;
+  } cases[] = {{"no web service", false, false, false}, {"offline", true, false, false}, {"online", true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_.reset();
+    std::unique_ptr<ScriptedWeb> web;
+    if (c.provide) {
+      web = std::make_unique<ScriptedWeb>(world(), c.ok, 5);
+      world().provide<Web>(web.get());
+    }
+    GameManager& gm = load("City");
+    EXPECT_FALSE(gm.internetConnected);  // false until the probe completes
+    frames(10);
+    EXPECT_EQ(gm.internetConnected, c.want);
+    world_.reset();  // before the web service goes
+  }
 }
 
 // ---- pause and the Escape key -------------------------------------------------------------------

@@ -1,0 +1,139 @@
+// Whole-game headless runs of one level: waiting for the start tap, the run, the crash with the
+// saved state and bridge messages it leaves, pausing, leaving through the pause panel, and the
+// restart through the car's fade panel.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "scenarios/game_process.h"
+
+namespace brak::test {
+namespace {
+
+bool hasEvent(const nlohmann::json& frame, const std::string& event) {
+  for (const auto& e : frame.at("events"))
+    if (e.get<std::string>() == event) return true;
+  return false;
+}
+
+bool hasEventStarting(const nlohmann::json& frame, const std::string& prefix) {
+  for (const auto& e : frame.at("events"))
+    if (e.get<std::string>().rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// The first frame index (from `from`) whose events hold `event`.
+std::optional<std::size_t> firstWith(const std::vector<nlohmann::json>& frames, const std::string& event,
+                                     std::size_t from = 0) {
+  for (std::size_t i = from; i < frames.size(); ++i)
+    if (hasEvent(frames[i], event)) return i;
+  return std::nullopt;
+}
+
+class RunScenario : public ::testing::Test {
+ protected:
+  // Runs the City level from a fresh save with `script` as the input.
+  std::vector<nlohmann::json> play(const std::string& script, int frames) {
+    {
+      std::ofstream in(dir / "input.txt");
+      in << script;
+    }
+    last = runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City", "--frames",
+                         std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
+    EXPECT_EQ(last.status, 0) << last.err;
+    return readTrace(dir / "trace.jsonl");
+  }
+
+  ScratchDir dir;
+  GameRun last;
+};
+
+const char* kCrashSound = "sound:crashClip";
+const char* kGameOverLog = "log:游戏结束===============================";
+
+TEST_F(RunScenario, LevelWaitsForTheStartTapAndACrashEndsTheRunThreeSecondsLater) {
+  const auto frames = play("30 click startButton\n", 1500);
+  ASSERT_GT(frames.size(), 31u);
+  for (std::size_t f = 1; f < 30; ++f) {
+    ASSERT_TRUE(frames[f].contains("run")) << f;
+    EXPECT_FALSE(frames[f]["run"]["started"].get<bool>()) << f;
+  }
+  EXPECT_TRUE(frames[30]["run"]["started"].get<bool>());
+
+  const auto crash = firstWith(frames, kCrashSound);
+  ASSERT_TRUE(crash) << "the car never crashed";
+  const auto over = firstWith(frames, kGameOverLog, *crash);
+  ASSERT_TRUE(over) << "the crash sequence never ended";
+  const double waited = frames[*over]["time"].get<double>() - frames[*crash]["time"].get<double>();
+  EXPECT_GE(waited, 3.0 - 1e-6);
+  EXPECT_LT(waited, 3.0 + 1.5 / 60);
+
+  const auto& end = frames[*over];
+  const int coins = end["run"]["coins"].get<int>();
+  EXPECT_TRUE(hasEvent(end, "save:Coins=" + std::to_string(coins)));
+  EXPECT_TRUE(hasEvent(end, R"(native>{"cmd":"7","name":"native"})"));
+  EXPECT_TRUE(hasEvent(end, "save:RaceCount=1"));
+  // A fresh save's best is 0: any point makes a new best, which leaves the time scale at 1.
+  const int score = end["run"]["score"].get<int>();
+  EXPECT_FLOAT_EQ(end["timeScale"].get<float>(), score > 0 ? 1 : 0);
+  EXPECT_EQ(hasEvent(end, "save:Best ScoreCity=" + std::to_string(score)), score > 0);
+
+  // Nothing moves the score after the end, and the summary reports it.
+  const auto summary = nlohmann::json::parse(last.out.substr(last.out.rfind('{')));
+  EXPECT_EQ(summary["score"].get<int>(), score);
+  EXPECT_EQ(frames.back()["run"]["score"].get<int>(), score);
+}
+
+TEST_F(RunScenario, PauseFreezesTheRunAndAsksForAnInterstitial) {
+  const auto frames = play("30 click startButton\n90 click pauseButton\n", 200);
+  ASSERT_EQ(frames.size(), 200u);
+  EXPECT_FALSE(frames[89]["run"]["paused"].get<bool>());
+  const auto& paused = frames[90];
+  EXPECT_TRUE(paused["run"]["paused"].get<bool>());
+  EXPECT_TRUE(hasEvent(paused, "log:游戏暂停========================="));
+  EXPECT_TRUE(hasEvent(paused, R"(native>{"cmd":"7","name":"1"})"));
+  for (std::size_t f = 91; f < frames.size(); ++f) {
+    EXPECT_FLOAT_EQ(frames[f]["timeScale"].get<float>(), 0) << f;
+    EXPECT_DOUBLE_EQ(frames[f]["time"].get<double>(), frames[91]["time"].get<double>()) << f;
+  }
+}
+
+TEST_F(RunScenario, EscapeWhilePausedLeavesWithoutSavingTheRunsCoins) {
+  const auto frames = play("30 click startButton\n90 key Escape down\n91 key Escape up\n"
+                           "120 click pauseButton\n150 key Escape down\n151 key Escape up\n",
+                           260);
+  const auto menu = firstWith(frames, "scene:MainMenu");
+  ASSERT_TRUE(menu);
+  EXPECT_GT(*menu, 150u);  // the Escape before the pause did nothing
+  for (std::size_t f = 2; f < frames.size(); ++f) EXPECT_FALSE(hasEventStarting(frames[f], "save:Coins=")) << f;
+}
+
+TEST_F(RunScenario, RestartFadesThroughTheCarsPanelIntoALevelOfTheCar) {
+  // The same seed and input replay the same run, so the first run tells when the finish panel
+  // is up.
+  const auto first = play("30 click startButton\n", 1500);
+  const auto over = firstWith(first, kGameOverLog);
+  ASSERT_TRUE(over) << "the car never crashed";
+  const std::size_t restart = *over + 30;
+  const auto frames = play("30 click startButton\n" + std::to_string(restart) + " click RestartLevel\n",
+                           static_cast<int>(restart) + 200);
+  ASSERT_TRUE(firstWith(frames, kGameOverLog));
+  const auto fade = firstWith(frames, "anim:fade/Sparrow:FadeIn");  // car 0 of a fresh save
+  ASSERT_TRUE(fade);
+  EXPECT_EQ(*fade, restart);
+  const auto again = firstWith(frames, "scene:City", restart);
+  ASSERT_TRUE(again);
+  EXPECT_GT(*again, restart);
+  EXPECT_EQ(last.err.find("no shown widget"), std::string::npos) << last.err;
+  // The new scene starts a fresh run that waits for its start tap.
+  EXPECT_FALSE(frames.back()["run"]["started"].get<bool>());
+  EXPECT_EQ(frames.back()["run"]["score"].get<int>(), 0);
+}
+
+}  // namespace
+}  // namespace brak::test
