@@ -26,7 +26,9 @@ namespace {
 
 Color paint(std::uint32_t rgb) {
   // Darkened, so that the car's name stands out on it.
-  const auto channel = [rgb](int shift) { return static_cast<float>((rgb >> shift) & 0xff) / 255.0f * 0.35f; };
+  const auto channel = [rgb](int shift) {
+    return static_cast<float>((rgb >> shift) & 0xff) / 255.0f * 0.35f;
+  };
   return {channel(16), channel(8), channel(0), 1};
 }
 

@@ -22,10 +22,10 @@ namespace brak {
 // A sound asset. Clips live as long as the program (content makes them once), so outputs and
 // behaviours hold them by plain pointer.
 struct AudioClip {
-  std::string name;             // the field that holds it; the trace names started clips by it
-  float length = 0;             // seconds at pitch 1
-  int sampleRate = 0;           // samples per second of `samples`; 0 when there are none
-  std::vector<float> samples;   // mono, -1 to 1; may be empty (a device then plays silence)
+  std::string name;            // the field that holds it; the trace names started clips by it
+  float length = 0;            // seconds at pitch 1
+  int sampleRate = 0;          // samples per second of `samples`; 0 when there are none
+  std::vector<float> samples;  // mono, -1 to 1; may be empty (a device then plays silence)
 };
 
 // ---- Audio ----------------------------------------------------------------------------------

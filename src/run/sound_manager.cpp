@@ -145,7 +145,8 @@ void SoundManager::SetEngineType(EngineType engineType) {
 
 float SoundManager::EnginePitch(float clipLength, float deltaTime, float maxSpeed, float carSpeed,
                                 float acceleration, float increase, float previous) {
-  const float fallback = std::isfinite(previous) ? std::clamp(previous, Audio::kMinPitch, Audio::kMaxPitch) : 1.0f;
+  const float fallback =
+      std::isfinite(previous) ? std::clamp(previous, Audio::kMinPitch, Audio::kMaxPitch) : 1.0f;
   for (float v : {clipLength, deltaTime, maxSpeed, carSpeed, acceleration, increase})
     if (std::isnan(v)) return fallback;
   const double gap = static_cast<double>(maxSpeed) - carSpeed;
@@ -155,8 +156,8 @@ float SoundManager::EnginePitch(float clipLength, float deltaTime, float maxSpee
   const double denominator = gap / 6.0 / acceleration * deltaTime;
   const double pitch = clipLength / denominator + increase;
   if (std::isnan(pitch)) return fallback;
-  return static_cast<float>(std::clamp(pitch, static_cast<double>(Audio::kMinPitch),
-                                       static_cast<double>(Audio::kMaxPitch)));
+  return static_cast<float>(
+      std::clamp(pitch, static_cast<double>(Audio::kMinPitch), static_cast<double>(Audio::kMaxPitch)));
 }
 
 void SoundManager::SetAccelerationPitch(float maxSpeed, float carSpeed, float acceleration, float increase) {

@@ -29,9 +29,9 @@ class SoundManager : public BehaviourOf<SoundManager> {
   const AudioClip* currentCarEngineLoop = nullptr;
   std::vector<const AudioClip*> exhaust;       // exhaust pops, one drawn per pop
   std::vector<const AudioClip*> gooseCackles;  // SkyRocks goose cackles, one drawn per cackle
-  bool isLevelSound = false;     // level music is playing (or paused)
-  bool isMainMenuSound = false;  // main-menu music is playing
-  bool isMute = false;           // the player muted all sound
+  bool isLevelSound = false;                   // level music is playing (or paused)
+  bool isMainMenuSound = false;                // main-menu music is playing
+  bool isMute = false;                         // the player muted all sound
 
   // The music output's volume, set whenever the manager is enabled.
   static constexpr float kMusicVolume = 0.1f;

@@ -59,7 +59,9 @@ void SceneFader::SetUpAnimator(std::string_view fadePanelTemplate) {
   SetUpAnimator(t);
 }
 
-void SceneFader::FadeIn(std::string levelName, float time) { start(FadeInAnimation(std::move(levelName), time)); }
+void SceneFader::FadeIn(std::string levelName, float time) {
+  start(FadeInAnimation(std::move(levelName), time));
+}
 
 void SceneFader::FadeOut(float time) { start(FadeOutAnimation(time)); }
 
@@ -113,7 +115,8 @@ std::string_view sceneChangeTarget(SceneChange change, std::string_view scene) {
     case SceneTarget::Level:
       return levelFromName(scene) ? scene : std::string_view{};
     case SceneTarget::MenuPage:
-      return isMenu(Menus::Cars) || isMenu(Menus::Roulette) || isMenu(Menus::Settings) ? scene : std::string_view{};
+      return isMenu(Menus::Cars) || isMenu(Menus::Roulette) || isMenu(Menus::Settings) ? scene
+                                                                                       : std::string_view{};
     case SceneTarget::LevelPage:
       return isMenu(Menus::Cars) || isMenu(Menus::Settings) ? scene : std::string_view{};
   }
@@ -147,7 +150,8 @@ bool ChangeScene(World& world, SceneChange change, std::string_view scene, GameO
   return false;
 }
 
-Sequence ChangeSceneAfterDelay(World& world, SceneChange change, std::string scene, GameObject* loadingPanel) {
+Sequence ChangeSceneAfterDelay(World& world, SceneChange change, std::string scene,
+                               GameObject* loadingPanel) {
   Ref<GameObject> panel(loadingPanel);
   co_await Wait::RealSeconds(sceneChangeRule(change).seconds);
   ChangeScene(world, change, scene, panel.get());

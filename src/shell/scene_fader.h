@@ -73,35 +73,35 @@ enum class SceneChangeWay : std::uint8_t {
 
 // Every scene change, by its trigger.
 enum class SceneChange : std::uint8_t {
-  MainMenuButton,            // main menu: cars, roulette or settings button -> that menu
-  MainMenuDailyReward,       // main menu: end of the daily reward count-up -> "Roulette"
-  MainMenuStart,             // main menu: start button -> a level of the current car
-  CarsBack,                  // carousel: back button or key -> "MainMenu"
-  CarsPlay,                  // carousel: play -> a level of the selected car
-  RouletteBack,              // roulette: back button or key -> "MainMenu"
-  RouletteWon,               // roulette: the strip reaches its target -> "RouletteNewCar"
-  NewCarBack,                // new-car reveal: back button or key -> "Roulette"
-  NewCarPlay,                // new-car reveal: play -> a level of the won car
-  LevelBackKey,              // level: back key while paused -> "MainMenu"
-  LevelMenuButton,           // level: menu button -> "MainMenu"
-  LevelRestart,              // level: restart, or random car and level -> a level
-  LevelWinNewCar,            // level: win-a-new-car button -> "Roulette"
-  LevelFirstFreeGift,        // level: first free gift collected -> "Roulette"
-  LevelMenuPage,             // level: cars or settings button -> "Cars" or "Settings"
-  LevelTempCarAccepted,      // level: a temporary gift car accepted -> a level of that car
-  LevelTempCarEndBackground, // level: end of a temporary gift car, by its OK button -> "Cars"
-  LevelTempCarEndDirect,     // level: end of a temporary gift car, by "later" -> "Cars"
-  SettingsBack,              // settings: back -> "MainMenu"
-  SettingsCredits,           // settings: credits button -> "Credits"
-  CreditsBack,               // credits: back -> "Settings"
+  MainMenuButton,             // main menu: cars, roulette or settings button -> that menu
+  MainMenuDailyReward,        // main menu: end of the daily reward count-up -> "Roulette"
+  MainMenuStart,              // main menu: start button -> a level of the current car
+  CarsBack,                   // carousel: back button or key -> "MainMenu"
+  CarsPlay,                   // carousel: play -> a level of the selected car
+  RouletteBack,               // roulette: back button or key -> "MainMenu"
+  RouletteWon,                // roulette: the strip reaches its target -> "RouletteNewCar"
+  NewCarBack,                 // new-car reveal: back button or key -> "Roulette"
+  NewCarPlay,                 // new-car reveal: play -> a level of the won car
+  LevelBackKey,               // level: back key while paused -> "MainMenu"
+  LevelMenuButton,            // level: menu button -> "MainMenu"
+  LevelRestart,               // level: restart, or random car and level -> a level
+  LevelWinNewCar,             // level: win-a-new-car button -> "Roulette"
+  LevelFirstFreeGift,         // level: first free gift collected -> "Roulette"
+  LevelMenuPage,              // level: cars or settings button -> "Cars" or "Settings"
+  LevelTempCarAccepted,       // level: a temporary gift car accepted -> a level of that car
+  LevelTempCarEndBackground,  // level: end of a temporary gift car, by its OK button -> "Cars"
+  LevelTempCarEndDirect,      // level: end of a temporary gift car, by "later" -> "Cars"
+  SettingsBack,               // settings: back -> "MainMenu"
+  SettingsCredits,            // settings: credits button -> "Credits"
+  CreditsBack,                // credits: back -> "Settings"
 };
 
 // Which scenes a change may lead to when the caller names it.
 enum class SceneTarget : std::uint8_t {
-  Fixed,     // the rule's own scene
-  Level,     // any Levels name
-  MenuPage,  // "Cars", "Roulette" or "Settings"
-  LevelPage, // "Cars" or "Settings"
+  Fixed,      // the rule's own scene
+  Level,      // any Levels name
+  MenuPage,   // "Cars", "Roulette" or "Settings"
+  LevelPage,  // "Cars" or "Settings"
 };
 
 struct SceneChangeRule {
@@ -109,7 +109,7 @@ struct SceneChangeRule {
   std::string_view to;  // the scene, for SceneTarget::Fixed
   SceneTarget target;
   SceneChangeWay way;
-  float seconds;        // Fade: the fade time; Background: real seconds to wait before loading
+  float seconds;  // Fade: the fade time; Background: real seconds to wait before loading
 };
 
 inline constexpr std::array<SceneChangeRule, 21> kSceneChanges = {{

@@ -30,8 +30,12 @@ TEST_F(AudioOutputTest, PitchAndVolumeReachTheDeviceOnlyWithinRange) {
   constexpr float inf = std::numeric_limits<float>::infinity();
   const struct {
     float in, want;
-  } pitches[] = {{1.5f, 1.5f}, {inf, Audio::kMaxPitch}, {-inf, Audio::kMinPitch}, {0, Audio::kMinPitch},
-                 {std::numeric_limits<float>::quiet_NaN(), Audio::kMinPitch}, {100, Audio::kMaxPitch}};
+  } pitches[] = {{1.5f, 1.5f},
+                 {inf, Audio::kMaxPitch},
+                 {-inf, Audio::kMinPitch},
+                 {0, Audio::kMinPitch},
+                 {std::numeric_limits<float>::quiet_NaN(), Audio::kMinPitch},
+                 {100, Audio::kMaxPitch}};
   for (const auto& p : pitches) {
     o.setPitch(p.in);
     EXPECT_FLOAT_EQ(o.pitch(), p.want) << p.in;

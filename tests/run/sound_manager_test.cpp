@@ -38,8 +38,11 @@ class SoundManagerTest : public WorldTest {
   void TearDown() override { setLogSink(std::move(previousSink_)); }
 
   content::SoundManagerClips bank() {
-    return {&crash, {&engine[0], &engine[1], &engine[2]}, {&loops[0], &loops[1], &loops[2]},
-            {&exhaust[0], &exhaust[1]}, {&cackle}};
+    return {&crash,
+            {&engine[0], &engine[1], &engine[2]},
+            {&loops[0], &loops[1], &loops[2]},
+            {&exhaust[0], &exhaust[1]},
+            {&cackle}};
   }
 
   SoundManager& boot() {
@@ -209,8 +212,8 @@ TEST_F(SoundManagerTest, EngineTypesPickTheirClipsAndOthersChangeNothing) {
     const AudioClip* clip;
     const AudioClip* loop;
   } cases[] = {
-      {2, &engine[2], &loops[2]}, {0, &engine[0], &loops[0]}, {1, &engine[1], &loops[1]},
-      {3, &engine[1], &loops[1]},  // out of range: the previous clips stay
+      {2, &engine[2], &loops[2]},  {0, &engine[0], &loops[0]},
+      {1, &engine[1], &loops[1]},  {3, &engine[1], &loops[1]},  // out of range: the previous clips stay
       {-1, &engine[1], &loops[1]}, {99, &engine[1], &loops[1]},
   };
   for (const auto& c : cases) {
@@ -266,8 +269,8 @@ TEST(EnginePitch, FollowsTheFormulaAndStaysFiniteWithinTheOutputRange) {
       {"NaN everything, NaN previous", nan, nan, nan, nan, nan, nan, nan, 1},
   };
   for (const auto& c : cases) {
-    const float p =
-        SoundManager::EnginePitch(c.length, c.dt, c.maxSpeed, c.carSpeed, c.acceleration, c.increase, c.previous);
+    const float p = SoundManager::EnginePitch(c.length, c.dt, c.maxSpeed, c.carSpeed, c.acceleration,
+                                              c.increase, c.previous);
     EXPECT_TRUE(std::isfinite(p)) << c.what;
     EXPECT_GE(p, lo) << c.what;
     EXPECT_LE(p, hi) << c.what;

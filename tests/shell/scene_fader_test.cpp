@@ -338,7 +338,8 @@ TEST_F(SceneFaderTest, TheMainMenuButtonsWaitATenthOfARealSecond) {
     if (o.name() == "loadingPanel") panel = &o;
   });
   ASSERT_NE(panel, nullptr);
-  screen.get<MenuScreen>()->start(ChangeSceneAfterDelay(world(), SceneChange::MainMenuButton, "Roulette", panel));
+  screen.get<MenuScreen>()->start(
+      ChangeSceneAfterDelay(world(), SceneChange::MainMenuButton, "Roulette", panel));
   frames(5);  // 0.083 s
   EXPECT_FALSE(panel->activeSelf());
   frames(2);  // past 0.1 s

@@ -19,7 +19,9 @@ std::vector<std::string> soundEvents(const std::vector<std::string>& events) {
   return out;
 }
 
-bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 TEST(SoundTrace, ALevelRunTracesItsMusicEngineAndButtonClips) {
   ScratchDir dir;
@@ -27,8 +29,9 @@ TEST(SoundTrace, ALevelRunTracesItsMusicEngineAndButtonClips) {
     std::ofstream in(dir / "input.txt");
     in << "30 click startButton\n200 click pauseButton\n260 click Resume\n";
   }
-  const GameRun r = runGame(dir, {"--headless", "--save", ":memory:", "--seed", "3", "--scene", "City", "--frames",
-                                  "400", "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
+  const GameRun r =
+      runGame(dir, {"--headless", "--save", ":memory:", "--seed", "3", "--scene", "City", "--frames", "400",
+                    "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto sounds = soundEvents(traceEvents(readTrace(dir / "trace.jsonl")));
   EXPECT_TRUE(has(sounds, "sound:levelSounds"));     // level music at scene creation
