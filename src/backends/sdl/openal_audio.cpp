@@ -2,10 +2,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/log.h"
 
@@ -33,11 +35,46 @@ float clampedPitch(float p) {
   return std::clamp(p, Audio::kMinPitch, Audio::kMaxPitch);
 }
 
+// With no sound card, libasound writes its own reports to stderr, several lines per attempt. While
+// the device opens they are dropped, so that a missing device stays the one line we log. The
+// library is loaded at run time, as OpenAL Soft itself loads it; without it there is nothing to
+// quieten.
+void dropAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietAlsa {
+ public:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  QuietAlsa() {
+    lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (lib_) set_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(dropAlsaReport);
+  }
+  ~QuietAlsa() {
+    if (set_) set_(nullptr);  // its own reporting again
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  void* lib_ = nullptr;
+  SetHandler set_ = nullptr;
+};
+
 }  // namespace
 
 OpenAlAudio::OpenAlAudio(const char* device, Listener onClipStarted) : listener_(std::move(onClipStarted)) {
-  ALCdevice* d = alcOpenDevice(device);
-  ALCcontext* c = d ? alcCreateContext(d, nullptr) : nullptr;
+  event_.reserve(64);
+  ALCdevice* d = nullptr;
+  ALCcontext* c = nullptr;
+  {
+    // OpenAL Soft's own error lines too (read once, at its first call; a caller's setting stands).
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    QuietAlsa quiet;
+    d = alcOpenDevice(device);
+    c = d ? alcCreateContext(d, nullptr) : nullptr;
+  }
   if (!c || !alcMakeContextCurrent(c)) {
     if (c) alcDestroyContext(c);
     if (d) alcCloseDevice(d);
@@ -107,7 +144,11 @@ const OpenAlAudio::VoiceState* OpenAlAudio::find(Voice v) const {
 }
 
 void OpenAlAudio::started(const AudioClip& clip) {
-  if (listener_) listener_("sound:" + clip.name);
+  if (!listener_) return;
+  // Built in a kept buffer: once it has grown to the longest name, a clip start allocates nothing.
+  event_.assign("sound:");
+  event_ += clip.name;
+  listener_(event_);
 }
 
 void OpenAlAudio::apply(const VoiceState& s, std::uint32_t source) const {

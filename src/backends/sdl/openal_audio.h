@@ -92,6 +92,7 @@ class OpenAlAudio final : public Audio {
   std::uint64_t oneShotCount_ = 0;
   std::unordered_map<const AudioClip*, std::uint32_t> buffers_;
   std::vector<std::int16_t> scratch_;  // 16-bit samples on their way to a buffer
+  std::string event_;                  // the last "sound:CLIP" reported
   bool errorLogged_ = false;
 };
 

@@ -1,0 +1,849 @@
+// The GL renderer.
+//
+// Sections: shaders, matrices, meshes, render targets, the 3D pass, the widget pass, the frame,
+// PNG output.
+#include "backends/sdl/gl_renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "backends/sdl/text_cache.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+namespace brak {
+namespace {
+
+// ---- shaders ----------------------------------------------------------------------------------
+
+constexpr const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aPaint;
+layout(location = 4) in vec4 aPiece;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uPaint;
+uniform int uAnim;
+uniform float uTime;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vec3 p = aPos;
+  float alpha = 1.0;
+  vec3 off = p - aPiece.xyz;
+  if (uAnim == 1) {          // flicker
+    float k = 0.85 + 0.2 * sin(uTime * 31.0) + 0.1 * sin(uTime * 53.0 + 1.7);
+    p = vec3(p.x * (0.92 + 0.08 * k), p.y * (0.92 + 0.08 * k), p.z * k);
+  } else if (uAnim == 2) {   // puffs: rise, grow and fade behind the wheel
+    float ph = fract(uTime * 1.1 + aPiece.w);
+    p = aPiece.xyz + vec3(0.0, ph * 1.1, ph * 2.0) + off * (0.35 + ph * 1.4);
+    alpha = 1.0 - ph;
+  } else if (uAnim == 3) {   // fall: paper pieces tumble down and start again at the top
+    float ph = fract(uTime * 0.16 + aPiece.w);
+    float a = uTime * (2.0 + aPiece.w * 5.0);
+    vec3 r = vec3(off.x * cos(a), off.y * cos(a * 0.7), off.x * sin(a) + off.y * sin(a * 0.7));
+    vec3 c = vec3(aPiece.x + sin(uTime * 1.3 + aPiece.w * 20.0) * 0.5, 5.5 - ph * 11.0, aPiece.z);
+    p = c + r;
+  } else if (uAnim == 4) {   // pulse
+    p *= 1.0 + 0.04 * sin(uTime * 5.0);
+    alpha = 0.75 + 0.25 * sin(uTime * 3.0);
+  } else if (uAnim == 5) {   // burst: once, over a second and a half
+    float ph = clamp(uTime / 1.5, 0.0, 1.0);
+    p = aPiece.xyz * (1.0 + ph * 2.5) + off * (1.0 + ph * 0.8) + vec3(0.0, ph * 1.2, 0.0);
+    alpha = 1.0 - ph * ph;
+  }
+  vec4 w = uModel * vec4(p, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vec3 rgb = mix(aColor.rgb, aColor.rgb * uPaint.rgb, aPaint);
+  vColor = vec4(rgb, aColor.a * uPaint.a * alpha);
+  gl_Position = uViewProj * w;
+}
+)";
+
+constexpr const char* kMeshFs = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uSunDir;
+uniform vec3 uSun;
+uniform vec3 uAmbient;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+uniform vec3 uEye;
+uniform int uFogOn;
+uniform int uLit;
+out vec4 oColor;
+void main() {
+  vec3 c = vColor.rgb;
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    float d = max(dot(n, -uSunDir), 0.0);
+    float hemi = 0.55 + 0.45 * n.y;
+    c = c * (uAmbient * hemi + uSun * d * 0.9);
+  }
+  if (uFogOn == 1) {
+    float dist = length(vWorld - uEye);
+    float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    c = mix(c, uFog, f);
+  }
+  oColor = vec4(c, vColor.a);
+}
+)";
+
+constexpr const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+constexpr const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uFog;
+uniform vec3 uSunDir;
+uniform vec3 uSun;
+out vec4 oColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float t = clamp(dir.y * 2.2, 0.0, 1.0);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(t)) : mix(uHorizon, uFog, clamp(-dir.y * 6.0, 0.0, 1.0));
+  float s = max(dot(dir, -uSunDir), 0.0);
+  c += uSun * (pow(s, 300.0) * 0.9 + pow(s, 12.0) * 0.15);
+  oColor = vec4(c, 1.0);
+}
+)";
+
+constexpr const char* kUiVs = R"(#version 330 core
+uniform vec4 uRect;      // x, y, w, h in pixels, origin at the bottom left
+uniform vec2 uViewport;  // pixels
+uniform vec4 uUv;        // u0, v0, u1, v1
+out vec2 vUv;
+out vec2 vLocal;
+void main() {
+  const vec2 kCorners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+  vec2 c = kCorners[gl_VertexID];
+  vec2 p = uRect.xy + c * uRect.zw;
+  vUv = mix(uUv.xy, uUv.zw, c);
+  vLocal = c;
+  gl_Position = vec4(p / uViewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec2 vLocal;
+uniform vec4 uColor;
+uniform int uMode;       // 0 solid, 1 rounded, 2 circle, 3 text (alpha), 4 texture (rgba)
+uniform vec2 uSize;      // pixels
+uniform float uRadius;   // pixels
+uniform float uFill;     // 0 to 1, left to right
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+  if (vLocal.x > uFill) discard;
+  vec4 c = uColor;
+  vec2 p = vLocal * uSize;
+  if (uMode == 1) {
+    vec2 q = abs(p - uSize * 0.5) - (uSize * 0.5 - vec2(uRadius));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+  } else if (uMode == 2) {
+    float r = min(uSize.x, uSize.y) * 0.5;
+    float d = length(p - uSize * 0.5) - r;
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+  } else if (uMode == 3) {
+    c.a *= texture(uTex, vUv).a;
+  } else if (uMode == 4) {
+    c *= texture(uTex, vUv);
+  }
+  if (c.a <= 0.002) discard;
+  oColor = c;
+}
+)";
+
+GLuint compile(GLenum type, const char* src, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string& error) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+// ---- matrices ---------------------------------------------------------------------------------
+
+glm::vec3 g(Vec3 v) { return {v.x, v.y, v.z}; }
+
+// The columns of a rotation, through the game's own quaternion product, so that the renderer
+// turns things exactly as the game does.
+glm::mat4 rotationMatrix(Quat q) {
+  const Vec3 x = q * Vec3{1, 0, 0}, y = q * Vec3{0, 1, 0}, z = q * Vec3{0, 0, 1};
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(g(x), 0);
+  m[1] = glm::vec4(g(y), 0);
+  m[2] = glm::vec4(g(z), 0);
+  return m;
+}
+
+glm::mat4 trs(Vec3 t, Quat r, Vec3 s) {
+  glm::mat4 m = rotationMatrix(r);
+  m[0] *= s.x;
+  m[1] *= s.y;
+  m[2] *= s.z;
+  m[3] = glm::vec4(t.x, t.y, t.z, 1);
+  return m;
+}
+
+glm::mat4 worldMatrix(const GameObject& o) {
+  const Transform& t = o.transform();
+  const glm::mat4 local = trs(t.localPosition(), t.localRotation(), t.localScale());
+  return o.parent() ? worldMatrix(*o.parent()) * local : local;
+}
+
+// Camera space: x to the right of the screen, y up, z the depth ahead (a left-handed view, as
+// the world is). The projection puts depth `near` at -1 and `far` at +1.
+glm::mat4 viewMatrix(const Camera& cam) {
+  const Transform& t = cam.transform();
+  const Quat q = t.rotation();
+  const glm::vec3 r = g(q * Vec3{1, 0, 0}), u = g(q * Vec3{0, 1, 0}), f = g(q * Vec3{0, 0, 1});
+  const glm::vec3 p = g(t.position());
+  glm::mat4 v(1.0f);
+  v[0][0] = r.x; v[1][0] = r.y; v[2][0] = r.z; v[3][0] = -glm::dot(r, p);
+  v[0][1] = u.x; v[1][1] = u.y; v[2][1] = u.z; v[3][1] = -glm::dot(u, p);
+  v[0][2] = f.x; v[1][2] = f.y; v[2][2] = f.z; v[3][2] = -glm::dot(f, p);
+  return v;
+}
+
+glm::mat4 projection(float fovDeg, float aspect, float n, float f) {
+  const float t = 1.0f / std::tan(glm::radians(fovDeg) * 0.5f);
+  glm::mat4 m(0.0f);
+  m[0][0] = t / aspect;
+  m[1][1] = t;
+  m[2][2] = (f + n) / (f - n);
+  m[3][2] = -2.0f * f * n / (f - n);
+  m[2][3] = 1.0f;
+  return m;
+}
+
+// ---- meshes -----------------------------------------------------------------------------------
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0;
+  GLsizei count = 0;
+  float radius = 0;  // bounding sphere about the mesh origin
+  MeshData::Animation animation = MeshData::Animation::None;
+  bool transparent = false;
+};
+
+struct MeshKey {
+  MeshKind kind;
+  int variant;
+  float sx, sy, sz;  // baked size, or zeros
+  bool operator<(const MeshKey& o) const {
+    return std::tie(kind, variant, sx, sy, sz) < std::tie(o.kind, o.variant, o.sx, o.sy, o.sz);
+  }
+};
+
+// ---- render targets ---------------------------------------------------------------------------
+
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  void release() {
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    if (color) glDeleteTextures(1, &color);
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    *this = Target{};
+  }
+  bool make(int w, int h) {
+    if (fbo && w == width && h == height) return true;
+    release();
+    width = w;
+    height = h;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+  }
+};
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Sprites are drawn as shapes, with an icon glyph where the name says which.
+struct SpriteLook {
+  int mode = 1;  // 1 rounded, 2 circle
+  const char* glyph = nullptr;
+};
+SpriteLook spriteLook(const std::string& sprite) {
+  const std::string s = lower(sprite);
+  SpriteLook l;
+  auto has = [&](const char* w) { return s.find(w) != std::string::npos; };
+  if (has("circle") || has("dot") || has("coin") || has("ball") || has("round")) l.mode = 2;
+  if (has("pause")) l.glyph = "\u275A\u275A";
+  else if (has("play") || has("start")) l.glyph = "\u25B6";
+  else if (has("star")) l.glyph = "\u2605";
+  else if (has("restart") || has("retry") || has("replay")) l.glyph = "\u27F3";
+  else if (has("home") || has("menu")) l.glyph = "\u2302";
+  else if (has("setting") || has("gear")) l.glyph = "\u2699";
+  else if (has("close") || has("cross")) l.glyph = "\u2715";
+  else if (has("sound") || has("music")) l.glyph = "\u266A";
+  else if (has("arrowleft") || has("arrow_left") || has("left")) l.glyph = "\u25C0";
+  else if (has("arrowright") || has("arrow_right") || has("right")) l.glyph = "\u25B6";
+  else if (has("lock")) l.glyph = "\u2616";
+  else if (has("video") || has("ads")) l.glyph = "\u25B7";
+  else if (has("coin")) l.glyph = "$";
+  return l;
+}
+
+}  // namespace
+
+// ---- the renderer -----------------------------------------------------------------------------
+
+struct GlRenderer::Impl {
+  RenderContent content;
+  bool ok = false;
+  GLuint meshProg = 0, skyProg = 0, uiProg = 0;
+  GLuint emptyVao = 0;
+  std::map<MeshKey, GpuMesh> meshes;
+  std::map<std::string, Target> textures;  // render textures by name
+  Target offscreen;
+  TextCache text;
+  RenderStats stats;
+  MeshData scratch;
+  std::unordered_map<std::uint64_t, std::pair<double, std::uint64_t>> shownAt;  // id: (since, frame seen)
+  std::uint64_t frameNo = 0;
+
+  struct Item {
+    const Visual* visual;
+    const GpuMesh* mesh;
+    glm::mat4 model;
+    float depth;
+    float time;
+  };
+  std::vector<Item> opaque, transparent;
+  std::vector<Visual*> visuals;
+  std::vector<Camera*> cameras;
+  std::vector<std::pair<int, GameObject*>> canvases;
+
+  // Uniform locations.
+  struct {
+    GLint model, viewProj, normalMat, paint, anim, time, sunDir, sun, ambient, fog, fogRange, eye, fogOn, lit;
+  } mu{};
+  struct {
+    GLint invViewProj, top, horizon, fog, sunDir, sun;
+  } su{};
+  struct {
+    GLint rect, viewport, uv, color, mode, size, radius, fill, tex;
+  } uu{};
+
+  const GpuMesh& mesh(const Visual& v) {
+    const bool bake = content.bakesSize && content.bakesSize(v.kind);
+    const MeshKey key{v.kind, v.variant, bake ? v.size.x : 0, bake ? v.size.y : 0, bake ? v.size.z : 0};
+    auto it = meshes.find(key);
+    if (it != meshes.end()) return it->second;
+    GpuMesh& m = meshes[key];
+    scratch.vertices.clear();
+    if (content.buildMesh) content.buildMesh(v.kind, v.variant, v.size, scratch);
+    m.animation = scratch.animation;
+    m.transparent = scratch.transparent;
+    m.count = static_cast<GLsizei>(scratch.vertices.size());
+    for (const auto& vx : scratch.vertices) m.radius = std::max(m.radius, vx.position.length());
+    if (m.animation != MeshData::Animation::None) m.radius *= 3.5f;  // animated pieces travel
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.vertices.size() * sizeof(MeshVertex)),
+                 scratch.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, pieceCentre)));
+    glBindVertexArray(0);
+    return m;
+  }
+
+  bool init() {
+    std::string err;
+    meshProg = link(kMeshVs, kMeshFs, err);
+    if (meshProg) skyProg = link(kSkyVs, kSkyFs, err);
+    if (skyProg) uiProg = link(kUiVs, kUiFs, err);
+    if (!uiProg) {
+      logLine("render: shaders did not build: " + err);
+      return false;
+    }
+    auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    mu = {L(meshProg, "uModel"),  L(meshProg, "uViewProj"), L(meshProg, "uNormalMat"), L(meshProg, "uPaint"),
+          L(meshProg, "uAnim"),   L(meshProg, "uTime"),     L(meshProg, "uSunDir"),    L(meshProg, "uSun"),
+          L(meshProg, "uAmbient"), L(meshProg, "uFog"),     L(meshProg, "uFogRange"),  L(meshProg, "uEye"),
+          L(meshProg, "uFogOn"),  L(meshProg, "uLit")};
+    su = {L(skyProg, "uInvViewProj"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
+          L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
+    uu = {L(uiProg, "uRect"), L(uiProg, "uViewport"), L(uiProg, "uUv"),     L(uiProg, "uColor"), L(uiProg, "uMode"),
+          L(uiProg, "uSize"), L(uiProg, "uRadius"),   L(uiProg, "uFill"),   L(uiProg, "uTex")};
+    glGenVertexArrays(1, &emptyVao);
+    return true;
+  }
+
+  ~Impl() {
+    for (auto& [k, m] : meshes) {
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteVertexArrays(1, &m.vao);
+    }
+    for (auto& [n, t] : textures) t.release();
+    offscreen.release();
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    for (GLuint p : {meshProg, skyProg, uiProg})
+      if (p) glDeleteProgram(p);
+  }
+
+  // ---- gathering
+
+  void gather(World& world) {
+    visuals.clear();
+    cameras.clear();
+    canvases.clear();
+    world.forEachObject([&](GameObject& o) {
+      if (!o.activeInHierarchy()) return;
+      for (std::size_t i = 0; i < o.behaviourCount(); ++i) {
+        Behaviour& b = o.behaviourAt(i);
+        if (!b.enabled()) continue;
+        if (auto* v = dynamic_cast<Visual*>(&b)) {
+          if (v->kind != MeshKind::None) visuals.push_back(v);
+        } else if (auto* c = dynamic_cast<Camera*>(&b)) {
+          cameras.push_back(c);
+        } else if (auto* cv = dynamic_cast<Canvas*>(&b)) {
+          canvases.emplace_back(cv->sortingOrder, &o);
+        }
+      }
+    });
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
+      const bool at = !a->targetTexture.empty(), bt = !b->targetTexture.empty();
+      if (at != bt) return at;  // textures first: the screen may show them
+      return a->depth < b->depth;
+    });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+  // Seconds since a visual's object came into view, for effects that play once when shown.
+  float shownFor(const Visual& v, double now) {
+    auto& e = shownAt[v.gameObject().id()];
+    if (e.second + 1 < frameNo || e.second == 0) e.first = now;
+    e.second = frameNo;
+    return static_cast<float>(now - e.first) + v.phase;
+  }
+
+  // ---- the 3D pass
+
+  void drawCamera(World& world, const Camera& cam, int w, int h, const SceneLook& look) {
+    const bool toScreen = cam.targetTexture.empty();
+    const std::uint32_t mask = [&] {
+      if (auto* l = cam.gameObject().get<CameraLayers>(); l && l->enabled()) return l->mask;
+      return toScreen ? 1u : ~1u;
+    }();
+    const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
+    const float nearP = std::max(cam.nearClipPlane, 0.01f), farP = std::max(cam.farClipPlane, nearP + 1);
+    const glm::mat4 view = viewMatrix(cam);
+    const glm::mat4 proj = projection(cam.fieldOfView, aspect, nearP, farP);
+    const glm::mat4 vp = proj * view;
+    const glm::vec3 eye = g(cam.transform().position());
+    const float tanY = std::tan(glm::radians(cam.fieldOfView) * 0.5f), tanX = tanY * aspect;
+    const float secX = std::sqrt(1 + tanX * tanX), secY = std::sqrt(1 + tanY * tanY);
+
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    if (toScreen && cam.backgroundColor.a >= 0.999f) {
+      // The sky, behind everything.
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glUseProgram(skyProg);
+      const glm::mat4 inv = glm::inverse(vp);
+      glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+      glUniform3f(su.top, look.skyTop.r, look.skyTop.g, look.skyTop.b);
+      glUniform3f(su.horizon, look.horizon.r, look.horizon.g, look.horizon.b);
+      glUniform3f(su.fog, look.fog.r, look.fog.g, look.fog.b);
+      const glm::vec3 sd = glm::normalize(g(look.sunDirection));
+      glUniform3f(su.sunDir, sd.x, sd.y, sd.z);
+      glUniform3f(su.sun, look.sun.r, look.sun.g, look.sun.b);
+      glBindVertexArray(emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else {
+      const Color bg = cam.backgroundColor;
+      glClearColor(bg.r, bg.g, bg.b, bg.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    opaque.clear();
+    transparent.clear();
+    const double now = world.time().realtimeSinceStartup;
+    for (Visual* v : visuals) {
+      if (!((mask >> std::min(v->layer, 31)) & 1u)) continue;
+      const GpuMesh& m = mesh(*v);
+      if (m.count == 0) continue;
+      const bool bake = content.bakesSize && content.bakesSize(v->kind);
+      const glm::mat4 model = worldMatrix(v->gameObject()) *
+                              trs(v->offset, v->rotation, bake ? Vec3::one() : v->size);
+      // Cull by the bounding sphere in camera space.
+      const glm::vec4 c = view * model[3];
+      const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                    glm::length(glm::vec3(model[2]))});
+      const float r = m.radius * scale;
+      if (c.z + r < nearP || c.z - r > farP || std::fabs(c.x) > c.z * tanX + r * secX ||
+          std::fabs(c.y) > c.z * tanY + r * secY) {
+        ++stats.culled;
+        continue;
+      }
+      const bool see = m.transparent || v->color.a < 0.999f;
+      const float t = m.animation == MeshData::Animation::None ? 0.0f : shownFor(*v, now);
+      (see ? transparent : opaque).push_back({v, &m, model, c.z, t});
+    }
+    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+    glUseProgram(meshProg);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    const glm::vec3 sd = glm::normalize(g(look.sunDirection));
+    glUniform3f(mu.sunDir, sd.x, sd.y, sd.z);
+    glUniform3f(mu.sun, look.sun.r, look.sun.g, look.sun.b);
+    glUniform3f(mu.ambient, look.ambient.r, look.ambient.g, look.ambient.b);
+    glUniform3f(mu.fog, look.fog.r, look.fog.g, look.fog.b);
+    glUniform2f(mu.fogRange, look.fogStart, look.fogEnd);
+    glUniform3f(mu.eye, eye.x, eye.y, eye.z);
+    glUniform1i(mu.fogOn, toScreen ? 1 : 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+
+    auto draw = [&](const Item& it) {
+      const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
+      glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(it.model));
+      glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+      const Color p = it.visual->color;
+      glUniform4f(mu.paint, p.r, p.g, p.b, p.a);
+      glUniform1i(mu.anim, static_cast<int>(it.mesh->animation));
+      glUniform1f(mu.time, it.time);
+      const bool glow = it.mesh->animation == MeshData::Animation::Flicker ||
+                        it.mesh->animation == MeshData::Animation::Burst ||
+                        it.mesh->animation == MeshData::Animation::Fall;
+      glUniform1i(mu.lit, glow ? 0 : 1);
+      glBindVertexArray(it.mesh->vao);
+      glDrawArrays(GL_TRIANGLES, 0, it.mesh->count);
+      ++stats.drawn;
+    };
+    glDisable(GL_BLEND);
+    for (const Item& it : opaque) draw(it);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Item& it : transparent) draw(it);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    ++stats.cameras;
+  }
+
+  // ---- the widget pass
+
+  void uiRect(const Rect& r, Color c, int mode, float radius, float fill, float scale, int vw, int vh,
+              GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1}) {
+    const float x = r.x * scale, y = r.y * scale, w = r.w * scale, h = r.h * scale;
+    glUniform4f(uu.rect, x, y, w, h);
+    glUniform2f(uu.viewport, static_cast<float>(vw), static_cast<float>(vh));
+    glUniform4f(uu.uv, uv.x, uv.y, uv.z, uv.w);
+    glUniform4f(uu.color, c.r, c.g, c.b, c.a);
+    glUniform1i(uu.mode, mode);
+    glUniform2f(uu.size, w, h);
+    glUniform1f(uu.radius, std::min({radius * scale, w * 0.5f, h * 0.5f}));
+    glUniform1f(uu.fill, fill);
+    if (tex) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glUniform1i(uu.tex, 0);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats.widgets;
+  }
+
+  static float groupAlpha(const GameObject& o) {
+    float a = 1;
+    for (const GameObject* p = &o; p; p = p->parent())
+      if (auto* gr = p->get<WidgetGroup>(); gr && gr->isActiveAndEnabled()) a *= gr->alpha;
+    return a;
+  }
+
+  void drawText(const std::string& s, const std::string& font, int fontSize, Color color, Label::Align align,
+                const Rect& r, float scale, int vw, int vh) {
+    const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    const int boxW = std::max(1, static_cast<int>(r.w * scale));
+    const int oneLine = text.measure(font, px, s);
+    const TextTexture& t = text.get(font, px, s, oneLine > boxW && r.w > 0 ? boxW : 0);
+    if (!t.texture) return;
+    const float tw = static_cast<float>(t.width) / scale, th = static_cast<float>(t.height) / scale;
+    float x = r.x + (r.w - tw) * 0.5f;
+    if (align == Label::Align::Left) x = r.x;
+    if (align == Label::Align::Right) x = r.x + r.w - tw;
+    const float y = r.y + (r.h - th) * 0.5f;
+    // A soft shadow keeps light text readable over a bright sky.
+    const float off = std::max(1.5f, static_cast<float>(fontSize) * 0.05f);
+    Color sh{0, 0, 0, color.a * 0.45f * (color.r + color.g + color.b > 1.5f ? 1.0f : 0.0f)};
+    if (sh.a > 0) uiRect({x + off, y - off, tw, th}, sh, 3, 0, 1, scale, vw, vh, t.texture, {0, 1, 1, 0});
+    uiRect({x, y, tw, th}, color, 3, 0, 1, scale, vw, vh, t.texture, {0, 1, 1, 0});
+  }
+
+  void drawWidget(GameObject& o, float scale, int vw, int vh) {
+    const float alpha = groupAlpha(o);
+    if (alpha <= 0.002f) return;
+    auto tint = [&](Color c) {
+      if (auto* b = o.get<Button>(); b && b->enabled()) {
+        const Color k = !b->isInteractable() ? b->disabledColor : b->isPressed() ? b->pressedColor : b->normalColor;
+        c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
+      }
+      c.a *= alpha;
+      return c;
+    };
+    if (auto* img = o.get<Image>(); img && img->enabled()) {
+      const Rect r = img->screenRect();
+      const Color c = tint(img->color);
+      if (c.a > 0.002f) {
+        const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+        if (img->sprite.empty()) {
+          uiRect(r, c, 0, 0, fill, scale, vw, vh);
+        } else {
+          const SpriteLook l = spriteLook(img->sprite);
+          uiRect(r, c, l.mode, std::min(r.w, r.h) * 0.22f, fill, scale, vw, vh);
+          if (l.glyph) {
+            const float lum = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+            const Color gc = lum > 0.6f ? Color{0.1f, 0.1f, 0.12f, c.a} : Color{1, 1, 1, c.a};
+            drawText(l.glyph, "DejaVuSans-Bold", static_cast<int>(std::min(r.w, r.h) * 0.55f), gc,
+                     Label::Align::Center, r, scale, vw, vh);
+          }
+        }
+      }
+    }
+    if (auto* raw = o.get<RawImage>(); raw && raw->enabled()) {
+      auto it = textures.find(raw->texture);
+      if (it != textures.end() && it->second.color)
+        uiRect(raw->screenRect(), tint(raw->color), 4, 0, 1, scale, vw, vh, it->second.color);
+    }
+    if (auto* lab = o.get<Label>(); lab && lab->enabled() && !lab->text.empty()) {
+      Color c = lab->color;
+      c.a *= alpha;
+      if (c.a > 0.002f)
+        drawText(lab->text, lab->font, lab->fontSize, c, lab->align, lab->screenRect(), scale, vw, vh);
+    }
+  }
+
+  void drawTree(GameObject& o, float scale, int vw, int vh) {
+    if (!o.activeSelf()) return;
+    drawWidget(o, scale, vw, vh);
+    for (std::size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), scale, vw, vh);
+  }
+
+  void drawWidgets(int w, int h) {
+    const Vec2 screen = Canvas::screenSize();
+    const float scale = static_cast<float>(h) / std::max(screen.y, 1.0f);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProg);
+    glBindVertexArray(emptyVao);
+    for (auto& [order, root] : canvases) {
+      if (!root->activeInHierarchy()) continue;
+      drawTree(*root, scale, w, h);
+    }
+    glBindVertexArray(0);
+  }
+
+  // ---- the frame
+
+  void frame(World& world, int w, int h, GLuint fbo) {
+    stats = {};
+    ++frameNo;
+    gather(world);
+    SceneLook look = content.lookFor ? content.lookFor(world.sceneName()) : SceneLook{};
+    world.forEachObject([&](GameObject& o) {
+      if (auto* e = o.get<Environment>(); e && e->isActiveAndEnabled()) look = e->look;
+    });
+
+    bool screenDrawn = false;
+    for (Camera* cam : cameras) {
+      if (cam->targetTexture.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        drawCamera(world, *cam, w, h, look);
+        screenDrawn = true;
+      } else {
+        Target& t = textures[cam->targetTexture];
+        const int tw = std::clamp(cam->targetWidth > 0 ? cam->targetWidth : w, 16, 4096);
+        const int th = std::clamp(cam->targetHeight > 0 ? cam->targetHeight : h, 16, 4096);
+        if (!t.make(tw, th)) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        drawCamera(world, *cam, tw, th, look);
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (!screenDrawn) {
+      // No camera: the scene's sky colour behind the widgets (menus).
+      glViewport(0, 0, w, h);
+      glClearColor(look.skyTop.r, look.skyTop.g, look.skyTop.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_DEPTH_TEST);
+      glUseProgram(skyProg);
+      // A flat gradient: a camera looking level.
+      const glm::mat4 vp = projection(60, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.3f, 100);
+      const glm::mat4 inv = glm::inverse(vp);
+      glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+      glUniform3f(su.top, look.skyTop.r, look.skyTop.g, look.skyTop.b);
+      glUniform3f(su.horizon, look.horizon.r, look.horizon.g, look.horizon.b);
+      glUniform3f(su.fog, look.skyTop.r * 0.6f, look.skyTop.g * 0.6f, look.skyTop.b * 0.6f);
+      glUniform3f(su.sunDir, 0, 0, -1);
+      glUniform3f(su.sun, 0, 0, 0);
+      glBindVertexArray(emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    drawWidgets(w, h);
+    text.endFrame();
+    // Forget effects whose objects were not seen for a while.
+    if (frameNo % 300 == 0)
+      for (auto it = shownAt.begin(); it != shownAt.end();)
+        it = it->second.second + 2 < frameNo ? shownAt.erase(it) : std::next(it);
+  }
+};
+
+GlRenderer::GlRenderer(RenderContent content) : impl_(std::make_unique<Impl>()) {
+  impl_->content = std::move(content);
+  impl_->ok = impl_->init();
+}
+
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::ok() const { return impl_->ok; }
+const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+
+void GlRenderer::render(World& world, int w, int h, unsigned fbo) {
+  if (!impl_->ok || w <= 0 || h <= 0) return;
+  impl_->frame(world, w, h, fbo);
+}
+
+bool GlRenderer::renderToImage(World& world, int w, int h, std::vector<std::uint8_t>& rgba) {
+  if (!impl_->ok || w <= 0 || h <= 0) return false;
+  if (!impl_->offscreen.make(w, h)) {
+    logLine("render: the offscreen buffer could not be made");
+    return false;
+  }
+  impl_->frame(world, w, h, impl_->offscreen.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->offscreen.fbo);
+  rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // GL rows run from the bottom; images from the top.
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  std::vector<std::uint8_t> tmp(row);
+  for (int y = 0; y < h / 2; ++y) {
+    std::uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
+    std::uint8_t* b = rgba.data() + static_cast<std::size_t>(h - 1 - y) * row;
+    std::copy(a, a + row, tmp.data());
+    std::copy(b, b + row, a);
+    std::copy(tmp.data(), tmp.data() + row, b);
+  }
+  // The picture is opaque whatever the blending left in alpha.
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return true;
+}
+
+bool writePng(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba) {
+  if (w <= 0 || h <= 0 || rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
+    logLine("screenshot: no picture to write to " + path);
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    logLine("screenshot: could not write " + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brak

@@ -1,0 +1,62 @@
+// The OpenGL 3.3 core renderer: draws a world's Visuals through its cameras (those that draw
+// into render textures first), then its widgets on top. It maps the game's left-handed world
+// (+x on the player's left) to the screen itself, so that +x shows on the left.
+// It needs a current GL context (see sdl_window.h); it knows no device beyond that.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render.h"
+
+namespace brak {
+
+class World;
+
+// What the renderer asks of the content layer: meshes by kind and style, and scene looks.
+struct RenderContent {
+  std::function<void(MeshKind, int variant, Vec3 size, MeshData&)> buildMesh;
+  std::function<bool(MeshKind)> bakesSize;
+  std::function<SceneLook(std::string_view scene)> lookFor;
+};
+
+// Counts of the last frame, for tests and benchmarks.
+struct RenderStats {
+  int cameras = 0;
+  int drawn = 0;   // visuals drawn, all cameras
+  int culled = 0;  // visuals outside a camera's view
+  int widgets = 0;
+};
+
+class GlRenderer {
+ public:
+  explicit GlRenderer(RenderContent content);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // False when the shaders did not build (the reason was logged once).
+  bool ok() const;
+
+  // Draws one frame into the framebuffer `targetFbo` (0: the window) of w x h pixels. The
+  // virtual screen (Canvas::screenSize) is stretched over it.
+  void render(World& world, int pixelWidth, int pixelHeight, unsigned targetFbo = 0);
+  // Draws one frame offscreen at w x h and reads it back: RGBA, rows from the top.
+  bool renderToImage(World& world, int width, int height, std::vector<std::uint8_t>& rgba);
+
+  const RenderStats& stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGBA pixels (rows from the top) as a PNG. False, with one log line, on failure.
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+
+}  // namespace brak

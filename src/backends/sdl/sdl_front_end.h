@@ -1,0 +1,80 @@
+// The device front end: an SDL2 window (or an offscreen EGL surface) with an OpenGL 3.3 core
+// context through libepoxy, the GL renderer, device input and screenshots.
+//
+// In a window the virtual screen follows the window: its shorter side stays at the reference
+// (720 virtual pixels) and the longer one follows the aspect, so that layouts read the same from
+// 1280x720 to 1920x1080 and in portrait. Offscreen, the virtual screen is what it was told.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "backends/sdl/gl_renderer.h"
+#include "platform/input.h"
+#include "platform/math.h"
+
+namespace brak {
+
+class World;
+
+// True when a window system is there to open a window on (X11 or Wayland).
+bool displayAvailable();
+
+// The virtual screen for a window of w x h pixels: the shorter side becomes `reference`.
+Vec2 virtualScreenFor(int pixelWidth, int pixelHeight, float reference = 720);
+
+// Where a device position (pixels, origin at the top left) lands on the virtual screen (origin at
+// the bottom left).
+Vec2 deviceToVirtual(float x, float y, int pixelWidth, int pixelHeight, Vec2 virtualScreen);
+
+class SdlFrontEnd {
+ public:
+  enum class Mode : std::uint8_t { Window, Offscreen };
+
+  // Opens the window or the offscreen surface of w x h pixels and builds the renderer. Null,
+  // with the reason in `why`, when SDL, GL 3.3 or the shaders are not to be had.
+  static std::unique_ptr<SdlFrontEnd> open(Mode mode, int width, int height, RenderContent content, std::string& why);
+  ~SdlFrontEnd();
+  SdlFrontEnd(const SdlFrontEnd&) = delete;
+  SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+  // Feeds this frame's device events to `input` as keys and pointer actions, resizes the
+  // virtual screen with the window, and toggles fullscreen on F11. False once the window was
+  // closed.
+  bool poll(Input& input);
+  // Draws the frame to the window and presents it, paced by vsync where it works and by a frame
+  // cap where it does not.
+  void present(World& world);
+  // Renders this frame offscreen at the virtual screen's size and writes it as a PNG.
+  bool screenshot(World& world, const std::string& path);
+  // Real seconds since the last call (0 on the first), at most 0.1.
+  float frameSeconds();
+
+  Mode mode() const { return mode_; }
+  bool vsync() const { return vsync_; }
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  GlRenderer& renderer() { return *renderer_; }
+
+  // Handles one SDL event (poll calls it; tests feed synthetic events). `event` is an SDL_Event.
+  bool handleEvent(const void* event, Input& input);
+
+ private:
+  SdlFrontEnd() = default;
+  void resized();
+
+  Mode mode_ = Mode::Window;
+  void* window_ = nullptr;   // SDL_Window
+  void* context_ = nullptr;  // SDL_GLContext
+  std::unique_ptr<GlRenderer> renderer_;
+  bool vsync_ = false;
+  bool fullscreen_ = false;
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+  double frameCap_ = 1.0 / 60.0;  // seconds a frame at least, when vsync does not pace us
+  std::uint64_t lastPresent_ = 0, lastFrame_ = 0;
+  std::int64_t fingers_[9] = {};  // SDL finger ids held in pointer slots 1..9 (0: free)
+  bool fingerUsed_[9] = {};
+};
+
+}  // namespace brak

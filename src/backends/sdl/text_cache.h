@@ -1,0 +1,52 @@
+// Text labels as GL textures, rendered by SDL2_ttf and cached by font, pixel size, text and wrap
+// width. Latin text uses the label's DejaVu face; text with CJK characters uses WenQuanYi Micro
+// Hei. Textures unused for a while are released.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace brak {
+
+struct TextTexture {
+  unsigned texture = 0;
+  int width = 0;  // pixels
+  int height = 0;
+};
+
+class TextCache {
+ public:
+  TextCache();
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The texture of `text` in `font` at `pixelSize`, wrapped at `wrapWidth` pixels when it is
+  // wider (0: never wrap). Empty (texture 0) for empty text or when no font can be opened.
+  const TextTexture& get(const std::string& font, int pixelSize, const std::string& text, int wrapWidth);
+  // Width in pixels of `text` on one line.
+  int measure(const std::string& font, int pixelSize, const std::string& text);
+  // Releases what was not used in the last `frames` calls of endFrame.
+  void endFrame(int frames = 120);
+
+  // The font file for a label font name ("DejaVuSans", "DejaVuSans-Bold"), and the CJK one.
+  static std::string fontFile(const std::string& name, bool cjk);
+  static bool hasCjk(const std::string& utf8);
+
+ private:
+  void* openFont(const std::string& file, int pixelSize);
+  struct Entry {
+    TextTexture tex;
+    std::uint64_t lastUsed = 0;
+  };
+  std::map<std::tuple<std::string, int, std::string, int>, Entry> entries_;
+  std::map<std::pair<std::string, int>, void*> fonts_;
+  std::uint64_t frame_ = 0;
+  bool ttfReady_ = false;
+  bool warned_ = false;
+  TextTexture empty_{};
+};
+
+}  // namespace brak

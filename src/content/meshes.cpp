@@ -1,0 +1,1347 @@
+// Procedural low-poly meshes, flat shaded, built once per kind and style.
+//
+// Sections: the builder, cars and wheels, road, obstacles, pickups and track objects, effects,
+// dispatch, looks.
+#include "content/meshes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace brak::content {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Color hex(std::uint32_t rgb, float a = 1) {
+  return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
+          static_cast<float>(rgb & 0xff) / 255.0f, a};
+}
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Vec3 norm(Vec3 v) {
+  const float l = v.length();
+  return l > 1e-9f ? v / l : Vec3{0, 1, 0};
+}
+// A small deterministic hash in [0, 1), so that scenery and rocks look the same every run.
+float hash01(std::uint32_t n) {
+  n = (n ^ 61u) ^ (n >> 16);
+  n *= 9u;
+  n ^= n >> 4;
+  n *= 0x27d4eb2du;
+  n ^= n >> 15;
+  return static_cast<float>(n & 0xffffff) / 16777216.0f;
+}
+
+// ---- the builder --------------------------------------------------------------------------------
+
+// Appends flat-shaded triangles in a movable frame. Faces get the normal that points away from
+// the `inside` point given with them, so winding never matters.
+class Builder {
+ public:
+  explicit Builder(MeshData& m) : m_(m) {}
+
+  Color color = Color::white();
+  float paint = 0;
+  float seed = 0;
+  bool hasPiece = false;
+  Vec3 piece{};  // piece centre (local) for animated kinds
+
+  // The frame the following shapes are placed in: an origin, a yaw and a pitch (degrees).
+  void at(Vec3 origin, float yawDeg = 0, float pitchDeg = 0, float rollDeg = 0) {
+    origin_ = origin;
+    const Quat q = Quat::euler(pitchDeg, yawDeg, rollDeg);
+    ax_ = q * Vec3{1, 0, 0};
+    ay_ = q * Vec3{0, 1, 0};
+    az_ = q * Vec3{0, 0, 1};
+  }
+  void reset() { at({}); }
+  Vec3 world(Vec3 p) const { return origin_ + ax_ * p.x + ay_ * p.y + az_ * p.z; }
+
+  void tri(Vec3 a, Vec3 b, Vec3 c, Vec3 inside) {
+    a = world(a);
+    b = world(b);
+    c = world(c);
+    inside = world(inside);
+    Vec3 n = norm(cross(b - a, c - a));
+    if (dot(n, (a + b + c) / 3.0f - inside) < 0) n = -n;
+    const Vec3 centre = hasPiece ? world(piece) : Vec3{};
+    for (Vec3 p : {a, b, c}) m_.vertices.push_back({p, n, color, paint, centre, seed});
+  }
+  void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside) {
+    tri(a, b, c, inside);
+    tri(a, c, d, inside);
+  }
+  // A flat quad facing up (+y), on the plane y.
+  void flat(float x0, float z0, float x1, float z1, float y) {
+    quad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}, {(x0 + x1) / 2, y - 1, (z0 + z1) / 2});
+  }
+  void box(Vec3 c, Vec3 h) { frustum({c.x, c.y - h.y, c.z}, h.x, h.z, h.x, h.z, 2 * h.y, 0); }
+  // A box from its bottom centre: bottom half-extents (hx0, hz0), top (hx1, hz1), the top moved
+  // by shiftZ along z: cabins, wedges, tapered posts.
+  void frustum(Vec3 b, float hx0, float hz0, float hx1, float hz1, float h, float shiftZ) {
+    const std::array<Vec3, 8> v = {
+        Vec3{b.x - hx0, b.y, b.z - hz0},          Vec3{b.x + hx0, b.y, b.z - hz0},
+        Vec3{b.x + hx0, b.y, b.z + hz0},          Vec3{b.x - hx0, b.y, b.z + hz0},
+        Vec3{b.x - hx1, b.y + h, b.z - hz1 + shiftZ}, Vec3{b.x + hx1, b.y + h, b.z - hz1 + shiftZ},
+        Vec3{b.x + hx1, b.y + h, b.z + hz1 + shiftZ}, Vec3{b.x - hx1, b.y + h, b.z + hz1 + shiftZ}};
+    const Vec3 in{b.x, b.y + h / 2, b.z + shiftZ / 2};
+    quad(v[0], v[1], v[2], v[3], in);
+    quad(v[4], v[5], v[6], v[7], in);
+    quad(v[0], v[1], v[5], v[4], in);
+    quad(v[1], v[2], v[6], v[5], in);
+    quad(v[2], v[3], v[7], v[6], in);
+    quad(v[3], v[0], v[4], v[7], in);
+  }
+  // A cylinder between two points with radius r (r1 at the far end: a cone when 0).
+  void cylinder(Vec3 p0, Vec3 p1, float r, int seg = 10, float r1 = -1, bool caps = true) {
+    if (r1 < 0) r1 = r;
+    const Vec3 axis = norm(p1 - p0);
+    const Vec3 helper = std::fabs(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+    const Vec3 u = norm(cross(axis, helper));
+    const Vec3 w = cross(axis, u);
+    const Vec3 mid = (p0 + p1) / 2.0f;
+    for (int i = 0; i < seg; ++i) {
+      const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
+      const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(seg);
+      const Vec3 d0 = u * std::cos(a0) + w * std::sin(a0);
+      const Vec3 d1 = u * std::cos(a1) + w * std::sin(a1);
+      if (r1 > 1e-4f)
+        quad(p0 + d0 * r, p0 + d1 * r, p1 + d1 * r1, p1 + d0 * r1, mid);
+      else
+        tri(p0 + d0 * r, p0 + d1 * r, p1, mid);
+      if (caps) {
+        tri(p0, p0 + d0 * r, p0 + d1 * r, mid);
+        if (r1 > 1e-4f) tri(p1, p1 + d0 * r1, p1 + d1 * r1, mid);
+      }
+    }
+  }
+  // A low-poly ellipsoid; `jitter` roughens it (rocks), seeded by `n`.
+  void sphere(Vec3 c, Vec3 r, int rings = 5, int segs = 8, float jitter = 0, std::uint32_t n = 1) {
+    auto point = [&](int i, int j) {
+      const float th = kPi * static_cast<float>(i) / static_cast<float>(rings);
+      const float ph = 2 * kPi * static_cast<float>(j % segs) / static_cast<float>(segs);
+      float k = 1;
+      if (jitter > 0 && i > 0 && i < rings)
+        k = 1 + jitter * (hash01(n * 977u + static_cast<std::uint32_t>(i * 131 + (j % segs))) - 0.5f);
+      return Vec3{c.x + r.x * k * std::sin(th) * std::cos(ph), c.y + r.y * k * std::cos(th),
+                  c.z + r.z * k * std::sin(th) * std::sin(ph)};
+    };
+    for (int i = 0; i < rings; ++i)
+      for (int j = 0; j < segs; ++j) {
+        const Vec3 a = point(i, j), b = point(i, j + 1), cc = point(i + 1, j + 1), d = point(i + 1, j);
+        if (i == 0)
+          tri(a, cc, d, c);
+        else if (i == rings - 1)
+          tri(a, b, d, c);
+        else
+          quad(a, b, cc, d, c);
+      }
+  }
+  // A ring (torus) around the y axis of the frame.
+  void torus(Vec3 c, float big, float small, int seg = 16, int tube = 6, float arc = 1) {
+    for (int i = 0; i < seg; ++i) {
+      const float a0 = 2 * kPi * arc * static_cast<float>(i) / static_cast<float>(seg);
+      const float a1 = 2 * kPi * arc * static_cast<float>(i + 1) / static_cast<float>(seg);
+      for (int j = 0; j < tube; ++j) {
+        const float b0 = 2 * kPi * static_cast<float>(j) / static_cast<float>(tube);
+        const float b1 = 2 * kPi * static_cast<float>(j + 1) / static_cast<float>(tube);
+        auto p = [&](float a, float b) {
+          const float rr = big + small * std::cos(b);
+          return Vec3{c.x + rr * std::cos(a), c.y + small * std::sin(b), c.z + rr * std::sin(a)};
+        };
+        const Vec3 in0{c.x + big * std::cos((a0 + a1) / 2), c.y, c.z + big * std::sin((a0 + a1) / 2)};
+        quad(p(a0, b0), p(a1, b0), p(a1, b1), p(a0, b1), in0);
+      }
+    }
+  }
+
+ private:
+  MeshData& m_;
+  Vec3 origin_{};
+  Vec3 ax_{1, 0, 0}, ay_{0, 1, 0}, az_{0, 0, 1};
+};
+
+// ---- cars and wheels ----------------------------------------------------------------------------
+
+enum class Body : std::uint8_t { Hatch, Sedan, Coupe, Sports, Pickup, Suv, Van, Muscle, Buggy, Jeep, Truck,
+                                 Formula, Hyper, Monster, Hearse, Amphibian, Wagon };
+enum Extra : std::uint32_t {
+  kNone = 0,
+  kSpoiler = 1,
+  kRoofLights = 2,
+  kBullBar = 4,
+  kSpikes = 8,
+  kSpare = 16,
+  kStripe = 32,
+  kRoofRack = 64,
+  kSideExhaust = 128,
+  kArmour = 256,
+  kWing = 512,
+  kSnorkel = 1024,
+};
+
+struct Style {
+  Body body;
+  float length, width, height;  // body box, metres; height without the cabin
+  float cabinHeight;
+  float wheelRadius;
+  std::uint32_t extras;
+  std::uint32_t accent;  // stripe, trim
+};
+
+// One style per catalogue car, in catalogue order.
+constexpr std::array<Style, 31> kStyles = {{
+    {Body::Hatch, 3.7f, 1.70f, 0.62f, 0.58f, 0.33f, kNone, 0x404040},                   // Sparrow
+    {Body::Sedan, 4.5f, 1.80f, 0.60f, 0.52f, 0.35f, kStripe, 0xf4f4f4},                 // Kestrel
+    {Body::Pickup, 4.9f, 1.90f, 0.78f, 0.62f, 0.42f, kRoofRack | kBullBar, 0x3e3e3e},   // Bramble
+    {Body::Suv, 4.6f, 1.95f, 0.85f, 0.66f, 0.45f, kSpare | kRoofRack, 0x2b2b2b},        // Pangolin
+    {Body::Buggy, 3.6f, 1.85f, 0.45f, 0.80f, 0.42f, kRoofLights, 0x202020},             // Tumbleweed
+    {Body::Van, 4.8f, 1.90f, 0.90f, 1.00f, 0.36f, kNone, 0x555555},                     // Cobblestone
+    {Body::Jeep, 4.1f, 1.85f, 0.80f, 0.70f, 0.42f, kSpare | kArmour, 0x4b4b2b},         // Fennec
+    {Body::Hatch, 3.9f, 1.78f, 0.62f, 0.56f, 0.36f, kSpoiler | kRoofLights | kStripe, 0xf0f0f0},  // Wombat
+    {Body::Buggy, 3.4f, 1.75f, 0.42f, 0.75f, 0.38f, kStripe, 0x1b4f72},                 // Quokka
+    {Body::Wagon, 4.6f, 1.80f, 0.62f, 0.58f, 0.37f, kRoofLights | kRoofRack, 0xd35400},  // Gravelrat
+    {Body::Pickup, 5.1f, 2.00f, 0.85f, 0.64f, 0.46f, kBullBar | kSnorkel, 0x2d2d2d},    // Mudlark
+    {Body::Muscle, 4.8f, 1.95f, 0.62f, 0.48f, 0.40f, kSpikes | kArmour | kSideExhaust, 0x7f8c8d},  // Marauder
+    {Body::Coupe, 4.3f, 1.80f, 0.52f, 0.46f, 0.34f, kSpoiler | kStripe, 0xecf0f1},      // Vortex
+    {Body::Truck, 6.2f, 2.30f, 1.00f, 0.90f, 0.50f, kBullBar, 0xbdc3c7},                // Ironbark
+    {Body::Sedan, 4.7f, 1.85f, 0.62f, 0.52f, 0.36f, kNone, 0xd4ac0d},                   // Halberd
+    {Body::Sports, 4.4f, 1.85f, 0.48f, 0.42f, 0.35f, kWing, 0xc0392b},                  // Nightjar
+    {Body::Suv, 4.8f, 2.00f, 0.88f, 0.70f, 0.46f, kRoofLights | kSpare, 0x2e4053},      // Frostbite
+    {Body::Jeep, 4.4f, 2.00f, 0.85f, 0.66f, 0.46f, kArmour | kSpikes | kBullBar, 0x1c1c1c},  // Ghoulhound
+    {Body::Coupe, 4.2f, 1.80f, 0.55f, 0.30f, 0.34f, kStripe, 0x1abc9c},                 // Sandpiper (open top)
+    {Body::Monster, 4.3f, 2.10f, 0.75f, 0.60f, 0.70f, kRoofLights | kBullBar, 0x1c1c1c},  // Thornback
+    {Body::Buggy, 3.8f, 1.95f, 0.50f, 0.80f, 0.45f, kArmour | kRoofLights, 0x17202a},   // Cinderfox
+    {Body::Formula, 5.0f, 1.90f, 0.40f, 0.0f, 0.36f, kWing, 0xe74c3c},                  // Stormcrow
+    {Body::Hyper, 4.6f, 2.00f, 0.48f, 0.40f, 0.36f, kWing | kStripe, 0x111111},         // Basilisk
+    {Body::Truck, 5.6f, 2.20f, 0.95f, 0.90f, 0.52f, kRoofLights | kBullBar, 0x2874a6},  // Permafrost
+    {Body::Hearse, 5.6f, 1.90f, 0.62f, 0.62f, 0.36f, kSpikes | kSideExhaust, 0x1b1b1b},  // Gravewalker
+    {Body::Amphibian, 5.0f, 2.10f, 0.90f, 0.60f, 0.48f, kSnorkel | kRoofLights, 0xf1c40f},  // Leviathan
+    {Body::Hyper, 4.5f, 1.98f, 0.46f, 0.40f, 0.35f, kSpoiler | kStripe, 0x111111},      // Sunspear
+    {Body::Formula, 5.2f, 1.95f, 0.42f, 0.0f, 0.38f, kWing | kStripe, 0x8e44ad},        // Obsidian
+    {Body::Monster, 4.5f, 2.20f, 0.80f, 0.62f, 0.74f, kRoofLights | kSpikes, 0xe5e7e9},  // Hailstorm
+    {Body::Sports, 4.5f, 1.90f, 0.46f, 0.40f, 0.36f, kWing | kSideExhaust | kStripe, 0xf5b041},  // Wyvern
+    {Body::Formula, 5.0f, 1.90f, 0.40f, 0.0f, 0.36f, kWing | kStripe, 0x2e86c1},        // Skylance
+}};
+
+const Style& styleOf(int index) {
+  const auto n = static_cast<int>(kStyles.size());
+  return kStyles[static_cast<std::size_t>(((index % n) + n) % n)];
+}
+
+const Color kGlass = hex(0x1f2a36);
+const Color kTrim = hex(0x2a2a2a);
+const Color kChrome = hex(0xc8ccd0);
+const Color kHeadlight = hex(0xfff6c8);
+const Color kTaillight = hex(0xd01818);
+
+void wheelAt(Builder& b, Vec3 c, float r, float w) {
+  b.paint = 0;
+  b.color = hex(0x1a1a1a);
+  b.cylinder({c.x - w / 2, c.y, c.z}, {c.x + w / 2, c.y, c.z}, r, 12);
+  b.color = kChrome;
+  const float side = c.x > 0 ? 1.0f : -1.0f;
+  b.cylinder({c.x + side * w / 2, c.y, c.z}, {c.x + side * (w / 2 + 0.02f), c.y, c.z}, r * 0.6f, 10);
+  // Spokes, so that the spin shows.
+  b.color = hex(0x6c7378);
+  for (int i = 0; i < 3; ++i) {
+    const float a = kPi * static_cast<float>(i) / 3.0f;
+    const Vec3 d{0, std::sin(a) * r * 0.55f, std::cos(a) * r * 0.55f};
+    b.box({c.x + side * (w / 2 + 0.03f), c.y, c.z}, {0.015f, std::fabs(d.y) + 0.04f, std::fabs(d.z) + 0.04f});
+  }
+}
+
+// The body of a car without its wheels (they are objects of their own, so that they can turn).
+void carBody(Builder& b, const Style& s, bool withWheels) {
+  const float L = s.length, W = s.width, H = s.height, r = s.wheelRadius;
+  const float clear = s.body == Body::Monster ? r * 1.1f : r * 0.55f;
+  const float y0 = clear, y1 = clear + H;
+  const float hl = L / 2, hw = W / 2;
+  b.paint = 1;
+  b.color = Color::white();
+
+  if (s.body == Body::Formula) {
+    // Open-wheel racer: a narrow tub, a long nose, side pods, wings and a helmet.
+    b.frustum({0, y0, 0.3f}, 0.42f, hl * 0.55f, 0.32f, hl * 0.5f, H, 0);
+    b.frustum({0, y0 + 0.05f, -hl * 0.55f}, 0.28f, hl * 0.35f, 0.12f, hl * 0.32f, H * 0.6f, 0.05f);
+    b.box({0.62f, y0 + H * 0.4f, 0.5f}, {0.22f, H * 0.4f, 0.8f});
+    b.box({-0.62f, y0 + H * 0.4f, 0.5f}, {0.22f, H * 0.4f, 0.8f});
+    b.color = Color::white();
+    b.box({0, y0 + 0.05f, -hl + 0.15f}, {hw * 0.95f, 0.04f, 0.22f});  // front wing
+    b.box({0, y1 + 0.45f, hl - 0.2f}, {hw * 0.75f, 0.05f, 0.25f});    // rear wing
+    b.paint = 0;
+    b.color = kTrim;
+    b.box({hw * 0.7f, y1 + 0.15f, hl - 0.2f}, {0.03f, 0.32f, 0.22f});
+    b.box({-hw * 0.7f, y1 + 0.15f, hl - 0.2f}, {0.03f, 0.32f, 0.22f});
+    b.color = hex(s.accent);
+    b.sphere({0, y1 + 0.12f, 0.15f}, {0.2f, 0.2f, 0.22f}, 4, 8);  // helmet
+    b.color = kGlass;
+    b.box({0, y1 + 0.13f, -0.05f}, {0.16f, 0.05f, 0.03f});
+    if (s.extras & kStripe) {
+      b.color = hex(s.accent);
+      b.box({0, y1 + 0.005f, -hl * 0.3f}, {0.08f, 0.01f, hl * 0.45f});
+    }
+  } else {
+    // Lower body: a box with a tapered top, the nose a little lower than the tail.
+    const float noseDrop = (s.body == Body::Sports || s.body == Body::Hyper || s.body == Body::Coupe) ? 0.18f : 0.06f;
+    b.frustum({0, y0, 0}, hw, hl, hw * 0.96f, hl * 0.97f, H - noseDrop, 0);
+    b.frustum({0, y0 + H - noseDrop, hl * 0.15f}, hw * 0.96f, hl * 0.8f, hw * 0.94f, hl * 0.78f, noseDrop, 0.02f);
+
+    // Cabin: glass sides with a painted roof.
+    float cabLen = L * 0.42f, cabShift = 0.1f, topTaper = 0.7f;
+    switch (s.body) {
+      case Body::Hatch: cabLen = L * 0.5f; cabShift = 0.35f; topTaper = 0.8f; break;
+      case Body::Sedan: cabLen = L * 0.42f; cabShift = 0.05f; break;
+      case Body::Coupe: cabLen = L * 0.36f; cabShift = 0.2f; topTaper = 0.6f; break;
+      case Body::Sports: case Body::Hyper: cabLen = L * 0.32f; cabShift = 0.1f; topTaper = 0.55f; break;
+      case Body::Pickup: cabLen = L * 0.3f; cabShift = -0.35f; topTaper = 0.85f; break;
+      case Body::Suv: case Body::Wagon: cabLen = L * 0.6f; cabShift = 0.4f; topTaper = 0.9f; break;
+      case Body::Van: cabLen = L * 0.78f; cabShift = 0.45f; topTaper = 0.95f; break;
+      case Body::Muscle: cabLen = L * 0.34f; cabShift = 0.3f; topTaper = 0.7f; break;
+      case Body::Jeep: cabLen = L * 0.45f; cabShift = 0.35f; topTaper = 0.95f; break;
+      case Body::Truck: cabLen = L * 0.26f; cabShift = -L * 0.32f; topTaper = 0.9f; break;
+      case Body::Monster: cabLen = L * 0.45f; cabShift = 0.25f; topTaper = 0.85f; break;
+      case Body::Hearse: cabLen = L * 0.62f; cabShift = 0.55f; topTaper = 0.95f; break;
+      case Body::Amphibian: cabLen = L * 0.4f; cabShift = -0.2f; topTaper = 0.8f; break;
+      case Body::Buggy: cabLen = L * 0.45f; cabShift = 0.2f; topTaper = 0.9f; break;
+      case Body::Formula: break;
+    }
+    const float ch = s.cabinHeight;
+    if (s.body == Body::Buggy) {
+      // An open roll cage over two seats.
+      b.paint = 0;
+      b.color = kTrim;
+      const float cx = hw * 0.85f, cz = cabLen / 2;
+      for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+          b.cylinder({sx * cx, y1, cabShift + sz * cz}, {sx * cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f}, 0.05f, 6);
+      for (float sx : {-1.0f, 1.0f})
+        b.cylinder({sx * cx * 0.9f, y1 + ch, cabShift - cz * 0.7f}, {sx * cx * 0.9f, y1 + ch, cabShift + cz * 0.7f}, 0.05f, 6);
+      for (float sz : {-1.0f, 1.0f})
+        b.cylinder({-cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f}, {cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f}, 0.05f, 6);
+      b.color = hex(0x2c2c2c);
+      b.box({0.35f, y1 + 0.25f, cabShift + 0.2f}, {0.25f, 0.25f, 0.08f});
+      b.box({-0.35f, y1 + 0.25f, cabShift + 0.2f}, {0.25f, 0.25f, 0.08f});
+    } else if (ch > 0.35f) {
+      b.paint = 0;
+      b.color = kGlass;
+      b.frustum({0, y1, cabShift}, hw * 0.88f, cabLen / 2, hw * 0.8f, cabLen / 2 * topTaper, ch * 0.92f, 0);
+      b.paint = 1;
+      b.color = Color::white();
+      b.box({0, y1 + ch * 0.92f + 0.035f, cabShift}, {hw * 0.8f, 0.035f, cabLen / 2 * topTaper});
+    } else if (ch > 0) {
+      // Open top: a windscreen and seats.
+      b.paint = 0;
+      b.color = kGlass;
+      b.frustum({0, y1, cabShift - cabLen / 2}, hw * 0.86f, 0.05f, hw * 0.8f, 0.04f, ch, 0.15f);
+      b.color = hex(0x6e2c00);
+      b.box({0.4f, y1 + 0.15f, cabShift + 0.25f}, {0.28f, 0.15f, 0.25f});
+      b.box({-0.4f, y1 + 0.15f, cabShift + 0.25f}, {0.28f, 0.15f, 0.25f});
+    }
+
+    if (s.body == Body::Pickup) {
+      b.paint = 1;
+      b.color = Color::white();
+      const float bz = hl * 0.45f;
+      b.box({hw * 0.92f, y1 + 0.18f, bz}, {0.06f, 0.18f, hl * 0.48f});
+      b.box({-hw * 0.92f, y1 + 0.18f, bz}, {0.06f, 0.18f, hl * 0.48f});
+      b.box({0, y1 + 0.18f, hl - 0.06f}, {hw * 0.92f, 0.18f, 0.06f});
+    }
+    if (s.body == Body::Truck) {
+      b.paint = 0;
+      b.color = hex(s.accent);
+      b.box({0, y1 + ch * 0.55f, L * 0.14f}, {hw, ch * 0.75f, L * 0.34f});  // cargo box
+      b.color = shade(hex(s.accent), 0.8f);
+      for (int i = 0; i < 5; ++i)
+        b.box({hw + 0.01f, y1 + ch * 0.55f, L * 0.14f - L * 0.3f + static_cast<float>(i) * L * 0.15f},
+              {0.02f, ch * 0.7f, 0.05f});
+    }
+    if (s.body == Body::Amphibian) {
+      b.paint = 0;
+      b.color = hex(0x7b7d7d);
+      b.frustum({0, y0 - 0.1f, -hl * 0.85f}, hw * 0.9f, 0.25f, hw * 0.7f, 0.1f, 0.4f, -0.2f);  // bow
+    }
+
+    // Lights, bumpers and the grille.
+    b.paint = 0;
+    b.color = kHeadlight;
+    b.box({hw * 0.65f, y0 + H * 0.6f, -hl - 0.01f}, {hw * 0.18f, 0.07f, 0.03f});
+    b.box({-hw * 0.65f, y0 + H * 0.6f, -hl - 0.01f}, {hw * 0.18f, 0.07f, 0.03f});
+    b.color = kTaillight;
+    b.box({hw * 0.7f, y0 + H * 0.65f, hl + 0.01f}, {hw * 0.15f, 0.06f, 0.03f});
+    b.box({-hw * 0.7f, y0 + H * 0.65f, hl + 0.01f}, {hw * 0.15f, 0.06f, 0.03f});
+    b.color = kTrim;
+    b.box({0, y0 + 0.08f, -hl - 0.03f}, {hw * 0.98f, 0.09f, 0.05f});
+    b.box({0, y0 + 0.08f, hl + 0.03f}, {hw * 0.98f, 0.09f, 0.05f});
+    b.box({0, y0 + H * 0.45f, -hl - 0.015f}, {hw * 0.35f, H * 0.14f, 0.02f});
+    // Dark sills between the wheels.
+    b.box({hw + 0.01f, y0 + 0.08f, 0}, {0.02f, 0.07f, hl * 0.55f});
+    b.box({-hw - 0.01f, y0 + 0.08f, 0}, {0.02f, 0.07f, hl * 0.55f});
+
+    if (s.extras & kStripe) {
+      b.color = hex(s.accent);
+      b.box({0.22f, y1 + 0.002f, -hl * 0.45f}, {0.1f, 0.01f, hl * 0.45f});
+      b.box({-0.22f, y1 + 0.002f, -hl * 0.45f}, {0.1f, 0.01f, hl * 0.45f});
+    }
+  }
+
+  b.paint = 0;
+  const float roofY = y1 + (s.body == Body::Formula ? 0.3f : s.cabinHeight);
+  if (s.extras & kSpoiler) {
+    b.color = kTrim;
+    b.box({hw * 0.6f, y1 + 0.12f, hl - 0.25f}, {0.04f, 0.12f, 0.06f});
+    b.box({-hw * 0.6f, y1 + 0.12f, hl - 0.25f}, {0.04f, 0.12f, 0.06f});
+    b.paint = 1;
+    b.color = Color::white();
+    b.box({0, y1 + 0.26f, hl - 0.25f}, {hw * 0.85f, 0.03f, 0.18f});
+    b.paint = 0;
+  }
+  if ((s.extras & kWing) && s.body != Body::Formula) {
+    b.color = kTrim;
+    b.box({hw * 0.5f, y1 + 0.2f, hl - 0.3f}, {0.04f, 0.2f, 0.08f});
+    b.box({-hw * 0.5f, y1 + 0.2f, hl - 0.3f}, {0.04f, 0.2f, 0.08f});
+    b.color = hex(s.accent);
+    b.frustum({0, y1 + 0.4f, hl - 0.3f}, hw * 0.95f, 0.25f, hw * 0.95f, 0.12f, 0.06f, 0.1f);
+  }
+  if (s.extras & kRoofLights) {
+    b.color = kTrim;
+    b.box({0, roofY + 0.1f, -0.1f}, {hw * 0.7f, 0.05f, 0.08f});
+    b.color = kHeadlight;
+    for (int i = 0; i < 4; ++i)
+      b.box({-hw * 0.5f + static_cast<float>(i) * hw / 3, roofY + 0.12f, -0.19f}, {0.09f, 0.07f, 0.02f});
+  }
+  if (s.extras & kRoofRack) {
+    b.color = kTrim;
+    b.box({hw * 0.7f, roofY + 0.1f, 0.3f}, {0.03f, 0.03f, 0.7f});
+    b.box({-hw * 0.7f, roofY + 0.1f, 0.3f}, {0.03f, 0.03f, 0.7f});
+    b.color = hex(0x8d6e63);
+    b.box({0, roofY + 0.2f, 0.4f}, {hw * 0.5f, 0.12f, 0.35f});
+  }
+  if (s.extras & kBullBar) {
+    b.color = kChrome;
+    b.box({0, y0 + H * 0.45f, -hl - 0.14f}, {hw * 0.8f, 0.05f, 0.04f});
+    b.box({hw * 0.5f, y0 + H * 0.35f, -hl - 0.14f}, {0.04f, H * 0.35f, 0.04f});
+    b.box({-hw * 0.5f, y0 + H * 0.35f, -hl - 0.14f}, {0.04f, H * 0.35f, 0.04f});
+  }
+  if (s.extras & kSpikes) {
+    b.color = kChrome;
+    for (int i = 0; i < 5; ++i) {
+      const float x = -hw * 0.8f + static_cast<float>(i) * hw * 0.4f;
+      b.cylinder({x, y0 + H * 0.4f, -hl - 0.05f}, {x, y0 + H * 0.4f, -hl - 0.45f}, 0.07f, 5, 0);
+    }
+  }
+  if (s.extras & kArmour) {
+    b.color = hex(0x5d6d7e);
+    b.box({hw + 0.03f, y0 + H * 0.55f, 0}, {0.04f, H * 0.3f, hl * 0.7f});
+    b.box({-hw - 0.03f, y0 + H * 0.55f, 0}, {0.04f, H * 0.3f, hl * 0.7f});
+    b.color = kTrim;
+    for (int i = 0; i < 3; ++i)
+      b.box({0, y1 + 0.02f, -hl * 0.7f + static_cast<float>(i) * 0.25f}, {hw * 0.7f, 0.02f, 0.04f});
+  }
+  if (s.extras & kSpare) {
+    b.color = hex(0x1a1a1a);
+    b.cylinder({0, y0 + H * 0.55f, hl + 0.05f}, {0, y0 + H * 0.55f, hl + 0.3f}, r * 0.9f, 10);
+  }
+  if (s.extras & kSideExhaust) {
+    b.color = kChrome;
+    b.cylinder({hw + 0.08f, y0 + 0.1f, -hl * 0.3f}, {hw + 0.08f, y0 + 0.1f, hl * 0.4f}, 0.07f, 6);
+    b.cylinder({-hw - 0.08f, y0 + 0.1f, -hl * 0.3f}, {-hw - 0.08f, y0 + 0.1f, hl * 0.4f}, 0.07f, 6);
+  }
+  if (s.extras & kSnorkel) {
+    b.color = kTrim;
+    b.cylinder({hw * 0.95f, y0 + H * 0.7f, -hl * 0.35f}, {hw * 0.95f, roofY + 0.15f, -hl * 0.2f}, 0.06f, 6);
+  }
+  // Exhaust tips at the rear.
+  b.color = kChrome;
+  b.cylinder({hw * 0.45f, y0 + 0.12f, hl}, {hw * 0.45f, y0 + 0.12f, hl + 0.12f}, 0.05f, 6);
+
+  if (withWheels) {
+    CarShape shape;
+    shape.wheelRadius = r;
+    for (int i = 0; i < 4; ++i) {
+      const float x = (i % 2 == 0 ? 1.0f : -1.0f) * (hw - 0.14f);
+      const float z = (i < 2 ? -1.0f : 1.0f) * L * 0.32f;
+      wheelAt(b, {x, r, z}, r, s.body == Body::Monster ? 0.5f : 0.26f);
+    }
+  }
+}
+
+// ---- road ---------------------------------------------------------------------------------------
+
+struct ThemeColors {
+  std::uint32_t road, ground, line, wall, wallTop;
+};
+constexpr std::array<ThemeColors, static_cast<std::size_t>(RoadTheme::Count)> kTheme = {{
+    {0x3d3f44, 0x6d7b5a, 0xf0f0f0, 0xb5b5b0, 0xe0b020},  // City
+    {0x6b5a45, 0x7fa34a, 0xf5e6b0, 0x8a6a46, 0x6d5234},  // Farm
+    {0x8c7a60, 0xd8bf8a, 0xf0e0c0, 0xb08a5a, 0x8a6a42},  // Desert
+    {0x5b5648, 0x9b8a66, 0xd8c89a, 0x6b6a50, 0x4a4938},  // Warzone
+    {0x7b5f44, 0x5e7d3a, 0xeeeeee, 0x9b7b55, 0xc0392b},  // Rally
+    {0x5a5a5c, 0xe9d8a6, 0xffffff, 0x4fb0c6, 0xffffff},  // Beach
+    {0x3a3530, 0x4f4a3a, 0xb0a070, 0x5b4b3b, 0x7b241c},  // Wasteland
+    {0x38393d, 0x4d6b3a, 0xf5f5f5, 0xa0a0a0, 0xd0d0d0},  // Mountain
+    {0x46484c, 0x707478, 0xf1c40f, 0x2e86c1, 0xf1c40f},  // Port
+    {0x8a9096, 0xeef3f7, 0xd04040, 0xcfd8df, 0x2e86c1},  // Winter
+    {0x5a4a42, 0x9a7560, 0xf0f0f0, 0x8a6050, 0x6a4030},  // Rocks
+    {0x2f3034, 0x3f8f3f, 0xffffff, 0xd0d0d0, 0xe02020},  // Circuit
+    {0x6a6a6a, 0xe5d29a, 0xffffff, 0x48c9b0, 0xffffff},  // Surf
+}};
+
+const ThemeColors& themeOf(int v) {
+  return kTheme[static_cast<std::size_t>(std::clamp(v, 0, static_cast<int>(RoadTheme::Count) - 1))];
+}
+
+void tree(Builder& b, Vec3 p, float h, Color leaves, bool pine) {
+  b.color = hex(0x6d4c41);
+  b.cylinder(p, {p.x, p.y + h * 0.35f, p.z}, h * 0.05f, 5);
+  b.color = leaves;
+  if (pine) {
+    b.cylinder({p.x, p.y + h * 0.25f, p.z}, {p.x, p.y + h * 0.75f, p.z}, h * 0.28f, 7, 0);
+    b.cylinder({p.x, p.y + h * 0.5f, p.z}, {p.x, p.y + h, p.z}, h * 0.2f, 7, 0);
+  } else {
+    b.sphere({p.x, p.y + h * 0.62f, p.z}, {h * 0.3f, h * 0.32f, h * 0.3f}, 4, 7);
+  }
+}
+
+void palm(Builder& b, Vec3 p, float h) {
+  b.color = hex(0x8d6e63);
+  b.cylinder(p, {p.x + 0.6f, p.y + h, p.z}, 0.18f, 6, 0.12f);
+  b.color = hex(0x2e8b57);
+  for (int i = 0; i < 6; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / 6.0f;
+    const Vec3 top{p.x + 0.6f, p.y + h, p.z};
+    const Vec3 tip{top.x + std::cos(a) * 2.4f, top.y - 0.8f, top.z + std::sin(a) * 2.4f};
+    const Vec3 side{-std::sin(a) * 0.4f, 0, std::cos(a) * 0.4f};
+    b.tri(top, tip, top + side + (tip - top) * 0.5f, {top.x, top.y - 2, top.z});
+    b.tri(top, tip, top - side + (tip - top) * 0.5f, {top.x, top.y - 2, top.z});
+  }
+}
+
+void building(Builder& b, Vec3 p, Vec3 half, Color wall, float k) {
+  b.color = wall;
+  b.box({p.x, p.y + half.y, p.z}, half);
+  // Rows of windows on the face toward the road.
+  b.color = shade(hex(0x9ec9e8), 0.6f + 0.4f * k);
+  const float face = p.x > 0 ? p.x - half.x - 0.02f : p.x + half.x + 0.02f;
+  for (float y = 2.0f; y < half.y * 2 - 1; y += 3.0f)
+    b.box({face, p.y + y, p.z}, {0.02f, 0.6f, half.z * 0.8f});
+  b.color = shade(wall, 0.7f);
+  b.box({p.x, p.y + half.y * 2 + 0.2f, p.z}, {half.x * 1.02f, 0.2f, half.z * 1.02f});
+}
+
+// Side scenery of one segment: both sides from |x| = start to start + 50.
+void scenery(Builder& b, RoadTheme theme, float halfLen, float start) {
+  const auto t = static_cast<std::uint32_t>(theme);
+  int item = 0;
+  for (float side : {1.0f, -1.0f}) {
+    for (float z = -halfLen + 6; z < halfLen - 4; z += 14.0f) {
+      const std::uint32_t n = t * 1000u + static_cast<std::uint32_t>(item++);
+      const float r0 = hash01(n), r1 = hash01(n + 17u), r2 = hash01(n + 31u);
+      const float x = side * (start + 4 + r0 * 14);
+      const float zz = z + (r1 - 0.5f) * 6;
+      const Vec3 p{x, 0, zz};
+      switch (theme) {
+        case RoadTheme::City:
+        case RoadTheme::Circuit: {
+          if (theme == RoadTheme::Circuit) {
+            if (item % 3 == 0) {
+              // Grandstand with a crowd of dots.
+              b.color = hex(0x7f8c8d);
+              b.frustum({side * (start + 12), 0, zz}, 3, 6, 0.6f, 6, 5, 0);
+              b.color = r2 > 0.5f ? hex(0xe74c3c) : hex(0x3498db);
+              b.box({side * (start + 11), 3.5f, zz}, {0.2f, 1.0f, 5.5f});
+            } else {
+              tree(b, p, 6 + r2 * 3, hex(0x2e7d32), false);
+            }
+            break;
+          }
+          const Color walls[] = {hex(0xc7b299), hex(0x95a5a6), hex(0xd98880), hex(0x85c1e9), hex(0xf7dc6f)};
+          building(b, {side * (start + 10), 0, zz}, {6, 6 + r2 * 14, 5.5f}, walls[n % 5], r1);
+          if (item % 2 == 0) {
+            b.color = hex(0x555555);
+            b.cylinder({side * (start + 1.5f), 0, zz}, {side * (start + 1.5f), 6, zz}, 0.1f, 5);
+            b.box({side * (start + 0.9f), 6, zz}, {0.6f, 0.08f, 0.15f});
+            b.color = kHeadlight;
+            b.box({side * (start + 0.4f), 5.9f, zz}, {0.2f, 0.05f, 0.12f});
+          }
+          break;
+        }
+        case RoadTheme::Farm:
+          if (item % 5 == 0) {
+            b.color = hex(0xa93226);
+            b.box({side * (start + 16), 3, zz}, {4, 3, 6});
+            b.color = hex(0x6e2c00);
+            b.frustum({side * (start + 16), 6, zz}, 4.2f, 6.2f, 0.3f, 6.2f, 2.5f, 0);
+          } else {
+            tree(b, p, 5 + r2 * 4, hex(0x3d8b37), false);
+            b.color = hex(0xc8a951);
+            b.flat(side * (start + 1), zz - 6, side * (start + 3.5f), zz + 6, 0.02f);
+          }
+          break;
+        case RoadTheme::Desert:
+        case RoadTheme::Warzone:
+          if (item % 4 == 0) {
+            b.color = theme == RoadTheme::Desert ? hex(0xc0763a) : hex(0x8a7b5a);
+            b.frustum({side * (start + 20), 0, zz}, 8, 7, 5, 5, 7 + r2 * 8, 0);  // mesa / ruin
+          } else if (theme == RoadTheme::Desert) {
+            b.color = hex(0x4a7c3a);
+            b.cylinder(p, {x, 3.2f, zz}, 0.3f, 6);
+            b.cylinder({x, 1.5f, zz}, {x + 0.9f, 1.6f, zz}, 0.2f, 5);
+            b.cylinder({x + 0.9f, 1.5f, zz}, {x + 0.9f, 2.6f, zz}, 0.2f, 5);
+          } else {
+            b.color = hex(0x6e6a5a);
+            b.box({x, 1.2f, zz}, {2.5f, 1.2f + r2, 0.4f});
+            b.color = hex(0x3b3a30);
+            b.box({x + 1, 0.05f, zz + 3}, {1.4f, 0.05f, 1.4f});
+          }
+          break;
+        case RoadTheme::Rally:
+        case RoadTheme::Mountain:
+          if (theme == RoadTheme::Mountain && side > 0) {
+            b.color = hex(0x6d6a66);
+            b.frustum({side * (start + 14), 0, zz}, 10, 8, 4, 6, 14 + r2 * 10, 0);  // cliff
+          } else {
+            tree(b, p, 7 + r2 * 5, theme == RoadTheme::Rally ? hex(0x1e5631) : hex(0x24593a), true);
+            if (item % 3 == 0) {
+              b.color = hex(0x7b7d7d);
+              b.sphere({x - side * 4, 0.4f, zz + 2}, {1.2f, 0.8f, 1.0f}, 3, 6, 0.4f, n);
+            }
+          }
+          break;
+        case RoadTheme::Beach:
+        case RoadTheme::Surf:
+          if (side < 0 || theme == RoadTheme::Surf) {
+            palm(b, {side * (start + 3 + r0 * 3), 0, zz}, 6 + r2 * 3);
+          } else {
+            const Color huts[] = {hex(0xf5b7b1), hex(0xaed6f1), hex(0xf9e79f)};
+            b.color = huts[n % 3];
+            b.box({side * (start + 8), 1.5f, zz}, {2, 1.5f, 2});
+            b.color = hex(0xffffff);
+            b.frustum({side * (start + 8), 3, zz}, 2.4f, 2.4f, 0.2f, 0.2f, 1.5f, 0);
+          }
+          break;
+        case RoadTheme::Wasteland: {
+          b.color = hex(0x3e2f25);
+          b.cylinder(p, {x + 0.4f, 5, zz}, 0.2f, 5, 0.08f);
+          b.cylinder({x + 0.2f, 3, zz}, {x + 1.6f, 4.2f, zz + 0.4f}, 0.09f, 4, 0.03f);
+          if (item % 4 == 0) {
+            b.color = hex(0x4d4d4d);
+            b.box({side * (start + 14), 2.5f, zz}, {4, 2.5f, 4});
+            b.color = hex(0x1a1a1a);
+            b.box({side * (start + 14) - side * 4.02f, 2.5f, zz}, {0.02f, 0.8f, 1.0f});
+          }
+          break;
+        }
+        case RoadTheme::Port: {
+          const Color cont[] = {hex(0xc0392b), hex(0x2874a6), hex(0x239b56), hex(0xd68910)};
+          if (side > 0) {
+            for (int k = 0; k < 2 + static_cast<int>(r2 * 2); ++k) {
+              b.color = cont[(n + static_cast<std::uint32_t>(k)) % 4];
+              b.box({side * (start + 6), 1.3f + 2.6f * static_cast<float>(k), zz}, {1.25f, 1.3f, 6});
+            }
+          } else if (item % 3 == 0) {
+            b.color = hex(0xf1c40f);
+            b.box({side * (start + 8), 9, zz}, {0.5f, 9, 0.5f});
+            b.box({side * (start + 4), 17.5f, zz}, {5, 0.5f, 0.5f});
+          }
+          break;
+        }
+        case RoadTheme::Winter:
+          tree(b, p, 6 + r2 * 4, hex(0x2f4f3f), true);
+          b.color = hex(0xf4f8fb);
+          b.cylinder({x, 4.5f + r2 * 2, zz}, {x, 6.2f + r2 * 3, zz}, 0.9f, 7, 0);
+          if (item % 3 == 0) b.sphere({x - side * 3, 0, zz + 2}, {2.2f, 0.9f, 1.8f}, 3, 7);
+          break;
+        case RoadTheme::Rocks:
+          b.color = r2 > 0.5f ? hex(0xa0522d) : hex(0x8b5a3c);
+          b.frustum({side * (start + 10 + r0 * 10), 0, zz}, 3 + r1 * 2, 3, 1.5f, 1.5f, 10 + r2 * 18, 0.5f);
+          break;
+        case RoadTheme::Count: break;
+      }
+    }
+  }
+}
+
+void road(Builder& b, int variant, Vec3 size) {
+  const auto theme = static_cast<RoadTheme>(std::clamp(variant, 0, static_cast<int>(RoadTheme::Count) - 1));
+  const ThemeColors& c = themeOf(variant);
+  const float hw = size.x > 0 ? size.x / 2 : 12.0f;
+  const float hl = size.z > 0 ? size.z / 2 : 115.0f;
+  b.color = hex(c.road);
+  b.flat(-hw, -hl, hw, hl, 0);
+  // Edge lines.
+  b.color = hex(c.line);
+  b.flat(hw - 1.0f, -hl, hw - 0.7f, hl, 0.01f);
+  b.flat(-hw + 0.7f, -hl, -hw + 1.0f, hl, 0.01f);
+  // Shoulders, then the land or the sea.
+  b.color = shade(hex(c.ground), 0.9f);
+  b.flat(hw, -hl, hw + 3, hl, -0.02f);
+  b.flat(-hw - 3, -hl, -hw, hl, -0.02f);
+  const bool sea = theme == RoadTheme::Surf || theme == RoadTheme::Port;
+  b.color = hex(c.ground);
+  b.flat(hw + 3, -hl, hw + 80, hl, -0.05f);
+  b.color = sea ? hex(0x2e86c1) : hex(c.ground);
+  b.flat(-hw - 80, -hl, -hw - 3, hl, sea ? -0.4f : -0.05f);
+  if (theme == RoadTheme::Beach) {
+    b.color = hex(0x48c9b0);
+    b.flat(hw + 30, -hl, hw + 80, hl, -0.03f);
+  }
+  if (theme == RoadTheme::Circuit) {
+    // Red and white kerbs.
+    for (float z = -hl; z < hl; z += 4) {
+      b.color = (static_cast<int>((z + hl) / 4) % 2) ? hex(0xe02020) : hex(0xffffff);
+      b.flat(hw - 0.7f, z, hw, z + 4, 0.015f);
+      b.flat(-hw, z, -hw + 0.7f, z + 4, 0.015f);
+    }
+  }
+  scenery(b, theme, hl, hw + 3);
+}
+
+void roadBorder(Builder& b, int variant, Vec3 size) {
+  const ThemeColors& c = themeOf(variant);
+  const float hl = size.z > 0 ? size.z / 2 : 115.0f;
+  const float h = size.y > 0 && size.y != 1 ? size.y : 1.1f;
+  b.paint = 0;
+  b.color = hex(c.wall);
+  b.frustum({0, 0, 0}, 0.45f, hl, 0.25f, hl, h, 0);
+  // Stripes on the top rail, every 4 m.
+  for (float z = -hl; z < hl; z += 8) {
+    b.color = hex(c.wallTop);
+    b.box({0, h + 0.05f, z + 2}, {0.27f, 0.06f, 2});
+    b.color = shade(hex(c.wall), 0.75f);
+    b.box({0, h + 0.05f, z + 6}, {0.27f, 0.06f, 2});
+  }
+}
+
+void roadMarking(Builder& b, Vec3 size) {
+  const float hl = size.z > 0 ? size.z / 2 : 115.0f;
+  b.color = hex(0xf4f4f4);
+  for (float z = -hl; z + 3 <= hl; z += 8) b.flat(-0.15f, z, 0.15f, z + 3.5f, 0.012f);
+}
+
+void arrows(Builder& b) {
+  // Three chevrons on the ground pointing toward +x, each a pair of slanted bars.
+  b.paint = 1;
+  b.color = Color::white();
+  for (int i = 0; i < 3; ++i) {
+    const float x = -3.0f + static_cast<float>(i) * 3.0f;
+    const float y = 0.03f;
+    b.quad({x, y, -2.2f}, {x + 0.9f, y, -2.2f}, {x + 2.2f, y, 0}, {x + 1.3f, y, 0}, {x + 1, -1, -1});
+    b.quad({x + 1.3f, y, 0}, {x + 2.2f, y, 0}, {x + 0.9f, y, 2.2f}, {x, y, 2.2f}, {x + 1, -1, 1});
+  }
+}
+
+// ---- obstacles ----------------------------------------------------------------------------------
+
+void humanoid(Builder& b, Color skin, Color shirt, Color legs, bool armsForward, float lean) {
+  b.at({0, 0, 0}, 0, lean);
+  b.color = legs;
+  b.box({0.16f, 0.45f, 0}, {0.11f, 0.45f, 0.12f});
+  b.box({-0.16f, 0.45f, 0}, {0.11f, 0.45f, 0.12f});
+  b.color = shirt;
+  b.frustum({0, 0.9f, 0}, 0.3f, 0.16f, 0.34f, 0.18f, 0.65f, 0);
+  b.color = skin;
+  b.box({0, 1.78f, 0}, {0.16f, 0.19f, 0.16f});
+  if (armsForward) {
+    b.box({0.42f, 1.42f, -0.28f}, {0.08f, 0.08f, 0.32f});
+    b.box({-0.42f, 1.38f, -0.3f}, {0.08f, 0.08f, 0.32f});
+  } else {
+    b.box({0.42f, 1.2f, 0}, {0.08f, 0.32f, 0.08f});
+    b.box({-0.42f, 1.2f, 0}, {0.08f, 0.32f, 0.08f});
+  }
+  b.color = hex(0x111111);
+  b.box({0.07f, 1.82f, -0.161f}, {0.03f, 0.03f, 0.01f});
+  b.box({-0.07f, 1.82f, -0.161f}, {0.03f, 0.03f, 0.01f});
+  b.reset();
+}
+
+void obstacle(Builder& b, MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Cone:
+      b.color = hex(0x222222);
+      b.box({0, 0.03f, 0}, {0.32f, 0.03f, 0.32f});
+      b.color = hex(0xff6a00);
+      b.cylinder({0, 0.06f, 0}, {0, 0.9f, 0}, 0.25f, 10, 0.03f);
+      b.color = hex(0xffffff);
+      b.cylinder({0, 0.4f, 0}, {0, 0.55f, 0}, 0.168f, 10, 0.135f, false);
+      break;
+    case MeshKind::Barrier:
+      b.color = hex(0xeeeeee);
+      for (float x : {-1.0f, 1.0f}) {
+        b.box({x, 0.5f, 0}, {0.06f, 0.5f, 0.06f});
+        b.box({x, 0.03f, 0}, {0.08f, 0.03f, 0.35f});
+      }
+      for (int i = 0; i < 6; ++i) {
+        b.color = i % 2 ? hex(0xffffff) : hex(0xd62020);
+        b.box({-1.05f + static_cast<float>(i) * 0.42f + 0.21f, 0.85f, -0.07f}, {0.21f, 0.14f, 0.03f});
+      }
+      b.color = hex(0xffc300);
+      b.box({-1, 1.06f, 0}, {0.07f, 0.05f, 0.07f});
+      break;
+    case MeshKind::Taxi: {
+      Style s = kStyles[1];
+      s.extras = kNone;
+      b.paint = 0;
+      carBody(b, s, true);
+      // Paint the whole body yellow: rebuild painted parts as yellow by tinting afterwards.
+      break;
+    }
+    case MeshKind::HayBale:
+      b.color = hex(0xe3c16f);
+      b.cylinder({-0.7f, 0.65f, 0}, {0.7f, 0.65f, 0}, 0.65f, 12);
+      b.color = hex(0xb8954a);
+      b.cylinder({-0.3f, 0.65f, 0}, {-0.25f, 0.65f, 0}, 0.66f, 12, -1, false);
+      b.cylinder({0.25f, 0.65f, 0}, {0.3f, 0.65f, 0}, 0.66f, 12, -1, false);
+      break;
+    case MeshKind::Tractor:
+      b.color = hex(0x2e8b2e);
+      b.box({0, 0.9f, -0.6f}, {0.55f, 0.45f, 1.0f});
+      b.color = hex(0x1f1f1f);
+      b.box({0, 1.9f, 0.5f}, {0.7f, 0.05f, 0.6f});
+      for (float x : {-0.65f, 0.65f}) b.box({x, 1.45f, 0.5f}, {0.04f, 0.45f, 0.04f});
+      b.color = hex(0x2e8b2e);
+      b.box({0, 0.75f, 0.5f}, {0.6f, 0.35f, 0.55f});
+      b.color = hex(0x333333);
+      b.cylinder({0.3f, 1.35f, -1.2f}, {0.3f, 2.1f, -1.2f}, 0.06f, 6);
+      b.color = hex(0x151515);
+      b.cylinder({0.72f, 0.8f, 0.55f}, {1.12f, 0.8f, 0.55f}, 0.8f, 12);
+      b.cylinder({-1.12f, 0.8f, 0.55f}, {-0.72f, 0.8f, 0.55f}, 0.8f, 12);
+      b.cylinder({0.55f, 0.42f, -1.3f}, {0.8f, 0.42f, -1.3f}, 0.42f, 10);
+      b.cylinder({-0.8f, 0.42f, -1.3f}, {-0.55f, 0.42f, -1.3f}, 0.42f, 10);
+      b.color = hex(0xf1c40f);
+      b.cylinder({0.9f, 0.8f, 0.55f}, {1.14f, 0.8f, 0.55f}, 0.42f, 10);
+      b.cylinder({-1.14f, 0.8f, 0.55f}, {-0.9f, 0.8f, 0.55f}, 0.42f, 10);
+      break;
+    case MeshKind::Fence:
+      b.color = hex(0x8b5a2b);
+      for (float x : {-1.4f, 0.0f, 1.4f}) b.box({x, 0.55f, 0}, {0.08f, 0.55f, 0.08f});
+      b.color = hex(0xa0693a);
+      b.box({0, 0.85f, -0.09f}, {1.55f, 0.07f, 0.03f});
+      b.box({0, 0.45f, -0.09f}, {1.55f, 0.07f, 0.03f});
+      break;
+    case MeshKind::Cactus:
+      b.color = hex(0x3f7f3a);
+      b.cylinder({0, 0, 0}, {0, 2.4f, 0}, 0.28f, 8);
+      b.sphere({0, 2.4f, 0}, {0.28f, 0.2f, 0.28f}, 3, 8);
+      b.cylinder({0, 1.0f, 0}, {0.7f, 1.05f, 0}, 0.17f, 6);
+      b.cylinder({0.7f, 1.0f, 0}, {0.7f, 1.8f, 0}, 0.17f, 6);
+      b.cylinder({0, 1.4f, 0}, {-0.6f, 1.45f, 0}, 0.15f, 6);
+      b.cylinder({-0.6f, 1.4f, 0}, {-0.6f, 2.0f, 0}, 0.15f, 6);
+      break;
+    case MeshKind::Rock:
+      b.color = hex(0x85807a);
+      b.sphere({0, 0.45f, 0}, {0.9f, 0.6f, 0.8f}, 4, 7, 0.45f, 7);
+      break;
+    case MeshKind::Boulder:
+      b.color = hex(0x8a6a55);
+      b.sphere({0, 1.1f, 0}, {1.6f, 1.3f, 1.5f}, 5, 8, 0.4f, 11);
+      break;
+    case MeshKind::Barrel:
+      b.color = hex(0x1f5fa8);
+      b.cylinder({0, 0, 0}, {0, 1.0f, 0}, 0.34f, 12);
+      b.color = hex(0xd0d0d0);
+      for (float y : {0.3f, 0.7f}) b.cylinder({0, y, 0}, {0, y + 0.05f, 0}, 0.355f, 12, -1, false);
+      b.color = hex(0xf1c40f);
+      b.cylinder({0, 0.42f, 0}, {0, 0.58f, 0}, 0.345f, 12, -1, false);
+      break;
+    case MeshKind::TankTrap:
+      b.color = hex(0x4a4d50);
+      b.at({0, 0.7f, 0}, 0, 0, 45);
+      b.box({}, {0.9f, 0.09f, 0.09f});
+      b.at({0, 0.7f, 0}, 0, 0, -45);
+      b.box({}, {0.9f, 0.09f, 0.09f});
+      b.at({0, 0.7f, 0}, 0, 45, 0);
+      b.box({}, {0.09f, 0.09f, 0.9f});
+      b.reset();
+      break;
+    case MeshKind::Sandbag:
+      for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 4 - row; ++i) {
+          b.color = (i + row) % 2 ? hex(0xb8a57a) : hex(0xa8956a);
+          const float x = -1.05f + static_cast<float>(row) * 0.35f + static_cast<float>(i) * 0.7f;
+          b.sphere({x, 0.2f + static_cast<float>(row) * 0.33f, 0}, {0.36f, 0.18f, 0.3f}, 3, 6);
+        }
+      break;
+    case MeshKind::Tyre:
+      for (int i = 0; i < 3; ++i) {
+        b.color = hex(0x1b1b1b);
+        b.torus({0, 0.16f + static_cast<float>(i) * 0.3f, 0}, 0.42f, 0.15f, 12, 5);
+      }
+      break;
+    case MeshKind::TyreWall:
+      for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 3; ++i) {
+          b.color = (c + i) % 2 ? hex(0xd62020) : hex(0xf0f0f0);
+          b.torus({-1.35f + static_cast<float>(c) * 0.9f, 0.16f + static_cast<float>(i) * 0.3f, 0}, 0.36f, 0.14f, 10, 4);
+        }
+      break;
+    case MeshKind::Log:
+      b.color = hex(0x6d4c33);
+      b.cylinder({-1.6f, 0.35f, 0}, {1.6f, 0.35f, 0}, 0.35f, 9);
+      b.color = hex(0xc49a6c);
+      b.cylinder({1.6f, 0.35f, 0}, {1.62f, 0.35f, 0}, 0.3f, 9);
+      b.cylinder({-1.62f, 0.35f, 0}, {-1.6f, 0.35f, 0}, 0.3f, 9);
+      break;
+    case MeshKind::Parasol: {
+      b.color = hex(0xdddddd);
+      b.cylinder({0, 0, 0}, {0, 2.3f, 0}, 0.05f, 5);
+      for (int i = 0; i < 8; ++i) {
+        b.color = i % 2 ? hex(0xffffff) : hex(0xe74c3c);
+        const float a0 = 2 * kPi * static_cast<float>(i) / 8, a1 = 2 * kPi * static_cast<float>(i + 1) / 8;
+        b.tri({0, 2.6f, 0}, {std::cos(a0) * 1.4f, 2.0f, std::sin(a0) * 1.4f}, {std::cos(a1) * 1.4f, 2.0f, std::sin(a1) * 1.4f},
+              {0, 1.0f, 0});
+      }
+      b.color = hex(0x2e86c1);
+      b.box({0.8f, 0.12f, 0.4f}, {0.35f, 0.12f, 0.8f});
+      break;
+    }
+    case MeshKind::Surfboard:
+      b.at({0, 0, 0}, 0, 0, 8);
+      b.color = hex(0x5dade2);
+      b.sphere({0, 1.1f, 0}, {0.3f, 1.1f, 0.06f}, 5, 8);
+      b.color = hex(0xf4d03f);
+      b.box({0, 1.1f, -0.055f}, {0.05f, 0.9f, 0.01f});
+      b.reset();
+      break;
+    case MeshKind::Crate:
+      b.color = hex(0xb7894a);
+      b.box({0, 0.6f, 0}, {0.6f, 0.6f, 0.6f});
+      b.color = hex(0x7d5a2c);
+      for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) b.box({sx * 0.56f, 0.6f, sz * 0.56f}, {0.06f, 0.61f, 0.06f});
+      b.box({0, 0.6f, -0.605f}, {0.56f, 0.06f, 0.01f});
+      break;
+    case MeshKind::Zombie:
+      humanoid(b, hex(0x7fb069), hex(0x5d4e6d), hex(0x3b3b58), true, -8);
+      b.color = hex(0x8b0000);
+      b.box({0.1f, 1.3f, -0.185f}, {0.12f, 0.08f, 0.01f});
+      break;
+    case MeshKind::Wreck: {
+      Style s = kStyles[1];
+      s.extras = kNone;
+      b.at({0, 0, 0}, 15, 0, 6);
+      carBody(b, s, false);
+      b.paint = 0;
+      b.color = hex(0x1a1a1a);
+      b.cylinder({0.75f, 0.25f, -1.3f}, {0.95f, 0.25f, -1.3f}, 0.28f, 8);
+      b.cylinder({-0.95f, 0.3f, 1.3f}, {-0.75f, 0.3f, 1.3f}, 0.3f, 8);
+      b.color = hex(0x4a4a4a);
+      b.sphere({0.2f, 1.4f, -0.8f}, {0.5f, 0.3f, 0.5f}, 3, 6, 0.5f, 3);
+      b.reset();
+      break;
+    }
+    case MeshKind::Container:
+      b.color = hex(0xc0392b);
+      b.box({0, 1.3f, 0}, {1.25f, 1.3f, 3.0f});
+      b.color = hex(0x922b21);
+      for (int i = 0; i < 12; ++i) {
+        const float z = -2.75f + static_cast<float>(i) * 0.5f;
+        b.box({1.26f, 1.3f, z}, {0.02f, 1.2f, 0.06f});
+        b.box({-1.26f, 1.3f, z}, {0.02f, 1.2f, 0.06f});
+      }
+      break;
+    case MeshKind::Forklift:
+      b.color = hex(0xf1c40f);
+      b.box({0, 0.7f, 0.3f}, {0.6f, 0.45f, 0.9f});
+      b.color = hex(0x1f1f1f);
+      b.box({0, 2.1f, 0.4f}, {0.6f, 0.04f, 0.6f});
+      for (float x : {-0.55f, 0.55f}) b.box({x, 1.6f, 0.9f}, {0.04f, 0.5f, 0.04f});
+      b.color = hex(0x555555);
+      for (float x : {-0.35f, 0.35f}) b.box({x, 1.3f, -0.65f}, {0.05f, 1.2f, 0.05f});
+      for (float x : {-0.3f, 0.3f}) b.box({x, 0.12f, -1.15f}, {0.07f, 0.03f, 0.5f});
+      b.color = hex(0x151515);
+      for (float x : {-0.62f, 0.62f})
+        for (float z : {-0.3f, 0.9f}) b.cylinder({x - 0.1f, 0.3f, z}, {x + 0.1f, 0.3f, z}, 0.3f, 8);
+      break;
+    case MeshKind::Snowman:
+      b.color = hex(0xf7fbff);
+      b.sphere({0, 0.55f, 0}, {0.6f, 0.55f, 0.6f}, 5, 9);
+      b.sphere({0, 1.35f, 0}, {0.42f, 0.4f, 0.42f}, 5, 9);
+      b.sphere({0, 1.95f, 0}, {0.3f, 0.28f, 0.3f}, 4, 8);
+      b.color = hex(0xe67e22);
+      b.cylinder({0, 1.95f, -0.28f}, {0, 1.95f, -0.6f}, 0.06f, 5, 0);
+      b.color = hex(0x1b1b1b);
+      b.cylinder({0, 2.18f, 0}, {0, 2.2f, 0}, 0.38f, 10);
+      b.cylinder({0, 2.2f, 0}, {0, 2.55f, 0}, 0.24f, 10);
+      b.box({0.1f, 2.02f, -0.27f}, {0.03f, 0.03f, 0.02f});
+      b.box({-0.1f, 2.02f, -0.27f}, {0.03f, 0.03f, 0.02f});
+      b.color = hex(0xc0392b);
+      b.torus({0, 1.7f, 0}, 0.3f, 0.07f, 10, 4);
+      b.color = hex(0x6d4c41);
+      b.cylinder({0.35f, 1.4f, 0}, {1.0f, 1.8f, 0}, 0.04f, 4);
+      b.cylinder({-0.35f, 1.4f, 0}, {-1.0f, 1.75f, 0}, 0.04f, 4);
+      break;
+    case MeshKind::IceBlock:
+      b.color = hex(0xaee3f5);
+      b.frustum({0, 0, 0}, 0.8f, 0.7f, 0.65f, 0.6f, 1.3f, 0.05f);
+      b.color = hex(0xe8f8ff);
+      b.frustum({0.1f, 1.3f, 0}, 0.5f, 0.4f, 0.2f, 0.2f, 0.4f, 0);
+      break;
+    case MeshKind::Buoy:
+      b.color = hex(0xe74c3c);
+      b.cylinder({0, 0, 0}, {0, 0.8f, 0}, 0.55f, 10, 0.45f);
+      b.color = hex(0xffffff);
+      b.cylinder({0, 0.35f, 0}, {0, 0.5f, 0}, 0.52f, 10, 0.49f, false);
+      b.color = hex(0x333333);
+      b.cylinder({0, 0.8f, 0}, {0, 1.6f, 0}, 0.06f, 5);
+      b.color = hex(0xf1c40f);
+      b.sphere({0, 1.7f, 0}, {0.14f, 0.14f, 0.14f}, 3, 6);
+      break;
+    default: break;
+  }
+}
+
+// ---- pickups and track objects ------------------------------------------------------------------
+
+void pickup(Builder& b, MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Coin:
+      // Faces the camera (its flat sides toward +-z), centred on the object.
+      b.color = hex(0xf5c518);
+      b.cylinder({0, 0, -0.08f}, {0, 0, 0.08f}, 0.6f, 14);
+      b.color = hex(0xffe27a);
+      b.cylinder({0, 0, -0.1f}, {0, 0, 0.1f}, 0.38f, 14);
+      b.color = hex(0xc99a06);
+      b.box({0, 0, -0.105f}, {0.07f, 0.22f, 0.01f});
+      b.box({0, 0, 0.105f}, {0.07f, 0.22f, 0.01f});
+      break;
+    case MeshKind::Turn360: {
+      b.paint = 1;
+      b.color = Color::white();
+      b.at({0, 0, 0}, 0, 90);
+      b.torus({}, 0.8f, 0.14f, 18, 5, 0.82f);
+      // The arrow head at the open end.
+      const float a = 2 * kPi * 0.82f;
+      const Vec3 tip{std::cos(a) * 0.8f, 0, std::sin(a) * 0.8f};
+      const Vec3 t{-std::sin(a), 0, std::cos(a)};
+      const Vec3 rdir{std::cos(a), 0, std::sin(a)};
+      b.tri(tip + rdir * 0.4f, tip - rdir * 0.4f, tip + t * 0.5f, {0, 1, 0});
+      b.tri(tip + rdir * 0.4f, tip - rdir * 0.4f, tip + t * 0.5f, {0, -1, 0});
+      b.reset();
+      b.paint = 0;
+      b.color = hex(0xffffff);
+      b.sphere({0, 0, 0}, {0.25f, 0.25f, 0.25f}, 3, 6);
+      break;
+    }
+    case MeshKind::Shield: {
+      // A heater shield, facing the camera.
+      b.paint = 1;
+      b.color = Color::white();
+      const std::array<Vec3, 6> outline = {Vec3{-0.6f, 0.6f, 0}, Vec3{0.6f, 0.6f, 0}, Vec3{0.6f, 0.0f, 0},
+                                           Vec3{0.3f, -0.5f, 0}, Vec3{0, -0.75f, 0}, Vec3{-0.3f, -0.5f, 0}};
+      for (float side : {-0.12f, 0.12f})
+        for (std::size_t i = 1; i + 1 < outline.size() + 1; ++i) {
+          const Vec3 a = outline[0], c1 = outline[i], c2 = outline[(i + 1) % outline.size()];
+          if (i + 1 == outline.size() + 0) {
+          }
+          b.tri(a + Vec3{0, 0, side}, c1 + Vec3{0, 0, side}, c2 + Vec3{0, 0, side}, {0, 0, -side});
+        }
+      for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Vec3 a = outline[i], c = outline[(i + 1) % outline.size()];
+        b.quad(a + Vec3{0, 0, -0.12f}, c + Vec3{0, 0, -0.12f}, c + Vec3{0, 0, 0.12f}, a + Vec3{0, 0, 0.12f}, {0, 0, 0});
+      }
+      b.paint = 0;
+      b.color = hex(0xffffff);
+      b.box({0, 0.05f, -0.13f}, {0.08f, 0.45f, 0.02f});
+      b.box({0, 0.2f, -0.13f}, {0.38f, 0.08f, 0.02f});
+      b.box({0, 0.05f, 0.13f}, {0.08f, 0.45f, 0.02f});
+      b.box({0, 0.2f, 0.13f}, {0.38f, 0.08f, 0.02f});
+      break;
+    }
+    case MeshKind::Hide:
+      // A ghost: objects vanish.
+      b.paint = 1;
+      b.color = Color::white();
+      b.sphere({0, 0.2f, 0}, {0.55f, 0.55f, 0.5f}, 5, 10);
+      b.cylinder({0, 0.2f, 0}, {0, -0.6f, 0}, 0.55f, 10, 0.6f, false);
+      b.paint = 0;
+      b.color = hex(0x111111);
+      b.sphere({0.2f, 0.35f, -0.45f}, {0.1f, 0.14f, 0.06f}, 3, 6);
+      b.sphere({-0.2f, 0.35f, -0.45f}, {0.1f, 0.14f, 0.06f}, 3, 6);
+      break;
+    case MeshKind::Pillar:
+      b.color = hex(0x2c3e50);
+      b.cylinder({0, 0, 0}, {0, 0.15f, 0}, 0.7f, 10);
+      for (int i = 0; i < 6; ++i) {
+        b.color = i % 2 ? hex(0xffffff) : hex(0xe67e22);
+        b.cylinder({0, 0.15f + static_cast<float>(i) * 0.5f, 0}, {0, 0.65f + static_cast<float>(i) * 0.5f, 0},
+                   0.3f - static_cast<float>(i) * 0.02f, 10, 0.28f - static_cast<float>(i) * 0.02f, false);
+      }
+      b.color = hex(0x2c3e50);
+      b.cylinder({0, 3.15f, 0}, {0, 3.3f, 0}, 0.4f, 10, 0.25f);
+      break;
+    case MeshKind::Ball: {
+      // A football: light and dark faces.
+      const int rings = 6, segs = 10;
+      for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < segs; ++j) {
+          b.color = ((i + j) % 3 == 0) ? hex(0x1b1b1b) : hex(0xf4f4f4);
+          auto p = [&](int ii, int jj) {
+            const float th = kPi * static_cast<float>(ii) / rings, ph = 2 * kPi * static_cast<float>(jj) / segs;
+            return Vec3{0.5f * std::sin(th) * std::cos(ph), 0.5f * std::cos(th), 0.5f * std::sin(th) * std::sin(ph)};
+          };
+          b.quad(p(i, j), p(i, j + 1), p(i + 1, j + 1), p(i + 1, j), {0, 0, 0});
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---- effects ------------------------------------------------------------------------------------
+
+void effect(Builder& b, MeshKind kind, MeshData& m) {
+  switch (kind) {
+    case MeshKind::CrashEffect: {
+      m.animation = MeshData::Animation::Burst;
+      m.transparent = true;
+      b.hasPiece = true;
+      for (int i = 0; i < 28; ++i) {
+        const auto n = static_cast<std::uint32_t>(i);
+        const float a = hash01(n) * 2 * kPi, e = hash01(n + 99u) * 1.3f, r = 0.4f + hash01(n + 7u) * 1.4f;
+        const Vec3 c{std::cos(a) * std::cos(e) * r, 0.6f + std::sin(e) * r, std::sin(a) * std::cos(e) * r};
+        b.piece = c;
+        b.seed = hash01(n + 55u);
+        if (i < 18) {
+          const Color fire[] = {hex(0xffd54f, 0.9f), hex(0xff8f00, 0.85f), hex(0xe53935, 0.8f)};
+          b.color = fire[i % 3];
+          const float s = 0.35f + hash01(n + 3u) * 0.5f;
+          b.sphere(c, {s, s, s}, 3, 6);
+        } else {
+          b.color = hex(i % 2 ? 0x333333 : 0x5d4037, 1);
+          b.box(c, {0.15f, 0.08f, 0.2f});
+        }
+      }
+      break;
+    }
+    case MeshKind::CrashFigure:
+      humanoid(b, hex(0xf0c8a0), hex(0xe74c3c), hex(0x2c3e50), false, 0);
+      b.color = hex(0xf1c40f);
+      b.cylinder({0, 1.95f, 0}, {0, 2.02f, 0}, 0.26f, 8);  // cap
+      b.cylinder({0, 2.02f, 0}, {0, 2.12f, 0}, 0.17f, 8);
+      break;
+    case MeshKind::ShieldEffect:
+      m.animation = MeshData::Animation::Pulse;
+      m.transparent = true;
+      b.paint = 1;
+      b.color = {0.45f, 0.85f, 1.0f, 0.32f};
+      b.sphere({0, 0.9f, 0}, {1.6f, 1.3f, 2.9f}, 6, 12);
+      break;
+    case MeshKind::ExhaustFlame:
+      m.animation = MeshData::Animation::Flicker;
+      m.transparent = true;
+      b.color = hex(0xff6d00, 0.75f);
+      b.cylinder({0, 0, 0}, {0, 0, 0.9f}, 0.16f, 8, 0);
+      b.color = hex(0xffe082, 0.9f);
+      b.cylinder({0, 0, 0.02f}, {0, 0, 0.5f}, 0.09f, 8, 0);
+      b.color = hex(0x40c4ff, 0.8f);
+      b.cylinder({0, 0, 0}, {0, 0, 0.12f}, 0.12f, 8, 0.1f);
+      break;
+    case MeshKind::TyreSmoke:
+      m.animation = MeshData::Animation::Puffs;
+      m.transparent = true;
+      b.hasPiece = true;
+      for (int i = 0; i < 10; ++i) {
+        const auto n = static_cast<std::uint32_t>(i) + 300u;
+        const Vec3 c{(hash01(n) - 0.5f) * 0.8f, 0.3f, (hash01(n + 5u)) * 1.2f};
+        b.piece = c;
+        b.seed = static_cast<float>(i) / 10.0f;
+        const float g = 0.8f + hash01(n + 9u) * 0.15f;
+        b.color = {g, g, g, 0.55f};
+        b.sphere(c, {0.45f, 0.4f, 0.45f}, 3, 6);
+      }
+      break;
+    case MeshKind::Confetti: {
+      m.animation = MeshData::Animation::Fall;
+      m.transparent = true;
+      b.hasPiece = true;
+      const Color cols[] = {hex(0xe74c3c), hex(0xf1c40f), hex(0x2ecc71), hex(0x3498db), hex(0x9b59b6), hex(0xff66cc)};
+      for (int i = 0; i < 160; ++i) {
+        const auto n = static_cast<std::uint32_t>(i) + 700u;
+        const Vec3 c{(hash01(n) - 0.5f) * 16, (hash01(n + 1u) - 0.5f) * 10, (hash01(n + 2u) - 0.5f) * 2};
+        b.piece = c;
+        b.seed = hash01(n + 3u);
+        b.color = cols[i % 6];
+        const float w = 0.12f, h = 0.2f;
+        b.quad(c + Vec3{-w, -h, 0}, c + Vec3{w, -h, 0}, c + Vec3{w, h, 0}, c + Vec3{-w, h, 0}, c + Vec3{0, 0, 1});
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void magentaBox(Builder& b) {
+  b.color = hex(0xff00ff);
+  b.box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+}
+
+}  // namespace
+
+// ---- dispatch -----------------------------------------------------------------------------------
+
+bool meshBakesSize(MeshKind kind) {
+  return kind == MeshKind::Road || kind == MeshKind::RoadBorder || kind == MeshKind::RoadMarking;
+}
+
+void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
+  out.vertices.clear();
+  out.animation = MeshData::Animation::None;
+  out.transparent = false;
+  Builder b(out);
+  switch (kind) {
+    case MeshKind::None: break;
+    case MeshKind::Box: b.paint = 1; b.box({0, 0, 0}, {0.5f, 0.5f, 0.5f}); break;
+    case MeshKind::Sphere: b.paint = 1; b.sphere({0, 0, 0}, {0.5f, 0.5f, 0.5f}, 6, 10); break;
+    case MeshKind::Cylinder: b.paint = 1; b.cylinder({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, 12); break;
+    case MeshKind::Car: carBody(b, styleOf(variant), false); break;
+    case MeshKind::Wheel: {
+      const Style& s = styleOf(variant);
+      wheelAt(b, {0, 0, 0}, s.wheelRadius, s.body == Body::Monster ? 0.5f : 0.26f);
+      break;
+    }
+    case MeshKind::SecretCar: {
+      Style s = kStyles[22];
+      carBody(b, s, true);
+      // The body paint of the secret car is gold.
+      for (auto& v : out.vertices)
+        if (v.paint > 0) {
+          v.color = hex(0xffc107);
+          v.paint = 0;
+        }
+      break;
+    }
+    case MeshKind::Road: road(b, variant, size); break;
+    case MeshKind::RoadBorder: roadBorder(b, variant, size); break;
+    case MeshKind::RoadMarking: roadMarking(b, size); break;
+    case MeshKind::Arrow: arrows(b); break;
+    case MeshKind::Taxi:
+      obstacle(b, kind);
+      for (auto& v : out.vertices)
+        if (v.paint > 0) {
+          v.color = hex(0xf4c20d);
+          v.paint = 0;
+        }
+      b.color = hex(0x222222);
+      b.box({0, 1.5f, 0.1f}, {0.35f, 0.12f, 0.18f});
+      b.color = hex(0xffffff);
+      b.box({0, 1.5f, 0.1f}, {0.3f, 0.08f, 0.19f});
+      for (int i = 0; i < 8; ++i) {
+        b.color = i % 2 ? hex(0x111111) : hex(0xf4f4f4);
+        b.box({0.91f, 0.75f, -1.0f + static_cast<float>(i) * 0.28f}, {0.01f, 0.06f, 0.14f});
+        b.box({-0.91f, 0.75f, -1.0f + static_cast<float>(i) * 0.28f}, {0.01f, 0.06f, 0.14f});
+      }
+      break;
+    case MeshKind::Cone: case MeshKind::Barrier: case MeshKind::HayBale: case MeshKind::Tractor:
+    case MeshKind::Fence: case MeshKind::Cactus: case MeshKind::Rock: case MeshKind::Barrel:
+    case MeshKind::TankTrap: case MeshKind::Sandbag: case MeshKind::Tyre: case MeshKind::Log:
+    case MeshKind::Parasol: case MeshKind::Surfboard: case MeshKind::Crate: case MeshKind::Zombie:
+    case MeshKind::Wreck: case MeshKind::Container: case MeshKind::Forklift: case MeshKind::Snowman:
+    case MeshKind::IceBlock: case MeshKind::Boulder: case MeshKind::TyreWall: case MeshKind::Buoy:
+      obstacle(b, kind);
+      if (kind == MeshKind::Wreck)
+        for (auto& v : out.vertices)
+          if (v.paint > 0) {
+            v.color = hex(0x6e4a35);
+            v.paint = 0;
+          }
+      break;
+    case MeshKind::Coin: case MeshKind::Turn360: case MeshKind::Shield: case MeshKind::Hide:
+    case MeshKind::Pillar: case MeshKind::Ball:
+      pickup(b, kind);
+      break;
+    case MeshKind::CrashEffect: case MeshKind::CrashFigure: case MeshKind::ShieldEffect:
+    case MeshKind::ExhaustFlame: case MeshKind::TyreSmoke: case MeshKind::Confetti:
+      effect(b, kind, out);
+      break;
+    case MeshKind::Count: break;
+  }
+  if (out.vertices.empty() && kind != MeshKind::None) magentaBox(b);
+}
+
+// ---- looks --------------------------------------------------------------------------------------
+
+CarShape carShape(int carIndex) {
+  const Style& s = styleOf(carIndex);
+  CarShape c;
+  c.length = s.length;
+  c.width = s.width;
+  c.wheelRadius = s.wheelRadius;
+  c.wheelWidth = s.body == Body::Monster ? 0.5f : 0.26f;
+  c.wheelBase = s.length * 0.64f;
+  c.track = (s.width / 2 - 0.14f) * 2;
+  return c;
+}
+
+Vec3 carWheelPosition(int carIndex, int wheel) {
+  const CarShape c = carShape(carIndex);
+  const float x = (wheel % 2 == 0 ? 1.0f : -1.0f) * c.track / 2;
+  const float z = (wheel < 2 ? -1.0f : 1.0f) * c.wheelBase / 2;
+  return {x, c.wheelRadius, z};
+}
+
+RoadTheme roadThemeOf(std::string_view name) {
+  static constexpr std::pair<std::string_view, RoadTheme> kNames[] = {
+      {"city", RoadTheme::City},         {"farm", RoadTheme::Farm},       {"desert", RoadTheme::Desert},
+      {"warzone", RoadTheme::Warzone},   {"rally", RoadTheme::Rally},     {"beach", RoadTheme::Beach},
+      {"wasteland", RoadTheme::Wasteland}, {"mountain", RoadTheme::Mountain}, {"port", RoadTheme::Port},
+      {"winter", RoadTheme::Winter},     {"rocks", RoadTheme::Rocks},     {"circuit", RoadTheme::Circuit},
+      {"surf", RoadTheme::Surf}};
+  if (name.rfind("road/", 0) == 0) name.remove_prefix(5);
+  const auto dash = name.find('-');
+  const std::string_view theme = name.substr(0, dash);
+  for (const auto& [n, t] : kNames)
+    if (n == theme) return t;
+  return RoadTheme::City;
+}
+
+SceneLook lookForScene(std::string_view scene) {
+  auto look = [](std::uint32_t top, std::uint32_t horizon, std::uint32_t fog, float fogStart, float fogEnd,
+                 Vec3 sunDir, std::uint32_t sun, std::uint32_t ambient) {
+    SceneLook l;
+    l.skyTop = hex(top);
+    l.horizon = hex(horizon);
+    l.fog = hex(fog);
+    l.fogStart = fogStart;
+    l.fogEnd = fogEnd;
+    l.sunDirection = sunDir;
+    l.sun = hex(sun);
+    l.ambient = hex(ambient);
+    return l;
+  };
+  struct Entry {
+    std::string_view name;
+    SceneLook look;
+  };
+  static const Entry kLooks[] = {
+      {"City", look(0x3a7bd5, 0xbfe0f5, 0xc4dcec, 40, 150, {0.4f, -1, -0.5f}, 0xfff4e0, 0x6a7080)},
+      {"Bridge", look(0x5b86a8, 0xd6e4ee, 0xcfdde8, 30, 140, {-0.3f, -0.8f, -0.6f}, 0xfff0d8, 0x707888)},
+      {"Farmland", look(0x4aa3df, 0xf3efc9, 0xe8e6c6, 45, 150, {0.5f, -1, -0.3f}, 0xfff1c8, 0x707a60)},
+      {"Touge", look(0x3b2a5a, 0xf39c5a, 0xd8866a, 30, 140, {-0.6f, -0.35f, -0.8f}, 0xffb070, 0x5a4a6a)},
+      {"Wardesert", look(0x8a7a5a, 0xd8b27a, 0xc9a46e, 20, 120, {0.3f, -0.7f, -0.5f}, 0xffd8a0, 0x6a5a48)},
+      {"Zombieland", look(0x141e18, 0x4a5a48, 0x3c4a3e, 10, 100, {0.2f, -1, 0.4f}, 0x9fb59a, 0x3a4a40)},
+      {"Desert", look(0x2f8fd8, 0xf5dfa8, 0xf0d8a8, 50, 150, {0.2f, -1, -0.2f}, 0xfff0c0, 0x7a6a58)},
+      {"Rally", look(0x6f7f8a, 0xbcc3c4, 0xaeb6b6, 25, 130, {0.4f, -1, -0.4f}, 0xe8e8e0, 0x6a7070)},
+      {"Port", look(0x4f6d8a, 0xb8c8d6, 0xa9bac9, 30, 140, {-0.5f, -0.9f, -0.4f}, 0xf0f0f0, 0x687480)},
+      {"AuBeach", look(0x1eb4e6, 0xc8f2f4, 0xc8eef0, 50, 150, {0.3f, -1, -0.6f}, 0xffffe8, 0x78888a)},
+      {"RusWinter", look(0x9aa8b4, 0xe6ecf0, 0xe2e8ec, 15, 110, {0.3f, -0.8f, -0.5f}, 0xf4f8ff, 0x8a96a2)},
+      {"SurfSpot", look(0x2a5a9a, 0xffc98a, 0xf3c49a, 40, 150, {-0.7f, -0.4f, -0.6f}, 0xffc890, 0x70687a)},
+      {"Formula1", look(0x1f6fc8, 0xd8ecf8, 0xd0e4f2, 50, 150, {0.5f, -1, -0.3f}, 0xffffff, 0x707880)},
+      {"SkyRocks", look(0x5a3a8a, 0xf3a6c8, 0xe0a0c0, 30, 140, {0.6f, -0.6f, -0.6f}, 0xffd0e0, 0x6a5a7a)},
+  };
+  for (const auto& e : kLooks)
+    if (e.name == scene) return e.look;
+  return look(0x1d2b53, 0x5a6fa8, 0x5a6fa8, 40, 150, {0.3f, -1, -0.5f}, 0xfff4e0, 0x707890);  // menus
+}
+
+// ---- visuals on templates -----------------------------------------------------------------------
+
+void attachVisuals(TemplateLibrary& templates, const GameData& data) {
+  (void)templates;
+  (void)data;
+}
+
+}  // namespace brak::content

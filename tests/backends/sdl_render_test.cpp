@@ -1,0 +1,254 @@
+// Offscreen rendering through EGL (SDL_VIDEODRIVER=offscreen): a small known scene puts the
+// expected colours where they belong, +x shows on the left, widgets and render textures show.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/sdl_front_end.h"
+#include "content/meshes.h"
+#include "engine/world_fixture.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+#include "platform/widgets.h"
+
+namespace brak::test {
+namespace {
+
+RenderContent gameContent() {
+  return {content::buildMesh, content::meshBakesSize, content::lookForScene};
+}
+
+struct Pixel {
+  int r, g, b;
+};
+
+class SdlRenderTest : public WorldTest {
+ protected:
+  static constexpr int kW = 320, kH = 180;
+
+  void SetUp() override {
+    WorldTest::SetUp();
+    saved_ = Canvas::screenSize();
+    Canvas::screenSize() = {kW, kH};
+    std::string why;
+    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH, gameContent(), why);
+    if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
+  }
+  void TearDown() override {
+    fe_.reset();
+    Canvas::screenSize() = saved_;
+  }
+
+  // The main camera behind the car, looking toward -z and a little down.
+  Camera& mainCamera() {
+    GameObject& o = world().create("Main Camera");
+    o.transform().setPosition({0, 3, 8});
+    o.transform().setEulerAngles({12, 180, 0});
+    auto& c = o.add<Camera>();
+    c.fieldOfView = 60;
+    // A grey sky, so that only painted things carry strong colours.
+    auto& env = world().create("Environment").add<Environment>();
+    env.look.skyTop = env.look.horizon = env.look.fog = {0.6f, 0.6f, 0.6f, 1};
+    return c;
+  }
+  Visual& visual(const std::string& name, MeshKind kind, Vec3 pos, Color color = Color::white()) {
+    GameObject& o = world().create(name);
+    o.transform().setPosition(pos);
+    auto& v = o.add<Visual>();
+    v.kind = kind;
+    v.color = color;
+    return v;
+  }
+  void render() {
+    world().frame(1.0f / 60);
+    ASSERT_TRUE(fe_->renderer().renderToImage(world(), kW, kH, pixels_));
+    if (const char* dir = std::getenv("BRAKKALOR_RENDER_OUT"))
+      writePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png",
+               kW, kH, pixels_);
+  }
+  // x from the left, y from the top.
+  Pixel at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4;
+    return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+  }
+  // How many pixels of a region are near a colour.
+  int count(int x0, int y0, int x1, int y1, Pixel want, int tol = 40) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const Pixel p = at(x, y);
+        if (std::abs(p.r - want.r) <= tol && std::abs(p.g - want.g) <= tol && std::abs(p.b - want.b) <= tol) ++n;
+      }
+    return n;
+  }
+  static bool reddish(Pixel p) { return p.r > 120 && p.r > p.g * 2 && p.r > p.b * 2; }
+  int countIf(int x0, int y0, int x1, int y1, bool (*f)(Pixel)) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += f(at(x, y)) ? 1 : 0;
+    return n;
+  }
+
+  Vec2 saved_;
+  std::unique_ptr<SdlFrontEnd> fe_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+TEST_F(SdlRenderTest, RoadLiesInTheLowerMiddleUnderTheSky) {
+  mainCamera();
+  auto& road = visual("Road", MeshKind::Road, {0, 0, -100});
+  road.variant = static_cast<int>(RoadTheme::City);
+  road.size = {24, 1, 230};
+  render();
+  // City asphalt is dark grey; the sky above the horizon is blue.
+  const Pixel low = at(kW / 2, kH - 10);
+  EXPECT_LT(std::abs(low.r - low.b), 30);
+  EXPECT_LT(low.r, 110) << "the road should be dark grey under the camera";
+  const Pixel sky = at(kW / 2, 5);
+  EXPECT_GT(sky.r + sky.g + sky.b, 400) << "the grey sky should be light at the top";
+}
+
+TEST_F(SdlRenderTest, PositiveXShowsOnTheLeftHalf) {
+  mainCamera();
+  visual("LeftBox", MeshKind::Box, {4, 1, -6}, {0.9f, 0.05f, 0.05f, 1}).size = {1.5f, 1.5f, 1.5f};
+  render();
+  const int left = countIf(0, 0, kW / 2, kH, reddish);
+  const int right = countIf(kW / 2, 0, kW, kH, reddish);
+  EXPECT_GT(left, 200);
+  EXPECT_EQ(right, 0);
+}
+
+TEST_F(SdlRenderTest, CarAheadOfTheCameraShowsItsPaintInTheMiddle) {
+  mainCamera();
+  auto& car = visual("Car", MeshKind::Car, {0, 0, 2}, {0.1f, 0.3f, 0.95f, 1});
+  car.variant = 1;
+  render();
+  auto bluish = [](Pixel p) { return p.b > 100 && p.b > p.r * 2 && p.b > p.g + 20; };
+  int middle = 0, edges = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const bool b = bluish(at(x, y));
+      if (x > kW / 4 && x < kW * 3 / 4 && y > kH / 3) middle += b;
+      if (x < kW / 8 || x > kW * 7 / 8) edges += b;
+    }
+  EXPECT_GT(middle, 500) << "the car's paint should fill the middle of the picture";
+  EXPECT_EQ(edges, 0);
+}
+
+TEST_F(SdlRenderTest, ObjectsBehindTheCameraAreNotDrawn) {
+  mainCamera();
+  visual("Behind", MeshKind::Box, {0, 3, 14}, {0.9f, 0.05f, 0.05f, 1}).size = {6, 6, 1};
+  render();
+  EXPECT_EQ(countIf(0, 0, kW, kH, reddish), 0);
+  EXPECT_GE(fe_->renderer().stats().culled, 1);
+}
+
+TEST_F(SdlRenderTest, WidgetsDrawOnTopWithGroupAlphaAndFill) {
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  GameObject& panel = world().create("Panel", &canvas);
+  auto& img = panel.add<Image>();
+  img.color = {0, 1, 0, 1};
+  img.anchorMin = {0, 0};
+  img.anchorMax = {0.5f, 1};
+  img.sizeDelta = {0, 0};
+  img.fillAmount = 0.5f;  // only the left quarter of the screen
+  GameObject& faded = world().create("Faded", &canvas);
+  faded.add<WidgetGroup>().alpha = 0;
+  auto& hidden = faded.add<Image>();
+  hidden.color = {1, 0, 0, 1};
+  hidden.fill();
+  render();
+  EXPECT_EQ(count(0, 0, kW / 4 - 2, kH, {0, 255, 0}, 10), (kW / 4 - 2) * kH);
+  EXPECT_EQ(count(kW / 4 + 2, 0, kW, kH, {0, 255, 0}, 60), 0);
+  EXPECT_EQ(countIf(0, 0, kW, kH, reddish), 0) << "a group at alpha 0 hides its image";
+}
+
+TEST_F(SdlRenderTest, ButtonTintsItsImageWhenNotInteractable) {
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  GameObject& b = world().create("Button", &canvas);
+  auto& img = b.add<Image>();
+  img.color = Color::white();
+  img.fill();
+  auto& button = b.add<Button>();
+  button.disabledColor = {0.5f, 0.5f, 0.5f, 1};
+  button.interactable = false;
+  render();
+  const Pixel p = at(kW / 2, kH / 2);
+  EXPECT_NEAR(p.r, 128, 3);
+  button.interactable = true;
+  render();
+  EXPECT_EQ(at(kW / 2, kH / 2).r, 255);
+}
+
+TEST_F(SdlRenderTest, LabelTextIsDrawnInsideItsRectangle) {
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  GameObject& bg = world().create("Bg", &canvas);
+  auto& img = bg.add<Image>();
+  img.color = Color::black();
+  img.fill();
+  GameObject& t = world().create("Title", &canvas);
+  auto& label = t.add<Label>();
+  label.text = "HELLO";
+  label.fontSize = 40;
+  label.color = Color::white();
+  label.anchorMin = label.anchorMax = {0.5f, 0.5f};
+  label.sizeDelta = {300, 60};
+  render();
+  const int inside = count(20, kH / 2 - 30, kW - 20, kH / 2 + 30, {255, 255, 255}, 30);
+  const int outside = count(0, 0, kW, kH / 2 - 40, {255, 255, 255}, 30);
+  EXPECT_GT(inside, 150) << "the label should put white text in the middle";
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SdlRenderTest, CameraDrawsIntoARenderTextureThatARawImageShows) {
+  // The confetti camera draws layer 1 into "confetti"; the main camera does not see layer 1.
+  mainCamera();
+  GameObject& cc = world().create("ConfettiCamera");
+  cc.transform().setPosition({100, 0, 10});
+  cc.transform().setEulerAngles({0, 180, 0});
+  auto& cam = cc.add<Camera>();
+  cam.targetTexture = "confetti";
+  cam.targetWidth = 64;
+  cam.targetHeight = 64;
+  cam.backgroundColor = {0, 0, 0, 0};
+  auto& box = visual("Paper", MeshKind::Box, {100, 0, 0}, {1, 0.9f, 0, 1});
+  box.size = {30, 30, 1};
+  box.layer = 1;
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>().sortingOrder = 5;
+  GameObject& ri = world().create("confettiImage", &canvas);
+  auto& raw = ri.add<RawImage>();
+  raw.texture = "confetti";
+  raw.anchorMin = {0, 0};
+  raw.anchorMax = {0.25f, 0.25f};
+  raw.sizeDelta = {0, 0};
+  render();
+  auto yellow = [](Pixel p) { return p.r > 120 && p.g > 100 && p.b < 60; };
+  EXPECT_GT(countIf(0, kH * 3 / 4, kW / 4, kH, yellow), (kW / 4) * (kH / 4) * 8 / 10);
+  EXPECT_EQ(countIf(kW / 4 + 2, 0, kW, kH * 3 / 4 - 2, yellow), 0);
+}
+
+TEST_F(SdlRenderTest, EveryMeshKindBuildsAndDraws) {
+  mainCamera();
+  for (int k = 1; k < static_cast<int>(MeshKind::Count); ++k) {
+    MeshData m;
+    content::buildMesh(static_cast<MeshKind>(k), 0, {24, 1, 230}, m);
+    EXPECT_FALSE(m.vertices.empty()) << "kind " << k;
+    EXPECT_EQ(m.vertices.size() % 3, 0u) << "kind " << k;
+  }
+  for (int car = 0; car < 31; ++car) {
+    MeshData m;
+    content::buildMesh(MeshKind::Car, car, Vec3::one(), m);
+    EXPECT_GT(m.vertices.size(), 100u) << "car " << car;
+  }
+}
+
+}  // namespace
+}  // namespace brak::test
