@@ -24,14 +24,14 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace brak::test {
 namespace {
 
-using FrameAllocation = SpawnerTest;
+using SpawnerFrameAllocation = SpawnerTest;
 
 struct Track {
   const char* name;
   std::vector<std::string> obstacles;
 };
 
-TEST_F(FrameAllocation, RunningTheTrackAllocatesNothing) {
+TEST_F(SpawnerFrameAllocation, RunningTheTrackAllocatesNothing) {
   for (const Track& t :
        {Track{"avoidance", {"obstacle/cone"}}, Track{"collect", {"obstacle/snowman", "obstacle/iceblock"}}}) {
     SCOPED_TRACE(t.name);

@@ -12,7 +12,7 @@
 namespace brak::test {
 namespace {
 
-using Obstacles = SpawnerTest;
+using ObstaclePlacement = SpawnerTest;
 
 const std::vector<std::string> kZombieTrack = {"obstacle/zombie", "obstacle/wreck"};
 const std::vector<std::string> kFullCollectTrack = {
@@ -66,11 +66,11 @@ TEST_P(Spacing, FirstRecycleGoesBeyondTheWindow) {
   EXPECT_FLOAT_EQ(spawner->beginObstacle, 20.0f + static_cast<float>(c.distance));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Spacing,
+INSTANTIATE_TEST_SUITE_P(Track, Spacing,
                          ::testing::Values(SpacingCase{0, 20, 220}, SpacingCase{5, 20, 220},
                                            SpacingCase{6, 15, 170}, SpacingCase{40, 15, 170}));
 
-TEST_F(Obstacles, ObstacleTemplatesCarryTheirTagsAndTriggerVolumes) {
+TEST_F(ObstaclePlacement, ObstacleTemplatesCarryTheirTagsAndTriggerVolumes) {
   start(testCar({"obstacle/cone", "obstacle/zombie", "obstacle/snowman"}));
   const struct {
     const char* name;
@@ -89,7 +89,7 @@ TEST_F(Obstacles, ObstacleTemplatesCarryTheirTagsAndTriggerVolumes) {
   EXPECT_TRUE(walk->hasState("Zombie_Walk"));
 }
 
-TEST_F(Obstacles, EveryRoadAndObstacleTheCatalogueNamesIsRegistered) {
+TEST_F(ObstaclePlacement, EveryRoadAndObstacleTheCatalogueNamesIsRegistered) {
   auto loaded = loadGameData(BRAKKALOR_DATA);
   ASSERT_TRUE(loaded) << loaded.error;
   content::registerTrackTemplates(scenes, templates, *loaded.value);
@@ -144,11 +144,11 @@ TEST_P(CollectRows, TenRowsHoldSixCollectablesAndFourToAvoid) {
   for (const GameObject* o : spawner->obstaclesAvoid) EXPECT_TRUE(o->compareTag("Obstacle"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CollectRows,
+INSTANTIATE_TEST_SUITE_P(Track, CollectRows,
                          ::testing::Values(CollectCase{&kZombieTrack, "Zombie"},
                                            CollectCase{&kFullCollectTrack, "Snowman"}));
 
-TEST_F(Obstacles, FullCollectListUsesTemplatesInTheirOrder) {
+TEST_F(ObstaclePlacement, FullCollectListUsesTemplatesInTheirOrder) {
   start(testCar(kFullCollectTrack));
   const char* expected[] = {"obstacle/snowman", "obstacle/snowman", "obstacle/snowman",  "obstacle/snowman",
                             "obstacle/snowman", "obstacle/snowman", "obstacle/iceblock", "obstacle/wreck",
@@ -158,7 +158,7 @@ TEST_F(Obstacles, FullCollectListUsesTemplatesInTheirOrder) {
     EXPECT_EQ(spawner->levelObstacles[static_cast<std::size_t>(i)]->name(), expected[i]);
 }
 
-TEST_F(Obstacles, NoScoreAndNothingShownBeforeTheStartTap) {
+TEST_F(ObstaclePlacement, NoScoreAndNothingShownBeforeTheStartTap) {
   start();
   for (int i = 0; i < 12; ++i) recycleOne();
   EXPECT_EQ(gm->score, 0);
@@ -172,7 +172,7 @@ TEST_F(Obstacles, NoScoreAndNothingShownBeforeTheStartTap) {
   EXPECT_TRUE(next->activeSelf());
 }
 
-TEST_F(Obstacles, CollectModeScoresNothingForRecycling) {
+TEST_F(ObstaclePlacement, CollectModeScoresNothingForRecycling) {
   start(testCar(kZombieTrack));
   gm->isGameStarted = true;
   for (int i = 0; i < 12; ++i) recycleOne();
@@ -182,7 +182,7 @@ TEST_F(Obstacles, CollectModeScoresNothingForRecycling) {
   EXPECT_EQ(shown, 10);
 }
 
-TEST_F(Obstacles, HidingKeepsRecycledObstaclesHiddenButScoring) {
+TEST_F(ObstaclePlacement, HidingKeepsRecycledObstaclesHiddenButScoring) {
   start();
   gm->isGameStarted = true;
   for (int i = 0; i < 3; ++i) recycleOne();
@@ -208,7 +208,7 @@ TEST_F(Obstacles, HidingKeepsRecycledObstaclesHiddenButScoring) {
   EXPECT_EQ(gm->score, 8);
 }
 
-TEST_F(Obstacles, TurnStretchPutsFiveRowsExactlyOnTheEdges) {
+TEST_F(ObstaclePlacement, TurnStretchPutsFiveRowsExactlyOnTheEdges) {
   start();
   gm->isGameStarted = true;
   spawner->is360 = true;
@@ -233,7 +233,7 @@ TEST_F(Obstacles, TurnStretchPutsFiveRowsExactlyOnTheEdges) {
   EXPECT_TRUE(inside);
 }
 
-TEST_F(Obstacles, PillarStretchKeepsFourRowsOnTheSideOfThePillar) {
+TEST_F(ObstaclePlacement, PillarStretchKeepsFourRowsOnTheSideOfThePillar) {
   start();
   gm->isGameStarted = true;
   spawner->isPillar = true;
@@ -278,11 +278,11 @@ TEST_P(WallTapWindow, ObstaclesToAvoidKeepOffTheWallSide) {
   EXPECT_FALSE(spawner->is360);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WallTapWindow,
+INSTANTIATE_TEST_SUITE_P(Track, WallTapWindow,
                          ::testing::Values(WindowCase{false, 3, -14, 0}, WindowCase{false, 4, 0, 14},
                                            WindowCase{true, 3, -11.3f, -3}, WindowCase{true, 4, 3, 11.3f}));
 
-TEST_F(Obstacles, RecycledObstaclesToAvoidGetARandomSpin) {
+TEST_F(ObstaclePlacement, RecycledObstaclesToAvoidGetARandomSpin) {
   start();
   gm->isGameStarted = true;
   std::set<int> spins;
@@ -297,7 +297,7 @@ TEST_F(Obstacles, RecycledObstaclesToAvoidGetARandomSpin) {
   EXPECT_GT(spins.size(), 1u);
 }
 
-TEST_F(Obstacles, ShownRecyclesPaceCoinsPillarsAndTurns) {
+TEST_F(ObstaclePlacement, ShownRecyclesPaceCoinsPillarsAndTurns) {
   start();
   gm->isGameStarted = true;
   for (int i = 0; i < 10; ++i) recycleOne();  // every obstacle shown once
@@ -309,7 +309,7 @@ TEST_F(Obstacles, ShownRecyclesPaceCoinsPillarsAndTurns) {
   EXPECT_EQ(spawner->beginTurn360, spawner->beginCoin);
 }
 
-TEST_F(Obstacles, AZombieStartsWalkingWhenItBecomesTheNextShownRow) {
+TEST_F(ObstaclePlacement, AZombieStartsWalkingWhenItBecomesTheNextShownRow) {
   start(testCar(kZombieTrack));
   gm->isGameStarted = true;
   for (int i = 0; i < 10; ++i) recycleOne();  // all shown now
@@ -327,7 +327,7 @@ TEST_F(Obstacles, AZombieStartsWalkingWhenItBecomesTheNextShownRow) {
   EXPECT_GT(walking, 0);
 }
 
-TEST_F(Obstacles, ShuffleKeepsEveryEntry) {
+TEST_F(ObstaclePlacement, ShuffleKeepsEveryEntry) {
   start();
   std::vector<GameObject*> a(spawner->levelObstacles.begin(), spawner->levelObstacles.end());
   const std::set<GameObject*> before(a.begin(), a.end());

@@ -12,9 +12,9 @@
 namespace brak::test {
 namespace {
 
-using Ring = SpawnerTest;
+using RoadRing = SpawnerTest;
 
-TEST_F(Ring, SceneStartLaysThirteenSegmentsAndShowsTheFirstTwo) {
+TEST_F(RoadRing, SceneStartLaysThirteenSegmentsAndShowsTheFirstTwo) {
   start();
   ASSERT_EQ(spawner->roads.size(), 13u);
   std::vector<int> all(13);
@@ -51,7 +51,7 @@ TEST_F(Ring, SceneStartLaysThirteenSegmentsAndShowsTheFirstTwo) {
   }
 }
 
-TEST_F(Ring, SceneStartCreatesTheCarFromTheRecordsTemplate) {
+TEST_F(RoadRing, SceneStartCreatesTheCarFromTheRecordsTemplate) {
   start();
   ASSERT_NE(spawner->currentCar, nullptr);
   EXPECT_EQ(spawner->currentCar->name(), "car/Tester");
@@ -62,7 +62,7 @@ TEST_F(Ring, SceneStartCreatesTheCarFromTheRecordsTemplate) {
   EXPECT_EQ(spawner->currentCar->transform().localScale(), Vec3::one());
 }
 
-TEST_F(Ring, OneRespawnWhenTheDistancePassesBeginPlus205) {
+TEST_F(RoadRing, OneRespawnWhenTheDistancePassesBeginPlus205) {
   start();
   driveTo(205);
   EXPECT_EQ(spawner->begin, 0);
@@ -101,7 +101,7 @@ bool wallsCover(const SpawnManagerCity& s, float z, float margin) {
   return false;
 }
 
-TEST_F(Ring, TheCarAlwaysDrivesBetweenShownWalls) {
+TEST_F(RoadRing, TheCarAlwaysDrivesBetweenShownWalls) {
   start();
   gm->isGameStarted = true;
   for (float z = 0; z < 3000; z += 0.75f) {
@@ -113,7 +113,7 @@ TEST_F(Ring, TheCarAlwaysDrivesBetweenShownWalls) {
   }
 }
 
-TEST_F(Ring, NoWallTapBeforeTheStartTapAndNeverTwoInARow) {
+TEST_F(RoadRing, NoWallTapBeforeTheStartTapAndNeverTwoInARow) {
   start();
   float z = 0;
   for (int i = 0; i < 40; ++i) {
@@ -162,11 +162,11 @@ TEST_P(WallTapDelay, EveryDelayPlusOnethWallTapDrawIsAccepted) {
   EXPECT_EQ(expected.next(), random.next()) << "the draw count differs from " << c.draws;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WallTapDelay,
+INSTANTIATE_TEST_SUITE_P(Track, WallTapDelay,
                          ::testing::Values(DelayCase{0, 0, 1}, DelayCase{2, 0, 3}, DelayCase{2, 1, 2},
                                            DelayCase{2, 2, 1}));
 
-TEST_F(Ring, AfterAWallTapSegmentOnlyNormalSegmentsAreDrawn) {
+TEST_F(RoadRing, AfterAWallTapSegmentOnlyNormalSegmentsAreDrawn) {
   start();
   gm->isGameStarted = true;
   for (int i = 0; i < 50; ++i) {
@@ -176,7 +176,7 @@ TEST_F(Ring, AfterAWallTapSegmentOnlyNormalSegmentsAreDrawn) {
   }
 }
 
-TEST_F(Ring, FirstGameForcesAWallTapRightAfterTheStartTap) {
+TEST_F(RoadRing, FirstGameForcesAWallTapRightAfterTheStartTap) {
   store.setInt(keys::kGameStartedFirstTime, 1);
   start();
   ASSERT_TRUE(spawner->isGameStartedFirstTime);
@@ -187,7 +187,7 @@ TEST_F(Ring, FirstGameForcesAWallTapRightAfterTheStartTap) {
   EXPECT_TRUE(spawner->isFirstWallTap);
 }
 
-TEST_F(Ring, FirstGameDrawBeforeTheStartTapIsNormalAndEndsTheForcedWallTap) {
+TEST_F(RoadRing, FirstGameDrawBeforeTheStartTapIsNormalAndEndsTheForcedWallTap) {
   store.setInt(keys::kGameStartedFirstTime, 1);
   start();
   driveTo(206);
@@ -195,7 +195,7 @@ TEST_F(Ring, FirstGameDrawBeforeTheStartTapIsNormalAndEndsTheForcedWallTap) {
   EXPECT_TRUE(spawner->isFirstWallTap);
 }
 
-TEST_F(Ring, ShownWallTapTutorialMeansNoForcedWallTap) {
+TEST_F(RoadRing, ShownWallTapTutorialMeansNoForcedWallTap) {
   store.setInt(keys::kGameStartedFirstTime, 1);
   store.setInt(keys::kShownWallTapTutorial, 1);
   start();
@@ -225,11 +225,11 @@ TEST_P(Subscriptions, OnlyARecordWithBothPowerUpsListensToRunEvents) {
   EXPECT_FALSE(gm->OnTutorialWallTap.hasSubscribers());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Subscriptions,
+INSTANTIATE_TEST_SUITE_P(Track, Subscriptions,
                          ::testing::Values(FlagsCase{true, true}, FlagsCase{true, false},
                                            FlagsCase{false, true}, FlagsCase{false, false}));
 
-TEST_F(Ring, TemporaryGiftChoosesTheLentCar) {
+TEST_F(RoadRing, TemporaryGiftChoosesTheLentCar) {
   LevelSettings owned = testCar({"obstacle/cone"});
   LevelSettings lent = testCar({"obstacle/taxi"});
   lent.carName = "Lent";
@@ -241,7 +241,7 @@ TEST_F(Ring, TemporaryGiftChoosesTheLentCar) {
   EXPECT_EQ(spawner->levelObstacles.front()->name(), "obstacle/taxi");
 }
 
-TEST_F(Ring, CarIndexOutOfRangeFallsBackToTheFirstCarWithOneLogLine) {
+TEST_F(RoadRing, CarIndexOutOfRangeFallsBackToTheFirstCarWithOneLogLine) {
   std::vector<std::string> lines;
   const LogSink previous = setLogSink([&](std::string_view l) { lines.emplace_back(l); });
   store.setInt(keys::kCurrentCar, 7);
@@ -254,7 +254,7 @@ TEST_F(Ring, CarIndexOutOfRangeFallsBackToTheFirstCarWithOneLogLine) {
             1);
 }
 
-TEST_F(Ring, ARecordWithoutRoadsLeavesAnEmptyTrackWithoutFailing) {
+TEST_F(RoadRing, ARecordWithoutRoadsLeavesAnEmptyTrackWithoutFailing) {
   LevelSettings car = testCar();
   car.roads.clear();
   start(car);

@@ -13,7 +13,7 @@
 namespace brak::test {
 namespace {
 
-using TraceRoad = SpawnerTest;
+using RoadTrace = SpawnerTest;
 
 std::vector<nlohmann::json> readLines(const std::filesystem::path& p) {
   std::vector<nlohmann::json> out;
@@ -22,7 +22,7 @@ std::vector<nlohmann::json> readLines(const std::filesystem::path& p) {
   return out;
 }
 
-TEST_F(TraceRoad, ReportsTheRingOnlyWhileASpawnerExists) {
+TEST_F(RoadTrace, ReportsTheRingOnlyWhileASpawnerExists) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("trace_road_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                      std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".jsonl");
