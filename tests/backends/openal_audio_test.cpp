@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +197,44 @@ TEST(OpenAlSpeakers, OpenWithEveryClipUploaded) {
   const auto v = speakers->openVoice("carEngine");
   speakers->play(v, bank.carEngineClips[1], true);
   EXPECT_EQ(speakers->state(v), State::Playing);
+}
+
+// Run in a child process by the test below: opens the default device with whatever drivers the
+// environment names, and writes the log to stderr as the game does.
+TEST(OpenAlSpeakersChild, OpenTheDefaultDevice) {
+  if (!std::getenv("BRAK_OPENAL_CHILD")) GTEST_SKIP() << "run by OpenAlAudioNoDevice.AFreshProcessLogsOneLine";
+  setLogSink({});
+  const AudioClip clip = tone("coinSound", 0.1f);
+  auto speakers = openSpeakers({&clip});
+  std::printf("speakers=%d\n", speakers ? 1 : 0);
+}
+
+TEST(OpenAlAudioNoDevice, AFreshProcessLogsOneLine) {
+  // No driver that exists: OpenAL Soft finds no device at all, as on a machine without a card.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "ALSOFT_DRIVERS=no-such-driver BRAK_OPENAL_CHILD=1 '" + self +
+                          "' --gtest_filter=OpenAlSpeakersChild.OpenTheDefaultDevice 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  ASSERT_EQ(pclose(p), 0) << out;
+  EXPECT_NE(out.find("speakers=0"), std::string::npos) << out;
+  // The child's own lines, without the test runner's.
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find('\n', at);
+    std::string line = out.substr(at, end - at);
+    at = end == std::string::npos ? out.size() : end + 1;
+    if (line.empty() || line[0] == '[' || line.rfind("Running main", 0) == 0 || line.rfind("Note:", 0) == 0 ||
+        line.rfind("speakers=", 0) == 0)
+      continue;
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u) << out;
+  EXPECT_EQ(lines[0], "audio: no sound device; the game runs silent");
 }
 
 TEST(OpenAlAudioNoDevice, RunsSilentAndLogsOneLine) {
