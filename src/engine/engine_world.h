@@ -45,6 +45,7 @@ class EngineWorld final : public World {
   const SceneLoad& loadSceneInBackground(std::string_view name) override;
   void quit() override { quit_ = true; }
   void trace(std::string_view event) override;
+  bool isTracing() const override { return tracing_; }
   Event<>& frameStarted() override { return frameStarted_; }
 
   // ---- frame loop

@@ -64,6 +64,9 @@ class World {
 
   // Adds an entry to this frame's trace (a no-op unless a trace is being written).
   virtual void trace(std::string_view event) = 0;
+  // Whether trace entries are kept: callers that must build an entry's text ask first, so that a
+  // run without a trace allocates nothing for it.
+  virtual bool isTracing() const = 0;
 
   // Device services (audio, physics queries, native layer, web, leaderboard...) by interface
   // type. The app provides them before the first scene loads; game code asks for them and must
