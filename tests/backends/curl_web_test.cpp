@@ -239,8 +239,8 @@ class RequestServerTest : public test::WorldTest {
     world().loadSceneNow("Boot");
   }
   void TearDown() override {
+    web.reset();  // before the world whose frame-start event it listens to
     world_.reset();
-    web.reset();
     Const::SERVER_URL.clear();
   }
   // Runs RequestServer on the bridge to its end.

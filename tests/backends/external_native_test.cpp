@@ -59,8 +59,8 @@ class ExternalTest : public test::WorldTest {
     std::ofstream(dir / "layer.sh") << kScript;
   }
   void TearDown() override {
+    layer.reset();  // before the world whose frame-start event it listens to
     world_.reset();
-    layer.reset();
     fs::remove_all(dir);
   }
   void start(const std::string& command) {
@@ -147,6 +147,7 @@ TEST_F(ExternalTest, ACommandThatCannotStartIsLoggedAndMessagesAreDropped) {
     EXPECT_FALSE(layer->started()) << command;
     EXPECT_TRUE(log.contains("native layer: cannot")) << command;
     EXPECT_TRUE(log.contains("native layer: not running; message dropped: {\"cmd\":\"2\",\"exit\":\"0\"}")) << command;
+    layer.reset();
     world_.reset();
   }
 }
