@@ -36,4 +36,20 @@ void fadeEnds(Buffer& b, float inSeconds, float outSeconds) {
   for (int i = 0; i < fo; ++i) b[static_cast<std::size_t>(n - 1 - i)] *= static_cast<float>(i) / fo;
 }
 
+void startAtZeroCrossing(Buffer& loop, int maxShift) {
+  const std::size_t n = loop.size();
+  if (n < 2) return;
+  const std::size_t limit = std::min(n, static_cast<std::size_t>(std::max(maxShift, 1)));
+  std::size_t best = 0;
+  float bestLevel = std::fabs(loop[0]);
+  for (std::size_t k = 0; k < limit; ++k) {
+    const float before = loop[(k + n - 1) % n];
+    if ((before < 0) != (loop[k] < 0) && std::fabs(loop[k]) < bestLevel) {
+      best = k;
+      bestLevel = std::fabs(loop[k]);
+    }
+  }
+  std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(best), loop.end());
+}
+
 }  // namespace brak::synth

@@ -217,6 +217,9 @@ struct Decay {
 void normalise(Buffer& b, float peak);
 // Linear fades at both ends, in seconds.
 void fadeEnds(Buffer& b, float inSeconds, float outSeconds);
+// Turns a loop round (a circular shift, so it stays seamless) to start at the zero crossing nearest
+// to silence within its first `maxShift` samples: playing it from silence does not click.
+void startAtZeroCrossing(Buffer& loop, int maxShift);
 // Soft saturation.
 inline float softClip(float x) { return x / (1.0f + std::fabs(x)); }
 

@@ -164,6 +164,7 @@ Buffer engineLoop(const EngineVoice& e, double seconds) {
   const Buffer noise = noiseTable(n, e.seed + 7);
   Buffer b = renderEngine(e, n, n / 4, pos, [](int) { return 1.0f; }, noise, cycles);
   normalise(b, kEnginePeak);
+  startAtZeroCrossing(b, n);
   return b;
 }
 
@@ -720,6 +721,7 @@ Buffer musicLoop(const MusicStyle& s) {
   loopEcho(lead, 3 * step, 0.3f, 0.3f);
   for (std::size_t i = 0; i < b.size(); ++i) b[i] += lead[i];
   normalise(b, 0.8f);
+  startAtZeroCrossing(b, samplesFor(0.02));  // a shift of at most 20 ms: the beat stays put
   return b;
 }
 

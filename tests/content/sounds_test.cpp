@@ -149,8 +149,10 @@ TEST(Sounds, LoopsJoinWithoutAClickAndOneShotsStartAndEndQuiet) {
     const float first = c->samples.front(), last = c->samples.back();
     if (isLoopClip(b, *c)) {
       ++loops;
-      // The step from the last sample back to the first is no sharper than the clip's own.
+      // The step from the last sample back to the first is no sharper than the clip's own, and
+      // starting it from silence does not click either.
       EXPECT_LE(std::fabs(last - first), sharpStep(*c));
+      EXPECT_LT(std::fabs(first), 0.05f);
     } else {
       EXPECT_LT(std::fabs(first), 0.02f);
       EXPECT_LT(std::fabs(last), 0.02f);
