@@ -388,6 +388,9 @@ void carBody(Builder& b, const Style& s, bool withWheels) {
   }
 
   b.paint = 0;
+  // A dark patch on the ground keeps the car on the road.
+  b.color = hex(0x161618);
+  b.flat(-hw * 1.05f, -hl * 1.02f, hw * 1.05f, hl * 1.02f, 0.015f);
   const float roofY = y1 + (s.body == Body::Formula ? 0.3f : s.cabinHeight);
   if (s.extras & kSpoiler) {
     b.color = kTrim;
@@ -671,10 +674,10 @@ void road(Builder& b, int variant, Vec3 size) {
   const float hl = size.z > 0 ? size.z / 2 : 115.0f;
   b.color = hex(c.road);
   b.flat(-hw, -hl, hw, hl, 0);
-  // Edge lines.
+  // Edge lines, inside the walls (which stand at about 0.77 of the half-width).
   b.color = hex(c.line);
-  b.flat(hw - 1.0f, -hl, hw - 0.7f, hl, 0.01f);
-  b.flat(-hw + 0.7f, -hl, -hw + 1.0f, hl, 0.01f);
+  b.flat(hw * 0.7f - 0.3f, -hl, hw * 0.7f, hl, 0.01f);
+  b.flat(-hw * 0.7f, -hl, -hw * 0.7f + 0.3f, hl, 0.01f);
   // Shoulders, then the land or the sea.
   b.color = shade(hex(c.ground), 0.9f);
   b.flat(hw, -hl, hw + 3, hl, -0.02f);
@@ -692,8 +695,8 @@ void road(Builder& b, int variant, Vec3 size) {
     // Red and white kerbs.
     for (float z = -hl; z < hl; z += 4) {
       b.color = (static_cast<int>((z + hl) / 4) % 2) ? hex(0xe02020) : hex(0xffffff);
-      b.flat(hw - 0.7f, z, hw, z + 4, 0.015f);
-      b.flat(-hw, z, -hw + 0.7f, z + 4, 0.015f);
+      b.flat(hw * 0.7f, z, hw * 0.7f + 0.8f, z + 4, 0.015f);
+      b.flat(-hw * 0.7f - 0.8f, z, -hw * 0.7f, z + 4, 0.015f);
     }
   }
   scenery(b, theme, hl, hw + 3);
@@ -702,16 +705,17 @@ void road(Builder& b, int variant, Vec3 size) {
 void roadBorder(Builder& b, int variant, Vec3 size) {
   const ThemeColors& c = themeOf(variant);
   const float hl = size.z > 0 ? size.z / 2 : 115.0f;
-  const float h = size.y > 0 && size.y != 1 ? size.y : 1.1f;
+  const float h = size.y > 0 ? size.y : 1.1f;
+  const float hx = size.x > 0 ? size.x / 2 : 0.45f;
   b.paint = 0;
   b.color = hex(c.wall);
-  b.frustum({0, 0, 0}, 0.45f, hl, 0.25f, hl, h, 0);
-  // Stripes on the top rail, every 4 m.
+  b.frustum({0, 0, 0}, hx, hl, hx * 0.75f, hl, h, 0);
+  // Alternating blocks on the top rail, 4 m each, so that speed shows.
   for (float z = -hl; z < hl; z += 8) {
     b.color = hex(c.wallTop);
-    b.box({0, h + 0.05f, z + 2}, {0.27f, 0.06f, 2});
+    b.box({0, h + 0.05f, z + 2}, {hx * 0.77f, 0.06f, 2});
     b.color = shade(hex(c.wall), 0.75f);
-    b.box({0, h + 0.05f, z + 6}, {0.27f, 0.06f, 2});
+    b.box({0, h + 0.05f, z + 6}, {hx * 0.77f, 0.06f, 2});
   }
 }
 
@@ -722,15 +726,12 @@ void roadMarking(Builder& b, Vec3 size) {
 }
 
 void arrows(Builder& b) {
-  // Three chevrons on the ground pointing toward +x, each a pair of slanted bars.
-  b.paint = 1;
-  b.color = Color::white();
-  for (int i = 0; i < 3; ++i) {
-    const float x = -3.0f + static_cast<float>(i) * 3.0f;
-    const float y = 0.03f;
-    b.quad({x, y, -2.2f}, {x + 0.9f, y, -2.2f}, {x + 2.2f, y, 0}, {x + 1.3f, y, 0}, {x + 1, -1, -1});
-    b.quad({x + 1.3f, y, 0}, {x + 2.2f, y, 0}, {x + 0.9f, y, 2.2f}, {x, y, 2.2f}, {x + 1, -1, 1});
-  }
+  // One chevron on the ground, a metre across, pointing toward +x: two slanted bars.
+  b.paint = 0;
+  b.color = hex(0xffb300);
+  const float y = 0.03f;
+  b.quad({-0.5f, y, -0.5f}, {-0.1f, y, -0.5f}, {0.5f, y, 0}, {0.1f, y, 0}, {0, -1, -0.25f});
+  b.quad({0.1f, y, 0}, {0.5f, y, 0}, {-0.1f, y, 0.5f}, {-0.5f, y, 0.5f}, {0, -1, 0.25f});
 }
 
 // ---- obstacles ----------------------------------------------------------------------------------
@@ -1093,7 +1094,7 @@ void pickup(Builder& b, MeshKind kind) {
 
 // ---- effects ------------------------------------------------------------------------------------
 
-void effect(Builder& b, MeshKind kind, MeshData& m) {
+void effect(Builder& b, MeshKind kind, Vec3 size, MeshData& m) {
   switch (kind) {
     case MeshKind::CrashEffect: {
       m.animation = MeshData::Animation::Burst;
@@ -1101,18 +1102,18 @@ void effect(Builder& b, MeshKind kind, MeshData& m) {
       b.hasPiece = true;
       for (int i = 0; i < 28; ++i) {
         const auto n = static_cast<std::uint32_t>(i);
-        const float a = hash01(n) * 2 * kPi, e = hash01(n + 99u) * 1.3f, r = 0.4f + hash01(n + 7u) * 1.4f;
-        const Vec3 c{std::cos(a) * std::cos(e) * r, 0.6f + std::sin(e) * r, std::sin(a) * std::cos(e) * r};
+        const float a = hash01(n) * 2 * kPi, e = hash01(n + 99u) * 1.3f, r = 0.15f + hash01(n + 7u) * 0.45f;
+        const Vec3 c{std::cos(a) * std::cos(e) * r, 0.2f + std::sin(e) * r, std::sin(a) * std::cos(e) * r};
         b.piece = c;
         b.seed = hash01(n + 55u);
         if (i < 18) {
           const Color fire[] = {hex(0xffd54f, 0.9f), hex(0xff8f00, 0.85f), hex(0xe53935, 0.8f)};
           b.color = fire[i % 3];
-          const float s = 0.35f + hash01(n + 3u) * 0.5f;
+          const float s = 0.12f + hash01(n + 3u) * 0.17f;
           b.sphere(c, {s, s, s}, 3, 6);
         } else {
           b.color = hex(i % 2 ? 0x333333 : 0x5d4037, 1);
-          b.box(c, {0.15f, 0.08f, 0.2f});
+          b.box(c, {0.05f, 0.03f, 0.07f});
         }
       }
       break;
@@ -1149,19 +1150,21 @@ void effect(Builder& b, MeshKind kind, MeshData& m) {
         const Vec3 c{(hash01(n) - 0.5f) * 0.8f, 0.3f, (hash01(n + 5u)) * 1.2f};
         b.piece = c;
         b.seed = static_cast<float>(i) / 10.0f;
-        const float g = 0.8f + hash01(n + 9u) * 0.15f;
-        b.color = {g, g, g, 0.55f};
-        b.sphere(c, {0.45f, 0.4f, 0.45f}, 3, 6);
+        const float g = 0.82f + hash01(n + 9u) * 0.12f;
+        b.color = {g, g, g, 0.3f};
+        b.sphere(c, {0.35f, 0.3f, 0.35f}, 4, 8);
       }
       break;
     case MeshKind::Confetti: {
+      // Spread over `size` (metres); the pieces keep their size.
       m.animation = MeshData::Animation::Fall;
       m.transparent = true;
       b.hasPiece = true;
+      const Vec3 span{size.x > 0 ? size.x : 16, size.y > 0 ? size.y : 10, size.z > 0 ? size.z : 2};
       const Color cols[] = {hex(0xe74c3c), hex(0xf1c40f), hex(0x2ecc71), hex(0x3498db), hex(0x9b59b6), hex(0xff66cc)};
       for (int i = 0; i < 160; ++i) {
         const auto n = static_cast<std::uint32_t>(i) + 700u;
-        const Vec3 c{(hash01(n) - 0.5f) * 16, (hash01(n + 1u) - 0.5f) * 10, (hash01(n + 2u) - 0.5f) * 2};
+        const Vec3 c{(hash01(n) - 0.5f) * span.x, (hash01(n + 1u) - 0.5f) * span.y, (hash01(n + 2u) - 0.5f) * span.z};
         b.piece = c;
         b.seed = hash01(n + 3u);
         b.color = cols[i % 6];
@@ -1184,7 +1187,8 @@ void magentaBox(Builder& b) {
 // ---- dispatch -----------------------------------------------------------------------------------
 
 bool meshBakesSize(MeshKind kind) {
-  return kind == MeshKind::Road || kind == MeshKind::RoadBorder || kind == MeshKind::RoadMarking;
+  return kind == MeshKind::Road || kind == MeshKind::RoadBorder || kind == MeshKind::RoadMarking ||
+         kind == MeshKind::Confetti;
 }
 
 void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
@@ -1255,7 +1259,7 @@ void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
       break;
     case MeshKind::CrashEffect: case MeshKind::CrashFigure: case MeshKind::ShieldEffect:
     case MeshKind::ExhaustFlame: case MeshKind::TyreSmoke: case MeshKind::Confetti:
-      effect(b, kind, out);
+      effect(b, kind, size, out);
       break;
     case MeshKind::Count: break;
   }
@@ -1339,9 +1343,90 @@ SceneLook lookForScene(std::string_view scene) {
 
 // ---- visuals on templates -----------------------------------------------------------------------
 
+namespace {
+
+// The spawner creates the car with its origin this high above the road (its carSpawnPosition),
+// so the car's parts are drawn this much lower than their objects.
+constexpr float kCarRideHeight = 0.53f;
+
+// The library hands templates out read-only once registered; the content layer that registered
+// them still dresses them before any scene runs.
+GameObject* templateRoot(TemplateLibrary& templates, std::string_view name) {
+  const Template* t = templates.find(name);
+  return t ? &const_cast<Template*>(t)->root() : nullptr;
+}
+
+// A Visual on `o` unless it has one already (a template that was dressed by its own builder).
+Visual* dress(GameObject* o, MeshKind kind, int variant = 0, Vec3 offset = {}, Vec3 size = Vec3::one()) {
+  if (!o || o->get<Visual>()) return nullptr;
+  Visual& v = o->add<Visual>();
+  v.kind = kind;
+  v.variant = variant;
+  v.offset = offset;
+  v.size = size;
+  return &v;
+}
+
+Color paintOf(const Catalogue& cat, int i) {
+  const std::uint32_t rgb = i < static_cast<int>(cat.extras.size()) ? cat.extras[static_cast<std::size_t>(i)].colour : 0xffffff;
+  return hex(rgb);
+}
+
+void dressCar(GameObject& root, int index, Color paint) {
+  const CarShape shape = carShape(index);
+  const Vec3 drop{0, -kCarRideHeight, 0};
+  // The body on "Body" (the part the controller tilts), else on the root.
+  GameObject* body = root.child("Body");
+  if (Visual* v = dress(body ? body : &root, MeshKind::Car, index, drop)) v->color = paint;
+  // Wheels where this body has its axles; the controller turns and spins these objects.
+  static constexpr const char* kWheels[] = {"FrontWheelLeft", "FrontWheelRight", "RearWheelLeft", "RearWheelRight"};
+  for (int w = 0; w < 4; ++w) {
+    GameObject* wheel = root.child(kWheels[w]);
+    if (!wheel || wheel->get<Visual>()) continue;
+    const Vec3 at = carWheelPosition(index, w);
+    wheel->transform().setLocalPosition({at.x, at.y - kCarRideHeight, at.z});  // at the wheel's centre
+    dress(wheel, MeshKind::Wheel, index);
+  }
+  for (const char* name : {"SmokeLeft", "SmokeRight"}) {
+    GameObject* smoke = root.child(name);
+    if (!smoke || smoke->get<Visual>()) continue;
+    const float side = std::string_view(name) == "SmokeLeft" ? 1.0f : -1.0f;
+    smoke->transform().setLocalPosition({side * shape.track / 2, 0.1f - kCarRideHeight, shape.wheelBase / 2 + 0.3f});
+    dress(smoke, MeshKind::TyreSmoke);
+  }
+  if (GameObject* flame = root.child("ExhaustFlame"); flame && !flame->get<Visual>()) {
+    // At the exhaust tip of the body mesh (its sill height plus 0.12, at the rear).
+    const float tipY = shape.wheelRadius * (index >= 0 && styleOf(index).body == Body::Monster ? 1.1f : 0.55f) + 0.12f;
+    flame->transform().setLocalPosition({shape.width * 0.225f, tipY - kCarRideHeight, shape.length / 2 + 0.12f});
+    dress(flame, MeshKind::ExhaustFlame);
+  }
+  if (GameObject* shield = root.child("ShieldEffect")) {
+    if (Visual* v = dress(shield, MeshKind::ShieldEffect, 0, {0, -kCarRideHeight - shield->transform().localPosition().y, 0},
+                          {shape.width / 1.8f, 1, shape.length / 4.4f}))
+      v->color = {0.45f, 0.85f, 1.0f, 1};
+  }
+}
+
+}  // namespace
+
 void attachVisuals(TemplateLibrary& templates, const GameData& data) {
-  (void)templates;
-  (void)data;
+  const Catalogue& cat = data.catalogue;
+  for (int i = 0; i < cat.size(); ++i) {
+    const LevelSettings& car = cat.cars[static_cast<std::size_t>(i)];
+    if (GameObject* root = templateRoot(templates, car.carTemplate)) dressCar(*root, i, paintOf(cat, i));
+    const RoadTheme theme = car.roads.empty() ? RoadTheme::City : roadThemeOf(car.roads.front());
+    for (const std::string* pillar : {&car.pillarLeft, &car.pillarRight}) {
+      GameObject* root = templateRoot(templates, *pillar);
+      if (!root) continue;
+      if (Visual* v = dress(root, MeshKind::Pillar, static_cast<int>(theme))) v->color = Color::white();
+      // The ball the car kicks sits on the post.
+      if (GameObject* ball = root->findDeep("Ball")) dress(ball, MeshKind::Ball);
+    }
+    if (Visual* v = dress(templateRoot(templates, car.turn360), MeshKind::Turn360)) v->color = hex(0x00e5ff);
+    if (Visual* v = dress(templateRoot(templates, car.shield), MeshKind::Shield)) v->color = hex(0x2979ff);
+    if (Visual* v = dress(templateRoot(templates, car.hideObstaclesPowerUp), MeshKind::Hide)) v->color = hex(0xb388ff);
+  }
+  for (const char* coin : {"coin", "pickup/coin"}) dress(templateRoot(templates, coin), MeshKind::Coin);
 }
 
 }  // namespace brak::content

@@ -15,8 +15,9 @@ namespace brak::content {
 
 // ---- meshes
 
-// Road kinds are built to their size (so that scenery is not stretched); every other kind is
-// built at its natural size and scaled by the renderer.
+// Road kinds are built to their size (so that scenery is not stretched), confetti is spread over
+// it (its pieces keep their size); every other kind is built at its natural size and scaled by
+// the renderer.
 bool meshBakesSize(MeshKind kind);
 // Fills `out` with the mesh of a kind in a style (Visual::variant). `size` matters only where
 // meshBakesSize. An unknown kind or style gives a small magenta box, so that it shows.

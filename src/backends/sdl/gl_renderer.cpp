@@ -42,6 +42,7 @@ uniform mat3 uNormalMat;
 uniform vec4 uPaint;
 uniform int uAnim;
 uniform float uTime;
+uniform float uSpan;  // the height confetti falls through, metres
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vWorld;
@@ -60,7 +61,7 @@ void main() {
     float ph = fract(uTime * 0.16 + aPiece.w);
     float a = uTime * (2.0 + aPiece.w * 5.0);
     vec3 r = vec3(off.x * cos(a), off.y * cos(a * 0.7), off.x * sin(a) + off.y * sin(a * 0.7));
-    vec3 c = vec3(aPiece.x + sin(uTime * 1.3 + aPiece.w * 20.0) * 0.5, 5.5 - ph * 11.0, aPiece.z);
+    vec3 c = vec3(aPiece.x + sin(uTime * 1.3 + aPiece.w * 20.0) * 0.5, uSpan * (0.5 - ph), aPiece.z);
     p = c + r;
   } else if (uAnim == 4) {   // pulse
     p *= 1.0 + 0.04 * sin(uTime * 5.0);
@@ -159,7 +160,7 @@ constexpr const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec2 vLocal;
 uniform vec4 uColor;
-uniform int uMode;       // 0 solid, 1 rounded, 2 circle, 3 text (alpha), 4 texture (rgba)
+uniform int uMode;       // 0 solid, 1 rounded, 2 circle, 3 text (alpha), 4 texture (rgba), 5 crack
 uniform vec2 uSize;      // pixels
 uniform float uRadius;   // pixels
 uniform float uFill;     // 0 to 1, left to right
@@ -181,6 +182,23 @@ void main() {
     c.a *= texture(uTex, vUv).a;
   } else if (uMode == 4) {
     c *= texture(uTex, vUv);
+  } else if (uMode == 5) {
+    // A cracked pane: jagged rays and broken rings around the point of impact.
+    vec2 q = (p - uSize * 0.5) / (min(uSize.x, uSize.y) * 0.5);
+    float r = length(q);
+    float a = atan(q.y, q.x) / 6.2831853;
+    float rays = 13.0;
+    float f = fract(a * rays + 0.08 * sin(r * 23.0) + 0.05 * sin(r * 61.0));
+    float px = 1.6 / (min(uSize.x, uSize.y) * 0.5);
+    float ray = 1.0 - smoothstep(0.0, px * rays / max(r, 0.02) / 6.2831853, min(f, 1.0 - f));
+    float ring = 0.0;
+    for (int i = 1; i <= 3; ++i) {
+      float rr = float(i) * 0.27 + 0.03 * sin(a * 6.2831853 * float(3 + i * 2));
+      float gap = step(0.35, fract(a * float(5 + i * 3)));
+      ring = max(ring, (1.0 - smoothstep(0.0, px * 1.2, abs(r - rr))) * gap);
+    }
+    float hole = 1.0 - smoothstep(0.04, 0.09, r);
+    c.a *= max(max(ray, ring), hole) * (1.0 - smoothstep(0.85, 1.0, r));
   }
   if (c.a <= 0.002) discard;
   oColor = c;
@@ -354,6 +372,7 @@ SpriteLook spriteLook(const std::string& sprite) {
   SpriteLook l;
   auto has = [&](const char* w) { return s.find(w) != std::string::npos; };
   if (has("circle") || has("dot") || has("coin") || has("ball") || has("round")) l.mode = 2;
+  if (has("crack")) l.mode = 5;
   if (has("pause")) l.glyph = "\u275A\u275A";
   else if (has("play") || has("start")) l.glyph = "\u25B6";
   else if (has("star")) l.glyph = "\u2605";
@@ -402,7 +421,7 @@ struct GlRenderer::Impl {
 
   // Uniform locations.
   struct {
-    GLint model, viewProj, normalMat, paint, anim, time, sunDir, sun, ambient, fog, fogRange, eye, fogOn, lit;
+    GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogRange, eye, fogOn, lit;
   } mu{};
   struct {
     GLint invViewProj, top, horizon, fog, sunDir, sun;
@@ -456,7 +475,8 @@ struct GlRenderer::Impl {
     }
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     mu = {L(meshProg, "uModel"),  L(meshProg, "uViewProj"), L(meshProg, "uNormalMat"), L(meshProg, "uPaint"),
-          L(meshProg, "uAnim"),   L(meshProg, "uTime"),     L(meshProg, "uSunDir"),    L(meshProg, "uSun"),
+          L(meshProg, "uAnim"),   L(meshProg, "uTime"),     L(meshProg, "uSpan"),      L(meshProg, "uSunDir"),
+          L(meshProg, "uSun"),
           L(meshProg, "uAmbient"), L(meshProg, "uFog"),     L(meshProg, "uFogRange"),  L(meshProg, "uEye"),
           L(meshProg, "uFogOn"),  L(meshProg, "uLit")};
     su = {L(skyProg, "uInvViewProj"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
@@ -605,6 +625,7 @@ struct GlRenderer::Impl {
       glUniform4f(mu.paint, p.r, p.g, p.b, p.a);
       glUniform1i(mu.anim, static_cast<int>(it.mesh->animation));
       glUniform1f(mu.time, it.time);
+      glUniform1f(mu.span, std::max(it.visual->size.y, 1.0f));
       const bool glow = it.mesh->animation == MeshData::Animation::Flicker ||
                         it.mesh->animation == MeshData::Animation::Burst ||
                         it.mesh->animation == MeshData::Animation::Fall;
@@ -689,7 +710,9 @@ struct GlRenderer::Impl {
       if (c.a > 0.002f) {
         const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
         if (img->sprite.empty()) {
-          uiRect(r, c, 0, 0, fill, scale, vw, vh);
+          // Buttons get rounded corners; panels and bars stay square.
+          const bool button = o.get<Button>() != nullptr;
+          uiRect(r, c, button ? 1 : 0, button ? std::min(r.w, r.h) * 0.2f : 0, fill, scale, vw, vh);
         } else {
           const SpriteLook l = spriteLook(img->sprite);
           uiRect(r, c, l.mode, std::min(r.w, r.h) * 0.22f, fill, scale, vw, vh);

@@ -1,0 +1,311 @@
+// The window path: device events become the engine's keys and pointer actions (the topmost
+// interactable widget takes a click, a non-interactable button fires nothing, two fingers hold
+// both screen halves), and the game runs in a real window under Xvfb and stops cleanly.
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backends/sdl/sdl_front_end.h"
+#include "content/meshes.h"
+#include "engine/world_fixture.h"
+#include "platform/widgets.h"
+
+namespace brak::test {
+namespace {
+
+TEST(SdlScreenMapping, VirtualScreenKeepsItsShortSideAndFollowsTheAspect) {
+  struct Case {
+    int w, h;
+    Vec2 want;
+  };
+  const Case cases[] = {{1280, 720, {1280, 720}}, {1920, 1080, {1280, 720}}, {720, 1280, {720, 1280}},
+                        {1600, 720, {1600, 720}}, {2560, 1080, {1707, 720}}};
+  for (const Case& c : cases) {
+    const Vec2 v = virtualScreenFor(c.w, c.h);
+    EXPECT_EQ(v.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(v.y, c.want.y) << c.w << "x" << c.h;
+  }
+  // Device y runs down from the top; virtual y up from the bottom.
+  const Vec2 p = deviceToVirtual(480, 270, 1920, 1080, {1280, 720});
+  EXPECT_FLOAT_EQ(p.x, 320);
+  EXPECT_FLOAT_EQ(p.y, 540);
+}
+
+// A button that counts its clicks, on a full-screen-relative rectangle.
+struct CountedButton {
+  Button* button = nullptr;
+  int clicks = 0;
+};
+
+class SdlInputTest : public WorldTest {
+ protected:
+  static constexpr int kW = 640, kH = 360;
+  void SetUp() override {
+    WorldTest::SetUp();
+    saved_ = Canvas::screenSize();
+    Canvas::screenSize() = {kW, kH};
+    std::string why;
+    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
+                            {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+    if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
+    canvas_ = &world().create("Canvas");
+    canvas_->add<Canvas>();
+  }
+  void TearDown() override {
+    fe_.reset();
+    Canvas::screenSize() = saved_;
+  }
+  CountedButton& button(const std::string& name, Vec2 anchorMin, Vec2 anchorMax, bool interactable = true) {
+    GameObject& o = world().create(name, canvas_);
+    auto& img = o.add<Image>();
+    img.anchorMin = anchorMin;
+    img.anchorMax = anchorMax;
+    img.sizeDelta = {0, 0};
+    img.raycastTarget = true;
+    auto& b = o.add<Button>();
+    b.interactable = interactable;
+    buttons_.push_back(std::make_unique<CountedButton>());
+    CountedButton* cb = buttons_.back().get();
+    cb->button = &b;
+    b.onClick.subscribe([cb] { ++cb->clicks; });
+    return *cb;
+  }
+  // Mouse events at device pixels (origin at the top left), through the front end.
+  void mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = x;
+    e.button.y = y;
+    fe_->handleEvent(&e, world().input());
+  }
+  void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    fe_->handleEvent(&e, world().input());
+  }
+  void key(SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    fe_->handleEvent(&e, world().input());
+  }
+  void click(int x, int y) {
+    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    mouse(SDL_MOUSEBUTTONUP, x, y);
+    frames(1);
+  }
+
+  Vec2 saved_;
+  std::unique_ptr<SdlFrontEnd> fe_;
+  GameObject* canvas_ = nullptr;
+  std::vector<std::unique_ptr<CountedButton>> buttons_;
+};
+
+TEST_F(SdlInputTest, TheTopmostInteractableWidgetTakesTheClick) {
+  CountedButton& under = button("Under", {0, 0}, {1, 1});
+  CountedButton& over = button("Over", {0.5f, 0}, {1, 1});  // the right half, later: on top
+  click(kW * 3 / 4, kH / 2);
+  EXPECT_EQ(over.clicks, 1);
+  EXPECT_EQ(under.clicks, 0);
+  click(kW / 4, kH / 2);
+  EXPECT_EQ(under.clicks, 1);
+  EXPECT_EQ(over.clicks, 1);
+}
+
+TEST_F(SdlInputTest, ANonInteractableButtonFiresNothing) {
+  CountedButton& under = button("Under", {0, 0}, {1, 1});
+  CountedButton& off = button("Off", {0, 0}, {1, 1}, false);
+  click(kW / 2, kH / 2);
+  EXPECT_EQ(off.clicks, 0);
+  EXPECT_EQ(under.clicks, 0) << "the unusable button on top still takes the click";
+  off.button->interactable = true;
+  click(kW / 2, kH / 2);
+  EXPECT_EQ(off.clicks, 1);
+}
+
+TEST_F(SdlInputTest, ABlockingOffGroupLetsTheClickThrough) {
+  CountedButton& under = button("Under", {0, 0}, {1, 1});
+  CountedButton& over = button("Over", {0, 0}, {1, 1});
+  auto& group = over.button->gameObject().add<WidgetGroup>();
+  group.blocksRaycasts = false;
+  click(kW / 2, kH / 2);
+  EXPECT_EQ(over.clicks, 0);
+  EXPECT_EQ(under.clicks, 1);
+}
+
+// Records pointer downs and ups, as the steering halves do.
+class Holder : public BehaviourOf<Holder> {
+ public:
+  int downs = 0, ups = 0;
+  bool OnPointerDown(const PointerEvent&) override { return ++downs, true; }
+  bool OnPointerUp(const PointerEvent&) override { return ++ups, true; }
+};
+
+TEST_F(SdlInputTest, TwoFingersHoldBothScreenHalves) {
+  auto half = [&](const char* name, float x0, float x1) -> Holder& {
+    GameObject& o = world().create(name, canvas_);
+    auto& img = o.add<Image>();
+    img.anchorMin = {x0, 0};
+    img.anchorMax = {x1, 1};
+    img.sizeDelta = {0, 0};
+    img.raycastTarget = true;
+    return o.add<Holder>();
+  };
+  Holder& left = half("LeftButton", 0, 0.5f);
+  Holder& right = half("RightButton", 0.5f, 1);
+  finger(SDL_FINGERDOWN, 11, 0.2f, 0.5f);
+  finger(SDL_FINGERDOWN, 12, 0.8f, 0.5f);
+  frames(1);
+  EXPECT_EQ(left.downs, 1);
+  EXPECT_EQ(right.downs, 1);
+  EXPECT_EQ(left.ups + right.ups, 0);
+  finger(SDL_FINGERUP, 11, 0.2f, 0.5f);
+  frames(1);
+  EXPECT_EQ(left.ups, 1);
+  EXPECT_EQ(right.ups, 0) << "the other finger still holds the right half";
+  finger(SDL_FINGERUP, 12, 0.8f, 0.5f);
+  frames(1);
+  EXPECT_EQ(right.ups, 1);
+}
+
+TEST_F(SdlInputTest, KeysFeedTheHorizontalAxisAndEscape) {
+  key(SDL_SCANCODE_A, true);
+  frames(30);  // half a second: the axis has moved toward the left
+  EXPECT_LT(world().input().getAxis("Horizontal"), -0.9f);
+  EXPECT_EQ(world().input().getAxisRaw("Horizontal"), -1);
+  key(SDL_SCANCODE_A, false);
+  key(SDL_SCANCODE_RIGHT, true);
+  frames(1);
+  EXPECT_EQ(world().input().getAxisRaw("Horizontal"), 1);
+  key(SDL_SCANCODE_RIGHT, false);
+  key(SDL_SCANCODE_ESCAPE, true);
+  frames(1);
+  EXPECT_TRUE(world().input().getKeyDown(Key::Escape));
+  frames(1);
+  EXPECT_FALSE(world().input().getKeyDown(Key::Escape));
+}
+
+// ---- the real window under Xvfb -----------------------------------------------------------------
+
+class Xvfb {
+ public:
+  // Starts a virtual display on a free number; empty display() when Xvfb is not installed.
+  Xvfb() {
+    const char* bins[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+    std::string bin;
+    for (const char* b : bins)
+      if (std::filesystem::exists(b)) bin = b;
+    if (bin.empty()) return;
+    for (int n = 90 + ::getpid() % 100; n < 300; ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (std::filesystem::exists(lock)) continue;
+      const std::string disp = ":" + std::to_string(n);
+      pid_ = ::fork();
+      if (pid_ == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execl(bin.c_str(), bin.c_str(), disp.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (std::filesystem::exists(socket)) display_ = disp;
+      return;
+    }
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct WindowRun {
+  int status = -1;
+  std::string out, err;
+};
+
+WindowRun runInWindow(const std::string& display, const std::vector<std::string>& args, const std::filesystem::path& dir) {
+  std::vector<std::string> all{BRAKKALOR_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::freopen(out.c_str(), "w", stdout);
+    std::freopen(err.c_str(), "w", stderr);
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  WindowRun r;
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  auto read = [](const std::string& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  r.out = read(out);
+  r.err = read(err);
+  return r;
+}
+
+TEST(SdlWindow, RunsUnderXvfbToTheMenuAndStopsCleanly) {
+  Xvfb x;
+  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb); the window path is not tested";
+  const auto dir = std::filesystem::temp_directory_path() / ("brakkalor-window-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string shot = (dir / "menu.png").string();
+
+  // A few hundred frames, then the frame limit stops it.
+  WindowRun a = runInWindow(x.display(), {"--save", ":memory:", "--frames", "300", "--screenshot", shot + "@250"}, dir);
+  if (a.err.find("no OpenGL 3.3") != std::string::npos) GTEST_SKIP() << "no GL 3.3 on Xvfb: " << a.err;
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.err.find("headless demo"), std::string::npos) << "it should have opened a window: " << a.err;
+  EXPECT_NE(a.out.find("\"frames\":300"), std::string::npos) << a.out;
+  EXPECT_NE(a.out.find("\"scene\":\"MainMenu\""), std::string::npos) << a.out;
+  ASSERT_TRUE(std::filesystem::exists(shot));
+  EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+
+  // Told to stop by a script's quit.
+  const std::string script = (dir / "quit.txt").string();
+  std::ofstream(script) << "150 quit\n";
+  WindowRun b = runInWindow(x.display(), {"--save", ":memory:", "--input", script}, dir);
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_NE(b.out.find("\"frames\":150"), std::string::npos) << b.out;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace brak::test
