@@ -17,6 +17,8 @@
 #include "backends/headless/audio.h"
 #include "backends/headless/input_script.h"
 #include "backends/headless/trace_writer.h"
+#include "backends/sdl/sdl_front_end.h"
+#include "content/meshes.h"
 #include "content/scenes.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
@@ -78,16 +80,27 @@ int runGame(const Options& o) {
     }
   }
 
-  // The windowed front end comes with the renderer; until then every run is headless, and a run
-  // asked for a window prints what happens as a demo.
-  const bool demo = !o.headless;
-  if (demo) {
-    std::fprintf(stderr, "brakkalor: %s; running the headless demo\n",
-                 hasDisplay() ? "this build has no window yet" : "no display");
+  // A window where there is a display. Without one (or when no GL 3.3 context can be had) a run
+  // asked for a window falls back to the headless demo, which prints what happens. Headless runs
+  // that want screenshots render them offscreen through EGL.
+  const RenderContent look{content::buildMesh, content::meshBakesSize, content::lookForScene};
+  std::unique_ptr<SdlFrontEnd> front;
+  std::string whyNoWindow = "no display";
+  if (!o.headless && hasDisplay())
+    front = SdlFrontEnd::open(SdlFrontEnd::Mode::Window, o.width, o.height, look, whyNoWindow);
+  const bool windowed = front != nullptr;
+  const bool demo = !o.headless && !windowed;
+  if (demo) std::fprintf(stderr, "brakkalor: %s; running the headless demo\n", whyNoWindow.c_str());
+  if (!windowed && !o.screenshots.empty()) {
+    std::string why;
+    front = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, o.width, o.height, look, why);
+    if (!front) std::fprintf(stderr, "brakkalor: no screenshots: %s\n", why.c_str());
   }
+  bool screenshotsOk = o.screenshots.empty() || front != nullptr;
 
   Random random(o.seed);
-  ManualClock clock(o.clock.value_or(kHeadlessStartTicks));
+  // A window runs on the machine's date; headless runs on a fixed one.
+  ManualClock clock(o.clock.value_or(windowed ? SystemClock().now() : kHeadlessStartTicks));
   const auto frameTicks = static_cast<Ticks>(std::llround(static_cast<double>(o.dt) * kTicksPerSecond));
 
   auto store = SqliteStore::open(o.save.empty() ? defaultSavePath() : o.save, clock);
@@ -103,7 +116,7 @@ int runGame(const Options& o) {
   TemplateLibrary templates;
   SceneRegistry scenes;
   content::registerAll(scenes, templates, data, o.scene);
-  Canvas::screenSize() = {static_cast<float>(o.width), static_cast<float>(o.height)};
+  if (!windowed) Canvas::screenSize() = {static_cast<float>(o.width), static_cast<float>(o.height)};
 
   EngineWorld engine(random, clock, watched, templates, scenes);
   world = &engine;
@@ -136,19 +149,27 @@ int runGame(const Options& o) {
   engine.provide<NativeLayer>(native.get());
 
   engine.loadSceneNow(content::kBootScene);
-  const std::uint64_t frames = o.frames.value_or(3600);
+  const std::uint64_t frames = o.frames.value_or(windowed ? UINT64_MAX : 3600);
   std::uint64_t ran = 0;
   std::size_t nextCommand = 0;
   for (std::uint64_t f = 0; f < frames; ++f) {
+    if (windowed && !front->poll(engine.input())) break;  // the window was closed
     if (feedInputScript(script, nextCommand, f, engine.input())) break;
-    clock.advance(frameTicks);
-    engine.frame(o.dt);
+    // In a window a frame lasts the real time it took (the first one the nominal step).
+    const float dt = windowed && f > 0 ? front->frameSeconds() : o.dt;
+    if (windowed && f == 0) front->frameSeconds();
+    clock.advance(windowed ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond)) : frameTicks);
+    engine.frame(dt);
     ++ran;
     const auto events = engine.takeEvents();
     trace.write(f, engine, events);
     if (demo)
       for (const auto& e : events)
         if (e.rfind("log:", 0) != 0) std::fprintf(stderr, "[%llu] %s\n", static_cast<unsigned long long>(f), e.c_str());
+    if (front)
+      for (const auto& shot : o.screenshots)
+        if (shot.frame == f && !front->screenshot(engine, shot.file)) screenshotsOk = false;
+    if (windowed) front->present(engine);
     if (engine.quitRequested()) break;
   }
 
@@ -159,6 +180,16 @@ int runGame(const Options& o) {
   summary["score"] = GameManager::instance ? GameManager::instance->score : 0;
   summary["coins"] = watched.getInt(keys::kCoins);
   std::printf("%s\n", summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  for (const auto& shot : o.screenshots)
+    if (shot.frame >= ran) {
+      std::fprintf(stderr, "brakkalor: the run ended before frame %llu of %s\n",
+                   static_cast<unsigned long long>(shot.frame), shot.file.c_str());
+      screenshotsOk = false;
+    }
+  if (!screenshotsOk) {
+    std::fprintf(stderr, "brakkalor: a screenshot could not be written\n");
+    return 1;
+  }
   return 0;
 }
 

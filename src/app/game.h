@@ -15,8 +15,8 @@ inline constexpr Ticks kHeadlessStartTicks = 639'159'120'000'000'000;
 // The data folder: `given` when not empty, else data/ beside the executable, else the source tree.
 std::filesystem::path resolveDataDir(const std::string& given);
 
-// Returns the process exit status: 0 after a clean stop, 1 when the game data is broken, 2 on a
-// bad input script or trace file.
+// Returns the process exit status: 0 after a clean stop, 1 when the game data is broken or a
+// screenshot could not be written, 2 on a bad input script or trace file.
 int runGame(const Options& options);
 
 }  // namespace brak

@@ -25,6 +25,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   app.add_option("--native-layer", o.nativeLayer,
                  "Command started as the native layer (JSON lines on its stdin and stdout; split into "
                  "arguments, no shell)");
+  std::vector<std::string> shots;
+  app.add_option("--screenshot", shots, "Render frame FRAME to the PNG FILE, as FILE@FRAME (repeatable)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -35,10 +37,24 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     r.exitCode = 2;
     r.message = std::string(e.what()) + "\n" +
                 "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
-                "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] [--native-layer CMD]";
+                "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] [--native-layer CMD] [--screenshot FILE@FRAME]...";
     return r;
   }
   if (*framesOpt) o.frames = frames;
+  for (const auto& shot : shots) {
+    const auto at = shot.rfind('@');
+    std::uint64_t frame = 0;
+    const std::string digits = at == std::string::npos ? std::string() : shot.substr(at + 1);
+    const bool ok = at != std::string::npos && at > 0 && !digits.empty() && digits.size() < 19 &&
+                    digits.find_first_not_of("0123456789") == std::string::npos;
+    if (ok) frame = std::stoull(digits);
+    if (!ok) {
+      r.exitCode = 2;
+      r.message = "--screenshot: expected FILE@FRAME, got \"" + shot + "\"\nusage: brakkalor ... [--screenshot FILE@FRAME]...";
+      return r;
+    }
+    o.screenshots.push_back({shot.substr(0, at), frame});
+  }
   if (*clockOpt) o.clock = clock;
   return r;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -23,6 +24,11 @@ struct Options {
   int height = 720;
   std::optional<Ticks> clock;   // headless start date in local ticks
   std::string nativeLayer;      // empty: the desktop stand-in; else a command run as a child
+  struct Screenshot {
+    std::string file;  // PNG
+    std::uint64_t frame = 0;
+  };
+  std::vector<Screenshot> screenshots;  // --screenshot FILE@FRAME, repeatable
 };
 
 struct ParsedOptions {

@@ -7,6 +7,7 @@
 #include "content/cars.h"
 #include "content/fade_panels.h"
 #include "content/levels.h"
+#include "content/meshes.h"
 #include "content/sounds.h"
 #include "content/track.h"
 #include "core/first_launch_script.h"
@@ -73,6 +74,7 @@ void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameDa
   registerTrackTemplates(scenes, templates, data);
   registerFadePanels(scenes, templates, data);
   registerLevelScenes(scenes, templates, data);
+  attachVisuals(templates, data);  // last: dresses what the registrations above left bare
 }
 
 }  // namespace brak::content
