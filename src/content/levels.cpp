@@ -92,8 +92,8 @@ Label& label(World& w, GameObject& parent, std::string name, std::string text, V
   return l;
 }
 
-Button& button(World& w, GameObject& parent, std::string name, std::string caption, Vec2 anchor, Vec2 position,
-               Vec2 size, bool shown = true) {
+Button& button(World& w, GameObject& parent, std::string name, std::string caption, Vec2 anchor,
+               Vec2 position, Vec2 size, bool shown = true) {
   Image& i = image(w, parent, name, Color{0.12f, 0.45f, 0.85f, 0.95f}, shown);
   place(i, anchor, position, size);
   i.raycastTarget = true;
@@ -142,7 +142,8 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     onClick(*gm.startButton, [&gm] { gm.StartGame(); });
   }
   // Shown at scene start when no shield is owned or lent; bound to ShieldAd then.
-  gm.shield4AdButton = &button(w, canvasObject, "shield4AdButton", "Shield", {0.5f, 0}, {0, 120}, {260, 90}, false);
+  gm.shield4AdButton =
+      &button(w, canvasObject, "shield4AdButton", "Shield", {0.5f, 0}, {0, 120}, {260, 90}, false);
 
   // During the run.
   gm.pauseButton = &button(w, canvasObject, "pauseButton", "II", {0, 1}, {70, -60}, {90, 90}, false);
@@ -156,10 +157,11 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
         &label(w, gm.multiplierIcon->gameObject(), "collectMultiplierText", "x 0", c, {110, 0}, 40);
   }
   if (traits.level == Levels::Rally) {
-    gm.rallyScoreforCoinsImage = &image(w, canvasObject, "rallyScoreforCoinsImage", Color{0.95f, 0.75f, 0.2f, 1}, false);
+    gm.rallyScoreforCoinsImage =
+        &image(w, canvasObject, "rallyScoreforCoinsImage", Color{0.95f, 0.75f, 0.2f, 1}, false);
     place(*gm.rallyScoreforCoinsImage, {1, 1}, {-160, -140}, {90, 90});
-    gm.collectScoreForCoinsText =
-        &label(w, gm.rallyScoreforCoinsImage->gameObject(), "collectScoreForCoinsText", "x 0", c, {-110, 0}, 40);
+    gm.collectScoreForCoinsText = &label(w, gm.rallyScoreforCoinsImage->gameObject(),
+                                         "collectScoreForCoinsText", "x 0", c, {-110, 0}, 40);
   }
 
   // The bonus pop-up, placed in screen pixels from the bottom left.
@@ -352,7 +354,8 @@ void registerLevelScenes(SceneRegistry& scenes, TemplateLibrary& templates, cons
   std::set<Levels> zombieLevels;
   for (const LevelSettings& car : data.catalogue.cars) {
     bool smashes = false;
-    for (const std::string& o : car.obstacles) smashes = smashes || o == "obstacle/zombie" || o == "obstacle/snowman";
+    for (const std::string& o : car.obstacles)
+      smashes = smashes || o == "obstacle/zombie" || o == "obstacle/snowman";
     if (smashes) zombieLevels.insert(car.level.begin(), car.level.end());
   }
 
@@ -360,7 +363,8 @@ void registerLevelScenes(SceneRegistry& scenes, TemplateLibrary& templates, cons
     LevelTraits traits;
     traits.level = static_cast<Levels>(i);
     traits.zombies = zombieLevels.count(traits.level) > 0;
-    scenes.add(std::string(levelName(traits.level)), [&data, traits](World& w) { buildLevel(w, data, traits); });
+    scenes.add(std::string(levelName(traits.level)),
+               [&data, traits](World& w) { buildLevel(w, data, traits); });
   }
 }
 

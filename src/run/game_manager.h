@@ -10,7 +10,8 @@
 //   game_manager_score.cpp      points, coins, counters, bonus pop-up, best score, leaderboard
 //   game_manager_powerups.cpp   shield, obstacle hiding, zombie clearing and effects, cackles,
 //                               run events
-//   game_manager_stages.cpp     the wall-tap stage, quests, gifts and tutorials (seams)
+//   game_manager_stages.cpp     the wall-tap stage, the tutorial panel, race counting, and the
+//                               steps that the quest and gift work fills in
 //
 // Index: events / scene-editor values / run state / operations by concern.
 #pragma once
@@ -73,7 +74,7 @@ class GameManager : public BehaviourOf<GameManager> {
   Image* startPanel = nullptr;
   Button* shield4AdButton = nullptr;
   Label* scoreText = nullptr;
-  Image* multiplierIcon = nullptr;           // zombie levels only
+  Image* multiplierIcon = nullptr;  // zombie levels only
   Label* collectMultiplierText = nullptr;
   Image* rallyScoreforCoinsImage = nullptr;  // Rally only
   Label* collectScoreForCoinsText = nullptr;
@@ -168,15 +169,16 @@ class GameManager : public BehaviourOf<GameManager> {
   bool isWallTapStage = false;
   bool startWallTapTimer = false;
   bool isWallTapStageFinished = false;
-  float wallTapTime = 0;               // scaled seconds
-  float wallTapTimerDuration = 1.5f;   // scaled seconds
+  float wallTapTime = 0;              // scaled seconds
+  float wallTapTimerDuration = 1.5f;  // scaled seconds
   bool isShownWallTapTutorial = false;
   bool isShownZombielandTutorial = false;
 
   static inline const std::string firstTutorialText = "Tap left or right to avoid obstacles and fences";
   static inline const std::string secondTutorialText = "Collect 360 power-ups to gain more scores";
   static inline const std::string thirdTutorialText = "Wall Tap zones give you extra points as well";
-  static inline const std::string zombieTutorial = "Smash 30 zombies to remove obstacles and receive more coins!";
+  static inline const std::string zombieTutorial =
+      "Smash 30 zombies to remove obstacles and receive more coins!";
 
   int firstQuests = 0;
   int questReward = 0;
@@ -264,23 +266,23 @@ class GameManager : public BehaviourOf<GameManager> {
   void TempCar();
 
  private:
-  void AdvanceWallTapTimer();          // every frame while isWallTapStage
-  void LoadTutorialFlags();            // scene start, step 4
+  void AdvanceWallTapTimer();  // every frame while isWallTapStage
+  void LoadTutorialFlags();    // scene start, step 4
 
   // Steps that the quest, gift and tutorial work fills in; each does nothing harmful until then.
-  void SetUpQuestPanel();              // scene start, step 12
-  void LoadGiftState();                // scene start, step 13
-  void BindPrizeButtons();             // scene start, step 14 (free gift and quest reward)
+  void SetUpQuestPanel();                    // scene start, step 12
+  void LoadGiftState();                      // scene start, step 13
+  void BindPrizeButtons();                   // scene start, step 14 (free gift and quest reward)
   void OkTutorial(const std::string& text);  // the tutorial panel's OK button
-  void LendOrEndTemporaryCar();        // crash, step 5, after the race is counted
-  bool FillQuestFinishPanel();         // finish panel: true when the car has an active quest
-  bool IsRatePromptDue() const;        // finish panel: the rate prompt is due
-  void ShowSecondGiftCountdown();      // finish panel: gift handed out once
-  void EndTemporaryCar();              // RandomLevel with a temporary car
-  void SelectQuest();                  // RandomLevel: the new car's quest
+  void LendOrEndTemporaryCar();              // crash, step 5, after the race is counted
+  bool FillQuestFinishPanel();               // finish panel: true when the car has an active quest
+  bool IsRatePromptDue() const;              // finish panel: the rate prompt is due
+  void ShowSecondGiftCountdown();            // finish panel: gift handed out once
+  void EndTemporaryCar();                    // RandomLevel with a temporary car
+  void SelectQuest();                        // RandomLevel: the new car's quest
 
-  void ExpireShieldAndOfferButton();   // scene start, step 17
-  void MakeZombieFxPool();             // scene start, step 15
+  void ExpireShieldAndOfferButton();  // scene start, step 17
+  void MakeZombieFxPool();            // scene start, step 15
   void FadeIntoLevel(int car, bool firstThreeOnly);
   std::string bestScoreKey() const;
 };

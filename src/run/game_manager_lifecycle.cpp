@@ -90,14 +90,16 @@ void GameManager::OnRemap(const RefMap& m) {
   m(okTutorialButton);
   for (Button*& b : buttons) m(b);
   for (Button*& b : finishButtons) m(b);
-  for (Button** b : {&startButton, &replayKitButton, &pauseButton, &shield4AdButton, &randomButton, &winNewCarButton})
+  for (Button** b :
+       {&startButton, &replayKitButton, &pauseButton, &shield4AdButton, &randomButton, &winNewCarButton})
     m(*b);
   for (Image** i : {&startPanel, &multiplierIcon, &rallyScoreforCoinsImage, &finishPanel, &pausePanel,
-                    &questFinishPanel, &adsPanel, &freeGiftPanel, &winNewCarPanel, &RateUsPanel, &incScorePanel,
-                    &wallTapPanel, &wallTapMask, &wallTapTimer})
+                    &questFinishPanel, &adsPanel, &freeGiftPanel, &winNewCarPanel, &RateUsPanel,
+                    &incScorePanel, &wallTapPanel, &wallTapMask, &wallTapTimer})
     m(*i);
-  for (Label** l : {&scoreText, &collectMultiplierText, &collectScoreForCoinsText, &coinText, &finishScoreText,
-                    &newHighscoreText, &bestScoreText, &incScoreText, &wallTapText, &wallTapTimerText})
+  for (Label** l :
+       {&scoreText, &collectMultiplierText, &collectScoreForCoinsText, &coinText, &finishScoreText,
+        &newHighscoreText, &bestScoreText, &incScoreText, &wallTapText, &wallTapTimerText})
     m(*l);
   m(confettiCamera);
   m(confettiImage);
@@ -142,7 +144,8 @@ void GameManager::OnSceneStart() {
   if (Widget* sb = widgetOf(startButton)) sb->sizeDelta = {w, h};
 
   // 6. The car of this run.
-  currentCar = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar) : store.getInt(keys::kCurrentCar);
+  currentCar = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar)
+                                                       : store.getInt(keys::kCurrentCar);
   if (carsSO && (currentCar < 0 || currentCar >= carsSO->size())) {
     logLine("GameManager: saved car " + std::to_string(currentCar) + " is not in the catalogue; using car 0");
     currentCar = 0;
@@ -274,7 +277,8 @@ void GameManager::Resume() {
 
 void GameManager::CarCrashFx(Vec3 position) {
   if (carCrashFxTemplate)
-    world().instantiate(*carCrashFxTemplate, position, carCrashFxTemplate->root().transform().localRotation());
+    world().instantiate(*carCrashFxTemplate, position,
+                        carCrashFxTemplate->root().transform().localRotation());
   if (playerDeath)
     player = &world().instantiate(*playerDeath, position, playerDeath->root().transform().localRotation());
   start(Crash());
@@ -316,9 +320,8 @@ Sequence GameManager::Crash() {
   TempCar();
   co_await Wait::NextFrame();
 
-  const bool tempCarOffer =
-      store.getInt(keys::kTemporaryGift) == 1 &&
-      (raceCount == temporaryGiftRaceCount || raceCount == temporaryGiftRaceCount + 3);
+  const bool tempCarOffer = store.getInt(keys::kTemporaryGift) == 1 &&
+                            (raceCount == temporaryGiftRaceCount || raceCount == temporaryGiftRaceCount + 3);
   if (!tempCarOffer) FinishPanelContent();
 }
 
@@ -349,7 +352,8 @@ Sequence GameManager::PlayerDeathAnim(float xOffset) {
   co_await Wait::Seconds(0.5f);
 
   // The figure slides down the cracked screen, a fixed step per frame whatever the time scale.
-  while (figure && cameraTransform && distance(figure->transform().position(), cameraTransform->position()) > 1) {
+  while (figure && cameraTransform &&
+         distance(figure->transform().position(), cameraTransform->position()) > 1) {
     figure->transform().translate(-transform().up() / 50, true);
     co_await Wait::NextFrame();
   }
@@ -446,7 +450,8 @@ void GameManager::RestartLevel() {
   runlink::PlayButtonSound(resultButtonSound);
   world().setTimeScale(1);
   Store& store = world().store();
-  const int car = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar) : store.getInt(keys::kCurrentCar);
+  const int car = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar)
+                                                          : store.getInt(keys::kCurrentCar);
   FadeIntoLevel(car, false);
 }
 
@@ -458,7 +463,8 @@ void GameManager::RandomLevel() {
     return;
   }
   Store& store = world().store();
-  const int car = unlockedCars[static_cast<std::size_t>(world().random().range(0, static_cast<int>(unlockedCars.size())))];
+  const int car = unlockedCars[static_cast<std::size_t>(
+      world().random().range(0, static_cast<int>(unlockedCars.size())))];
   store.setInt(keys::kCurrentCar, car);
   if (store.getInt(keys::kTemporaryGift) == 1) EndTemporaryCar();
   SelectQuest();

@@ -18,7 +18,8 @@ namespace brak {
 void GameManager::ExpireShieldAndOfferButton() {
   Store& store = world().store();
   if (raceCount >= store.getInt(keys::kRaceCountOnStartShieldReward) + 3) store.setInt(keys::kTempShield, 0);
-  if (!rallyScene && store.getInt(keys::kHasShield) == 0 && store.getInt(keys::kTempShield) == 0 && shield4AdButton) {
+  if (!rallyScene && store.getInt(keys::kHasShield) == 0 && store.getInt(keys::kTempShield) == 0 &&
+      shield4AdButton) {
     shield4AdButton->gameObject().setActive(true);
     shield4AdButton->onClick.clear();
     shield4AdButton->onClick.subscribe([this] { ShieldAd(); });

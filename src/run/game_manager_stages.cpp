@@ -85,7 +85,9 @@ Sequence GameManager::WallTapIn() {
   show(wallTapPanel, true);
   if (wallTapText) {
     const std::string& t = wallTapText->text;
-    wallTapText->localizeKey = t == kPerfectText ? "perfect" : t == kTryAgainText ? "tryAgain" : "walltapZone";
+    wallTapText->localizeKey = t == kPerfectText    ? "perfect"
+                               : t == kTryAgainText ? "tryAgain"
+                                                    : "walltapZone";
   }
   co_await Wait::NextFrame();
   if (wallTapAnim) wallTapAnim->Play("WallTapZoneIn");

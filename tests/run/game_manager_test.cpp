@@ -45,7 +45,8 @@ TEST_F(RunTest, SceneStartWritesMissingKeysAndLaysOutTheTouchButtons) {
   EXPECT_FLOAT_EQ(right.x, screen.x / 2);
   EXPECT_FLOAT_EQ(right.h, screen.y);
   EXPECT_EQ(gm.levelLeaderboard, "leaderboard_bridge_level");
-  EXPECT_EQ(gm.defaultIncScorePanelPosition, (Vec3{static_cast<float>(static_cast<int>(screen.x) / 2), 310, 0}));
+  EXPECT_EQ(gm.defaultIncScorePanelPosition,
+            (Vec3{static_cast<float>(static_cast<int>(screen.x) / 2), 310, 0}));
 }
 
 TEST_F(RunTest, FirstEverRunStartsFrozenWithTheTutorialAndOkStartsIt) {
@@ -91,7 +92,9 @@ class ScriptedWeb final : public Web {
     call_ = std::make_shared<WebCall>();
     return call_;
   }
-  WebCallRef postForm(const std::string&, const WebFormFields&) override { return std::make_shared<WebCall>(); }
+  WebCallRef postForm(const std::string&, const WebFormFields&) override {
+    return std::make_shared<WebCall>();
+  }
 
  private:
   bool ok_;
@@ -104,7 +107,8 @@ TEST_F(RunTest, ConnectivityProbeSetsInternetConnectedOnlyWhenItAnswers) {
   struct Case {
     const char* name;
     bool provide, ok, want;
-  } cases[] = {{"no web service", false, false, false}, {"offline", true, false, false}, {"online", true, true, true}};
+  } cases[] = {
+      {"no web service", false, false, false}, {"offline", true, false, false}, {"online", true, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     world_.reset();
@@ -274,7 +278,8 @@ TEST_F(RunTest, RandomCarButtonNeedsThreeOtherUnlockedCars) {
     world_.reset();
     store.setInt("Current Car", 0);
     store.setInt("Car Unlock" + cars[0].carName, 1);
-    for (int i = 1; i <= others; ++i) store.setInt("Car Unlock" + cars[static_cast<std::size_t>(i)].carName, 1);
+    for (int i = 1; i <= others; ++i)
+      store.setInt("Car Unlock" + cars[static_cast<std::size_t>(i)].carName, 1);
     GameManager& gm = load("City");
     gm.finishPanel->gameObject().setActive(true);
     gm.RandomCars();
@@ -288,7 +293,8 @@ TEST_F(RunTest, RandomCarButtonNeedsThreeOtherUnlockedCars) {
     frames(3);
     const auto& levels = cars[static_cast<std::size_t>(car)].level;
     bool inList = false;
-    for (std::size_t i = 0; i < levels.size() && i < 3; ++i) inList = inList || world().sceneName() == levelName(levels[i]);
+    for (std::size_t i = 0; i < levels.size() && i < 3; ++i)
+      inList = inList || world().sceneName() == levelName(levels[i]);
     EXPECT_TRUE(inList) << world().sceneName();
   }
 }
@@ -307,7 +313,8 @@ TEST_F(RunTest, RestartGoesToALevelOfTheCar) {
       frames(3);
       EXPECT_FLOAT_EQ(world().timeScale(), 1);
       bool inList = false;
-      for (Levels l : cars[static_cast<std::size_t>(car)].level) inList = inList || world().sceneName() == levelName(l);
+      for (Levels l : cars[static_cast<std::size_t>(car)].level)
+        inList = inList || world().sceneName() == levelName(l);
       EXPECT_TRUE(inList) << world().sceneName();
       if (cars[static_cast<std::size_t>(car)].level.size() == 1) {
         EXPECT_EQ(world().sceneName(), levelName(cars[static_cast<std::size_t>(car)].level[0]));
@@ -460,13 +467,13 @@ TEST_F(RunTest, BonusPopUpSitsBesideTheCarOrAtItsDefaultPlace) {
 
 TEST_F(RunTest, EachLevelHasItsLeaderboard) {
   const std::map<std::string, std::string> want = {
-      {"City", "leaderboard_city_level"},         {"Bridge", "leaderboard_bridge_level"},
-      {"Farmland", "leaderboard_farmland_level"}, {"Touge", "leaderboard_touge_level"},
+      {"City", "leaderboard_city_level"},           {"Bridge", "leaderboard_bridge_level"},
+      {"Farmland", "leaderboard_farmland_level"},   {"Touge", "leaderboard_touge_level"},
       {"Wardesert", "leaderboard_wardesert_level"}, {"Zombieland", "leaderboard_zombieland_level"},
-      {"Desert", "leaderboard_desert_level"},     {"Rally", "leaderboard_rally_level"},
-      {"Port", "leaderboard_port_level"},         {"AuBeach", "leaderboard_beach_level"},
-      {"RusWinter", "leaderboard_winter_level"},  {"SurfSpot", "leaderboard_surfer_level"},
-      {"Formula1", "leaderboard_monzo_level"},    {"SkyRocks", "leaderboard_sky_rocks_level"}};
+      {"Desert", "leaderboard_desert_level"},       {"Rally", "leaderboard_rally_level"},
+      {"Port", "leaderboard_port_level"},           {"AuBeach", "leaderboard_beach_level"},
+      {"RusWinter", "leaderboard_winter_level"},    {"SurfSpot", "leaderboard_surfer_level"},
+      {"Formula1", "leaderboard_monzo_level"},      {"SkyRocks", "leaderboard_sky_rocks_level"}};
   ASSERT_EQ(want.size(), static_cast<std::size_t>(kLevelCount));
   for (const auto& [scene, id] : want) {
     SCOPED_TRACE(scene);

@@ -43,8 +43,9 @@ class RunScenario : public ::testing::Test {
       std::ofstream in(dir / "input.txt");
       in << script;
     }
-    last = runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City", "--frames",
-                         std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
+    last =
+        runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City", "--frames",
+                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
     EXPECT_EQ(last.status, 0) << last.err;
     return readTrace(dir / "trace.jsonl");
   }
@@ -104,13 +105,15 @@ TEST_F(RunScenario, PauseFreezesTheRunAndAsksForAnInterstitial) {
 }
 
 TEST_F(RunScenario, EscapeWhilePausedLeavesWithoutSavingTheRunsCoins) {
-  const auto frames = play("30 click startButton\n90 key Escape down\n91 key Escape up\n"
-                           "120 click pauseButton\n150 key Escape down\n151 key Escape up\n",
-                           260);
+  const auto frames = play(
+      "30 click startButton\n90 key Escape down\n91 key Escape up\n"
+      "120 click pauseButton\n150 key Escape down\n151 key Escape up\n",
+      260);
   const auto menu = firstWith(frames, "scene:MainMenu");
   ASSERT_TRUE(menu);
   EXPECT_GT(*menu, 150u);  // the Escape before the pause did nothing
-  for (std::size_t f = 2; f < frames.size(); ++f) EXPECT_FALSE(hasEventStarting(frames[f], "save:Coins=")) << f;
+  for (std::size_t f = 2; f < frames.size(); ++f)
+    EXPECT_FALSE(hasEventStarting(frames[f], "save:Coins=")) << f;
 }
 
 TEST_F(RunScenario, RestartFadesThroughTheCarsPanelIntoALevelOfTheCar) {
