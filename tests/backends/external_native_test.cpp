@@ -4,10 +4,12 @@
 
 #include "backends/desktop/external_native.h"
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +163,24 @@ TEST_F(ExternalTest, ALayerThatExitsIsReportedAndLaterMessagesAreDropped) {
   AdsManagerInfo::Instance->PlayAdsVideo([] {});
   AdsManagerInfo::Instance->PlayAdsVideo([] {});
   EXPECT_TRUE(log.contains("messages are dropped from now on") || log.contains("not running")) << log.lines.back();
+}
+
+TEST_F(ExternalTest, TheChildGetsOnlyItsStandardStreams) {
+  // A file of the game's, opened without close-on-exec, must not reach the child.
+  const int file = ::open((dir / "game-file").c_str(), O_WRONLY | O_CREAT, 0600);
+  const int leaked = ::fcntl(file, F_DUPFD, 100);  // well above the descriptor that ls opens itself
+  ::close(file);
+  ASSERT_GE(leaked, 100);
+  start("sh -c 'ls /proc/self/fd > \"$0\"' '" + (dir / "fds.txt").string() + "'");
+  ASSERT_TRUE(until([&] { return fs::exists(dir / "fds.txt") && !readFile(dir / "fds.txt").empty(); }));
+  frames(3);
+  ::close(leaked);
+  std::istringstream fds(readFile(dir / "fds.txt"));
+  std::vector<int> open;
+  for (int fd; fds >> fd;) open.push_back(fd);
+  // 0-2, plus the one that ls opens to read the directory.
+  EXPECT_LE(open.size(), 4u);
+  EXPECT_EQ(std::count(open.begin(), open.end(), leaked), 0);
 }
 
 TEST_F(ExternalTest, ALayerThatIgnoresTheEndOfItsInputIsStopped) {

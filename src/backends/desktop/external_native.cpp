@@ -110,6 +110,8 @@ ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  // The child sees its three standard streams and none of the game's other files.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   std::vector<char*> argv;
   for (const auto& a : *args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
