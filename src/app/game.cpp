@@ -15,6 +15,7 @@
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/audio.h"
+#include "backends/headless/autopilot.h"
 #include "backends/headless/input_script.h"
 #include "backends/headless/trace_writer.h"
 #include "backends/sdl/sdl_front_end.h"
@@ -134,12 +135,12 @@ int runGame(const Options& o) {
   })};
 
   // The publisher bridge's back ends: ids and addresses from data/settings.json; the native layer
-  // is the desktop stand-in unless --native-layer names a program. Headless runs take web
-  // replies in lockstep with the frames, so that they replay; a window never waits for them.
+  // is the desktop stand-in unless --native-layer names a program. Every run is headless for
+  // now, so web replies arrive in lockstep with the frames.
   const BridgeSettings bridgeSettings = loadBridgeSettings(dataDir / "settings.json");
   applyBridgeSettings(bridgeSettings);
   CurlWeb web(engine.frameStarted(), {bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
-                                      bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
+                                      bridgeSettings.requestTimeoutSeconds, /*lockstep=*/true});
   engine.provide<Web>(&web);
   std::unique_ptr<NativeLayer> native;
   if (o.nativeLayer.empty())
@@ -148,6 +149,7 @@ int runGame(const Options& o) {
     native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer);
   engine.provide<NativeLayer>(native.get());
 
+  Autopilot autopilot(o.autopilot);
   engine.loadSceneNow(content::kBootScene);
   const std::uint64_t frames = o.frames.value_or(windowed ? UINT64_MAX : 3600);
   std::uint64_t ran = 0;
@@ -155,6 +157,7 @@ int runGame(const Options& o) {
   for (std::uint64_t f = 0; f < frames; ++f) {
     if (windowed && !front->poll(engine.input())) break;  // the window was closed
     if (feedInputScript(script, nextCommand, f, engine.input())) break;
+    autopilot.drive(engine);
     // In a window a frame lasts the real time it took (the first one the nominal step).
     const float dt = windowed && f > 0 ? front->frameSeconds() : o.dt;
     if (windowed && f == 0) front->frameSeconds();

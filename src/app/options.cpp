@@ -25,6 +25,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   app.add_option("--native-layer", o.nativeLayer,
                  "Command started as the native layer (JSON lines on its stdin and stdout; split into "
                  "arguments, no shell)");
+  app.add_flag("--autopilot", o.autopilot, "Let the autopilot tap start and steer");
   std::vector<std::string> shots;
   app.add_option("--screenshot", shots, "Render frame FRAME to the PNG FILE, as FILE@FRAME (repeatable)");
   try {
@@ -37,7 +38,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     r.exitCode = 2;
     r.message = std::string(e.what()) + "\n" +
                 "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
-                "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] [--native-layer CMD] [--screenshot FILE@FRAME]...";
+                "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] [--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]...";
     return r;
   }
   if (*framesOpt) o.frames = frames;

@@ -24,6 +24,7 @@ struct Options {
   int height = 720;
   std::optional<Ticks> clock;   // headless start date in local ticks
   std::string nativeLayer;      // empty: the desktop stand-in; else a command run as a child
+  bool autopilot = false;       // the autopilot plays (soak tests, benchmarks, attract mode)
   struct Screenshot {
     std::string file;  // PNG
     std::uint64_t frame = 0;

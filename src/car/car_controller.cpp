@@ -41,9 +41,11 @@ void remapAll(const RefMap& m, std::vector<GameObject*>& list) {
 
 CarController* activeCarController(GameObject& car) {
   auto* touch = car.get<CarControllerMobile>();
+  auto* keys = car.get<CarControllerKeyboard>();
   if (touch && touch->enabled()) return touch;
-  if (auto* keys = car.get<CarControllerKeyboard>()) return keys;
-  return touch;
+  if (keys && keys->enabled()) return keys;
+  if (keys && keys->drove()) return keys;
+  return touch ? static_cast<CarController*>(touch) : keys;
 }
 
 Transform* findMainCamera(World& world) {
@@ -114,6 +116,7 @@ void CarController::OnRemap(const RefMap& m) {
 // ---- scene start ----------------------------------------------------------------------------
 
 void CarController::OnSceneStart() {
+  drove_ = true;
   GameObject* roadObject = world().findWithTag(Tags::MainRoad);
   road = roadObject ? &roadObject->transform() : nullptr;
   if (!road) logLine("car: no object tagged MainRoad; the road will not move");

@@ -122,6 +122,9 @@ class CarController : public Behaviour {
   virtual float speedReadoutFactor() const = 0;
   virtual float wallLeaveWait() const = 0;  // scaled seconds
 
+  // The variant ran its scene start: it is the one that drove this car (also after a crash).
+  bool drove() const { return drove_; }
+
  protected:
   CarController() = default;
   CarController(const CarController&) = default;
@@ -149,10 +152,12 @@ class CarController : public Behaviour {
 
   Subscription smokesSub_, exhaustOnSub_, exhaustOffSub_, shieldSub_;
   Transform* camera_ = nullptr;  // the main camera's transform, found at scene start
+  bool drove_ = false;
 };
 
 // The controller that drives a car object: the touch variant when it is enabled, else the
-// keyboard variant; null when the object carries neither.
+// keyboard variant when it is; once a crash has disabled both, the one that drove. Null when
+// the object carries neither.
 CarController* activeCarController(GameObject& car);
 
 // The main camera of the running scene: the object tagged "MainCamera", else the first camera

@@ -1,7 +1,10 @@
 // The touch variant: button operations, pressure steering and its steering step.
 #include "car/car_controller_mobile.h"
 
+#include <vector>
+
 #include "platform/singleton.h"
+#include "platform/world.h"
 
 namespace brak {
 
@@ -9,6 +12,11 @@ void CarControllerMobile::OnCreate() {
   // The first car created addresses the buttons; one that is gone counts as none.
   claimInstance(instance, this);
   CarController::OnCreate();
+}
+
+void CarControllerMobile::OnSceneStart() {
+  CarController::OnSceneStart();
+  PlayerMovementScript::ensureOn(world());
 }
 
 void CarControllerMobile::OnRemap(const RefMap& m) {
@@ -95,6 +103,14 @@ bool PlayerMovementScript::OnPointerUp(const PointerEvent&) {
     return true;
   }
   return false;
+}
+
+void PlayerMovementScript::ensureOn(World& world) {
+  std::vector<GameObject*> buttons;
+  world.findAllWithTag(CarController::Tags::LeftButton, buttons);
+  world.findAllWithTag(CarController::Tags::RightButton, buttons);
+  for (GameObject* b : buttons)
+    if (!b->get<PlayerMovementScript>()) b->add<PlayerMovementScript>();
 }
 
 }  // namespace brak

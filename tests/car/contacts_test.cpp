@@ -56,6 +56,7 @@ TEST_F(CarTest, NothingCountsAfterACrash) {
   EXPECT_EQ(gm->score, 0);
   EXPECT_EQ(gm->OnActivateExhaust.subscriberCount(), 0u);
   EXPECT_EQ(gm->OnCheckShield.subscriberCount(), 0u);
+  EXPECT_EQ(activeCarController(*car), &touch());  // still the one that drove
 }
 
 TEST_F(CarTest, CoinsZombiesSnowmenAndShieldsAreCollectedAndHidden) {

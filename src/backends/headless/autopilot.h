@@ -1,26 +1,63 @@
 // The autopilot: plays a level like a player would, so that soak tests, benchmarks and attract
-// mode can run long. It looks at the obstacles ahead of the car and holds the steering button of
-// the free side, through the same named-widget pointer actions a player's touches give. It only
-// reads the world; it never writes game state.
+// mode can run long. It taps the start button when one is shown, looks at the obstacles ahead of
+// the car and holds the steering side toward the freest gap, through the same input a player
+// gives: named-widget pointer actions on "LeftButton" and "RightButton" (and the A/D keys, for a
+// car that steers by keyboard). It only reads the world; it never writes game state.
+//
+// The Autopilot key switches it on and off.
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "platform/math.h"
 #include "platform/world.h"
 
 namespace brak {
 
 class Autopilot {
  public:
-  // Called once per frame, before the world's frame, so that its presses land in that frame.
+  explicit Autopilot(bool on = false) : enabled_(on) {}
+
+  // Call once per frame, before the world's frame, so that its input lands in that frame.
   void drive(World& world);
-  bool enabled = true;
+  bool enabled() const { return enabled_; }
+
+  // The x the car is steered toward (world), for tests and tuning.
+  float target() const { return target_; }
+
+  // Tuning, in world units and scaled seconds.
+  static constexpr float kRoadHalfWidth = 8.5f;   // stay this far inside the walls
+  static constexpr float kCarHalfWidth = 1.8f;    // the car's footprint, turned at full yaw
+  static constexpr float kLookAhead = 2.2f;       // seconds of road ahead that matter
+  static constexpr float kDeadBand = 0.1f;        // no steering this near the target
+  static constexpr int kPlanSteps = 40;           // physics steps the steering looks ahead
+
+ // An obstacle's extent in world x and z.
+  struct Span {
+    float xMin, xMax, zMin, zMax;
+  };
 
  private:
   enum class Side { None, Left, Right };
   void hold(World& world, Side side);
+  Side chooseSide(World& world, float x, float yaw, float goal) const;
+  float pickTarget(World& world, float carX, float roadSpeed);
+
+  // The car's sideways step per physics step while a side is held: a third of its start speed.
+  float turnSpeed() const { return (rally_ ? 0.9f : 0.5f) / 3; }
+
+  bool enabled_ = false;
+  bool rally_ = false;
   Side held_ = Side::None;
+  float target_ = 0;
+  float lastRoadZ_ = 0;
+  double lastTime_ = -1;
+  float roadSpeed_ = 0;  // road units per scaled second, smoothed
+  int startTapCooldown_ = 0;
   std::vector<GameObject*> found_;  // reused every frame
+  std::array<Span, 48> near_{};      // obstacles the next steps may meet
+  int nearCount_ = 0;
 };
 
 }  // namespace brak

@@ -1,0 +1,215 @@
+// The autopilot's look-ahead and steering.
+#include "backends/headless/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/time.h"
+
+namespace brak {
+namespace {
+
+constexpr const char* kAvoided[] = {"Obstacle", "Zombie", "Snowman"};
+constexpr float kCarFront = -2.1f;  // the car's nose, world z (it drives toward -z)
+constexpr float kCarRear = 2.1f;
+
+// The obstacle's extent in world x and z, from its volume (or its position when it has none).
+Autopilot::Span spanOf(GameObject& o) {
+  if (auto* v = o.get<BoxVolume>()) {
+    const Vec3 c = v->worldCenter();
+    const Vec3 h = v->worldHalfExtents();
+    const Quat q = v->worldRotation();
+    const Vec3 ax = q * Vec3::right(), ay = q * Vec3::up(), az = q * Vec3::forward();
+    const float rx = std::fabs(ax.x) * h.x + std::fabs(ay.x) * h.y + std::fabs(az.x) * h.z;
+    const float rz = std::fabs(ax.z) * h.x + std::fabs(ay.z) * h.y + std::fabs(az.z) * h.z;
+    return {c.x - rx, c.x + rx, c.z - rz, c.z + rz};
+  }
+  const Vec3 p = o.transform().position();
+  return {p.x - 0.75f, p.x + 0.75f, p.z - 0.75f, p.z + 0.75f};
+}
+
+}  // namespace
+
+void Autopilot::drive(World& world) {
+  rally_ = world.sceneName() == "Rally";
+  Input& input = world.input();
+  if (input.getKeyDown(Key::Autopilot)) {
+    enabled_ = !enabled_;
+    if (!enabled_) hold(world, Side::None);
+  }
+  if (!enabled_) return;
+
+  // A start button on screen is tapped, as a player would.
+  if (startTapCooldown_ > 0) --startTapCooldown_;
+  if (startTapCooldown_ == 0 && world.find("startButton")) {
+    input.queuePointer({PointerAction::Kind::Click, {}, 2, "startButton"});
+    startTapCooldown_ = 30;
+  }
+
+  GameObject* car = world.findWithTag("Player");
+  GameObject* road = world.findWithTag("MainRoad");
+  if (!car || !road) {
+    held_ = Side::None;  // the buttons went with the scene
+    lastTime_ = -1;
+    return;
+  }
+
+  // The road's speed, measured from its motion.
+  const float roadZ = road->transform().position().z;
+  const double now = world.time().time;
+  if (lastTime_ >= 0 && now > lastTime_) {
+    const float v = static_cast<float>((roadZ - lastRoadZ_) / (now - lastTime_));
+    roadSpeed_ = roadSpeed_ * 0.9f + std::max(0.0f, v) * 0.1f;
+  }
+  lastRoadZ_ = roadZ;
+  lastTime_ = now;
+
+  const Transform& t = car->transform();
+  const float x = t.position().x;
+  const Quat q = t.rotation();
+  const float yaw = q.w != 0 ? q.y / q.w : 0;  // the steering yaw, as the controller keeps it
+  target_ = pickTarget(world, x, roadSpeed_);
+  nearCount_ = 0;
+  const float horizon = roadSpeed_ * kPlanSteps * Time::fixedDeltaTime + 8;
+  for (GameObject* o : found_) {
+    const Span s = spanOf(*o);
+    if (s.zMin > kCarRear || s.zMax < kCarFront - horizon) continue;
+    if (nearCount_ < static_cast<int>(near_.size())) near_[static_cast<std::size_t>(nearCount_++)] = s;
+  }
+
+  hold(world, chooseSide(world, x, yaw, target_));
+}
+
+// Looks ahead a short while, step by step, as the controller moves the car: a held side moves it
+// by the turn speed and turns it by the rotate speed (yaw clamped to 0.2), and the yaw makes it
+// drift by speed × yaw. Each first move is tried with every hold length, followed by steering
+// the yaw back to zero and letting go; the side whose best plan ends nearest the target, with
+// the least drift left, is held now.
+Autopilot::Side Autopilot::chooseSide(World& world, float x0, float yaw0, float goal) const {
+  const float turn = turnSpeed(), rotate = turn / 10;
+  const float speed = roadSpeed_ * Time::fixedDeltaTime;  // per physics step
+  constexpr int kSteps = kPlanSteps;
+  const float dt = Time::fixedDeltaTime;
+  const float v = roadSpeed_;
+  // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
+  auto hits = [&](float x, float yaw, int step) {
+    const float along = v * dt * static_cast<float>(step + 1);
+    const float half = 1.1f + 4.2f * std::fabs(yaw);
+    float cost = std::fabs(x) > kRoadHalfWidth + 1.5f ? 50.0f : 0.0f;  // the walls
+    for (int k = 0; k < nearCount_; ++k) {
+      const Span& s = near_[static_cast<std::size_t>(k)];
+      if (s.zMax + along < kCarFront || s.zMin + along > kCarRear) continue;
+      const float gap = std::max({0.0f, s.xMin - x, x - s.xMax});
+      if (gap < half) cost += 100 + 50 * (half - gap);
+    }
+    return cost;
+  };
+  auto stepOnce = [&](float& x, float& yaw, int side) {
+    x += speed * yaw;
+    if (side > 0) {
+      x += turn;
+      yaw = std::min(yaw + rotate, 0.2f);
+    } else if (side < 0) {
+      x -= turn;
+      yaw = std::max(yaw - rotate, -0.2f);
+    }
+  };
+  const float towards = goal >= x0 ? 1.0f : -1.0f;
+  float best = 1e30f;
+  Side bestSide = Side::None;
+  for (int first : {0, 1, -1}) {
+    for (int hold = 1; hold <= kSteps; hold += (first == 0 ? kSteps : 1)) {
+      float x = x0, yaw = yaw0;
+      float overshoot = 0;  // beyond the target, the way the car set out: toward what it avoids
+      float danger = 0;
+      int i = 0;
+      for (; i < kSteps; ++i) {
+        // Unwind after the hold: steer against the yaw until it is (about) zero, then let go.
+        const int side = i < hold ? first : (yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0));
+        stepOnce(x, yaw, side);
+        overshoot = std::max(overshoot, (x - goal) * towards);
+        danger += hits(x, yaw, i);
+      }
+      const float cost = std::fabs(x - goal) + std::fabs(yaw) * speed * 20 + overshoot * 2 + danger;
+      if (cost < best - 1e-4f) {
+        best = cost;
+        bestSide = first > 0 ? Side::Left : (first < 0 ? Side::Right : Side::None);
+      }
+    }
+  }
+  if (std::fabs(x0 - goal) < kDeadBand && std::fabs(yaw0) < rotate && nearCount_ == 0) return Side::None;
+  return bestSide;
+}
+
+float Autopilot::pickTarget(World& world, float carX, float roadSpeed) {
+  found_.clear();
+  for (const char* tag : kAvoided) world.findAllWithTag(tag, found_);
+  const float v = std::max(roadSpeed, 5.0f);  // road units per second
+  const float reach = v * kLookAhead;          // road units ahead that matter
+  const float slow = turnSpeed() / Time::fixedDeltaTime;  // sideways units per second
+  const float fast = slow + v * 0.2f;
+
+  // Candidates across the road. The car is taken to slide toward a candidate at kLateralSpeed
+  // after a short delay; a candidate pays for every obstacle that is alongside the car's path
+  // while the obstacle goes by (the sooner, the more), then a little for the distance, for
+  // leaving the middle and for changing its mind.
+  float best = target_;
+  float bestCost = 1e30f;
+  float keepCost = 1e30f;  // the cost of the present target
+  for (float c = -kRoadHalfWidth; c <= kRoadHalfWidth + 1e-3f; c += 0.25f) {
+    float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
+    const float dir = c > carX ? 1.0f : -1.0f;
+    const float gap = std::fabs(c - carX);
+    // How far toward the candidate the car may have got after t seconds: at least the turn
+    // speed's worth, at most that plus the drift at full yaw. Between the two is where it may be.
+    auto moved = [&](float t, float lateral) { return std::min(gap, lateral * t); };
+    for (GameObject* o : found_) {
+      const Autopilot::Span s = spanOf(*o);
+      if (s.zMin > kCarRear || s.zMax < kCarFront - reach) continue;  // gone by, or far ahead
+      const float t0 = std::max(0.0f, (kCarFront - s.zMax) / v);      // it reaches the nose
+      const float t1 = (kCarRear - s.zMin) / v;                        // it leaves the tail
+      const float a = carX + dir * moved(t0, slow);
+      const float b = carX + dir * moved(t1, fast);
+      // The closest the car's middle comes to the obstacle while it goes by; nearer than the
+      // car's half width is a hit, and the deeper, the worse.
+      const float clearance = std::max({0.0f, s.xMin - std::max(a, b), std::min(a, b) - s.xMax});
+      if (clearance < kCarHalfWidth) cost += 1000 / (1 + 4 * t0) * (1 + 2 * (kCarHalfWidth - clearance));
+    }
+    if (std::fabs(c - target_) < 0.125f) keepCost = cost;
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = c;
+    }
+  }
+  // A new target must be clearly better: flip-flopping between two gaps hits what is between.
+  return bestCost < keepCost * 0.7f - 1 ? best : target_;
+}
+
+void Autopilot::hold(World& world, Side side) {
+  if (side == held_) return;
+  Input& input = world.input();
+  // A button that is not shown (before the run, after the crash) gets no pointer action.
+  auto press = [&](const char* button, int pointer, PointerAction::Kind kind) {
+    if (world.find(button)) input.queuePointer({kind, {}, pointer, button});
+  };
+  // Release first, then press: the same hand-over a player's thumbs make.
+  if (held_ == Side::Left) {
+    press("LeftButton", 0, PointerAction::Kind::Up);
+    input.queueKey(Key::A, false);
+  } else if (held_ == Side::Right) {
+    press("RightButton", 1, PointerAction::Kind::Up);
+    input.queueKey(Key::D, false);
+  }
+  if (side == Side::Left) {
+    press("LeftButton", 0, PointerAction::Kind::Down);
+    input.queueKey(Key::A, true);
+  } else if (side == Side::Right) {
+    press("RightButton", 1, PointerAction::Kind::Down);
+    input.queueKey(Key::D, true);
+  }
+  held_ = side;
+}
+
+}  // namespace brak
