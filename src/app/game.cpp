@@ -18,9 +18,11 @@
 #include "backends/headless/autopilot.h"
 #include "backends/headless/input_script.h"
 #include "backends/headless/trace_writer.h"
+#include "backends/sdl/openal_audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "content/scenes.h"
+#include "content/sounds.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
 #include "engine/engine_world.h"
@@ -113,6 +115,12 @@ int runGame(const Options& o) {
   HeadlessAudio audio([&](std::string_view e) {
     if (world) world->trace(e);
   });
+  // A window plays through the sound card, every clip uploaded before the boot scene; with no
+  // device the run keeps the silent one (the device has logged one line). It outlives the world.
+  std::unique_ptr<OpenAlAudio> speakers;
+  if (windowed) speakers = openSpeakers(content::sounds().all(), [&](std::string_view e) {
+    if (world) world->trace(e);
+  });
 
   TemplateLibrary templates;
   SceneRegistry scenes;
@@ -123,7 +131,7 @@ int runGame(const Options& o) {
   world = &engine;
   LocalLeaderboard leaderboard(watched);
   engine.provide<Leaderboard>(&leaderboard);
-  engine.provide<Audio>(&audio);
+  engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
   TraceWriter trace;
   if (!o.trace.empty() && !trace.open(o.trace)) return 2;
   addLevelSections(trace);
