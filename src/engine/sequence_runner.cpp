@@ -35,14 +35,16 @@ bool Sequence::promise_type::ChildWait::await_suspend(Handle self) {
   cp.parent = self;
   me.kind = WaitKind::Child;
   me.child = child;
+  // Registered before it runs, so that a sequence it nests in turn finds its parent's entry.
+  me.runner->adoptChild(child, self);
   child.resume();
   if (child.done()) {
+    me.runner->forgetChild(child);
     child.destroy();
     me.child = {};
     me.kind = WaitKind::None;
     return false;  // the nested sequence ended without waiting: go straight on
   }
-  me.runner->adoptChild(child, self);
   return true;
 }
 
@@ -79,6 +81,13 @@ void SequenceRunner::adoptChild(Sequence::Handle child, Sequence::Handle parent)
   Entry* pe = entryOf(parent);
   assert(pe);
   entries_.push_back({child, pe->owner, pe->life, ++lastId_, false});
+}
+
+void SequenceRunner::forgetChild(Sequence::Handle child) {
+  if (Entry* e = entryOf(child)) {
+    e->dead = true;
+    e->handle = {};  // its frame is freed by the caller, not by compact()
+  }
 }
 
 SequenceRunner::Entry* SequenceRunner::entryOf(Sequence::Handle h) {

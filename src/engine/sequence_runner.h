@@ -21,8 +21,10 @@ class SequenceRunner {
   SequenceTime& time() { return time_; }
 
   SequenceId start(GameObject& owner, Sequence s);
-  // Registers a nested sequence that has already run to its first wait.
+  // Registers a nested sequence under the entry of the sequence that awaits it, before it runs.
   void adoptChild(Sequence::Handle child, Sequence::Handle parent);
+  // Drops the entry of a nested sequence that ended on its first run; the caller frees it.
+  void forgetChild(Sequence::Handle child);
   void stop(SequenceId id);
   void stopOwnedBy(const GameObject& owner);
   // Ends the sequences whose owner is no longer shown.

@@ -34,6 +34,16 @@ class Runner : public BehaviourOf<Runner> {
     co_await Child();
     log.push_back("parent goes on");
   }
+  Sequence Grandparent() {
+    log.push_back("grandparent begins");
+    co_await Parent();
+    co_await Instant();
+    log.push_back("grandparent goes on");
+  }
+  Sequence Instant() {
+    log.push_back("instant");
+    co_return;
+  }
   Sequence HidesItself() {
     co_await Wait::NextFrame();
     gameObject().setActive(false);
@@ -153,6 +163,17 @@ TEST_F(SequenceTest, ANestedSequenceRunsToItsEndBeforeTheParentGoesOn) {
   EXPECT_EQ(runner().log.size(), 2u);
   frames(1);
   EXPECT_EQ(runner().log, (std::vector<std::string>{"parent begins", "child begins", "child ends", "parent goes on"}));
+}
+
+TEST_F(SequenceTest, SequencesNestedTwoDeepWaitAndResumeInOrder) {
+  runner().start(runner().Grandparent());
+  EXPECT_EQ(runner().log, (std::vector<std::string>{"grandparent begins", "parent begins", "child begins"}));
+  frames(2);
+  EXPECT_EQ(runner().log, (std::vector<std::string>{"grandparent begins", "parent begins", "child begins",
+                                                    "child ends", "parent goes on", "instant",
+                                                    "grandparent goes on"}));
+  frames(1);
+  EXPECT_EQ(world().sequences().running(), 0u);
 }
 
 TEST_F(SequenceTest, StoppingASequenceByItsIdEndsOnlyThatOne) {
