@@ -41,17 +41,23 @@ void Autopilot::drive(World& world) {
   }
   if (!enabled_) return;
 
+  // A new scene took the road and the car with the old one; until both are found, look again
+  // twice a second.
+  const std::uint64_t frame = world.time().frameCount;
+  if (!surveyed_ || ((!road_ || !car_) && frame >= surveyedFrame_ + 30)) survey(world);
+
   // A start button on screen is tapped, as a player would.
   if (startTapCooldown_ > 0) --startTapCooldown_;
-  if (startTapCooldown_ == 0 && world.find("startButton")) {
+  if (startTapCooldown_ == 0 && shown(startButton_)) {
     input.queuePointer({PointerAction::Kind::Click, {}, 2, "startButton"});
     startTapCooldown_ = 30;
   }
 
-  GameObject* car = world.findWithTag("Player");
-  GameObject* road = world.findWithTag("MainRoad");
+  GameObject* car = shown(car_) ? car_.get() : nullptr;
+  GameObject* road = road_.get();
   if (!car || !road) {
-    held_ = Side::None;  // the buttons went with the scene
+    if (!leftButton_ && !rightButton_) held_ = Side::None;  // the buttons went with the scene
+    else hold(world, Side::None);
     lastTime_ = -1;
     return;
   }
@@ -70,11 +76,12 @@ void Autopilot::drive(World& world) {
   const float x = t.position().x;
   const Quat q = t.rotation();
   const float yaw = q.w != 0 ? q.y / q.w : 0;  // the steering yaw, as the controller keeps it
-  target_ = pickTarget(world, x, roadSpeed_);
+  target_ = pickTarget(x, roadSpeed_);
   nearCount_ = 0;
   const float horizon = roadSpeed_ * kPlanSteps * Time::fixedDeltaTime + 8;
-  for (GameObject* o : found_) {
-    const Span s = spanOf(*o);
+  for (const Ref<GameObject>& r : obstacles_) {
+    if (!shown(r)) continue;
+    const Span s = spanOf(*r);
     if (s.zMin > kCarRear || s.zMax < kCarFront - horizon) continue;
     if (nearCount_ < static_cast<int>(near_.size())) near_[static_cast<std::size_t>(nearCount_++)] = s;
   }
@@ -143,9 +150,22 @@ Autopilot::Side Autopilot::chooseSide(World& world, float x0, float yaw0, float 
   return bestSide;
 }
 
-float Autopilot::pickTarget(World& world, float carX, float roadSpeed) {
-  found_.clear();
-  for (const char* tag : kAvoided) world.findAllWithTag(tag, found_);
+void Autopilot::survey(World& world) {
+  surveyed_ = true;
+  surveyedFrame_ = world.time().frameCount;
+  car_ = Ref<GameObject>(world.findWithTag("Player"));
+  road_ = Ref<GameObject>(world.findWithTag("MainRoad"));
+  startButton_ = Ref<GameObject>(world.find("startButton"));
+  leftButton_ = Ref<GameObject>(world.find("LeftButton"));
+  rightButton_ = Ref<GameObject>(world.find("RightButton"));
+  obstacles_.clear();
+  world.forEachObject([&](GameObject& o) {
+    for (const char* tag : kAvoided)
+      if (o.compareTag(tag)) obstacles_.emplace_back(&o);
+  });
+}
+
+float Autopilot::pickTarget(float carX, float roadSpeed) {
   const float v = std::max(roadSpeed, 5.0f);  // road units per second
   const float reach = v * kLookAhead;          // road units ahead that matter
   const float slow = turnSpeed() / Time::fixedDeltaTime;  // sideways units per second
@@ -165,8 +185,9 @@ float Autopilot::pickTarget(World& world, float carX, float roadSpeed) {
     // How far toward the candidate the car may have got after t seconds: at least the turn
     // speed's worth, at most that plus the drift at full yaw. Between the two is where it may be.
     auto moved = [&](float t, float lateral) { return std::min(gap, lateral * t); };
-    for (GameObject* o : found_) {
-      const Autopilot::Span s = spanOf(*o);
+    for (const Ref<GameObject>& r : obstacles_) {
+      if (!shown(r)) continue;
+      const Autopilot::Span s = spanOf(*r);
       if (s.zMin > kCarRear || s.zMax < kCarFront - reach) continue;  // gone by, or far ahead
       const float t0 = std::max(0.0f, (kCarFront - s.zMax) / v);      // it reaches the nose
       const float t1 = (kCarRear - s.zMin) / v;                        // it leaves the tail
@@ -192,7 +213,8 @@ void Autopilot::hold(World& world, Side side) {
   Input& input = world.input();
   // A button that is not shown (before the run, after the crash) gets no pointer action.
   auto press = [&](const char* button, int pointer, PointerAction::Kind kind) {
-    if (world.find(button)) input.queuePointer({kind, {}, pointer, button});
+    const Ref<GameObject>& b = pointer == 0 ? leftButton_ : rightButton_;
+    if (shown(b)) input.queuePointer({kind, {}, pointer, button});
   };
   // Release first, then press: the same hand-over a player's thumbs make.
   if (held_ == Side::Left) {

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/object.h"
 #include "platform/world.h"
 
 namespace brak {
@@ -42,7 +44,12 @@ class Autopilot {
   enum class Side { None, Left, Right };
   void hold(World& world, Side side);
   Side chooseSide(World& world, float x, float yaw, float goal) const;
-  float pickTarget(World& world, float carX, float roadSpeed);
+  float pickTarget(float carX, float roadSpeed);
+  // Finds the car, the road, the buttons and every obstacle (shown or not) of the scene. Runs
+  // when the scene changes and, while there is no car, twice a second: never in a running
+  // level's frames, which must not allocate.
+  void survey(World& world);
+  static bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 
   // The car's sideways step per physics step while a side is held: a third of its start speed.
   float turnSpeed() const { return (rally_ ? 0.9f : 0.5f) / 3; }
@@ -55,7 +62,10 @@ class Autopilot {
   double lastTime_ = -1;
   float roadSpeed_ = 0;  // road units per scaled second, smoothed
   int startTapCooldown_ = 0;
-  std::vector<GameObject*> found_;  // reused every frame
+  std::uint64_t surveyedFrame_ = 0;
+  bool surveyed_ = false;
+  Ref<GameObject> car_, road_, startButton_, leftButton_, rightButton_;
+  std::vector<Ref<GameObject>> obstacles_;  // the scene's obstacles, zombies and snowmen
   std::array<Span, 48> near_{};      // obstacles the next steps may meet
   int nearCount_ = 0;
 };
