@@ -274,6 +274,14 @@ TEST_F(CarTest, SmokesStartHiddenInTougeAndRallyAndTheRunEventsSwitchEffects) {
   EXPECT_FALSE(touch().exhaustFlameFx[0]->activeSelf());
 
   load("City");
+  EXPECT_FALSE(touch().smokes[0]->activeSelf());
+  // A template whose smokes start shown has them hidden at creation in Touge and Rally only.
+  auto& edited = const_cast<Template&>(*templates.find("car/Sparrow"));
+  for (const char* smoke : {"SmokeLeft", "SmokeRight"}) edited.root().findDeep(smoke)->setActive(true);
+  load("Touge");
+  EXPECT_FALSE(touch().smokes[0]->activeSelf());
+  EXPECT_FALSE(touch().smokes[1]->activeSelf());
+  load("City");
   EXPECT_TRUE(touch().smokes[0]->activeSelf());
   // The disabled keyboard variant subscribed to nothing.
   EXPECT_EQ(gm->OnActivateSmokes.subscriberCount(), 1u);

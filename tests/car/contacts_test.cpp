@@ -112,6 +112,7 @@ TEST_F(CarTest, ATurn360SpinsOnceInHalfASecondAndGivesTheCarBack) {
   GameObject& pickup = thing("Turn360");
   steps(1);
   EXPECT_FALSE(pickup.activeSelf());
+  EXPECT_TRUE(touch().smokes[0]->activeSelf());  // smoke while it spins
   EXPECT_TRUE(touch().isLockWheels);
   EXPECT_FALSE(touch().isMayMove);
   const float speed = touch().carSpeed;
@@ -121,6 +122,7 @@ TEST_F(CarTest, ATurn360SpinsOnceInHalfASecondAndGivesTheCarBack) {
   frames(30);
   EXPECT_TRUE(touch().isMayMove);
   EXPECT_FALSE(touch().isLockWheels);
+  EXPECT_FALSE(touch().smokes[0]->activeSelf());
   EXPECT_EQ(car->transform().localRotation(), Quat::identity());
 }
 
