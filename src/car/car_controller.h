@@ -62,22 +62,22 @@ class CarController : public Behaviour {
   std::vector<GameObject*> smokes;       // editor: tyre smoke effects
   float carSpeed = 0;                    // road distance per physics step
   float maxSpeed = 0;
-  float turnSpeed = 0;    // sideways distance per physics step while a side is steered
-  float rotateSpeed = 0;  // yaw change per physics step while a side is steered
-  float acceleration = 0; // speed gained per physics step; 0 once maxSpeed is reached
-  float gear = 0;         // 1 to 6
-  bool back = false;      // not used
+  float turnSpeed = 0;        // sideways distance per physics step while a side is steered
+  float rotateSpeed = 0;      // yaw change per physics step while a side is steered
+  float acceleration = 0;     // speed gained per physics step; 0 once maxSpeed is reached
+  float gear = 0;             // 1 to 6
+  bool back = false;          // not used
   bool isLockWheels = false;  // wheel animation and wall-tap ray skipped (turn 360)
   bool tougeScene = false;
   bool rallyScene = false;
-  Quat carRotation{};     // the car's local rotation; its y is the steering yaw
+  Quat carRotation{};  // the car's local rotation; its y is the steering yaw
   Quat fWheelsAngle{};
   Quat smokeRotation{};
-  float wAngleCorrection = 0;  // +0.01 after a left step, -0.01 after a right step
-  bool isMayMove = false;      // steering, drift and acceleration allowed
-  float leftBorder = 11.9f;    // x of the left wall
-  float rightBorder = -11.25f; // x of the right wall
-  Vec3 rayOrigin{};            // origin of the last wall-tap ray
+  float wAngleCorrection = 0;   // +0.01 after a left step, -0.01 after a right step
+  bool isMayMove = false;       // steering, drift and acceleration allowed
+  float leftBorder = 11.9f;     // x of the left wall
+  float rightBorder = -11.25f;  // x of the right wall
+  Vec3 rayOrigin{};             // origin of the last wall-tap ray
   GameObject* shieldEffect = nullptr;
   std::vector<GameObject*> exhaustFlameFx;
   const AudioClip* turboBlow = nullptr;  // played at every gear change

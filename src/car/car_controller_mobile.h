@@ -12,12 +12,12 @@ class CarControllerMobile : public BehaviourOf<CarControllerMobile, CarControlle
   // The car the on-screen buttons address: the first live touch controller created.
   static inline Ref<CarControllerMobile> instance;
 
-  float startSpeed = 0;  // carSpeed at scene start; base of pressure steering
+  float startSpeed = 0;    // carSpeed at scene start; base of pressure steering
   bool moveLeft = false;   // steer left in the next physics steps
   bool moveRight = false;  // steer right in the next physics steps
   bool isLeftHolding = false;
   bool isRightHolding = false;
-  float leftPressure = 0;   // last pressure reported for the left side; 0 after release
+  float leftPressure = 0;  // last pressure reported for the left side; 0 after release
   float rightPressure = 0;
   Label* leftPressureText = nullptr;   // not used
   Label* rightPressureText = nullptr;  // not used

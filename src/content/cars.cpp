@@ -21,8 +21,8 @@ bool steersByKeyboard(std::string_view carName) { return carName == "Stormcrow" 
 
 // Body box of every car, in metres: width, height, length.
 constexpr Vec3 kBodySize{1.8f, 1.3f, 4.2f};
-constexpr float kAxle = 1.3f;       // front and rear axles, from the middle
-constexpr float kTrack = 0.78f;     // wheel centres, from the middle
+constexpr float kAxle = 1.3f;    // front and rear axles, from the middle
+constexpr float kTrack = 0.78f;  // wheel centres, from the middle
 constexpr float kWheelRadius = 0.36f;
 
 GameObject& part(GameObject& root, const char* name, Vec3 at, bool shown = true) {
@@ -52,8 +52,9 @@ void registerCarTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& templates,
   const Catalogue& cat = data.catalogue;
   for (int i = 0; i < cat.size(); ++i) {
     const LevelSettings& car = cat.cars[static_cast<std::size_t>(i)];
-    const EngineType engine =
-        i < static_cast<int>(cat.extras.size()) ? cat.extras[static_cast<std::size_t>(i)].engineType : EngineType::L4;
+    const EngineType engine = i < static_cast<int>(cat.extras.size())
+                                  ? cat.extras[static_cast<std::size_t>(i)].engineType
+                                  : EngineType::L4;
     Template& t = templates.add(car.carTemplate);
     GameObject& root = t.root();
     root.setTag("Player");

@@ -26,9 +26,9 @@ class PhysicsWorld final : public Physics {
   // An oriented box in world space.
   struct Box {
     Vec3 center;
-    Vec3 axis[3];  // unit axes
-    Vec3 half;     // half extents along the axes
-    Vec3 min, max; // its bounding box
+    Vec3 axis[3];   // unit axes
+    Vec3 half;      // half extents along the axes
+    Vec3 min, max;  // its bounding box
   };
   static Box worldBox(const BoxVolume& v);
   static bool overlap(const Box& a, const Box& b);
@@ -36,7 +36,10 @@ class PhysicsWorld final : public Physics {
   // starts inside the box misses it.
   static float rayDistance(const Box& b, Vec3 origin, Vec3 unitDirection);
 
-  std::size_t volumeCount() { refresh(); return volumes_.size(); }
+  std::size_t volumeCount() {
+    refresh();
+    return volumes_.size();
+  }
 
  private:
   struct Live {

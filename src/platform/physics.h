@@ -78,8 +78,8 @@ class HingeJoint : public BehaviourOf<HingeJoint> {
 
 // The car's volume entered another volume (at least one of the two is a trigger).
 struct TriggerContact {
-  BoxVolume* self = nullptr;   // the receiving side's volume
-  BoxVolume* other = nullptr;  // the volume met
+  BoxVolume* self = nullptr;     // the receiving side's volume
+  BoxVolume* other = nullptr;    // the volume met
   GameObject* object = nullptr;  // the other volume's object
   std::string_view tag;          // its object's tag
   Vec3 position;                 // its object's world position

@@ -21,10 +21,10 @@ TEST_F(CarTest, TheMostRecentlyPressedButtonSteersAndReleasingHandsBack) {
     const char* widget;
     bool left, right;
   } script[] = {
-      {Kind::Down, "LeftButton", true, false},   {Kind::Down, "RightButton", false, true},
-      {Kind::Up, "RightButton", true, false},    {Kind::Up, "LeftButton", false, false},
-      {Kind::Down, "RightButton", false, true},  {Kind::Down, "LeftButton", true, false},
-      {Kind::Up, "LeftButton", false, true},     {Kind::Up, "RightButton", false, false},
+      {Kind::Down, "LeftButton", true, false},  {Kind::Down, "RightButton", false, true},
+      {Kind::Up, "RightButton", true, false},   {Kind::Up, "LeftButton", false, false},
+      {Kind::Down, "RightButton", false, true}, {Kind::Down, "LeftButton", true, false},
+      {Kind::Up, "LeftButton", false, true},    {Kind::Up, "RightButton", false, false},
   };
   for (const Step& s : script) {
     pointer(s.kind, s.widget);
@@ -165,9 +165,8 @@ TEST_F(CarTest, PressureSteeringPicksTheTurnSpeedByTheShareOfTheMaximum) {
     float p;
     float turn;
   } cases[] = {
-      {0, s / 3},      {-1, s / 3},       {0.5f, s / 6},    {1, s / 6},     {1.5f, s / 5},
-      {2, s / 3},      {2.5f, s * 0.25f}, {3.9f, s * 0.25f}, {4, s / 3},    {6, s / 3},
-      {9, s / 3},      {NAN, s / 3},
+      {0, s / 3},        {-1, s / 3},       {0.5f, s / 6}, {1, s / 6}, {1.5f, s / 5}, {2, s / 3},
+      {2.5f, s * 0.25f}, {3.9f, s * 0.25f}, {4, s / 3},    {6, s / 3}, {9, s / 3},    {NAN, s / 3},
   };
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(CarControllerMobile::PressureTurnSpeed(s, c.p, m), c.turn) << "p = " << c.p;
@@ -194,7 +193,7 @@ TEST_F(CarTest, SavedShieldsApplyByLevelAndTheLentOneNotInRally) {
     int has, temp;
     bool shielded;
   } cases[] = {
-      {"City", "Sparrow", 0, 0, false}, {"City", "Sparrow", 0, 1, true},  {"City", "Sparrow", 1, 0, true},
+      {"City", "Sparrow", 0, 0, false}, {"City", "Sparrow", 0, 1, true}, {"City", "Sparrow", 1, 0, true},
       {"Rally", "Wombat", 0, 1, false}, {"Rally", "Wombat", 1, 0, true},
   };
   for (const Case& c : cases) {

@@ -22,8 +22,19 @@ CityRun runCity(const ScratchDir& dir, int seed, int frames, bool autopilot) {
   const std::string input = dir / "input.txt";
   std::ofstream(input) << "10 click startButton\n";
   const std::string trace = dir / ("trace-" + std::to_string(seed) + ".jsonl");
-  std::vector<std::string> args{"--headless", "--save", ":memory:", "--scene", "City", "--seed", std::to_string(seed),
-                                "--frames", std::to_string(frames), "--input", input, "--trace", trace};
+  std::vector<std::string> args{"--headless",
+                                "--save",
+                                ":memory:",
+                                "--scene",
+                                "City",
+                                "--seed",
+                                std::to_string(seed),
+                                "--frames",
+                                std::to_string(frames),
+                                "--input",
+                                input,
+                                "--trace",
+                                trace};
   if (autopilot) args.push_back("--autopilot");
   const GameRun r = runGame(dir, args);
   EXPECT_EQ(r.status, 0) << r.err;

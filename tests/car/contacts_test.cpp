@@ -65,7 +65,8 @@ TEST_F(CarTest, CoinsZombiesSnowmenAndShieldsAreCollectedAndHidden) {
     const char* tag;
     int coins, score;
     bool shield;
-  } cases[] = {{"Coin", 1, 0, false}, {"Zombie", 0, 1, false}, {"Snowman", 0, 1, false}, {"Shield", 0, 0, true}};
+  } cases[] = {
+      {"Coin", 1, 0, false}, {"Zombie", 0, 1, false}, {"Snowman", 0, 1, false}, {"Shield", 0, 0, true}};
   for (const Case& c : cases) {
     const int coins = gm->coins, score = gm->score;
     gm->hasShield = false;

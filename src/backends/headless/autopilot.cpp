@@ -56,8 +56,10 @@ void Autopilot::drive(World& world) {
   GameObject* car = shown(car_) ? car_.get() : nullptr;
   GameObject* road = road_.get();
   if (!car || !road) {
-    if (!leftButton_ && !rightButton_) held_ = Side::None;  // the buttons went with the scene
-    else hold(world, Side::None);
+    if (!leftButton_ && !rightButton_)
+      held_ = Side::None;  // the buttons went with the scene
+    else
+      hold(world, Side::None);
     lastTime_ = -1;
     return;
   }
@@ -166,8 +168,8 @@ void Autopilot::survey(World& world) {
 }
 
 float Autopilot::pickTarget(float carX, float roadSpeed) {
-  const float v = std::max(roadSpeed, 5.0f);  // road units per second
-  const float reach = v * kLookAhead;          // road units ahead that matter
+  const float v = std::max(roadSpeed, 5.0f);              // road units per second
+  const float reach = v * kLookAhead;                     // road units ahead that matter
   const float slow = turnSpeed() / Time::fixedDeltaTime;  // sideways units per second
   const float fast = slow + v * 0.2f;
 
@@ -190,7 +192,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       const Autopilot::Span s = spanOf(*r);
       if (s.zMin > kCarRear || s.zMax < kCarFront - reach) continue;  // gone by, or far ahead
       const float t0 = std::max(0.0f, (kCarFront - s.zMax) / v);      // it reaches the nose
-      const float t1 = (kCarRear - s.zMin) / v;                        // it leaves the tail
+      const float t1 = (kCarRear - s.zMin) / v;                       // it leaves the tail
       const float a = carX + dir * moved(t0, slow);
       const float b = carX + dir * moved(t1, fast);
       // The closest the car's middle comes to the obstacle while it goes by; nearer than the

@@ -29,13 +29,13 @@ class Autopilot {
   float target() const { return target_; }
 
   // Tuning, in world units and scaled seconds.
-  static constexpr float kRoadHalfWidth = 8.5f;   // stay this far inside the walls
-  static constexpr float kCarHalfWidth = 1.8f;    // the car's footprint, turned at full yaw
-  static constexpr float kLookAhead = 2.2f;       // seconds of road ahead that matter
-  static constexpr float kDeadBand = 0.1f;        // no steering this near the target
-  static constexpr int kPlanSteps = 40;           // physics steps the steering looks ahead
+  static constexpr float kRoadHalfWidth = 8.5f;  // stay this far inside the walls
+  static constexpr float kCarHalfWidth = 1.8f;   // the car's footprint, turned at full yaw
+  static constexpr float kLookAhead = 2.2f;      // seconds of road ahead that matter
+  static constexpr float kDeadBand = 0.1f;       // no steering this near the target
+  static constexpr int kPlanSteps = 40;          // physics steps the steering looks ahead
 
- // An obstacle's extent in world x and z.
+  // An obstacle's extent in world x and z.
   struct Span {
     float xMin, xMax, zMin, zMax;
   };
@@ -66,7 +66,7 @@ class Autopilot {
   bool surveyed_ = false;
   Ref<GameObject> car_, road_, startButton_, leftButton_, rightButton_;
   std::vector<Ref<GameObject>> obstacles_;  // the scene's obstacles, zombies and snowmen
-  std::array<Span, 48> near_{};      // obstacles the next steps may meet
+  std::array<Span, 48> near_{};             // obstacles the next steps may meet
   int nearCount_ = 0;
 };
 
