@@ -20,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/world.h"
 #include "track/roads.h"
 
 namespace brak::content {
@@ -151,6 +152,65 @@ void buildObstacle(Template& t) {
   }
 }
 
+// ---- coins, pickups, pillars and the secret car ---------------------------------------------------
+
+constexpr const char* kCoinTemplate = "pickup/coin";
+
+// A coin: the spawner lays it at road height and tilts it 70 degrees back under the container
+// (20 degrees toward the camera in the world), then spins it about its own y. The disc floats a
+// metre up that axis so that it stays clear of the road while it spins.
+void buildCoin(Template& t) {
+  GameObject& root = t.root();
+  root.setTag("Coin");
+  BoxVolume& box = root.add<BoxVolume>();
+  box.isTrigger = true;
+  box.center = {0, 1, 0};
+  box.size = {1.4f, 1.4f, 1.4f};
+  addVisual(root, MeshKind::Coin, 0, Vec3::one(), {0, 1, 0});
+}
+
+// A floating pickup. The spawner gives the copy the template's rotation as its local rotation
+// under the road container (whose local z is up), so the template is turned back by 90 degrees
+// about x: the copy then stands upright in the world.
+void buildPickup(Template& t, const char* tag, MeshKind mesh) {
+  GameObject& root = t.root();
+  root.setTag(tag);
+  root.transform().setLocalRotation(Quat::euler(90, 0, 0));
+  BoxVolume& box = root.add<BoxVolume>();
+  box.isTrigger = true;
+  box.size = {2.2f, 2.2f, 2.2f};
+  addVisual(root, mesh, 0, Vec3::one());
+}
+
+// A gymkhana post with a ball beside it that the car kicks. The spawner makes a copy turned 90
+// degrees about y and puts its origin 4.6 below the road, at x 8.7 (left) or -20.2 (right); the
+// post and the ball are placed from there so that they stand on the road, the ball 5 from the
+// middle on the pillar's side and the post 2.5 further out. Only the ball has a volume: a solid
+// body whose holder (the pillar) goes a second after the kick.
+void buildPillar(Template& t, bool left) {
+  GameObject& root = t.root();
+  const Quat made = Quat::euler(0, 90, 0);  // the turn the spawner gives the copy
+  const float originX = left ? SpawnManagerCity::kLeftPillarX : SpawnManagerCity::kRightPillarX;
+  const float side = left ? 1.0f : -1.0f;
+  const float lift = -SpawnManagerCity::kPillarHeight;
+  // Offsets wanted in the world, turned into the pillar's own frame.
+  auto own = [&](Vec3 worldOffset) { return made.inverse() * worldOffset; };
+  GameObject& post = root.createChild("Post");
+  post.transform().setLocalPosition(own({side * 7.5f - originX, lift, 0}));
+  post.transform().setLocalRotation(made.inverse());
+  addVisual(post, MeshKind::Pillar, 0, Vec3::one());
+  GameObject& ball = root.createChild("Ball");
+  ball.setTag("Ball");
+  ball.transform().setLocalPosition(own({side * 5.0f - originX, lift + 0.5f, 0}));
+  BoxVolume& box = ball.add<BoxVolume>();
+  box.isTrigger = false;
+  box.size = {1, 1, 1};
+  ball.add<RigidBody>();
+  addVisual(ball, MeshKind::Ball, 0, Vec3::one());
+  // The root itself shows nothing (the visuals pass leaves a root that has a Visual alone).
+  addVisual(root, MeshKind::None, 0, Vec3::one());
+}
+
 }  // namespace
 
 // ---- registration ---------------------------------------------------------------------------
@@ -164,6 +224,27 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
   }
   for (const std::string& name : roadNames) buildRoad(templates.add(name));
   for (const std::string& name : obstacleNames) buildObstacle(templates.add(name));
+
+  buildCoin(templates.add(kCoinTemplate));
+  struct PickupKind {
+    std::string LevelSettings::*name;
+    const char* tag;
+    MeshKind mesh;
+  };
+  constexpr PickupKind kPickups[] = {{&LevelSettings::turn360, "Turn360", MeshKind::Turn360},
+                                     {&LevelSettings::shield, "Shield", MeshKind::Shield},
+                                     {&LevelSettings::hideObstaclesPowerUp, "Hiding", MeshKind::Hide}};
+  std::set<std::string, std::less<>> made;
+  for (const LevelSettings& car : data.catalogue.cars) {
+    for (const PickupKind& k : kPickups) {
+      const std::string& name = car.*k.name;
+      if (!name.empty() && made.insert(name).second) buildPickup(templates.add(name), k.tag, k.mesh);
+    }
+    for (bool left : {true, false}) {
+      const std::string& name = left ? car.pillarLeft : car.pillarRight;
+      if (!name.empty() && made.insert(name).second) buildPillar(templates.add(name), left);
+    }
+  }
 }
 
 // ---- the spawner ----------------------------------------------------------------------------
@@ -171,6 +252,19 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
 SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data) {
   auto& s = holder.add<SpawnManagerCity>();
   configureSpawner(s, roadContainer, data);
+  // The gold secret car, parked behind the car until the spawner brings it out. It is an
+  // obstacle: a shield saves the car once, as from any other.
+  GameObject& secret = s.world().create("SecretCarObstacle", &roadContainer.gameObject());
+  secret.setTag("Obstacle");
+  secret.transform().setRotation(Quat::identity());
+  secret.transform().setLocalPosition({0, SpawnManagerCity::kParkedY, SpawnManagerCity::kPickupHeight});
+  BoxVolume& box = secret.add<BoxVolume>();
+  box.isTrigger = true;
+  box.center = {0, 0.8f - SpawnManagerCity::kPickupHeight, 0};
+  box.size = {2, 1.6f, 4.4f};
+  addVisual(secret, MeshKind::SecretCar, 0, Vec3::one(), {0, -SpawnManagerCity::kPickupHeight, 0});
+  secret.setActive(false);
+  s.secretCarObstacle = &secret;
   return s;
 }
 
@@ -181,6 +275,7 @@ void configureSpawner(SpawnManagerCity& s, Transform& roadContainer, const GameD
   s.wallTapRandomDelay = kSpawnerWallTapRandomDelay;
   s.turn360Delay = kSpawnerTurn360Delay;
   s.ballDelay = kSpawnerBallDelay;
+  s.coinTemplate = s.world().findTemplate(kCoinTemplate);
 }
 
 }  // namespace brak::content

@@ -5,9 +5,13 @@
 #include "track/spawn_manager_city.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
+#include "car/car_controller.h"
 #include "core/keys.h"
 #include "platform/animator.h"
 #include "platform/log.h"
@@ -564,28 +568,415 @@ void SpawnManagerCity::DisappearingObstacles() {
     if (o) o->setActive(false);
 }
 
-// ---- steps that build on this class ---------------------------------------------------------
-// Coins, pillars, pickups, the magnet and the wall-tap stage come with their own work; until
-// then each step leaves the track as it is.
+// ---- coins -----------------------------------------------------------------------------------
 
-void SpawnManagerCity::CheckMagnet() {}
-void SpawnManagerCity::CreatePillars(Vec3 /*localPosition*/, Transform* /*parent*/) {}
-void SpawnManagerCity::CreateTurn360() {}
-void SpawnManagerCity::CreateCoins() {}
-void SpawnManagerCity::CreatePowerUps() {}
-void SpawnManagerCity::RotateCoin() {}
-void SpawnManagerCity::RespawnCoinsHiding() {}
-void SpawnManagerCity::RespawnPowerUp(int /*index*/) {}
-void SpawnManagerCity::TutorialWallTap() {}
-void SpawnManagerCity::SettingWallTapStage() {}
-void SpawnManagerCity::CheckWallTapStageEnd() {}
-void SpawnManagerCity::RespawnWallTapCoins() {}
-void SpawnManagerCity::UpdateLoneCoin() {}
-void SpawnManagerCity::UpdatePillars() {}
-void SpawnManagerCity::UpdateTurn360() {}
-void SpawnManagerCity::UpdateTurn360Tutorial() {}
-void SpawnManagerCity::UpdatePowerUps() {}
-void SpawnManagerCity::UpdateSecretCar() {}
-void SpawnManagerCity::Magnet() {}
+namespace {
+
+// Formats "<text><number>" into a buffer on the stack, so that diagnostics cost no allocation.
+void logNumber(std::string_view text, long number) {
+  char buffer[96];
+  const std::size_t n = std::min(text.size(), sizeof buffer - 24);
+  std::memcpy(buffer, text.data(), n);
+  const auto r = std::to_chars(buffer + n, buffer + sizeof buffer, number);
+  logLine(std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer)));
+}
+
+// The ping-pong of t over [0, length]: rises from 0 to length and falls back, period 2 length.
+float pingPong(double t, float length) {
+  if (length <= 0) return 0;
+  const double period = 2.0 * length;
+  const double m = t - period * std::floor(t / period);
+  return static_cast<float>(length - std::fabs(m - length));
+}
+
+Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+// A uniformly random integer from 0 to 100, both ends included.
+int percentDraw(Random& rnd) { return rnd.range(0, 101); }
+
+}  // namespace
+
+float SpawnManagerCity::beyondFarRow() const {
+  const int n = static_cast<int>(obstacles.size());
+  return beginObstacle + static_cast<float>(obstacleDistance * n + obstacleDistance / 2);
+}
+
+float SpawnManagerCity::middleGap() const {
+  const int n = static_cast<int>(obstacles.size());
+  return beginObstacle + static_cast<float>(obstacleDistance * (n / 2) + obstacleDistance / 2);
+}
+
+void SpawnManagerCity::CheckMagnet() {
+  Store& store = world().store();
+  hasMagnet = store.getInt(keys::kHasMagnet) == 1 || store.getInt(keys::kTempMagnet) == 1;
+}
+
+void SpawnManagerCity::CreateCoins() {
+  if (!roadPos) return;
+  if (!coinTemplate) {
+    logLine("Spawner: no coin template; no coin is laid");
+    return;
+  }
+  coins.resize(kCoinCount, nullptr);
+  for (GameObject*& coin : coins) {
+    coin = &world().instantiate(*coinTemplate, roadPos->transformPoint({0, kParkedY, 0}), Quat::identity(),
+                                &roadPos->gameObject());
+    coin->transform().setLocalPosition({0, kParkedY, 0});
+    coin->transform().setLocalEulerAngles({70, 0, 0});
+    coin->setActive(false);
+  }
+}
+
+void SpawnManagerCity::RotateCoin() {
+  // Per frame, whatever the frame time.
+  for (GameObject* coin : coins)
+    if (coin) coin->transform().rotate({0, 10, 0});
+}
+
+void SpawnManagerCity::RespawnCoin(Vec3 position, bool wallTap, int index) {
+  if (index < 0 || index >= static_cast<int>(coins.size())) return;
+  GameObject* coin = coins[static_cast<std::size_t>(index)];
+  if (!coin || roads.empty()) return;
+  Random& rnd = world().random();
+  float x;
+  float y;
+  if (wallTap) {
+    const Roads& next = roads[static_cast<std::size_t>(nextRoad)];
+    if (next.isWallTapLeft())
+      x = rnd.range(12.0f, 13.0f);
+    else if (next.isWallTapRight())
+      x = rnd.range(-12.0f, -11.0f);
+    else
+      return;
+    // 20 and 120 into the segment, on the wall side.
+    y = position.y + 20 + static_cast<float>(index) * 100;
+  } else {
+    x = rnd.range(position.x - 1.5f, position.x + 1.5f);
+    y = position.y + 2.0f * static_cast<float>(obstacleDistance);
+  }
+  coin->transform().setLocalPosition({x, y, 0});
+  coin->setActive(true);
+}
+
+void SpawnManagerCity::RespawnWallTapCoins() {
+  if (roads.empty()) return;
+  const Vec3 segment = roads[static_cast<std::size_t>(nextRoad)].road->transform().localPosition();
+  for (int slot : {0, 1}) {
+    const int r = percentDraw(world().random());
+    if (r < coinChance) RespawnCoin(segment, true, slot);
+    logNumber("Wall Tap Coin ", r);
+  }
+}
+
+void SpawnManagerCity::UpdateLoneCoin() {
+  if (beginCoin < 20) return;
+  RespawnCoin({world().random().range(-9.0f, 9.0f), middleGap(), 0}, false, 4);
+  beginCoin = 0;
+}
+
+void SpawnManagerCity::RespawnCoinsHiding() {
+  Random& rnd = world().random();
+  const float gap = middleGap();
+  for (int slot = 5; slot <= 8 && slot < static_cast<int>(coins.size()); ++slot) {
+    GameObject* coin = coins[static_cast<std::size_t>(slot)];
+    if (!coin) continue;
+    // Avoidance levels spread them every second row from ten rows on; collect levels closer.
+    const int m = isAvoidanceLevel ? 10 + 2 * (slot - 5) : slot;
+    coin->transform().setLocalPosition(
+        {rnd.range(-9.0f, 9.0f), gap + static_cast<float>(m * obstacleDistance), 0});
+    coin->setActive(true);
+  }
+}
+
+// ---- pillars ------------------------------------------------------------------------------------
+
+GameObject* SpawnManagerCity::pillarAt(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(pillars.size())) return nullptr;
+  GameObject*& p = pillars[static_cast<std::size_t>(slot)];
+  GameObject* alive = pillarLives_[static_cast<std::size_t>(slot)].get();
+  if (!alive || alive != p || alive->isDestroyed()) p = nullptr;
+  return p;
+}
+
+void SpawnManagerCity::CreatePillars(Vec3 localPosition, Transform* parent) {
+  if (pillars.size() < 2) pillars.resize(2, nullptr);
+  const Quat turned = Quat::euler(0, 90, 0);
+  const Template* slotTemplates[2] = {pillarRightTemplate, pillarLeftTemplate};
+  for (int slot = 0; slot < 2; ++slot) {
+    if (pillarAt(slot)) continue;
+    const Template* t = slotTemplates[slot];
+    if (!t) {
+      logLine(std::string("Spawner: no ") + (slot == 0 ? "right" : "left") + " pillar template \"" +
+              (slot == 0 ? levelSettings.pillarRight : levelSettings.pillarLeft) + "\"");
+      continue;
+    }
+    GameObject& p = world().instantiate(*t, localPosition, turned);
+    pillars[static_cast<std::size_t>(slot)] = &p;
+    pillarLives_[static_cast<std::size_t>(slot)] = Ref<GameObject>(&p);
+  }
+  for (int slot = 0; slot < 2; ++slot) {
+    GameObject* p = pillarAt(slot);
+    if (!p) continue;
+    // Keeps its world turn under the container, as it was made.
+    p->transform().setParent(parent, true);
+    p->transform().setLocalPosition(localPosition);
+  }
+  beginPillar = 0;
+}
+
+void SpawnManagerCity::UpdatePillars() {
+  if (!levelSettings.hasJymkhana || beginPillar < static_cast<float>(limitPillarCount) || roads.empty()) return;
+  if (roads[static_cast<std::size_t>(currentRoad)].isWallTap() || roads[static_cast<std::size_t>(nextRoad)].isWallTap())
+    return;
+  if (is360) return;
+  if (currentBallDelay == ballDelay) {
+    RespawnPillar();
+    beginPillar = 0;
+    isPillar = true;
+    currentBallDelay = 0;
+  } else {
+    ++currentBallDelay;
+    beginPillar = 0;
+  }
+}
+
+void SpawnManagerCity::RespawnPillar() {
+  if (!roadPos) return;
+  random = world().random().range(0, 2);
+  const Vec3 position{random == 1 ? kLeftPillarX : kRightPillarX, beyondFarRow(), kPillarHeight};
+  GameObject* p = pillarAt(random);
+  if (!p) {
+    // Its ball was kicked and the pillar went with it: make it again.
+    CreatePillars(position, roadPos);
+    p = pillarAt(random);
+  } else {
+    p->transform().setLocalPosition(position);
+  }
+  if (p) p->setActive(true);
+  if (GameObject* other = pillarAt(1 - random)) other->setActive(false);
+
+  const int r = percentDraw(world().random());
+  if (r < coinChance) RespawnCoin({random == 1 ? 10.0f : -10.0f, position.y, 0}, false, 3);
+  logNumber("Pillars Coin ", r);
+}
+
+// ---- the turn-360 pickup ------------------------------------------------------------------------
+
+GameObject* SpawnManagerCity::spawnPickup(const Template* t, Vec3 localPosition) {
+  if (!t || !roadPos) return nullptr;
+  const Quat turn = t->root().transform().localRotation();
+  GameObject& o = world().instantiate(*t, roadPos->transformPoint(localPosition), turn, &roadPos->gameObject());
+  o.transform().setLocalRotation(turn);
+  o.transform().setLocalPosition(localPosition);
+  o.setActive(false);
+  return &o;
+}
+
+void SpawnManagerCity::CreateTurn360() {
+  turn360Template = levelSettings.turn360.empty() ? nullptr : findTemplate(levelSettings.turn360);
+  turn360 = spawnPickup(turn360Template, {0, kParkedY, kPickupHeight});
+  beginTurn360 = 0;
+  if (turn360) start(Shaking(Ref<GameObject>(turn360), turn360->transform().localPosition().z, kPickupTop));
+}
+
+void SpawnManagerCity::UpdateTurn360() {
+  if (beginTurn360 < 15 || roads.empty()) return;
+  if (roads[static_cast<std::size_t>(currentRoad)].isWallTap() || roads[static_cast<std::size_t>(nextRoad)].isWallTap())
+    return;
+  if (isPillar) return;
+  if (currentTurn360Delay == turn360Delay) {
+    RespawnTurn360();
+    const int r = percentDraw(world().random());
+    if (r < coinChance && turn360) RespawnCoin(turn360->transform().localPosition(), false, 2);
+    logNumber("Turn 360 ", r);
+    beginTurn360 = 0;
+    is360 = true;
+    currentTurn360Delay = 0;
+  } else {
+    ++currentTurn360Delay;
+    beginTurn360 = 0;
+  }
+}
+
+void SpawnManagerCity::RespawnTurn360() {
+  if (!turn360) return;
+  turn360->transform().setLocalPosition({world().random().range(-9.0f, 9.0f), beyondFarRow(), kPickupHeight});
+  turn360->setActive(true);
+}
+
+void SpawnManagerCity::UpdateTurn360Tutorial() {
+  if (!isGameStartedFirstTime) return;
+  if (!isTutorial360 && gameStarted() && !isShowntutorial360) {
+    // The first game gets a pickup right after the start tap, whatever the stretch.
+    RespawnTurn360();
+    isTutorial360 = true;
+    is360 = true;
+  }
+  if (!isShowntutorial360 && currentCar && turn360 &&
+      distance(currentCar->transform().position(), turn360->transform().position()) < 20) {
+    if (GameManager* gm = GameManager::instance.get()) gm->SetSecondTutorial();
+    isShowntutorial360 = true;
+  }
+}
+
+Sequence SpawnManagerCity::Shaking(Ref<GameObject> go, float minPosition, float maxPosition) {
+  for (;;) {
+    GameObject* o = go.get();
+    if (!o || o->isDestroyed()) co_return;
+    const Vec3 p = o->transform().localPosition();
+    const float up = pingPong(3.0 * world().time().time, maxPosition - minPosition);
+    o->transform().setLocalPosition({p.x, p.y, minPosition + up});
+    co_await Wait::NextFrame();
+  }
+}
+
+// ---- power-ups and the secret car -------------------------------------------------------------
+
+void SpawnManagerCity::CreatePowerUps() {
+  Random& rnd = world().random();
+  const Vec3 parked{0, kParkedY, kPickupHeight};
+  if (isAvoidanceLevel) {
+    powerUps.assign(2, nullptr);
+    if (levelSettings.hasShield) {
+      shieldTemplate = findTemplate(levelSettings.shield);
+      powerUps[0] = spawnPickup(shieldTemplate, parked);
+    }
+    if (levelSettings.hasHiding) {
+      hidingTemplate = findTemplate(levelSettings.hideObstaclesPowerUp);
+      powerUps[1] = spawnPickup(hidingTemplate, parked);
+    }
+    // The two in random order: the second is always the other slot.
+    const float v = rnd.value();
+    firstPowerUp = v > 0.5f ? 1 : 0;
+    secondPowerUp = v <= 0.5f ? 1 : 0;
+    firstPowerUpPosition = rnd.range(1700, 3200);
+    secondPowerUpPosition = rnd.range(5000, 6500);
+  } else {
+    powerUps.assign(1, nullptr);
+    shieldTemplate = findTemplate(levelSettings.shield);
+    powerUps[0] = spawnPickup(shieldTemplate, parked);
+    firstPowerUp = 0;
+    setSecondPowerUp = true;  // collect levels have the shield only
+    firstPowerUpPosition = rnd.range(1700, 3200);
+  }
+  logLine("Spawner: power-ups: first " + std::to_string(firstPowerUp) + " at " +
+          std::to_string(firstPowerUpPosition) + ", second at " + std::to_string(secondPowerUpPosition));
+}
+
+void SpawnManagerCity::UpdatePowerUps() {
+  GameManager* gm = GameManager::instance.get();
+  const float start = gm ? gm->GetStartRoadPosition() : 0;
+  const float z = travelled();
+  if (!setFirstPowerUp && z > start + static_cast<float>(firstPowerUpPosition)) {
+    setFirstPowerUp = true;
+    if (gm) gm->ExecuteOnRespawnPowerUps(firstPowerUp);
+  }
+  if (!setSecondPowerUp && z > start + static_cast<float>(secondPowerUpPosition)) {
+    setSecondPowerUp = true;
+    if (gm) gm->ExecuteOnRespawnPowerUps(secondPowerUp);
+  }
+}
+
+void SpawnManagerCity::RespawnPowerUp(int index) {
+  const int slot = index == firstPowerUp ? firstPowerUp : secondPowerUp;
+  if (slot < 0 || slot >= static_cast<int>(powerUps.size())) return;
+  GameObject* p = powerUps[static_cast<std::size_t>(slot)];
+  if (!p) return;
+  p->transform().setLocalPosition({world().random().range(-9.0f, 9.0f), beyondFarRow(), kPickupHeight});
+  p->setActive(true);
+  start(Shaking(Ref<GameObject>(p), p->transform().localPosition().z, kPickupTop));
+}
+
+void SpawnManagerCity::UpdateSecretCar() {
+  if (setSectetCarObstacle) return;
+  GameManager* gm = GameManager::instance.get();
+  const float start = gm ? gm->GetStartRoadPosition() : 0;
+  if (travelled() <= start + 10000) return;
+  setSectetCarObstacle = true;
+  RespawnSecretCarObstacle();
+}
+
+void SpawnManagerCity::RespawnSecretCarObstacle() {
+  if (!secretCarObstacle) {
+    logLine("Spawner: the scene has no secret car obstacle");
+    return;
+  }
+  secretCarObstacle->transform().setLocalPosition(
+      {world().random().range(-9.0f, 9.0f), beyondFarRow(), kPickupHeight});
+  secretCarObstacle->setActive(true);
+}
+
+void SpawnManagerCity::Magnet() {
+  ratio += world().time().deltaTime / 130;
+  if (!currentCar) return;
+  const float f = std::clamp(ratio, 0.0f, 1.0f);
+  const Vec3 car = currentCar->transform().position();
+  auto pull = [&](GameObject* o, float reach) {
+    if (!o || !o->activeInHierarchy()) return;
+    const Vec3 p = o->transform().position();
+    if (distance(p, car) < reach) o->transform().setPosition(lerp(p, car, f));
+  };
+  for (GameObject* coin : coins) pull(coin, kMagnetCoinReach);
+  for (GameObject* p : powerUps) pull(p, kMagnetPickupReach);
+}
+
+// ---- the wall-tap stage -----------------------------------------------------------------------
+
+CarController* SpawnManagerCity::carController() const {
+  return currentCar ? activeCarController(*currentCar) : nullptr;
+}
+
+void SpawnManagerCity::SettingWallTapStage() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  gm->WallTapZoneIn();
+  // After the first tutorial move, the next zone makes the move once more.
+  if (tutorialWallTapCount == 1) gm->ShowWallTapTutorial();
+}
+
+void SpawnManagerCity::CheckWallTapStageEnd() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  if (gm->IsWallTapFinished() && gm->IsWallTap()) {
+    isWallTapWin = true;
+    FinishedWallTapWin();
+  }
+  if (travelled() > begin + kWallTapLoss && !isWallTapWin) {
+    gm->WallTapStageFinished(false);
+    FinishedWallTapLose();
+  }
+}
+
+void SpawnManagerCity::FinishedWallTapWin() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  gm->WallTapStage(false);
+  if (CarController* c = carController()) start(c->TranslateFromWall());
+  gm->IncreaseQuest(QuestInfo::Type::WallTap);
+}
+
+void SpawnManagerCity::FinishedWallTapLose() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  if (gm->IsWallTap()) {
+    gm->WallTapStage(false);
+    if (CarController* c = carController()) start(c->TranslateFromWall());
+  }
+  gm->FinishWallTap("Try again later!");
+  gm->WallTapStageFinished(true);
+}
+
+void SpawnManagerCity::TutorialWallTap() {
+  if (roads.empty() || !currentCar) return;
+  const Roads& current = roads[static_cast<std::size_t>(currentRoad)];
+  const Roads& segment = current.isWallTap() ? current : roads[static_cast<std::size_t>(nextRoad)];
+  if (tutorialWallTapCount > 1) return;
+  const float x = currentCar->transform().position().x;
+  if (!((segment.isWallTapLeft() && x > 0) || (segment.isWallTapRight() && x < 0))) return;
+  if (CarController* c = carController()) start(c->TranslateToWall(kLeftWallX, kRightWallX));
+  if (GameManager* gm = GameManager::instance.get()) gm->WallTapStage(true);
+  ++tutorialWallTapCount;
+  world().store().setInt(keys::kTutorialWallTapCount, tutorialWallTapCount);
+}
 
 }  // namespace brak

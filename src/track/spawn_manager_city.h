@@ -19,10 +19,12 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/scene.h"
+#include "platform/sequence.h"
 #include "track/roads.h"
 
 namespace brak {
 
+class CarController;
 class GameManager;
 
 // Tags of the obstacles and the zombies' walking state.
@@ -149,8 +151,20 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   void DisappearingObstacles();
 
   // --- Coins, pillars, pickups and the wall-tap stage --------------------------------------------
-  // These steps are called at the right moments of the loop above; their rules come with the
-  // coins-and-pickups and wall-tap-stage work and, until then, leave the track unchanged.
+  // Coin slots: 0 and 1 the wall-tap coins, 2 behind a turn-360 pickup, 3 beside a pillar, 4 the
+  // lone coin, 5 to 8 laid out when obstacle hiding starts.
+  static constexpr int kCoinCount = 9;
+  static constexpr float kPickupHeight = 1.25f;  // local z of floating pickups
+  static constexpr float kPickupTop = 2;         // the highest point of their bobbing
+  static constexpr float kPillarHeight = -4.6f;  // local z of a pillar's origin
+  static constexpr float kLeftPillarX = 8.7f;    // slot 1
+  static constexpr float kRightPillarX = -20.2f; // slot 0
+  static constexpr float kWallTapLoss = 170;     // past `begin`: a stage not won by then is lost
+  static constexpr float kLeftWallX = 11.9f;     // where the car rides the walls
+  static constexpr float kRightWallX = -11.25f;
+  static constexpr float kMagnetCoinReach = 50;
+  static constexpr float kMagnetPickupReach = 60;
+
   virtual void CheckMagnet();
   virtual void CreatePillars(Vec3 localPosition, Transform* parent);
   virtual void CreateTurn360();
@@ -171,6 +185,24 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   virtual void UpdateSecretCar();          // frame step: the secret car obstacle
   virtual void Magnet();                   // frame step while `hasMagnet`
 
+  // Places coin slot `index`: on the wall side of the next segment (wallTap), else near
+  // `position` two rows further on.
+  virtual void RespawnCoin(Vec3 position, bool wallTap, int index);
+  virtual void RespawnPillar();
+  virtual void RespawnTurn360();
+  virtual void RespawnSecretCarObstacle();
+  virtual void FinishedWallTapWin();
+  virtual void FinishedWallTapLose();
+  // Bobs `go` between local heights minPosition and maxPosition, at 3 units a second, forever.
+  Sequence Shaking(Ref<GameObject> go, float minPosition, float maxPosition);
+
+  // Row positions along the road (local y): between the rows beyond the far row, and the gap in
+  // the middle of the rows.
+  float beyondFarRow() const;
+  float middleGap() const;
+  // The pillar in `slot`, or null once its ball kick has destroyed it.
+  GameObject* pillarAt(int slot);
+
  protected:
   // Whether the run controller reports a started run / active obstacle hiding (false without one).
   bool gameStarted() const;
@@ -186,6 +218,12 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   void placeInStretch();
   void advanceObstacle();
 
+  // The car's controller that drives (touch first), or null.
+  CarController* carController() const;
+  // A hidden copy of `t` under the road container, turned by the template's own rotation there.
+  GameObject* spawnPickup(const Template* t, Vec3 localPosition);
+
+  std::array<Ref<GameObject>, 2> pillarLives_;  // tell when a pillar was destroyed
   Subscription onHideObstacles_;
   Subscription onHideCoins_;
   Subscription onRespawnPowerUps_;
