@@ -16,6 +16,7 @@
 // Index: events / scene-editor values / run state / operations by concern.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -252,9 +253,12 @@ class GameManager : public BehaviourOf<GameManager> {
   void WallTapZoneOut();
   void FinishWallTap(const std::string& text);
   void ShowWallTapTutorial();
-  Sequence WallTapIn();
-  Sequence WallTapOut();
-  Sequence HideTimer();
+  // The banner and the timer's hiding are timed steps kept in fixed slots and run by one
+  // sequence, so that a zone lost over many frames (a new banner and hide on each) allocates
+  // nothing. Each call starts one more, alongside those still running.
+  void WallTapIn();
+  void WallTapOut();
+  void HideTimer();
 
   // --- Quests, gifts and tutorials ------------------------------------------------------------
   void IncreaseQuest(QuestInfo::Type type);
@@ -267,6 +271,22 @@ class GameManager : public BehaviourOf<GameManager> {
 
  private:
   void AdvanceWallTapTimer();  // every frame while isWallTapStage
+
+  // One running banner (WallTapIn then WallTapOut) or timer hiding, waiting for its next step.
+  struct WallTapStep {
+    enum class Kind : std::uint8_t { Free, BannerIn, BannerOut, BannerHide, HideTimer };
+    Kind kind = Kind::Free;
+    std::uint64_t order = 0;     // started after every step of lower order
+    std::uint64_t afterFrame = 0;  // a wait lasts at least until the next frame
+    double due = 0;                // scaled seconds since boot
+  };
+  static constexpr int kWallTapSteps = 256;
+  std::array<WallTapStep, kWallTapSteps> wallTapSteps_{};
+  std::uint64_t wallTapOrder_ = 0;
+  bool wallTapStepsRunning_ = false;
+  void QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float seconds);
+  void StartWallTapSteps();  // once a scene; later calls do nothing
+  Sequence RunWallTapSteps();
   void LoadTutorialFlags();    // scene start, step 4
 
   // Steps that the quest, gift and tutorial work fills in; each does nothing harmful until then.

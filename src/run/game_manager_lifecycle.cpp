@@ -131,6 +131,7 @@ void GameManager::OnSceneStart() {
 
   // 4. Tutorial flags.
   LoadTutorialFlags();
+  StartWallTapSteps();  // made now, so that the first zone allocates nothing
 
   // 5. The touch buttons each cover one half of the screen, the start button all of it.
   const float w = screen.x, h = screen.y;

@@ -2,6 +2,7 @@
 // bonus), the tutorial panel, and the steps that the quest and gift work fills in later.
 //
 // Sections: wall-tap stage / tutorials / quests and gifts (seams).
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -52,54 +53,111 @@ void GameManager::AdvanceWallTapTimer() {
 
 void GameManager::WallTapZoneIn() {
   if (OnDeactivateExhaust.hasSubscribers()) OnDeactivateExhaust.raise();
-  start(WallTapIn());
+  WallTapIn();
 }
 
-void GameManager::WallTapZoneOut() { start(WallTapOut()); }
+void GameManager::WallTapZoneOut() { WallTapOut(); }
 
 void GameManager::FinishWallTap(const std::string& text) {
   startWallTapTimer = false;
   if (wallTapText) wallTapText->text = text;
-  start(WallTapIn());
+  WallTapIn();
   if (wallTapTimer) wallTapTimer->fillAmount = 0;
-  start(HideTimer());
+  HideTimer();
   if (isWallTapStageFinished) IncScoreAnim(wallTapScore, defaultIncScorePanelPosition);
 }
 
-Sequence GameManager::HideTimer() {
-  co_await Wait::Seconds(0.5f);
-  show(wallTapMask, false);
-  if (wallTapTimerText) wallTapTimerText->text.assign(1, '0');  // assign(): g++ 12 warns falsely on = "0"
-  isWallTapStage = false;
-  startWallTapTimer = false;
-  wallTapTime = 0;
-}
+// Waits 0.5 s, then hides the mask and clears the timer.
+void GameManager::HideTimer() { QueueWallTapStep(WallTapStep::Kind::HideTimer, false, 0.5f); }
 
-Sequence GameManager::WallTapIn() {
+// The banner: its first step at once, the animation a frame later, WallTapOut a second after.
+void GameManager::WallTapIn() {
   if (world().store().getInt(keys::kGameStartedFirstTime) == 1 && !isShownWallTapTutorial) {
     // The first zone a new player meets shows the wall-tap tutorial instead of the banner.
     isShownWallTapTutorial = true;
     SetThirdTutorial();
-    co_return;
+    return;
   }
   show(wallTapPanel, true);
   if (wallTapText) {
     const std::string& t = wallTapText->text;
-    wallTapText->localizeKey = t == kPerfectText    ? "perfect"
-                               : t == kTryAgainText ? "tryAgain"
-                                                    : "walltapZone";
+    wallTapText->localizeKey.assign(t == kPerfectText    ? "perfect"
+                                    : t == kTryAgainText ? "tryAgain"
+                                                         : "walltapZone");
   }
-  co_await Wait::NextFrame();
-  if (wallTapAnim) wallTapAnim->Play("WallTapZoneIn");
-  co_await Wait::Seconds(1);
-  WallTapZoneOut();
+  QueueWallTapStep(WallTapStep::Kind::BannerIn, true, 0);
 }
 
-Sequence GameManager::WallTapOut() {
+// Plays the way out, then hides the banner a second later.
+void GameManager::WallTapOut() {
   if (wallTapAnim) wallTapAnim->Play("WallTapZoneOut");
-  co_await Wait::Seconds(1);
-  show(wallTapPanel, false);
-  if (wallTapText) wallTapText->text = kWallTapZoneText;
+  QueueWallTapStep(WallTapStep::Kind::BannerHide, false, 1);
+}
+
+void GameManager::QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float seconds) {
+  const Time& time = world().time();
+  WallTapStep* slot = nullptr;
+  for (WallTapStep& s : wallTapSteps_)
+    if (s.kind == WallTapStep::Kind::Free) {
+      slot = &s;
+      break;
+    }
+  if (!slot) {
+    // Every slot waits: the oldest step is taken over (its effect is the same as the newer one's).
+    slot = &*std::min_element(wallTapSteps_.begin(), wallTapSteps_.end(),
+                              [](const WallTapStep& a, const WallTapStep& b) { return a.order < b.order; });
+  }
+  slot->kind = kind;
+  slot->order = ++wallTapOrder_;
+  slot->afterFrame = time.frameCount;
+  slot->due = nextFrame ? time.time : time.time + seconds;
+  StartWallTapSteps();
+}
+
+void GameManager::StartWallTapSteps() {
+  if (wallTapStepsRunning_) return;
+  wallTapStepsRunning_ = true;
+  start(RunWallTapSteps());
+}
+
+// Runs every due step each frame, oldest first; steps queued meanwhile wait for a later frame.
+Sequence GameManager::RunWallTapSteps() {
+  for (;;) {
+    co_await Wait::NextFrame();
+    const Time& time = world().time();
+    for (;;) {
+      WallTapStep* next = nullptr;
+      for (WallTapStep& s : wallTapSteps_)
+        if (s.kind != WallTapStep::Kind::Free && time.frameCount > s.afterFrame && time.time >= s.due &&
+            (!next || s.order < next->order))
+          next = &s;
+      if (!next) break;
+      const WallTapStep::Kind kind = next->kind;
+      next->kind = WallTapStep::Kind::Free;
+      switch (kind) {
+        case WallTapStep::Kind::BannerIn:
+          if (wallTapAnim) wallTapAnim->Play("WallTapZoneIn");
+          QueueWallTapStep(WallTapStep::Kind::BannerOut, false, 1);
+          break;
+        case WallTapStep::Kind::BannerOut:
+          WallTapZoneOut();
+          break;
+        case WallTapStep::Kind::BannerHide:
+          show(wallTapPanel, false);
+          if (wallTapText) wallTapText->text.assign(kWallTapZoneText);
+          break;
+        case WallTapStep::Kind::HideTimer:
+          show(wallTapMask, false);
+          if (wallTapTimerText) wallTapTimerText->text.assign(1, '0');
+          isWallTapStage = false;
+          startWallTapTimer = false;
+          wallTapTime = 0;
+          break;
+        case WallTapStep::Kind::Free:
+          break;
+      }
+    }
+  }
 }
 
 // ---- tutorials --------------------------------------------------------------------------------

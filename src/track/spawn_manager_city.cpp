@@ -591,6 +591,9 @@ float pingPong(double t, float length) {
 
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
+// Made once: a lost stage reports its loss on every frame until its segment is recycled.
+const std::string kTryAgainText = "Try again later!";
+
 // A uniformly random integer from 0 to 100, both ends included.
 int percentDraw(Random& rnd) { return rnd.range(0, 101); }
 
@@ -769,6 +772,8 @@ GameObject* SpawnManagerCity::spawnPickup(const Template* t, Vec3 localPosition)
   o.transform().setLocalRotation(turn);
   o.transform().setLocalPosition(localPosition);
   o.setActive(false);
+  // Bobs from now on, between its height and the top (the sequence runs on the spawner).
+  start(Shaking(Ref<GameObject>(&o), localPosition.z, kPickupTop));
   return &o;
 }
 
@@ -776,7 +781,6 @@ void SpawnManagerCity::CreateTurn360() {
   turn360Template = levelSettings.turn360.empty() ? nullptr : findTemplate(levelSettings.turn360);
   turn360 = spawnPickup(turn360Template, {0, kParkedY, kPickupHeight});
   beginTurn360 = 0;
-  if (turn360) start(Shaking(Ref<GameObject>(turn360), turn360->transform().localPosition().z, kPickupTop));
 }
 
 void SpawnManagerCity::UpdateTurn360() {
@@ -883,8 +887,9 @@ void SpawnManagerCity::RespawnPowerUp(int index) {
   GameObject* p = powerUps[static_cast<std::size_t>(slot)];
   if (!p) return;
   p->transform().setLocalPosition({world().random().range(-9.0f, 9.0f), beyondFarRow(), kPickupHeight});
+  // Its bobbing began when it was made (between the same heights), so the respawn starts
+  // none: a level frame makes nothing.
   p->setActive(true);
-  start(Shaking(Ref<GameObject>(p), p->transform().localPosition().z, kPickupTop));
 }
 
 void SpawnManagerCity::UpdateSecretCar() {
@@ -962,7 +967,7 @@ void SpawnManagerCity::FinishedWallTapLose() {
     gm->WallTapStage(false);
     if (CarController* c = carController()) start(c->TranslateFromWall());
   }
-  gm->FinishWallTap("Try again later!");
+  gm->FinishWallTap(kTryAgainText);
   gm->WallTapStageFinished(true);
 }
 

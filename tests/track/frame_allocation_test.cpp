@@ -1,6 +1,8 @@
-// The spawner's every-frame step allocates nothing: every object and list is made at scene
-// start. Counts heap allocations made by this test program while the step runs. (Snowmen stand
-// in for zombies: starting a zombie's walk is the animator's work, not the spawner's.)
+// The track's frames allocate nothing: every object and list is made at scene start. Counts heap
+// allocations made by this test program while whole frames of the world run: the road ring,
+// obstacle rows, coins and their spin, pillars, turn-360 pickups, power-ups, the secret car, the
+// magnet, bobbing pickups, and wall-tap stages with their banners and losses. (Snowmen stand in
+// for zombies: starting a zombie's walk is the animator's work, not the spawner's.)
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,25 +40,46 @@ TEST_F(SpawnerFrameAllocation, RunningTheTrackAllocatesNothing) {
     world_.reset();
     templates = TemplateLibrary();
     scenes = SceneRegistry();
-    start(testCar(t.obstacles));
+    store.setInt(keys::kTempMagnet, 1);
+    configure = [](SpawnManagerCity& s) {
+      s.coinChance = 101;
+      s.ballDelay = 0;
+      s.turn360Delay = 0;
+    };
+    LevelSettings car = testCar(t.obstacles);
+    car.turn360 = "pickup/turn360";
+    car.shield = "pickup/shield";
+    car.hideObstaclesPowerUp = "pickup/hide";
+    car.pillarLeft = "pillar/city-left";
+    car.pillarRight = "pillar/city-right";
+    car.hasJymkhana = true;
+    start(car);
     gm->isGameStarted = true;
+    gm->HideTimer();  // the run controller's banner and timer steps begin at its scene start
     float z = 0;
     auto step = [&] {
       z += 1.5f;  // faster than any car, so every branch of the ring and the rows is met
       Vec3 p = container->position();
       p.z = z;
       container->setPosition(p);
-      spawner->OnFrame();
+      frames(1);
     };
     for (int i = 0; i < 200; ++i) step();  // every obstacle recycled once
     gm->isHideObstacle = true;
+    int lostFrames = 0;
     const long before = allocations.load();
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 7000; ++i) {
       if (i == 1500) gm->isHideObstacle = false;
+      if (i == 3000) gm->OnHide.raise();  // the hiding coins
       step();
+      lostFrames += gm->IsWallTapFinished() ? 1 : 0;
     }
     EXPECT_EQ(allocations.load() - before, 0);
-    EXPECT_GT(spawner->begin, 4000);
+    // What the frames went through.
+    EXPECT_GT(spawner->begin, 10000);
+    EXPECT_TRUE(spawner->setFirstPowerUp && spawner->setSecondPowerUp && spawner->setSectetCarObstacle);
+    EXPECT_GT(spawner->ratio, 0.5f);
+    EXPECT_GT(lostFrames, 0);
   }
 }
 
