@@ -194,10 +194,11 @@ TEST_F(CarTest, AStruckBallFliesOffAndItsHolderGoesAfterASecond) {
   steps(1);
   EXPECT_EQ(body.velocity, (Vec3{0, 0, -70}));
   EXPECT_TRUE(touch().enabled());  // a solid contact never crashes
+  const Ref<GameObject> kept(&holder);
   frames(30);
-  EXPECT_FALSE(holder.isDestroyed());
+  EXPECT_TRUE(kept);
   frames(40);
-  EXPECT_TRUE(holder.isDestroyed());
+  EXPECT_FALSE(kept);  // destroyed and gone at the end of its frame
 }
 
 TEST_F(CarTest, ACrashSoonAfterABallKickLeavesTheHolder) {
@@ -212,8 +213,10 @@ TEST_F(CarTest, ACrashSoonAfterABallKickLeavesTheHolder) {
   thing("Obstacle");
   steps(1);
   EXPECT_FALSE(touch().enabled());
+  const Ref<GameObject> kept(&holder);
   frames(120);
-  EXPECT_FALSE(holder.isDestroyed());
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->isDestroyed());
 }
 
 }  // namespace
