@@ -1,0 +1,271 @@
+// The wall-tap stage in a whole level: the run controller's timer, banner and bonus, the
+// spawner's win and loss checks and its tutorial move, and the car's moves onto and off a wall.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "track/level_fixture.h"
+
+namespace brak::test {
+namespace {
+
+using WallTapStage = LevelTest;
+
+constexpr int kLeftSlot = 3;   // "Wall Tap Left"
+constexpr int kRightSlot = 4;  // "Wall Tap Right"
+
+// ---- the run controller's side --------------------------------------------------------------------
+
+TEST_F(WallTapStage, TheTimerLabelShows0Then1Then2AndTheWinPaysTheBonusAtTheDefaultPlace) {
+  load();
+  gm->StartGame();
+  gm->wallTapScore = 12;
+  gm->WallTapStage(true);
+  gm->StartWallTapTimer();
+  EXPECT_TRUE(gm->wallTapMask->gameObject().activeSelf());
+  seconds(0.45f);
+  EXPECT_EQ(gm->wallTapTimerText->text, "0");
+  seconds(0.25f);
+  EXPECT_EQ(gm->wallTapTimerText->text, "1");
+  EXPECT_FALSE(gm->IsWallTapFinished());
+  // 1.5 s: the fill reaches 1 and the zone is won.
+  int framesToWin = 0;
+  while (!gm->IsWallTapFinished() && framesToWin < 120) {
+    frames(1);
+    ++framesToWin;
+  }
+  EXPECT_NEAR(gm->wallTapTime, 1.5f, 1.0f / 60 + 1e-4);
+  EXPECT_EQ(gm->wallTapTimerText->text, "2");
+  EXPECT_EQ(gm->wallTapText->text, "Perfect!");
+  EXPECT_EQ(gm->wallTapTimer->fillAmount, 0);
+  EXPECT_EQ(gm->incScorePanel->anchoredPosition,
+            (Vec2{gm->defaultIncScorePanelPosition.x, gm->defaultIncScorePanelPosition.y}));
+  EXPECT_EQ(gm->incScoreText->text, "+12");
+  frames(1);
+  EXPECT_TRUE(gm->wallTapPanel->gameObject().activeSelf());
+  EXPECT_EQ(gm->wallTapText->localizeKey, "perfect");
+  seconds(0.5f);
+  EXPECT_FALSE(gm->IsWallTap());  // the timer is hidden half a second later
+  EXPECT_FALSE(gm->wallTapMask->gameObject().activeSelf());
+  EXPECT_EQ(gm->wallTapTimerText->text, "0");
+  seconds(2);
+  EXPECT_FALSE(gm->wallTapPanel->gameObject().activeSelf());
+  EXPECT_EQ(gm->wallTapText->text, "Wall Tap Zone!");
+  EXPECT_GE(gm->score, 12);
+}
+
+TEST_F(WallTapStage, TheZoneBannerAnnouncesThenGoes) {
+  load();
+  gm->StartGame();
+  gm->WallTapZoneIn();
+  EXPECT_TRUE(gm->wallTapPanel->gameObject().activeSelf());
+  EXPECT_EQ(gm->wallTapText->localizeKey, "walltapZone");
+  EXPECT_EQ(gm->wallTapText->text, "Wall Tap Zone!");
+  frames(2);
+  EXPECT_EQ(gm->wallTapAnim->currentState(), "WallTapZoneIn");
+  seconds(1);
+  EXPECT_EQ(gm->wallTapAnim->currentState(), "WallTapZoneOut");
+  EXPECT_TRUE(gm->wallTapPanel->gameObject().activeSelf());
+  seconds(1.05f);
+  EXPECT_FALSE(gm->wallTapPanel->gameObject().activeSelf());
+}
+
+// ---- the spawner's checks ---------------------------------------------------------------------------
+
+TEST_F(WallTapStage, AStageWonBefore170IsWonOnceAndNoLossFollows) {
+  load();
+  gm->StartGame();
+  standOn(kLeftSlot, 60);
+  car->transform().setPosition({11.9f, car->transform().position().y, 0});
+  gm->WallTapStage(true);
+  gm->WallTapStageFinished(true);  // as the timer's win does
+  spawner->CheckWallTapStageEnd();
+  EXPECT_TRUE(spawner->isWallTapWin);
+  EXPECT_FALSE(gm->IsWallTap());
+  EXPECT_FALSE(controller().isMayMove);  // brought down from the wall
+  // Past 170 on the same segment nothing more happens.
+  gm->wallTapText->text = "Wall Tap Zone!";
+  standOn(kLeftSlot, 171);
+  for (int i = 0; i < 10; ++i) spawner->CheckWallTapStageEnd();
+  EXPECT_EQ(gm->wallTapText->text, "Wall Tap Zone!");
+  EXPECT_TRUE(gm->IsWallTapFinished());
+  seconds(2.5f);
+  EXPECT_NEAR(carX(), 2.5f, 0.051f);
+  EXPECT_TRUE(controller().isMayMove);
+  EXPECT_FALSE(gm->incScorePanel->gameObject().activeSelf());  // the spawner's win pays no bonus itself
+}
+
+struct LossCase {
+  const char* name;
+  bool onTheWall;
+};
+
+class WallTapLoss : public LevelTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(WallTapLoss, AStageNotWonBy170IsLostWithTryAgainAndNoBonus) {
+  load();
+  gm->StartGame();
+  gm->wallTapScore = 12;
+  const float wallX = GetParam().onTheWall ? 11.9f : 4.0f;
+  car->transform().setPosition({wallX, car->transform().position().y, 0});
+  gm->WallTapStage(GetParam().onTheWall);
+  standOn(kLeftSlot, 169.9f);
+  spawner->CheckWallTapStageEnd();
+  EXPECT_FALSE(gm->IsWallTapFinished());
+  EXPECT_EQ(gm->wallTapText->text, "Wall Tap Zone!");
+  standOn(kLeftSlot, 170.1f);
+  spawner->CheckWallTapStageEnd();
+  EXPECT_EQ(gm->wallTapText->text, "Try again later!");
+  EXPECT_TRUE(gm->IsWallTapFinished());
+  EXPECT_FALSE(gm->IsWallTap());
+  frames(1);
+  EXPECT_EQ(gm->wallTapText->localizeKey, "tryAgain");
+  EXPECT_TRUE(gm->wallTapPanel->gameObject().activeSelf());
+  seconds(2);
+  EXPECT_FALSE(gm->incScorePanel->gameObject().activeSelf());  // no bonus pop-up
+  EXPECT_NE(gm->incScoreText->text, "+12");
+  if (GetParam().onTheWall) {
+    EXPECT_NEAR(carX(), 2.5f, 0.051f);  // brought down
+    EXPECT_TRUE(controller().isMayMove);
+  } else {
+    EXPECT_NEAR(carX(), wallX, 0.5f);  // never moved by the loss
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Track, WallTapLoss,
+                         ::testing::Values(LossCase{"onTheWall", true}, LossCase{"onTheRoad", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TutorialCase {
+  int count;
+  bool moves;
+};
+
+class TutorialAtZone : public LevelTest, public ::testing::WithParamInterface<TutorialCase> {};
+
+TEST_P(TutorialAtZone, OnlyTheCountOfOneMakesTheZoneMoveTheCarOntoTheWall) {
+  const TutorialCase c = GetParam();
+  store.setInt(keys::kTutorialWallTapCount, c.count);
+  load();
+  gm->StartGame();
+  ASSERT_EQ(spawner->tutorialWallTapCount, c.count);
+  car->transform().setPosition({3, car->transform().position().y, 0});
+  approach(kLeftSlot);
+  spawner->SettingWallTapStage();
+  EXPECT_EQ(gm->IsWallTap(), c.moves);
+  EXPECT_EQ(spawner->tutorialWallTapCount, c.moves ? c.count + 1 : c.count);
+  EXPECT_EQ(store.getInt(keys::kTutorialWallTapCount), c.moves ? c.count + 1 : c.count);
+  seconds(1.2f);
+  if (c.moves)
+    EXPECT_NEAR(carX(), 11.9f, 0.5f);
+  else
+    EXPECT_LT(carX(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Track, TutorialAtZone,
+                         ::testing::Values(TutorialCase{0, false}, TutorialCase{1, true}, TutorialCase{2, false}));
+
+struct SideCase {
+  int slot;
+  float x;
+  bool moves;
+};
+
+class TutorialSide : public LevelTest, public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(TutorialSide, TheTutorialMoveNeedsTheCarOnTheWallsSide) {
+  const SideCase c = GetParam();
+  load();
+  gm->StartGame();
+  car->transform().setPosition({c.x, car->transform().position().y, 0});
+  approach(c.slot);
+  gm->ShowWallTapTutorial();  // as the tutorial message's OK does
+  EXPECT_EQ(gm->IsWallTap(), c.moves);
+  EXPECT_EQ(spawner->tutorialWallTapCount, c.moves ? 1 : 0);
+  EXPECT_EQ(store.hasKey(keys::kTutorialWallTapCount) && store.getInt(keys::kTutorialWallTapCount) == 1, c.moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Track, TutorialSide,
+                         ::testing::Values(SideCase{kLeftSlot, 0, false}, SideCase{kLeftSlot, -2, false},
+                                           SideCase{kLeftSlot, 2, true}, SideCase{kRightSlot, 0, false},
+                                           SideCase{kRightSlot, 2, false}, SideCase{kRightSlot, -2, true}));
+
+TEST_F(WallTapStage, ANewZoneClearsTheDecisionAndAnnouncesItself) {
+  load();
+  gm->StartGame();
+  gm->WallTapStageFinished(true);
+  spawner->isWallTapWin = true;
+  approach(kRightSlot);
+  spawner->begin = spawner->travelled() - 205.5f;
+  frames(1);
+  EXPECT_EQ(spawner->currentRoad, kRightSlot);
+  EXPECT_FALSE(spawner->isWallTapWin);
+  EXPECT_FALSE(gm->IsWallTapFinished());
+  EXPECT_TRUE(gm->wallTapPanel->gameObject().activeSelf());
+  // Never two wall-tap segments in a row.
+  EXPECT_FALSE(spawner->roads[static_cast<std::size_t>(spawner->nextRoad)].isWallTap());
+}
+
+// ---- the car's moves --------------------------------------------------------------------------------
+
+struct LeaveCase {
+  bool keyboard;
+  float startX;
+  float targetX;
+  float wait;  // scaled seconds between arriving and steering again
+};
+
+class LeavingTheWall : public LevelTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingTheWall, TheCarComesDownBesideTheRoadThenWaitsItsVariantsPause) {
+  const LeaveCase c = GetParam();
+  load();
+  gm->StartGame();
+  if (c.keyboard) {
+    car->get<CarControllerMobile>()->setEnabled(false);
+    car->get<CarControllerKeyboard>()->setEnabled(true);
+    frames(1);  // its scene start
+  }
+  CarController& ctl = controller();
+  ASSERT_EQ(ctl.wallLeaveWait(), c.wait);
+  car->transform().setPosition({c.startX, car->transform().position().y, 0});
+  spawner->start(ctl.TranslateFromWall());
+  EXPECT_FALSE(ctl.isMayMove);
+  int arrived = -1, free = -1;
+  for (int f = 0; f < 240 && free < 0; ++f) {
+    frames(1);
+    if (arrived < 0 && std::fabs(carX() - c.targetX) <= 0.05f) arrived = f;
+    if (ctl.isMayMove) free = f;
+  }
+  ASSERT_GE(arrived, 0);
+  ASSERT_GE(free, 0);
+  EXPECT_NEAR(static_cast<float>(free - arrived) / 60, c.wait, 2.5f / 60);
+  if (std::fabs(c.startX - c.targetX) > 0.05f) {
+    // Turned toward +x on both walls, until the player steers.
+    EXPECT_GE(ctl.carRotation.y, 0.1f);
+    EXPECT_LE(ctl.carRotation.y, 0.2f);
+  } else {
+    EXPECT_NEAR(carX(), c.startX, 1e-4);  // it did not move at all
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Track, LeavingTheWall,
+                         ::testing::Values(LeaveCase{false, 11.9f, 2.5f, 0.1f}, LeaveCase{true, 11.9f, 2.5f, 0.3f},
+                                           LeaveCase{false, 0, -2.5f, 0.1f}, LeaveCase{true, -11.25f, -2.5f, 0.3f},
+                                           // already within 0.05 of the target: it only waits
+                                           LeaveCase{false, 2.54f, 2.5f, 0.1f}, LeaveCase{true, 2.54f, 2.5f, 0.3f}));
+
+TEST_F(WallTapStage, ACarAtXExactly0GoesToTheRightWallAndStartsTheTimerThere) {
+  load();
+  gm->StartGame();
+  car->transform().setPosition({0, car->transform().position().y, 0});
+  gm->WallTapStage(true);
+  spawner->start(controller().TranslateToWall(11.9f, -11.25f));
+  seconds(1.1f);
+  EXPECT_NEAR(carX(), -11.25f, 0.5f);
+  EXPECT_TRUE(gm->startWallTapTimer);
+  EXPECT_FALSE(controller().isMayMove);  // stays on the wall for the stage
+}
+
+}  // namespace
+}  // namespace brak::test
