@@ -65,7 +65,11 @@ class Builder {
     c = world(c);
     inside = world(inside);
     Vec3 n = norm(cross(b - a, c - a));
-    if (dot(n, (a + b + c) / 3.0f - inside) < 0) n = -n;
+    // Wound counter-clockwise about the outward normal, so that the renderer may cull back faces.
+    if (dot(n, (a + b + c) / 3.0f - inside) < 0) {
+      n = -n;
+      std::swap(b, c);
+    }
     const Vec3 centre = hasPiece ? world(piece) : Vec3{};
     for (Vec3 p : {a, b, c}) m_.vertices.push_back({p, n, color, paint, centre, seed});
   }
@@ -464,7 +468,7 @@ void carBody(Builder& b, const Style& s, bool withWheels) {
     CarShape shape;
     shape.wheelRadius = r;
     for (int i = 0; i < 4; ++i) {
-      const float x = (i % 2 == 0 ? 1.0f : -1.0f) * (hw - 0.14f);
+      const float x = (i % 2 == 0 ? 1.0f : -1.0f) * (hw - 0.06f);
       const float z = (i < 2 ? -1.0f : 1.0f) * L * 0.32f;
       wheelAt(b, {x, r, z}, r, s.body == Body::Monster ? 0.5f : 0.26f);
     }
@@ -528,8 +532,11 @@ void building(Builder& b, Vec3 p, Vec3 half, Color wall, float k) {
   // Rows of windows on the face toward the road.
   b.color = shade(hex(0x9ec9e8), 0.6f + 0.4f * k);
   const float face = p.x > 0 ? p.x - half.x - 0.02f : p.x + half.x + 0.02f;
-  for (float y = 2.0f; y < half.y * 2 - 1; y += 3.0f)
-    b.box({face, p.y + y, p.z}, {0.02f, 0.6f, half.z * 0.8f});
+  const Vec3 inside{p.x, p.y + half.y, p.z};
+  for (float y = 2.0f; y < half.y * 2 - 1; y += 3.0f) {
+    const float y0 = p.y + y - 0.6f, y1 = p.y + y + 0.6f, z0 = p.z - half.z * 0.8f, z1 = p.z + half.z * 0.8f;
+    b.quad({face, y0, z0}, {face, y0, z1}, {face, y1, z1}, {face, y1, z0}, inside);
+  }
   b.color = shade(wall, 0.7f);
   b.box({p.x, p.y + half.y * 2 + 0.2f, p.z}, {half.x * 1.02f, 0.2f, half.z * 1.02f});
 }
@@ -539,7 +546,8 @@ void scenery(Builder& b, RoadTheme theme, float halfLen, float start) {
   const auto t = static_cast<std::uint32_t>(theme);
   int item = 0;
   for (float side : {1.0f, -1.0f}) {
-    for (float z = -halfLen + 6; z < halfLen - 4; z += 14.0f) {
+    // Near to far (the camera looks toward -z), so that the depth test spares what lies behind.
+    for (float z = halfLen - 8; z > -halfLen + 4; z -= 14.0f) {
       const std::uint32_t n = t * 1000u + static_cast<std::uint32_t>(item++);
       const float r0 = hash01(n), r1 = hash01(n + 17u), r2 = hash01(n + 31u);
       const float x = side * (start + 4 + r0 * 14);
@@ -672,6 +680,8 @@ void road(Builder& b, int variant, Vec3 size) {
   const ThemeColors& c = themeOf(variant);
   const float hw = size.x > 0 ? size.x / 2 : 12.0f;
   const float hl = size.z > 0 ? size.z / 2 : 115.0f;
+  // Scenery first: it hides much of the land drawn after it.
+  scenery(b, theme, hl, hw + 3);
   b.color = hex(c.road);
   b.flat(-hw, -hl, hw, hl, 0);
   // Edge lines, inside the walls (which stand at about 0.77 of the half-width).
@@ -699,7 +709,6 @@ void road(Builder& b, int variant, Vec3 size) {
       b.flat(-hw * 0.7f - 0.8f, z, -hw * 0.7f, z + 4, 0.015f);
     }
   }
-  scenery(b, theme, hl, hw + 3);
 }
 
 void roadBorder(Builder& b, int variant, Vec3 size) {
@@ -713,9 +722,9 @@ void roadBorder(Builder& b, int variant, Vec3 size) {
   // Alternating blocks on the top rail, 4 m each, so that speed shows.
   for (float z = -hl; z < hl; z += 8) {
     b.color = hex(c.wallTop);
-    b.box({0, h + 0.05f, z + 2}, {hx * 0.77f, 0.06f, 2});
+    b.flat(-hx * 0.76f, z, hx * 0.76f, z + 4, h + 0.01f);
     b.color = shade(hex(c.wall), 0.75f);
-    b.box({0, h + 0.05f, z + 6}, {hx * 0.77f, 0.06f, 2});
+    b.flat(-hx * 0.76f, z + 4, hx * 0.76f, std::min(z + 8, hl), h + 0.01f);
   }
 }
 
@@ -1145,11 +1154,11 @@ void effect(Builder& b, MeshKind kind, Vec3 size, MeshData& m) {
       m.animation = MeshData::Animation::Puffs;
       m.transparent = true;
       b.hasPiece = true;
-      for (int i = 0; i < 10; ++i) {
+      for (int i = 0; i < 6; ++i) {
         const auto n = static_cast<std::uint32_t>(i) + 300u;
         const Vec3 c{(hash01(n) - 0.5f) * 0.8f, 0.3f, (hash01(n + 5u)) * 1.2f};
         b.piece = c;
-        b.seed = static_cast<float>(i) / 10.0f;
+        b.seed = static_cast<float>(i) / 6.0f;
         const float g = 0.82f + hash01(n + 9u) * 0.12f;
         b.color = {g, g, g, 0.3f};
         b.sphere(c, {0.35f, 0.3f, 0.35f}, 4, 8);
@@ -1276,7 +1285,7 @@ CarShape carShape(int carIndex) {
   c.wheelRadius = s.wheelRadius;
   c.wheelWidth = s.body == Body::Monster ? 0.5f : 0.26f;
   c.wheelBase = s.length * 0.64f;
-  c.track = (s.width / 2 - 0.14f) * 2;
+  c.track = (s.width / 2 - 0.06f) * 2;
   return c;
 }
 

@@ -43,9 +43,15 @@ uniform vec4 uPaint;
 uniform int uAnim;
 uniform float uTime;
 uniform float uSpan;  // the height confetti falls through, metres
-out vec3 vNormal;
+uniform vec3 uSunDir;
+uniform vec3 uSun;
+uniform vec3 uAmbient;
+uniform vec2 uFogRange;
+uniform vec3 uEye;
+uniform vec3 uFog;
+uniform int uFogOn;
+uniform int uLit;
 out vec4 vColor;
-out vec3 vWorld;
 void main() {
   vec3 p = aPos;
   float alpha = 1.0;
@@ -72,72 +78,60 @@ void main() {
     alpha = 1.0 - ph * ph;
   }
   vec4 w = uModel * vec4(p, 1.0);
-  vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
   vec3 rgb = mix(aColor.rgb, aColor.rgb * uPaint.rgb, aPaint);
+  // Faces are flat, so light per vertex is the light of the face; fog is linear in distance.
+  if (uLit == 1) {
+    vec3 n = normalize(uNormalMat * aNormal);
+    float d = max(dot(n, -uSunDir), 0.0);
+    float hemi = 0.55 + 0.45 * n.y;
+    rgb *= uAmbient * hemi + uSun * d * 0.9;
+  }
+  if (uFogOn == 1)
+    rgb = mix(rgb, uFog, clamp((length(w.xyz - uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
   vColor = vec4(rgb, aColor.a * uPaint.a * alpha);
   gl_Position = uViewProj * w;
 }
 )";
 
 constexpr const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
 in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uSunDir;
-uniform vec3 uSun;
-uniform vec3 uAmbient;
-uniform vec3 uFog;
-uniform vec2 uFogRange;
-uniform vec3 uEye;
-uniform int uFogOn;
-uniform int uLit;
 out vec4 oColor;
-void main() {
-  vec3 c = vColor.rgb;
-  if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    float d = max(dot(n, -uSunDir), 0.0);
-    float hemi = 0.55 + 0.45 * n.y;
-    c = c * (uAmbient * hemi + uSun * d * 0.9);
-  }
-  if (uFogOn == 1) {
-    float dist = length(vWorld - uEye);
-    float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    c = mix(c, uFog, f);
-  }
-  oColor = vec4(c, vColor.a);
-}
+void main() { oColor = vColor; }
 )";
 
+// The sky is a screen-wide grid whose colours are worked out per vertex: a full-screen
+// per-pixel gradient costs several milliseconds on a software rasteriser.
+constexpr int kSkyGrid = 32;  // cells across and down
 constexpr const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 0.999, 1.0);
-}
-)";
-
-constexpr const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uFog;
 uniform vec3 uSunDir;
 uniform vec3 uSun;
-out vec4 oColor;
+out vec3 vColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  const int kGrid = 32;
+  const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+  int cell = gl_VertexID / 6;
+  ivec2 c = ivec2(cell % kGrid, cell / kGrid) + kCorner[gl_VertexID % 6];
+  vec2 p = vec2(c) / float(kGrid) * 2.0 - 1.0;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
   vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
   float t = clamp(dir.y * 2.2, 0.0, 1.0);
-  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(t)) : mix(uHorizon, uFog, clamp(-dir.y * 6.0, 0.0, 1.0));
+  vec3 col = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(t)) : mix(uHorizon, uFog, clamp(-dir.y * 6.0, 0.0, 1.0));
   float s = max(dot(dir, -uSunDir), 0.0);
-  c += uSun * (pow(s, 300.0) * 0.9 + pow(s, 12.0) * 0.15);
-  oColor = vec4(c, 1.0);
+  col += uSun * (pow(s, 60.0) * 0.5 + pow(s, 10.0) * 0.15);
+  vColor = col;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+constexpr const char* kSkyFs = R"(#version 330 core
+in vec3 vColor;
+out vec4 oColor;
+void main() { oColor = vec4(vColor, 1.0); }
 )";
 
 constexpr const char* kUiVs = R"(#version 330 core
@@ -346,11 +340,11 @@ struct Target {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
@@ -545,7 +539,9 @@ struct GlRenderer::Impl {
       return toScreen ? 1u : ~1u;
     }();
     const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
-    const float nearP = std::max(cam.nearClipPlane, 0.01f), farP = std::max(cam.farClipPlane, nearP + 1);
+    const float nearP = std::max(cam.nearClipPlane, 0.01f);
+    // Past the end of the fog nothing shows but fog, so the screen cameras stop there.
+    const float farP = std::max(toScreen ? std::min(cam.farClipPlane, look.fogEnd * 1.05f) : cam.farClipPlane, nearP + 1);
     const glm::mat4 view = viewMatrix(cam);
     const glm::mat4 proj = projection(cam.fieldOfView, aspect, nearP, farP);
     const glm::mat4 vp = proj * view;
@@ -555,27 +551,10 @@ struct GlRenderer::Impl {
 
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
-    if (toScreen && cam.backgroundColor.a >= 0.999f) {
-      // The sky, behind everything.
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glUseProgram(skyProg);
-      const glm::mat4 inv = glm::inverse(vp);
-      glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-      glUniform3f(su.top, look.skyTop.r, look.skyTop.g, look.skyTop.b);
-      glUniform3f(su.horizon, look.horizon.r, look.horizon.g, look.horizon.b);
-      glUniform3f(su.fog, look.fog.r, look.fog.g, look.fog.b);
-      const glm::vec3 sd = glm::normalize(g(look.sunDirection));
-      glUniform3f(su.sunDir, sd.x, sd.y, sd.z);
-      glUniform3f(su.sun, look.sun.r, look.sun.g, look.sun.b);
-      glBindVertexArray(emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-    } else {
-      const Color bg = cam.backgroundColor;
-      glClearColor(bg.r, bg.g, bg.b, bg.a);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    const bool sky = toScreen && cam.backgroundColor.a >= 0.999f;
+    const Color bg = sky ? look.horizon : cam.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     opaque.clear();
     transparent.clear();
@@ -601,6 +580,9 @@ struct GlRenderer::Impl {
       const float t = m.animation == MeshData::Animation::None ? 0.0f : shownFor(*v, now);
       (see ? transparent : opaque).push_back({v, &m, model, c.z, t});
     }
+    // Solid things near to far, so that the depth test spares the pixels behind them; see-through
+    // things far to near, so that they blend in order.
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
     glUseProgram(meshProg);
@@ -615,7 +597,11 @@ struct GlRenderer::Impl {
     glUniform1i(mu.fogOn, toScreen ? 1 : 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    // Meshes are wound counter-clockwise about their outward normals; through this view (x to the
+    // right, y up, depth ahead) that shows clockwise on the screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
 
     auto draw = [&](const Item& it) {
       const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
@@ -636,11 +622,32 @@ struct GlRenderer::Impl {
     };
     glDisable(GL_BLEND);
     for (const Item& it : opaque) draw(it);
+    if (sky) {
+      // The sky at the far plane, only where nothing solid was drawn.
+      glDepthMask(GL_FALSE);
+      glUseProgram(skyProg);
+      const glm::mat4 inv = glm::inverse(vp);
+      glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+      glUniform3f(su.top, look.skyTop.r, look.skyTop.g, look.skyTop.b);
+      glUniform3f(su.horizon, look.horizon.r, look.horizon.g, look.horizon.b);
+      glUniform3f(su.fog, look.fog.r, look.fog.g, look.fog.b);
+      glUniform3f(su.sunDir, sd.x, sd.y, sd.z);
+      glUniform3f(su.sun, look.sun.r, look.sun.g, look.sun.b);
+      glBindVertexArray(emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, kSkyGrid * kSkyGrid * 6);
+      glUseProgram(meshProg);
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Item& it : transparent) draw(it);
+    for (const Item& it : transparent) {
+      // Paper pieces tumble and show both sides; closed shapes show their front only.
+      if (it.mesh->animation == MeshData::Animation::Fall) glDisable(GL_CULL_FACE);
+      draw(it);
+      glEnable(GL_CULL_FACE);
+    }
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     ++stats.cameras;
   }
@@ -804,7 +811,7 @@ struct GlRenderer::Impl {
       glUniform3f(su.sunDir, 0, 0, -1);
       glUniform3f(su.sun, 0, 0, 0);
       glBindVertexArray(emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDrawArrays(GL_TRIANGLES, 0, kSkyGrid * kSkyGrid * 6);
     }
     drawWidgets(w, h);
     text.endFrame();
@@ -828,6 +835,12 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::render(World& world, int w, int h, unsigned fbo) {
   if (!impl_->ok || w <= 0 || h <= 0) return;
   impl_->frame(world, w, h, fbo);
+}
+
+void GlRenderer::renderOffscreen(World& world, int w, int h) {
+  if (!impl_->ok || w <= 0 || h <= 0 || !impl_->offscreen.make(w, h)) return;
+  impl_->frame(world, w, h, impl_->offscreen.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool GlRenderer::renderToImage(World& world, int w, int h, std::vector<std::uint8_t>& rgba) {

@@ -46,6 +46,8 @@ class GlRenderer {
   // Draws one frame into the framebuffer `targetFbo` (0: the window) of w x h pixels. The
   // virtual screen (Canvas::screenSize) is stretched over it.
   void render(World& world, int pixelWidth, int pixelHeight, unsigned targetFbo = 0);
+  // Draws one frame into the renderer's own offscreen buffer of w x h (benchmarks).
+  void renderOffscreen(World& world, int width, int height);
   // Draws one frame offscreen at w x h and reads it back: RGBA, rows from the top.
   bool renderToImage(World& world, int width, int height, std::vector<std::uint8_t>& rgba);
 
