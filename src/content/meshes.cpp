@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/keys.h"
+#include "platform/camera.h"
+#include "platform/store.h"
+
 namespace brak::content {
 namespace {
 
@@ -1436,6 +1440,49 @@ void attachVisuals(TemplateLibrary& templates, const GameData& data) {
     if (Visual* v = dress(templateRoot(templates, car.hideObstaclesPowerUp), MeshKind::Hide)) v->color = hex(0xb388ff);
   }
   for (const char* coin : {"coin", "pickup/coin"}) dress(templateRoot(templates, coin), MeshKind::Coin);
+}
+
+void buildMenuBackdrop(World& w, const GameData& data) {
+  const Catalogue& cat = data.catalogue;
+  if (cat.size() == 0) return;
+  int index = w.store().getInt(keys::kCurrentCar);
+  if (index < 0 || index >= cat.size()) index = 0;
+  const LevelSettings& car = cat.cars[static_cast<std::size_t>(index)];
+  const int theme = static_cast<int>(car.roads.empty() ? RoadTheme::City : roadThemeOf(car.roads.front()));
+
+  GameObject& root = w.create("Showroom");
+  // The light and air of the car's first level.
+  if (!car.level.empty()) root.add<Environment>().look = lookForScene(levelName(car.level.front()));
+  auto place = [&](const char* name, MeshKind kind, int variant, Vec3 at, Vec3 size = Vec3::one()) -> Visual& {
+    GameObject& o = w.create(name, &root);
+    o.transform().setLocalPosition(at);
+    Visual& v = o.add<Visual>();
+    v.kind = kind;
+    v.variant = variant;
+    v.size = size;
+    return v;
+  };
+  // The road runs away behind the car (toward +z), walled on both sides.
+  place("Road", MeshKind::Road, theme, {0, 0, 95}, {30, 1, 230});
+  place("Marking", MeshKind::RoadMarking, theme, {0, 0.01f, 95}, {0.3f, 1, 230});
+  place("LeftBorder", MeshKind::RoadBorder, theme, {13.4f, 0, 95}, {3, 3, 230});
+  place("RightBorder", MeshKind::RoadBorder, theme, {-12.75f, 0, 95}, {3, 3, 230});
+  place("Car", MeshKind::Car, index, {0, 0, 0}).color = paintOf(cat, index);
+  for (int i = 0; i < 4; ++i) place("Wheel", MeshKind::Wheel, index, carWheelPosition(index, i));
+  place("Cone", MeshKind::Cone, 0, {-3.2f, 0, 3});
+  place("Cone", MeshKind::Cone, 0, {3.4f, 0, 6});
+
+  // The camera stands ahead of the car and to its left, looking back at its nose.
+  GameObject& cam = w.create("Showroom Camera", &root);
+  const Vec3 eye{4.2f, 1.7f, -7.5f}, target{-0.6f, 0.8f, 0.5f};
+  const Vec3 d = target - eye;
+  const float yaw = std::atan2(d.x, d.z) * 180.0f / kPi;
+  const float pitch = -std::asin(d.y / d.length()) * 180.0f / kPi;
+  cam.transform().setPosition(eye);
+  cam.transform().setEulerAngles({pitch, yaw, 0});
+  Camera& camera = cam.add<Camera>();
+  camera.fieldOfView = 45;
+  camera.depth = -1;
 }
 
 }  // namespace brak::content

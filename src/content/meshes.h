@@ -10,6 +10,7 @@
 #include "platform/math.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "platform/world.h"
 
 namespace brak::content {
 
@@ -47,6 +48,10 @@ CarShape carShape(int carIndex);
 Vec3 carWheelPosition(int carIndex, int wheel);
 
 // ---- visuals on templates
+
+// The showroom behind the main menu: the current car on a stretch of its own road, seen from
+// in front, with its own camera. Only Visuals and a camera: nothing in it runs.
+void buildMenuBackdrop(World& world, const GameData& data);
 
 // Gives every template that the catalogue names (cars, roads, obstacles, pillars, pickups) its
 // Visuals, where it has none yet. Run once after every template is registered.

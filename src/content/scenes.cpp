@@ -54,6 +54,8 @@ void buildMainMenu(World& w, const GameData& data) {
   addLabel(w, canvas, "Title", "BRAKKALOR", {0.5f, 0.8f}, 72);
   Label& coinText = addLabel(w, canvas, "coinText", "0", {0.9f, 0.92f}, 40);
 
+  buildMenuBackdrop(w, data);
+
   auto& reset = w.create("FirstLaunchScript").add<FirstLaunchScript>();
   reset.carsLength = data.catalogue.size();
   reset.quests = data.quests;
