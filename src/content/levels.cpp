@@ -179,6 +179,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.wallTapPanel = &image(w, canvasObject, "wallTapPanel", Color{0, 0, 0, 0.5f}, false);
     place(*gm.wallTapPanel, {0.5f, 0.7f}, {}, {700, 110});
     gm.wallTapText = &label(w, gm.wallTapPanel->gameObject(), "wallTapText", "Wall Tap Zone!", c, {}, 56);
+    gm.wallTapText->localizeKey = "walltapZone";  // the banner sets the key of each text it shows
     Animator& anim = gm.wallTapPanel->gameObject().add<Animator>();
     anim.states = {{"WallTapZoneIn", 0.5f, false}, {"WallTapZoneOut", 0.5f, false}};
     gm.wallTapAnim = &anim;

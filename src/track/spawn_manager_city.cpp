@@ -701,6 +701,13 @@ GameObject* SpawnManagerCity::pillarAt(int slot) {
   return p;
 }
 
+const GameObject* SpawnManagerCity::livePillar(int slot) const {
+  if (slot < 0 || slot >= static_cast<int>(pillars.size())) return nullptr;
+  const GameObject* alive = pillarLives_[static_cast<std::size_t>(slot)].get();
+  if (!alive || alive != pillars[static_cast<std::size_t>(slot)] || alive->isDestroyed()) return nullptr;
+  return alive;
+}
+
 void SpawnManagerCity::CreatePillars(Vec3 localPosition, Transform* parent) {
   if (pillars.size() < 2) pillars.resize(2, nullptr);
   const Quat turned = Quat::euler(0, 90, 0);
@@ -714,6 +721,7 @@ void SpawnManagerCity::CreatePillars(Vec3 localPosition, Transform* parent) {
       continue;
     }
     GameObject& p = world().instantiate(*t, localPosition, turned);
+    p.setActive(false);  // out of sight until a placement shows it
     pillars[static_cast<std::size_t>(slot)] = &p;
     pillarLives_[static_cast<std::size_t>(slot)] = Ref<GameObject>(&p);
   }

@@ -200,8 +200,10 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   // the middle of the rows.
   float beyondFarRow() const;
   float middleGap() const;
-  // The pillar in `slot`, or null once its ball kick has destroyed it.
+  // The pillar in `slot`, or null once its ball kick has destroyed it (`pillars` may still hold
+  // the gone pointer until the next placement; read the slots through these).
   GameObject* pillarAt(int slot);
+  const GameObject* livePillar(int slot) const;
 
  protected:
   // Whether the run controller reports a started run / active obstacle hiding (false without one).
