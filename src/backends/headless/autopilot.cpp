@@ -106,7 +106,7 @@ Autopilot::Side Autopilot::chooseSide(World& world, float x0, float yaw0, float 
   auto hits = [&](float x, float yaw, int step) {
     const float along = v * dt * static_cast<float>(step + 1);
     const float half = 1.1f + 4.2f * std::fabs(yaw);
-    float cost = std::fabs(x) > kRoadHalfWidth + 1.5f ? 50.0f : 0.0f;  // the walls
+    float cost = std::fabs(x) > kRoadHalfWidth + 1.0f ? 100.0f : 0.0f;  // the walls
     for (int k = 0; k < nearCount_; ++k) {
       const Span& s = near_[static_cast<std::size_t>(k)];
       if (s.zMax + along < kCarFront || s.zMin + along > kCarRear) continue;
