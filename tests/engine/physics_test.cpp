@@ -133,6 +133,21 @@ TEST_F(PhysicsTest, OnlyShownEnabledVolumesTakePartAndStaticPairsMeetNothing) {
   EXPECT_THAT(journal(), ElementsAre("mover.trigger:Coin"));
 }
 
+TEST_F(PhysicsTest, PartsOfOneBodyNeverMeetAndTwoBodiesMeetOnce) {
+  GameObject& car = mover({0, 0, 0});
+  GameObject& part = car.createChild("part");  // carried by the car's body
+  part.add<BoxVolume>().isTrigger = true;
+  part.setTag("Part");
+  GameObject& other = box("other", {0, 0, 1}, true, Vec3::one(), "Other");
+  other.add<RigidBody>();
+  other.add<ContactLog>("other");
+  steps(3);
+  // The car hears the other body once, through its own volume and through its part (each a
+  // volume of its body); the other body hears both of them.
+  EXPECT_THAT(journal(), ElementsAre("mover.trigger:Other", "other.trigger:Untagged", "mover.trigger:Other",
+                                     "other.trigger:Part"));
+}
+
 TEST_F(PhysicsTest, ABehaviourDisabledByAContactHearsNoMoreInThatStep) {
   struct Crasher : BehaviourOf<Crasher> {
     int heard = 0;
