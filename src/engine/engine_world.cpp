@@ -85,47 +85,41 @@ bool EngineWorld::isPersistent(const GameObject& root) const {
   return std::find(persistent_.begin(), persistent_.end(), &root) != persistent_.end();
 }
 
+namespace {
+// Depth first over shown objects, in hierarchy order; stops at the first match. A plain recursive
+// function rather than a std::function, so that a search allocates nothing.
+template <class Match>
+GameObject* firstShown(GameObject& o, const Match& match) {
+  if (!o.activeInHierarchy()) return nullptr;
+  if (match(o)) return &o;
+  for (auto& c : OI::children(o))
+    if (GameObject* hit = firstShown(*c, match)) return hit;
+  return nullptr;
+}
+
+void allShownWithTag(GameObject& o, std::string_view tag, std::vector<GameObject*>& out) {
+  if (!o.activeInHierarchy()) return;
+  if (o.compareTag(tag)) out.push_back(&o);
+  for (auto& c : OI::children(o)) allShownWithTag(*c, tag, out);
+}
+}  // namespace
+
 GameObject* EngineWorld::find(std::string_view name) {
-  GameObject* found = nullptr;
-  std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-    if (!o.activeInHierarchy()) return false;
-    if (o.name() == name) {
-      found = &o;
-      return true;
-    }
-    for (auto& c : OI::children(o))
-      if (walk(*c)) return true;
-    return false;
-  };
+  const auto named = [name](const GameObject& o) { return o.name() == name; };
   for (auto& r : roots_)
-    if (walk(*r)) break;
-  return found;
+    if (GameObject* hit = firstShown(*r, named)) return hit;
+  return nullptr;
 }
 
 GameObject* EngineWorld::findWithTag(std::string_view tag) {
-  GameObject* found = nullptr;
-  std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-    if (!o.activeInHierarchy()) return false;
-    if (o.compareTag(tag)) {
-      found = &o;
-      return true;
-    }
-    for (auto& c : OI::children(o))
-      if (walk(*c)) return true;
-    return false;
-  };
+  const auto tagged = [tag](const GameObject& o) { return o.compareTag(tag); };
   for (auto& r : roots_)
-    if (walk(*r)) break;
-  return found;
+    if (GameObject* hit = firstShown(*r, tagged)) return hit;
+  return nullptr;
 }
 
 void EngineWorld::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) {
-  std::function<void(GameObject&)> walk = [&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    if (o.compareTag(tag)) out.push_back(&o);
-    for (auto& c : OI::children(o)) walk(*c);
-  };
-  for (auto& r : roots_) walk(*r);
+  for (auto& r : roots_) allShownWithTag(*r, tag, out);
 }
 
 void EngineWorld::forEachObject(const std::function<void(GameObject&)>& f) {
