@@ -722,13 +722,24 @@ void roadBorder(Builder& b, int variant, Vec3 size) {
   const float hx = size.x > 0 ? size.x / 2 : 0.45f;
   b.paint = 0;
   b.color = hex(c.wall);
-  b.frustum({0, 0, 0}, hx, hl, hx * 0.75f, hl, h, 0);
+  // In pieces of about 23 m, so that the light on a long face does not smear.
+  const int pieces = std::max(1, static_cast<int>(std::ceil(hl * 2 / 23.0f)));
+  const float piece = hl * 2 / static_cast<float>(pieces);
+  const float top = hx * 0.75f;
+  for (int i = 0; i < pieces; ++i) {
+    const float z0 = -hl + piece * static_cast<float>(i), z1 = z0 + piece;
+    const Vec3 inside{0, h / 2, (z0 + z1) / 2};
+    b.quad({hx, 0, z0}, {hx, 0, z1}, {top, h, z1}, {top, h, z0}, inside);
+    b.quad({-hx, 0, z0}, {-hx, 0, z1}, {-top, h, z1}, {-top, h, z0}, inside);
+  }
+  // The two ends.
+  for (float z : {-hl, hl}) b.quad({-hx, 0, z}, {hx, 0, z}, {top, h, z}, {-top, h, z}, {0, h / 2, z * 0.9f});
   // Alternating blocks on the top rail, 4 m each, so that speed shows.
   for (float z = -hl; z < hl; z += 8) {
     b.color = hex(c.wallTop);
-    b.flat(-hx * 0.76f, z, hx * 0.76f, z + 4, h + 0.01f);
+    b.flat(-top, z, top, z + 4, h);
     b.color = shade(hex(c.wall), 0.75f);
-    b.flat(-hx * 0.76f, z + 4, hx * 0.76f, std::min(z + 8, hl), h + 0.01f);
+    b.flat(-top, z + 4, top, std::min(z + 8, hl), h);
   }
 }
 

@@ -46,12 +46,10 @@ uniform float uSpan;  // the height confetti falls through, metres
 uniform vec3 uSunDir;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
-uniform vec2 uFogRange;
-uniform vec3 uEye;
-uniform vec3 uFog;
-uniform int uFogOn;
+uniform vec4 uDepthRow;  // the camera's depth axis: depth = dot(row, (world, 1))
 uniform int uLit;
 out vec4 vColor;
+out float vDepth;
 void main() {
   vec3 p = aPos;
   float alpha = 1.0;
@@ -86,17 +84,20 @@ void main() {
     float hemi = 0.55 + 0.45 * n.y;
     rgb *= uAmbient * hemi + uSun * d * 0.9;
   }
-  if (uFogOn == 1)
-    rgb = mix(rgb, uFog, clamp((length(w.xyz - uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
   vColor = vec4(rgb, aColor.a * uPaint.a * alpha);
+  vDepth = dot(uDepthRow, vec4(w.xyz, 1.0));
   gl_Position = uViewProj * w;
 }
 )";
 
+// Fog by view depth, per pixel: depth is linear across a face, so long faces fog right.
 constexpr const char* kMeshFs = R"(#version 330 core
 in vec4 vColor;
+in float vDepth;
+uniform vec3 uFog;
+uniform vec2 uFogScale;  // fog = clamp(depth * x + y, 0, 1); (0, 0) for none
 out vec4 oColor;
-void main() { oColor = vColor; }
+void main() { oColor = vec4(mix(vColor.rgb, uFog, clamp(vDepth * uFogScale.x + uFogScale.y, 0.0, 1.0)), vColor.a); }
 )";
 
 // The sky is a screen-wide grid whose colours are worked out per vertex: a full-screen
@@ -415,7 +416,7 @@ struct GlRenderer::Impl {
 
   // Uniform locations.
   struct {
-    GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogRange, eye, fogOn, lit;
+    GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogScale, depthRow, lit;
   } mu{};
   struct {
     GLint invViewProj, top, horizon, fog, sunDir, sun;
@@ -471,8 +472,8 @@ struct GlRenderer::Impl {
     mu = {L(meshProg, "uModel"),  L(meshProg, "uViewProj"), L(meshProg, "uNormalMat"), L(meshProg, "uPaint"),
           L(meshProg, "uAnim"),   L(meshProg, "uTime"),     L(meshProg, "uSpan"),      L(meshProg, "uSunDir"),
           L(meshProg, "uSun"),
-          L(meshProg, "uAmbient"), L(meshProg, "uFog"),     L(meshProg, "uFogRange"),  L(meshProg, "uEye"),
-          L(meshProg, "uFogOn"),  L(meshProg, "uLit")};
+          L(meshProg, "uAmbient"), L(meshProg, "uFog"),     L(meshProg, "uFogScale"),  L(meshProg, "uDepthRow"),
+          L(meshProg, "uLit")};
     su = {L(skyProg, "uInvViewProj"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
           L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
     uu = {L(uiProg, "uRect"), L(uiProg, "uViewport"), L(uiProg, "uUv"),     L(uiProg, "uColor"), L(uiProg, "uMode"),
@@ -545,7 +546,6 @@ struct GlRenderer::Impl {
     const glm::mat4 view = viewMatrix(cam);
     const glm::mat4 proj = projection(cam.fieldOfView, aspect, nearP, farP);
     const glm::mat4 vp = proj * view;
-    const glm::vec3 eye = g(cam.transform().position());
     const float tanY = std::tan(glm::radians(cam.fieldOfView) * 0.5f), tanX = tanY * aspect;
     const float secX = std::sqrt(1 + tanX * tanX), secY = std::sqrt(1 + tanY * tanY);
 
@@ -592,9 +592,12 @@ struct GlRenderer::Impl {
     glUniform3f(mu.sun, look.sun.r, look.sun.g, look.sun.b);
     glUniform3f(mu.ambient, look.ambient.r, look.ambient.g, look.ambient.b);
     glUniform3f(mu.fog, look.fog.r, look.fog.g, look.fog.b);
-    glUniform2f(mu.fogRange, look.fogStart, look.fogEnd);
-    glUniform3f(mu.eye, eye.x, eye.y, eye.z);
-    glUniform1i(mu.fogOn, toScreen ? 1 : 0);
+    const float fogSpan = std::max(look.fogEnd - look.fogStart, 0.001f);
+    if (toScreen)
+      glUniform2f(mu.fogScale, 1.0f / fogSpan, -look.fogStart / fogSpan);
+    else
+      glUniform2f(mu.fogScale, 0, 0);
+    glUniform4f(mu.depthRow, view[0][2], view[1][2], view[2][2], view[3][2]);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // Meshes are wound counter-clockwise about their outward normals; through this view (x to the
