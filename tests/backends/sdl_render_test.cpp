@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/sdl/sdl_front_end.h"
+#include "backends/sdl/text_cache.h"
 #include "content/meshes.h"
 #include "engine/world_fixture.h"
 #include "platform/camera.h"
@@ -205,6 +206,28 @@ TEST_F(SdlRenderTest, LabelTextIsDrawnInsideItsRectangle) {
   const int outside = count(0, 0, kW, kH / 2 - 40, {255, 255, 255}, 30);
   EXPECT_GT(inside, 150) << "the label should put white text in the middle";
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SdlRenderTest, ChineseTextIsDrawnWithTheCjkFont) {
+  // DejaVu has no ideographs; without the CJK face this label would come out as empty boxes or
+  // nothing at all.
+  if (TextCache::fontFile("DejaVuSans", true).find("wqy") == std::string::npos)
+    GTEST_SKIP() << "fonts-wqy-microhei is not installed";
+  EXPECT_TRUE(TextCache::hasCjk("\u6e38\u620f\u6682\u505c"));
+  EXPECT_FALSE(TextCache::hasCjk("Caf\u00e9 \u2192 OK"));
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  GameObject& bg = world().create("Bg", &canvas);
+  auto& img = bg.add<Image>();
+  img.color = Color::black();
+  img.fill();
+  auto& label = world().create("Paused", &canvas).add<Label>();
+  label.text = "\u6e38\u620f\u6682\u505c";  // "game paused"
+  label.fontSize = 48;
+  label.sizeDelta = {300, 80};
+  render();
+  const int white = count(kW / 2 - 120, kH / 2 - 40, kW / 2 + 120, kH / 2 + 40, {255, 255, 255}, 60);
+  EXPECT_GT(white, 300) << "the ideographs should be drawn";
 }
 
 TEST_F(SdlRenderTest, CameraDrawsIntoARenderTextureThatARawImageShows) {
