@@ -159,6 +159,7 @@ int runGame(const Options& o) {
 
   Autopilot autopilot(o.autopilot);
   engine.loadSceneNow(content::kBootScene);
+  if (windowed) front->onAppPause = [&engine](bool paused) { engine.appPause(paused); };
   const std::uint64_t frames = o.frames.value_or(windowed ? UINT64_MAX : 3600);
   std::uint64_t ran = 0;
   std::size_t nextCommand = 0;

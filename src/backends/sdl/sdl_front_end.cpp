@@ -134,6 +134,14 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
     case SDL_QUIT: return false;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) resized();
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onAppPause) onAppPause(true);
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED && onAppPause) onAppPause(false);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      if (onAppPause) onAppPause(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      if (onAppPause) onAppPause(false);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -183,7 +191,6 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
           break;
         }
       break;
-    case SDL_APP_WILLENTERBACKGROUND:
     default: break;
   }
   return true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,10 @@ class SdlFrontEnd {
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
   GlRenderer& renderer() { return *renderer_; }
+
+  // Called with true when the window is minimised or the application goes to the background,
+  // and with false when it comes back (the engine's application pause).
+  std::function<void(bool paused)> onAppPause;
 
   // Handles one SDL event (poll calls it; tests feed synthetic events). `event` is an SDL_Event.
   bool handleEvent(const void* event, Input& input);

@@ -15,7 +15,8 @@ constexpr const char* kCjkFonts[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei
 }  // namespace
 
 TextCache::TextCache() {
-  ttfReady_ = TTF_WasInit() > 0 || TTF_Init() == 0;
+  ownsTtf_ = TTF_WasInit() == 0 && TTF_Init() == 0;
+  ttfReady_ = TTF_WasInit() > 0;
   if (!ttfReady_) logLine(std::string("text: SDL2_ttf did not start: ") + TTF_GetError());
 }
 
@@ -24,7 +25,7 @@ TextCache::~TextCache() {
     if (e.tex.texture) glDeleteTextures(1, &e.tex.texture);
   for (auto& [key, f] : fonts_)
     if (f) TTF_CloseFont(static_cast<TTF_Font*>(f));
-  if (ttfReady_) TTF_Quit();
+  if (ownsTtf_) TTF_Quit();
 }
 
 bool TextCache::hasCjk(const std::string& s) {

@@ -45,6 +45,7 @@ class TextCache {
   std::map<std::pair<std::string, int>, void*> fonts_;
   std::uint64_t frame_ = 0;
   bool ttfReady_ = false;
+  bool ownsTtf_ = false;  // this cache started SDL2_ttf, so it stops it
   bool warned_ = false;
   TextTexture empty_{};
 };
