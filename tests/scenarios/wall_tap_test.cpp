@@ -1,7 +1,7 @@
-// Wall-tap stages in the real game: the autopilot drives a City run to its first wall-tap zone,
-// then the input script takes the steering and puts the car onto the zone's wall early (won),
-// late (lost while on the wall), or leaves it to the autopilot, which keeps off walls (lost).
-// A first run finds where the zone lies; the same seed and script replay it exactly.
+// Wall-tap stages in the real game: the autopilot drives a City run and takes its first wall-tap
+// zone; replays of the same run hand the steering to the input script, which puts the car onto
+// the zone's wall early (won), late (lost while on the wall), or not at all (lost). The same seed
+// and script replay the autopilot's run exactly up to the moment the script takes over.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,6 +59,7 @@ struct Outcome {
   int scoreGain = 0;
   int bannerIns = 0;       // WallTapZoneIn plays after the zone began
   int bannerOuts = 0;
+  int bonuses = 0;         // bonus pop-ups (no turn-360 pickup or pillar lies in a zone)
 };
 
 Outcome outcome(const std::vector<nlohmann::json>& frames, const Zone& z) {
@@ -90,6 +91,7 @@ Outcome outcome(const std::vector<nlohmann::json>& frames, const Zone& z) {
     for (const auto& e : f.at("events")) {
       o.bannerIns += e == "anim:wallTapPanel:WallTapZoneIn";
       o.bannerOuts += e == "anim:wallTapPanel:WallTapZoneOut";
+      o.bonuses += e == "anim:incScorePanel:IncScore";
     }
   }
   return o;
@@ -106,23 +108,27 @@ class WallTapScenario : public ::testing::Test {
     zone = *z;
   }
 
-  // Replays the run, and from the first frame at which the road has come `into` past the zone's
-  // begin, the script steers toward the wall (the autopilot switched off) for 50 frames.
-  std::vector<nlohmann::json> steerOnto(float into, const std::string& name) {
-    std::size_t at = zone.frame;
-    while (at < plain.size() && roadZ(plain[at]) < zone.begin + into) ++at;
+  // The first frame of the autopilot's run at which the road has come `into` past the zone's
+  // begin (and, when `settled`, the car runs straight: no yaw left to drift on).
+  std::size_t frameAt(float into, bool settled = false) const {
+    std::size_t at = 0;
+    while (at < plain.size() &&
+           (!plain[at].contains("road") || roadZ(plain[at]) < zone.begin + into ||
+            (settled && std::fabs(plain[at].at("car").at("yaw").get<float>()) > 0.01f)))
+      ++at;
     EXPECT_LT(at, plain.size());
+    return at;
+  }
+
+  // Replays the run with a script: `off` switches the autopilot off (it lets go of its side a
+  // frame later); from `press` the wall's side is held for 50 frames; at `on` the autopilot
+  // takes over again.
+  std::vector<nlohmann::json> replay(const std::string& name, std::size_t off, std::size_t press, std::size_t on) {
     const std::string button = zone.left ? "LeftButton" : "RightButton";
     std::ofstream script(dir / (name + ".txt"));
-    // The autopilot sees its key a frame later and lets go of its side then; the script's
-    // button goes down after that.
-    script << "# take the wheel\n"
-           << at << " key Autopilot down\n"
-           << at + 1 << " key Autopilot up\n"
-           << at + 2 << " down " << button << "\n"
-           << at + 51 << " up " << button << "\n"
-           << at + 51 << " key Autopilot down\n"
-           << at + 52 << " key Autopilot up\n";
+    script << "# take the wheel\n" << off << " key Autopilot down\n" << off + 1 << " key Autopilot up\n";
+    if (press > 0) script << press << " down " << button << "\n" << press + 50 << " up " << button << "\n";
+    script << on << " key Autopilot down\n" << on + 1 << " key Autopilot up\n";
     script.close();
     std::vector<std::string> args = baseArgs(dir, name);
     args.insert(args.end(), {"--input", dir / (name + ".txt")});
@@ -136,34 +142,44 @@ class WallTapScenario : public ::testing::Test {
   Zone zone{};
 };
 
-TEST_F(WallTapScenario, LeftToTheAutopilotTheZoneIsLostAt170WithTheBanner) {
-  const Outcome o = outcome(plain, zone);
-  EXPECT_TRUE(o.carAlive);
-  EXPECT_FALSE(o.onWall);
-  EXPECT_TRUE(o.decided);
-  EXPECT_GT(o.decidedAt, 170);
-  EXPECT_LT(o.decidedAt, 175);
-  EXPECT_GT(o.bannerIns, 1);  // the announcement, then the loss banner on every losing frame
-  EXPECT_GT(o.bannerOuts, 1);
-}
-
-TEST_F(WallTapScenario, OntoTheWallEarlyTheTimerFillsAndTheZoneIsWon) {
-  const auto frames = steerOnto(-20, "won");
-  const Outcome o = outcome(frames, zone);
+void expectWon(const Outcome& o) {
   EXPECT_TRUE(o.carAlive);
   EXPECT_TRUE(o.onWall);
   EXPECT_GE(o.timerMax, 1.5f - 0.02f);
   EXPECT_TRUE(o.decided);
   EXPECT_LT(o.decidedAt, 170);
-  EXPECT_GT(o.maxAbsX, 10.5f);   // rode the wall
-  EXPECT_LT(o.absXAtEnd, 9);     // and came down again
-  EXPECT_GE(o.scoreGain, 10);    // the level's wall-tap bonus, besides passed obstacles
-  EXPECT_GE(o.bannerIns, 2);     // the announcement and "Perfect!"
+  EXPECT_GT(o.maxAbsX, 10.5f);  // rode the wall
+  EXPECT_LT(o.absXAtEnd, 9);    // and came down again
+  EXPECT_GE(o.scoreGain, 10);   // the level's wall-tap bonus, besides passed obstacles
+  EXPECT_EQ(o.bonuses, 1);
+  EXPECT_GE(o.bannerIns, 2);    // the announcement and "Perfect!"
+  EXPECT_GE(o.bannerOuts, 2);
+}
+
+TEST_F(WallTapScenario, TheAutopilotTakesTheZoneAsAGoodPlayerWould) { expectWon(outcome(plain, zone)); }
+
+TEST_F(WallTapScenario, OntoTheWallEarlyTheTimerFillsAndTheZoneIsWon) {
+  const std::size_t at = frameAt(-20);
+  expectWon(outcome(replay("won", at, at + 2, at + 51), zone));
+}
+
+TEST_F(WallTapScenario, KeptOffTheWallTheZoneIsLostAt170WithTheBanner) {
+  const std::size_t off = frameAt(-60, true);
+  const Outcome o = outcome(replay("lost", off, 0, frameAt(180)), zone);
+  EXPECT_TRUE(o.carAlive);
+  EXPECT_FALSE(o.onWall);
+  EXPECT_TRUE(o.decided);
+  EXPECT_GT(o.decidedAt, 170);
+  EXPECT_LT(o.decidedAt, 175);
+  EXPECT_EQ(o.bonuses, 0);
+  EXPECT_GT(o.bannerIns, 1);   // the announcement, then the loss banner on every losing frame
+  EXPECT_GT(o.bannerOuts, 1);
 }
 
 TEST_F(WallTapScenario, OntoTheWallLateTheZoneIsLostOnTheWallAndTheCarComesDown) {
-  const auto frames = steerOnto(60, "late");
-  const Outcome o = outcome(frames, zone);
+  const std::size_t off = frameAt(-60, true);
+  const std::size_t press = frameAt(60);
+  const Outcome o = outcome(replay("late", off, press, press + 51), zone);
   EXPECT_TRUE(o.carAlive);
   EXPECT_TRUE(o.onWall);
   EXPECT_GT(o.timerMax, 0);
@@ -172,6 +188,50 @@ TEST_F(WallTapScenario, OntoTheWallLateTheZoneIsLostOnTheWallAndTheCarComesDown)
   EXPECT_GT(o.decidedAt, 170);
   EXPECT_GT(o.maxAbsX, 10.5f);
   EXPECT_LT(o.absXAtEnd, 9);
+  EXPECT_EQ(o.bonuses, 0);
+}
+
+// Two minutes of City with the autopilot: it takes coins, turns a 360 on a pickup (the car's yaw
+// spins round and comes back), kicks a pillar's ball, and meets wall-tap zones it wins and one it
+// cannot take in time.
+TEST(AutopilotCityRun, TheTraceShowsCoinsATurn360ABallKickAndZonesWonAndLost) {
+  ScratchDir dir;
+  const GameRun r = runGame(dir, {"--headless", "--save", dir / "s.db", "--seed", "1", "--scene", "City", "--frames",
+                                  "7200", "--autopilot", "--trace", dir / "t.jsonl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto frames = readTrace(dir / "t.jsonl");
+  int coins = 0, kicks = 0, spins = 0, won = 0, lost = 0;
+  bool kicked = false, spinning = false, crashed = false;
+  std::string nextTag;
+  int current = -1;
+  std::optional<Zone> zone;
+  std::optional<Outcome> last;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const auto& f = frames[i];
+    if (!f.contains("road") || !f.contains("car")) continue;
+    coins = f.at("run").at("coins").get<int>();
+    crashed = crashed || !f.at("car").at("enabled").get<bool>();
+    const bool k = f.at("road").at("ballKicked").get<bool>();
+    kicks += k && !kicked;
+    kicked = k;
+    const float yaw = std::fabs(f.at("car").at("yaw").get<float>());
+    if (yaw > 90 && !spinning) ++spins;
+    spinning = yaw > 30 && (spinning || yaw > 90);
+    const int c = f.at("road").at("current").get<int>();
+    if (current >= 0 && c != current && nextTag.rfind("Wall Tap ", 0) == 0) {
+      const Outcome o = outcome(frames, Zone{nextTag == "Wall Tap Left", f.at("road").at("begin").get<float>(), i});
+      if (o.carAlive && o.decided) (o.timerMax >= 1.48f && o.decidedAt < 170 ? won : lost) += 1;
+    }
+    current = c;
+    nextTag = f.at("road").at("nextTag").get<std::string>();
+  }
+  EXPECT_FALSE(crashed);
+  EXPECT_GE(coins, 5);
+  EXPECT_GE(spins, 1);
+  EXPECT_FALSE(spinning);  // the last spin came back
+  EXPECT_GE(kicks, 1);
+  EXPECT_GE(won, 3);
+  EXPECT_GE(lost, 1);
 }
 
 }  // namespace

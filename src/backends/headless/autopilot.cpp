@@ -12,6 +12,17 @@ namespace brak {
 namespace {
 
 constexpr const char* kAvoided[] = {"Obstacle", "Zombie", "Snowman"};
+// What is worth driving through, and how much (an obstacle about to be hit costs 1000 or more).
+struct Wanted {
+  const char* tag;
+  float worth;
+};
+constexpr Wanted kWanted[] = {{"Coin", 120}, {"Turn360", 260}, {"Ball", 260}, {"Shield", 200}, {"Hiding", 160}};
+float worthOf(const GameObject& o) {
+  for (const Wanted& w : kWanted)
+    if (o.compareTag(w.tag)) return w.worth;
+  return 0;
+}
 constexpr float kCarFront = -2.1f;  // the car's nose, world z (it drives toward -z)
 constexpr float kCarRear = 2.1f;
 
@@ -78,7 +89,6 @@ void Autopilot::drive(World& world) {
   const float x = t.position().x;
   const Quat q = t.rotation();
   const float yaw = q.w != 0 ? q.y / q.w : 0;  // the steering yaw, as the controller keeps it
-  target_ = pickTarget(x, roadSpeed_);
   nearCount_ = 0;
   const float horizon = roadSpeed_ * kPlanSteps * Time::fixedDeltaTime + 8;
   for (const Ref<GameObject>& r : obstacles_) {
@@ -87,6 +97,27 @@ void Autopilot::drive(World& world) {
     if (s.zMin > kCarRear || s.zMax < kCarFront - horizon) continue;
     if (nearCount_ < static_cast<int>(near_.size())) near_[static_cast<std::size_t>(nearCount_++)] = s;
   }
+
+  // A wall-tap zone: keep to its side on the approach, then drive onto its wall early enough
+  // for the timer to fill, once nothing stands in the way; hold that side until well in.
+  float into = 0;
+  Ref<GameObject> zone;
+  const int side = wallTapZone(into, zone);
+  // The ring brings the same segments round again: a zone is done with once left behind.
+  if (GameObject* done = committedZone_.get()) {
+    const float past = done->transform().position().z;
+    if (!done->activeInHierarchy() || past < kWallCommit - 5 || past > kWallHoldUntil) committedZone_.reset();
+  }
+  if (side != 0 && committedZone_.get() != zone.get() && into >= kWallCommit && into <= kWallLastCommit &&
+      !wallSideBlocked(x, side))
+    committedZone_ = zone;
+  if (side != 0 && committedZone_.get() == zone.get() && into <= kWallHoldUntil) {
+    target_ = static_cast<float>(side) * 12;
+    hold(world, side > 0 ? Side::Left : Side::Right);
+    return;
+  }
+  lane_ = into <= kWallLastCommit ? static_cast<float>(side) * kWallSideLane : 0;
+  target_ = pickTarget(x, roadSpeed_);
 
   hold(world, chooseSide(world, x, yaw, target_));
 }
@@ -152,6 +183,31 @@ Autopilot::Side Autopilot::chooseSide(World& world, float x0, float yaw0, float 
   return bestSide;
 }
 
+int Autopilot::wallTapZone(float& into, Ref<GameObject>& zone) const {
+  for (const Ref<GameObject>& r : wallTaps_) {
+    if (!shown(r)) continue;
+    // The road comes toward +z: the car is this far past the segment's origin.
+    const float past = r->transform().position().z;
+    if (past < kWallApproach || past > kWallHoldUntil) continue;
+    into = past;
+    zone = r;
+    return r->compareTag("Wall Tap Left") ? 1 : -1;
+  }
+  return 0;
+}
+
+bool Autopilot::wallSideBlocked(float x, int side) const {
+  const float wall = static_cast<float>(side) * 12;
+  const float lo = std::min(x, wall) - kCarHalfWidth, hi = std::max(x, wall) + kCarHalfWidth;
+  const float ahead = std::max(roadSpeed_, 5.0f) * 0.6f;  // about the time it takes to get there
+  for (int k = 0; k < nearCount_; ++k) {
+    const Span& s = near_[static_cast<std::size_t>(k)];
+    if (s.zMin > kCarRear || s.zMax < kCarFront - ahead) continue;
+    if (s.xMax > lo && s.xMin < hi) return true;
+  }
+  return false;
+}
+
 void Autopilot::survey(World& world) {
   surveyed_ = true;
   surveyedFrame_ = world.time().frameCount;
@@ -161,9 +217,14 @@ void Autopilot::survey(World& world) {
   leftButton_ = Ref<GameObject>(world.find("LeftButton"));
   rightButton_ = Ref<GameObject>(world.find("RightButton"));
   obstacles_.clear();
+  pickups_.clear();
+  wallTaps_.clear();
+  committedZone_.reset();
   world.forEachObject([&](GameObject& o) {
     for (const char* tag : kAvoided)
       if (o.compareTag(tag)) obstacles_.emplace_back(&o);
+    if (worthOf(o) > 0) pickups_.emplace_back(&o);
+    if (o.compareTag("Wall Tap Left") || o.compareTag("Wall Tap Right")) wallTaps_.emplace_back(&o);
   });
 }
 
@@ -200,6 +261,20 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       const float clearance = std::max({0.0f, s.xMin - std::max(a, b), std::min(a, b) - s.xMax});
       if (clearance < kCarHalfWidth) cost += 1000 / (1 + 4 * t0) * (1 + 2 * (kCarHalfWidth - clearance));
     }
+    // Things worth taking, alongside the path the same way, pay back; the approach to a
+    // wall-tap zone pulls toward the wall's side.
+    for (const Ref<GameObject>& r : pickups_) {
+      if (!shown(r)) continue;
+      const Autopilot::Span s = spanOf(*r);
+      if (s.zMin > kCarRear || s.zMax < kCarFront - reach) continue;
+      const float t0 = std::max(0.0f, (kCarFront - s.zMax) / v);
+      const float t1 = (kCarRear - s.zMin) / v;
+      const float a = carX + dir * moved(t0, slow);
+      const float b = carX + dir * moved(t1, fast);
+      const float clearance = std::max({0.0f, s.xMin - std::max(a, b), std::min(a, b) - s.xMax});
+      if (clearance < 0.8f) cost -= worthOf(*r) / (1 + t0);
+    }
+    if (lane_ != 0) cost += std::fabs(c - lane_) * 4;
     if (std::fabs(c - target_) < 0.125f) keepCost = cost;
     if (cost < bestCost) {
       bestCost = cost;
@@ -207,7 +282,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     }
   }
   // A new target must be clearly better: flip-flopping between two gaps hits what is between.
-  return bestCost < keepCost * 0.7f - 1 ? best : target_;
+  return bestCost < keepCost - 0.3f * std::fabs(keepCost) - 1 ? best : target_;
 }
 
 void Autopilot::hold(World& world, Side side) {

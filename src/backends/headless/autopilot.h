@@ -4,6 +4,10 @@
 // gives: named-widget pointer actions on "LeftButton" and "RightButton" (and the A/D keys, for a
 // car that steers by keyboard). It only reads the world; it never writes game state.
 //
+// Like a good player it also steers for coins, turn-360 pickups, power-ups and pillar balls when
+// the way is clear, and takes wall-tap zones: it moves to the wall's side on the approach and
+// drives onto the wall early in the zone, so that the timer fills before the zone ends.
+//
 // The Autopilot key switches it on and off.
 #pragma once
 
@@ -34,6 +38,12 @@ class Autopilot {
   static constexpr float kLookAhead = 2.2f;      // seconds of road ahead that matter
   static constexpr float kDeadBand = 0.1f;       // no steering this near the target
   static constexpr int kPlanSteps = 40;          // physics steps the steering looks ahead
+  // Wall-tap zones, in road units past the zone segment's origin (its start lies 30 before).
+  static constexpr float kWallApproach = -150;  // from here the car keeps to the wall's side
+  static constexpr float kWallCommit = -22;     // from here it drives onto the wall...
+  static constexpr float kWallLastCommit = 30;  // ...unless it is this far in: too late to win
+  static constexpr float kWallHoldUntil = 60;   // lets go of the wall side here
+  static constexpr float kWallSideLane = 5.5f;  // |x| of the approach lane
 
   // An obstacle's extent in world x and z.
   struct Span {
@@ -45,6 +55,11 @@ class Autopilot {
   void hold(World& world, Side side);
   Side chooseSide(World& world, float x, float yaw, float goal) const;
   float pickTarget(float carX, float roadSpeed);
+  // The wall-tap zone ahead or under the car: its side (+1 left, -1 right, 0 none) and how far
+  // the car is past its segment's origin.
+  int wallTapZone(float& into, Ref<GameObject>& zone) const;
+  // Whether an obstacle lies between the car and the wall on the next stretch of road.
+  bool wallSideBlocked(float x, int side) const;
   // Finds the car, the road, the buttons and every obstacle (shown or not) of the scene. Runs
   // when the scene changes and, while there is no car, twice a second: never in a running
   // level's frames, which must not allocate.
@@ -66,6 +81,10 @@ class Autopilot {
   bool surveyed_ = false;
   Ref<GameObject> car_, road_, startButton_, leftButton_, rightButton_;
   std::vector<Ref<GameObject>> obstacles_;  // the scene's obstacles, zombies and snowmen
+  std::vector<Ref<GameObject>> pickups_;    // coins, pickups and pillar balls
+  std::vector<Ref<GameObject>> wallTaps_;   // wall-tap road segments
+  Ref<GameObject> committedZone_;           // the zone whose wall the car went for
+  float lane_ = 0;                          // the approach lane's x, 0 for none
   std::array<Span, 48> near_{};             // obstacles the next steps may meet
   int nearCount_ = 0;
 };
