@@ -202,6 +202,24 @@ TEST_F(SdlInputTest, KeysFeedTheHorizontalAxisAndEscape) {
   EXPECT_FALSE(world().input().getKeyDown(Key::Escape));
 }
 
+TEST_F(SdlInputTest, MinimisingPausesTheApplicationAndRestoringResumesIt) {
+  std::vector<bool> calls;
+  fe_->onAppPause = [&](bool paused) { calls.push_back(paused); };
+  auto windowEvent = [&](SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = id;
+    fe_->handleEvent(&e, world().input());
+  };
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  windowEvent(SDL_WINDOWEVENT_MOVED);
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_FALSE(fe_->handleEvent(&quit, world().input())) << "closing the window ends the run";
+}
+
 // ---- the real window under Xvfb -----------------------------------------------------------------
 
 class Xvfb {
