@@ -276,7 +276,7 @@ class GameManager : public BehaviourOf<GameManager> {
   struct WallTapStep {
     enum class Kind : std::uint8_t { Free, BannerIn, BannerOut, BannerHide, HideTimer };
     Kind kind = Kind::Free;
-    std::uint64_t order = 0;     // started after every step of lower order
+    std::uint64_t order = 0;       // started after every step of lower order
     std::uint64_t afterFrame = 0;  // a wait lasts at least until the next frame
     double due = 0;                // scaled seconds since boot
   };
@@ -287,7 +287,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float seconds);
   void StartWallTapSteps();  // once a scene; later calls do nothing
   Sequence RunWallTapSteps();
-  void LoadTutorialFlags();    // scene start, step 4
+  void LoadTutorialFlags();  // scene start, step 4
 
   // Steps that the quest, gift and tutorial work fills in; each does nothing harmful until then.
   void SetUpQuestPanel();                    // scene start, step 12

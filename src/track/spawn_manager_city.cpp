@@ -736,8 +736,10 @@ void SpawnManagerCity::CreatePillars(Vec3 localPosition, Transform* parent) {
 }
 
 void SpawnManagerCity::UpdatePillars() {
-  if (!levelSettings.hasJymkhana || beginPillar < static_cast<float>(limitPillarCount) || roads.empty()) return;
-  if (roads[static_cast<std::size_t>(currentRoad)].isWallTap() || roads[static_cast<std::size_t>(nextRoad)].isWallTap())
+  if (!levelSettings.hasJymkhana || beginPillar < static_cast<float>(limitPillarCount) || roads.empty())
+    return;
+  if (roads[static_cast<std::size_t>(currentRoad)].isWallTap() ||
+      roads[static_cast<std::size_t>(nextRoad)].isWallTap())
     return;
   if (is360) return;
   if (currentBallDelay == ballDelay) {
@@ -776,7 +778,8 @@ void SpawnManagerCity::RespawnPillar() {
 GameObject* SpawnManagerCity::spawnPickup(const Template* t, Vec3 localPosition) {
   if (!t || !roadPos) return nullptr;
   const Quat turn = t->root().transform().localRotation();
-  GameObject& o = world().instantiate(*t, roadPos->transformPoint(localPosition), turn, &roadPos->gameObject());
+  GameObject& o =
+      world().instantiate(*t, roadPos->transformPoint(localPosition), turn, &roadPos->gameObject());
   o.transform().setLocalRotation(turn);
   o.transform().setLocalPosition(localPosition);
   o.setActive(false);
@@ -793,7 +796,8 @@ void SpawnManagerCity::CreateTurn360() {
 
 void SpawnManagerCity::UpdateTurn360() {
   if (beginTurn360 < 15 || roads.empty()) return;
-  if (roads[static_cast<std::size_t>(currentRoad)].isWallTap() || roads[static_cast<std::size_t>(nextRoad)].isWallTap())
+  if (roads[static_cast<std::size_t>(currentRoad)].isWallTap() ||
+      roads[static_cast<std::size_t>(nextRoad)].isWallTap())
     return;
   if (isPillar) return;
   if (currentTurn360Delay == turn360Delay) {

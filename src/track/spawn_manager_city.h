@@ -154,13 +154,13 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   // Coin slots: 0 and 1 the wall-tap coins, 2 behind a turn-360 pickup, 3 beside a pillar, 4 the
   // lone coin, 5 to 8 laid out when obstacle hiding starts.
   static constexpr int kCoinCount = 9;
-  static constexpr float kPickupHeight = 1.25f;  // local z of floating pickups
-  static constexpr float kPickupTop = 2;         // the highest point of their bobbing
-  static constexpr float kPillarHeight = -4.6f;  // local z of a pillar's origin
-  static constexpr float kLeftPillarX = 8.7f;    // slot 1
-  static constexpr float kRightPillarX = -20.2f; // slot 0
-  static constexpr float kWallTapLoss = 170;     // past `begin`: a stage not won by then is lost
-  static constexpr float kLeftWallX = 11.9f;     // where the car rides the walls
+  static constexpr float kPickupHeight = 1.25f;   // local z of floating pickups
+  static constexpr float kPickupTop = 2;          // the highest point of their bobbing
+  static constexpr float kPillarHeight = -4.6f;   // local z of a pillar's origin
+  static constexpr float kLeftPillarX = 8.7f;     // slot 1
+  static constexpr float kRightPillarX = -20.2f;  // slot 0
+  static constexpr float kWallTapLoss = 170;      // past `begin`: a stage not won by then is lost
+  static constexpr float kLeftWallX = 11.9f;      // where the car rides the walls
   static constexpr float kRightWallX = -11.25f;
   static constexpr float kMagnetCoinReach = 50;
   static constexpr float kMagnetPickupReach = 60;

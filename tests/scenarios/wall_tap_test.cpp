@@ -18,8 +18,8 @@ constexpr int kSeed = 3;
 constexpr int kFrames = 4000;
 
 struct Zone {
-  bool left;        // the wall lies at +x
-  float begin;      // the road's `begin` while the zone's segment is under the car
+  bool left;          // the wall lies at +x
+  float begin;        // the road's `begin` while the zone's segment is under the car
   std::size_t frame;  // the first frame with that segment under the car
 };
 
@@ -34,7 +34,8 @@ std::optional<Zone> firstZone(const std::vector<nlohmann::json>& frames) {
     if (!f.contains("road") || !f.contains("car")) continue;
     const auto& road = f.at("road");
     const int c = road.at("current").get<int>();
-    if (current >= 0 && c != current && nextTag.rfind("Wall Tap ", 0) == 0 && f.at("car").at("enabled").get<bool>())
+    if (current >= 0 && c != current && nextTag.rfind("Wall Tap ", 0) == 0 &&
+        f.at("car").at("enabled").get<bool>())
       return Zone{nextTag == "Wall Tap Left", road.at("begin").get<float>(), i};
     current = c;
     nextTag = road.at("nextTag").get<std::string>();
@@ -43,23 +44,33 @@ std::optional<Zone> firstZone(const std::vector<nlohmann::json>& frames) {
 }
 
 std::vector<std::string> baseArgs(const ScratchDir& dir, const std::string& name) {
-  return {"--headless", "--save", dir / (name + ".db"), "--seed", std::to_string(kSeed), "--scene", "City",
-          "--frames", std::to_string(kFrames), "--autopilot", "--trace", dir / (name + ".jsonl")};
+  return {"--headless",
+          "--save",
+          dir / (name + ".db"),
+          "--seed",
+          std::to_string(kSeed),
+          "--scene",
+          "City",
+          "--frames",
+          std::to_string(kFrames),
+          "--autopilot",
+          "--trace",
+          dir / (name + ".jsonl")};
 }
 
 // What the trace shows of the zone, from its first frame until its segment is left.
 struct Outcome {
-  bool carAlive = false;   // through the whole zone
-  bool onWall = false;     // the stage flag was set (the car went onto the wall)
-  float timerMax = 0;      // the longest the timer ran, seconds
-  bool decided = false;    // the zone was decided (won or lost)
-  float decidedAt = 0;     // how far into the segment
+  bool carAlive = false;  // through the whole zone
+  bool onWall = false;    // the stage flag was set (the car went onto the wall)
+  float timerMax = 0;     // the longest the timer ran, seconds
+  bool decided = false;   // the zone was decided (won or lost)
+  float decidedAt = 0;    // how far into the segment
   float maxAbsX = 0;
   float absXAtEnd = 0;
   int scoreGain = 0;
-  int bannerIns = 0;       // WallTapZoneIn plays after the zone began
+  int bannerIns = 0;  // WallTapZoneIn plays after the zone began
   int bannerOuts = 0;
-  int bonuses = 0;         // bonus pop-ups (no turn-360 pickup or pillar lies in a zone)
+  int bonuses = 0;  // bonus pop-ups (no turn-360 pickup or pillar lies in a zone)
 };
 
 Outcome outcome(const std::vector<nlohmann::json>& frames, const Zone& z) {
@@ -112,9 +123,8 @@ class WallTapScenario : public ::testing::Test {
   // begin (and, when `settled`, the car runs straight: no yaw left to drift on).
   std::size_t frameAt(float into, bool settled = false) const {
     std::size_t at = 0;
-    while (at < plain.size() &&
-           (!plain[at].contains("road") || roadZ(plain[at]) < zone.begin + into ||
-            (settled && std::fabs(plain[at].at("car").at("yaw").get<float>()) > 0.01f)))
+    while (at < plain.size() && (!plain[at].contains("road") || roadZ(plain[at]) < zone.begin + into ||
+                                 (settled && std::fabs(plain[at].at("car").at("yaw").get<float>()) > 0.01f)))
       ++at;
     EXPECT_LT(at, plain.size());
     return at;
@@ -123,7 +133,8 @@ class WallTapScenario : public ::testing::Test {
   // Replays the run with a script: `off` switches the autopilot off (it lets go of its side a
   // frame later); from `press` the wall's side is held for 50 frames; at `on` the autopilot
   // takes over again.
-  std::vector<nlohmann::json> replay(const std::string& name, std::size_t off, std::size_t press, std::size_t on) {
+  std::vector<nlohmann::json> replay(const std::string& name, std::size_t off, std::size_t press,
+                                     std::size_t on) {
     const std::string button = zone.left ? "LeftButton" : "RightButton";
     std::ofstream script(dir / (name + ".txt"));
     script << "# take the wheel\n" << off << " key Autopilot down\n" << off + 1 << " key Autopilot up\n";
@@ -152,7 +163,7 @@ void expectWon(const Outcome& o) {
   EXPECT_LT(o.absXAtEnd, 9);    // and came down again
   EXPECT_GE(o.scoreGain, 10);   // the level's wall-tap bonus, besides passed obstacles
   EXPECT_EQ(o.bonuses, 1);
-  EXPECT_GE(o.bannerIns, 2);    // the announcement and "Perfect!"
+  EXPECT_GE(o.bannerIns, 2);  // the announcement and "Perfect!"
   EXPECT_GE(o.bannerOuts, 2);
 }
 
@@ -172,7 +183,7 @@ TEST_F(WallTapScenario, KeptOffTheWallTheZoneIsLostAt170WithTheBanner) {
   EXPECT_GT(o.decidedAt, 170);
   EXPECT_LT(o.decidedAt, 175);
   EXPECT_EQ(o.bonuses, 0);
-  EXPECT_GT(o.bannerIns, 1);   // the announcement, then the loss banner on every losing frame
+  EXPECT_GT(o.bannerIns, 1);  // the announcement, then the loss banner on every losing frame
   EXPECT_GT(o.bannerOuts, 1);
 }
 
@@ -196,8 +207,8 @@ TEST_F(WallTapScenario, OntoTheWallLateTheZoneIsLostOnTheWallAndTheCarComesDown)
 // cannot take in time.
 TEST(AutopilotCityRun, TheTraceShowsCoinsATurn360ABallKickAndZonesWonAndLost) {
   ScratchDir dir;
-  const GameRun r = runGame(dir, {"--headless", "--save", dir / "s.db", "--seed", "1", "--scene", "City", "--frames",
-                                  "7200", "--autopilot", "--trace", dir / "t.jsonl"});
+  const GameRun r = runGame(dir, {"--headless", "--save", dir / "s.db", "--seed", "1", "--scene", "City",
+                                  "--frames", "7200", "--autopilot", "--trace", dir / "t.jsonl"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = readTrace(dir / "t.jsonl");
   int coins = 0, kicks = 0, spins = 0, won = 0, lost = 0;
@@ -219,7 +230,8 @@ TEST(AutopilotCityRun, TheTraceShowsCoinsATurn360ABallKickAndZonesWonAndLost) {
     spinning = yaw > 30 && (spinning || yaw > 90);
     const int c = f.at("road").at("current").get<int>();
     if (current >= 0 && c != current && nextTag.rfind("Wall Tap ", 0) == 0) {
-      const Outcome o = outcome(frames, Zone{nextTag == "Wall Tap Left", f.at("road").at("begin").get<float>(), i});
+      const Outcome o =
+          outcome(frames, Zone{nextTag == "Wall Tap Left", f.at("road").at("begin").get<float>(), i});
       if (o.carAlive && o.decided) (o.timerMax >= 1.48f && o.decidedAt < 170 ? won : lost) += 1;
     }
     current = c;

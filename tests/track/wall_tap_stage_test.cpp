@@ -163,7 +163,8 @@ TEST_P(TutorialAtZone, OnlyTheCountOfOneMakesTheZoneMoveTheCarOntoTheWall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Track, TutorialAtZone,
-                         ::testing::Values(TutorialCase{0, false}, TutorialCase{1, true}, TutorialCase{2, false}));
+                         ::testing::Values(TutorialCase{0, false}, TutorialCase{1, true},
+                                           TutorialCase{2, false}));
 
 struct SideCase {
   int slot;
@@ -182,7 +183,8 @@ TEST_P(TutorialSide, TheTutorialMoveNeedsTheCarOnTheWallsSide) {
   gm->ShowWallTapTutorial();  // as the tutorial message's OK does
   EXPECT_EQ(gm->IsWallTap(), c.moves);
   EXPECT_EQ(spawner->tutorialWallTapCount, c.moves ? 1 : 0);
-  EXPECT_EQ(store.hasKey(keys::kTutorialWallTapCount) && store.getInt(keys::kTutorialWallTapCount) == 1, c.moves);
+  EXPECT_EQ(store.hasKey(keys::kTutorialWallTapCount) && store.getInt(keys::kTutorialWallTapCount) == 1,
+            c.moves);
 }
 
 INSTANTIATE_TEST_SUITE_P(Track, TutorialSide,
@@ -249,11 +251,12 @@ TEST_P(LeavingTheWall, TheCarComesDownBesideTheRoadThenWaitsItsVariantsPause) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Track, LeavingTheWall,
-                         ::testing::Values(LeaveCase{false, 11.9f, 2.5f, 0.1f}, LeaveCase{true, 11.9f, 2.5f, 0.3f},
-                                           LeaveCase{false, 0, -2.5f, 0.1f}, LeaveCase{true, -11.25f, -2.5f, 0.3f},
-                                           // already within 0.05 of the target: it only waits
-                                           LeaveCase{false, 2.54f, 2.5f, 0.1f}, LeaveCase{true, 2.54f, 2.5f, 0.3f}));
+INSTANTIATE_TEST_SUITE_P(
+    Track, LeavingTheWall,
+    ::testing::Values(LeaveCase{false, 11.9f, 2.5f, 0.1f}, LeaveCase{true, 11.9f, 2.5f, 0.3f},
+                      LeaveCase{false, 0, -2.5f, 0.1f}, LeaveCase{true, -11.25f, -2.5f, 0.3f},
+                      // already within 0.05 of the target: it only waits
+                      LeaveCase{false, 2.54f, 2.5f, 0.1f}, LeaveCase{true, 2.54f, 2.5f, 0.3f}));
 
 TEST_F(WallTapStage, ACarAtXExactly0GoesToTheRightWallAndStartsTheTimerThere) {
   load();

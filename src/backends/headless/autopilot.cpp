@@ -17,7 +17,8 @@ struct Wanted {
   const char* tag;
   float worth;
 };
-constexpr Wanted kWanted[] = {{"Coin", 120}, {"Turn360", 260}, {"Ball", 260}, {"Shield", 200}, {"Hiding", 160}};
+constexpr Wanted kWanted[] = {
+    {"Coin", 120}, {"Turn360", 260}, {"Ball", 260}, {"Shield", 200}, {"Hiding", 160}};
 float worthOf(const GameObject& o) {
   for (const Wanted& w : kWanted)
     if (o.compareTag(w.tag)) return w.worth;
