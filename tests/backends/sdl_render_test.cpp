@@ -12,6 +12,7 @@
 #include "backends/sdl/text_cache.h"
 #include "content/meshes.h"
 #include "engine/world_fixture.h"
+#include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
@@ -206,6 +207,24 @@ TEST_F(SdlRenderTest, LabelTextIsDrawnInsideItsRectangle) {
   const int outside = count(0, 0, kW, kH / 2 - 40, {255, 255, 255}, 30);
   EXPECT_GT(inside, 150) << "the label should put white text in the middle";
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SdlRenderTest, TheBonusPopUpRisesWhileItsStatePlays) {
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  GameObject& pop = world().create("incScorePanel", &canvas);
+  auto& img = pop.add<Image>();
+  img.color = {0.9f, 0.05f, 0.05f, 1};
+  img.sizeDelta = {40, 20};  // in the middle: rows 80 to 100 from the top
+  auto& anim = pop.add<Animator>();
+  anim.states = {{"IncScore", 1.0f, false}};
+  render();
+  EXPECT_GT(countIf(kW / 2 - 15, 82, kW / 2 + 15, 98, reddish), 300) << "at rest it sits in the middle";
+  anim.Play("IncScore");
+  frames(30);  // half way: risen by about 50 virtual pixels and still shown
+  render();
+  EXPECT_EQ(countIf(0, kH / 2 + 12, kW, kH, reddish), 0);
+  EXPECT_GT(countIf(kW / 2 - 15, 10, kW / 2 + 15, kH / 2 - 15, reddish), 200) << "it should have risen";
 }
 
 TEST_F(SdlRenderTest, ChineseTextIsDrawnWithTheCjkFont) {

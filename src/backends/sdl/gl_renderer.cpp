@@ -16,9 +16,11 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "backends/sdl/text_cache.h"
+#include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -384,6 +386,66 @@ SpriteLook spriteLook(const std::string& sprite) {
   return l;
 }
 
+// What an animator's state moves on a 3D object: the figures walk, sway, tumble and flatten.
+glm::mat4 stateMotion(const GameObject& o) {
+  const Animator* a = o.get<Animator>();
+  if (!a || !a->isActiveAndEnabled() || a->currentState().empty()) return glm::mat4(1.0f);
+  const std::string& s = a->currentState();
+  const float t = a->stateTime();
+  auto has = [&](const char* w) { return s.find(w) != std::string::npos; };
+  glm::mat4 m(1.0f);
+  if (has("Walk")) {
+    const float step = t * 2 * 3.14159265f * 1.6f;
+    m = glm::translate(m, glm::vec3(0, std::fabs(std::sin(step)) * 0.12f, 0));
+    m = glm::rotate(m, std::sin(step) * glm::radians(7.0f), glm::vec3(0, 0, 1));
+  } else if (has("Idle")) {
+    m = glm::rotate(m, std::sin(t * 2.1f) * glm::radians(4.0f), glm::vec3(0, 0, 1));
+  } else if (s == "Fly") {
+    m = glm::translate(m, glm::vec3(0, 1, 0));
+    m = glm::rotate(m, t * glm::radians(540.0f), glm::vec3(1, 0, 0));
+    m = glm::rotate(m, t * glm::radians(200.0f), glm::vec3(0, 1, 0));
+    m = glm::translate(m, glm::vec3(0, -1, 0));
+  } else if (has("Dies")) {
+    // Flattened against the glass it hit.
+    const float k = std::min(a->normalizedTime() * 4, 1.0f);
+    m = glm::scale(m, glm::vec3(1 + 0.35f * k, 1 + 0.2f * k, 1 - 0.7f * k));
+  }
+  return m;
+}
+
+// What an animator's state moves on a widget and everything under it.
+struct WidgetMotion {
+  Vec2 offset{};  // virtual pixels
+  float scale = 1;
+  float alpha = 1;
+  bool moved = false;
+};
+WidgetMotion widgetMotion(const GameObject& o) {
+  WidgetMotion w;
+  const Animator* a = o.get<Animator>();
+  if (!a || !a->isActiveAndEnabled() || a->currentState().empty()) return w;
+  const std::string& s = a->currentState();
+  const float u = std::clamp(a->normalizedTime(), 0.0f, 1.0f);
+  const float ease = 1 - (1 - u) * (1 - u);
+  if (s == "IncScore") {
+    // The bonus pops up, rises and fades.
+    w.offset = {0, 70 * ease};
+    w.scale = 1 + 0.35f * std::sin(std::min(u * 3, 1.0f) * 3.14159265f);
+    w.alpha = u < 0.75f ? 1 : (1 - u) / 0.25f;
+    w.moved = true;
+  } else if (s == "WallTapZoneIn") {
+    w.offset = {0, 160 * (1 - ease)};
+    w.alpha = u;
+    w.scale = 0.8f + 0.2f * ease;
+    w.moved = true;
+  } else if (s == "WallTapZoneOut") {
+    w.offset = {0, 160 * ease};
+    w.alpha = 1 - u;
+    w.moved = true;
+  }
+  return w;
+}
+
 }  // namespace
 
 // ---- the renderer -----------------------------------------------------------------------------
@@ -564,7 +626,7 @@ struct GlRenderer::Impl {
       const GpuMesh& m = mesh(*v);
       if (m.count == 0) continue;
       const bool bake = content.bakesSize && content.bakesSize(v->kind);
-      const glm::mat4 model = worldMatrix(v->gameObject()) *
+      const glm::mat4 model = worldMatrix(v->gameObject()) * stateMotion(v->gameObject()) *
                               trs(v->offset, v->rotation, bake ? Vec3::one() : v->size);
       // Cull by the bounding sphere in camera space.
       const glm::vec4 c = view * model[3];
@@ -703,8 +765,18 @@ struct GlRenderer::Impl {
     uiRect({x, y, tw, th}, color, 3, 0, 1, scale, vw, vh, t.texture, {0, 1, 1, 0});
   }
 
+  // The motion of the animated widget above the one being drawn, if any.
+  WidgetMotion motion;
+  Vec2 motionPivot{};
+  Rect moved(Rect r) const {
+    if (!motion.moved) return r;
+    const float k = motion.scale;
+    return {motionPivot.x + (r.x - motionPivot.x) * k + motion.offset.x,
+            motionPivot.y + (r.y - motionPivot.y) * k + motion.offset.y, r.w * k, r.h * k};
+  }
+
   void drawWidget(GameObject& o, float scale, int vw, int vh) {
-    const float alpha = groupAlpha(o);
+    const float alpha = groupAlpha(o) * (motion.moved ? std::clamp(motion.alpha, 0.0f, 1.0f) : 1.0f);
     if (alpha <= 0.002f) return;
     auto tint = [&](Color c) {
       if (auto* b = o.get<Button>(); b && b->enabled()) {
@@ -715,7 +787,7 @@ struct GlRenderer::Impl {
       return c;
     };
     if (auto* img = o.get<Image>(); img && img->enabled()) {
-      const Rect r = img->screenRect();
+      const Rect r = moved(img->screenRect());
       const Color c = tint(img->color);
       if (c.a > 0.002f) {
         const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
@@ -738,20 +810,31 @@ struct GlRenderer::Impl {
     if (auto* raw = o.get<RawImage>(); raw && raw->enabled()) {
       auto it = textures.find(raw->texture);
       if (it != textures.end() && it->second.color)
-        uiRect(raw->screenRect(), tint(raw->color), 4, 0, 1, scale, vw, vh, it->second.color);
+        uiRect(moved(raw->screenRect()), tint(raw->color), 4, 0, 1, scale, vw, vh, it->second.color);
     }
     if (auto* lab = o.get<Label>(); lab && lab->enabled() && !lab->text.empty()) {
       Color c = lab->color;
       c.a *= alpha;
       if (c.a > 0.002f)
-        drawText(lab->text, lab->font, lab->fontSize, c, lab->align, lab->screenRect(), scale, vw, vh);
+        drawText(lab->text, lab->font, motion.moved ? static_cast<int>(static_cast<float>(lab->fontSize) * motion.scale) : lab->fontSize,
+                 c, lab->align, moved(lab->screenRect()), scale, vw, vh);
     }
   }
 
   void drawTree(GameObject& o, float scale, int vw, int vh) {
     if (!o.activeSelf()) return;
+    const WidgetMotion outer = motion;
+    const Vec2 outerPivot = motionPivot;
+    if (const WidgetMotion m = widgetMotion(o); m.moved) {
+      // Moves this widget and its subtree about its own centre (one animated level at a time).
+      motion = m;
+      const auto* w = o.get<Widget>();
+      motionPivot = w ? w->screenRect().center() : Vec2{};
+    }
     drawWidget(o, scale, vw, vh);
     for (std::size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), scale, vw, vh);
+    motion = outer;
+    motionPivot = outerPivot;
   }
 
   void drawWidgets(int w, int h) {
