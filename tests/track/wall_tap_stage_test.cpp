@@ -272,3 +272,67 @@ TEST_F(WallTapStage, ACarAtXExactly0GoesToTheRightWallAndStartsTheTimerThere) {
 
 }  // namespace
 }  // namespace brak::test
+
+namespace brak::test {
+namespace {
+
+// ---- the pillar's ball, met by the real car ---------------------------------------------------------
+
+class PillarBall : public LevelTest {
+ protected:
+  // Places pillar `slot` so that its ball stands just ahead of the car, and returns the pillar.
+  GameObject* ballAhead(int slot) {
+    spawner->RespawnPillar();
+    spawner->random = slot;
+    GameObject* p = spawner->pillarAt(slot);
+    EXPECT_NE(p, nullptr);
+    const float y = spawner->travelled() + 3.5f;  // the car's nose is 2.1 ahead of its middle
+    p->transform().setLocalPosition({slot == 1 ? 8.7f : -20.2f, y, -4.6f});
+    p->setActive(true);
+    car->transform().setPosition({slot == 1 ? 5.0f : -5.0f, car->transform().position().y, 0});
+    return p;
+  }
+};
+
+TEST_F(PillarBall, TheCarKicksTheBallAndThePillarGoesASecondLaterThenComesBack) {
+  load();
+  gm->StartGame();
+  gm->ballScore = 7;
+  GameObject* p = ballAhead(1);
+  Ref<GameObject> pillar(p);
+  RigidBody* body = p->child("Ball")->get<RigidBody>();
+  for (int i = 0; i < 10 && body->velocity.z == 0; ++i) frames(1);
+  EXPECT_EQ(body->velocity, (Vec3{0, 0, -70}));
+  EXPECT_TRUE(controller().enabled());  // a ball never crashes the car
+  seconds(0.8f);
+  EXPECT_TRUE(pillar);
+  seconds(0.4f);
+  EXPECT_FALSE(pillar);  // destroyed with its ball
+  EXPECT_EQ(spawner->pillarAt(1), nullptr);
+  spawner->beginPillar = static_cast<float>(spawner->limitPillarCount);
+  spawner->currentBallDelay = spawner->ballDelay;
+  for (int i = 0; i < 20 && !spawner->pillarAt(1); ++i) spawner->RespawnPillar();
+  ASSERT_NE(spawner->pillarAt(1), nullptr);  // made again
+  EXPECT_NE(spawner->pillarAt(1)->child("Ball"), nullptr);
+}
+
+TEST_F(PillarBall, ACrashWithinASecondOfTheKickLeavesThePillar) {
+  load();
+  gm->StartGame();
+  Ref<GameObject> pillar(ballAhead(0));
+  RigidBody* body = pillar->child("Ball")->get<RigidBody>();
+  for (int i = 0; i < 10 && body->velocity.z == 0; ++i) frames(1);
+  ASSERT_EQ(body->velocity.z, -70);
+  // An obstacle right on the car ends the run half a second after the kick.
+  seconds(0.5f);
+  GameObject* o = spawner->obstacles[0];
+  o->transform().setPosition(car->transform().position());
+  o->setActive(true);
+  frames(3);
+  ASSERT_FALSE(car->activeSelf());
+  seconds(1.5f);
+  EXPECT_TRUE(pillar);
+}
+
+}  // namespace
+}  // namespace brak::test
