@@ -954,6 +954,9 @@ void SpawnManagerCity::SettingWallTapStage() {
 void SpawnManagerCity::CheckWallTapStageEnd() {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
+  // A crashed car stops the road: a stage it left undecided is not reported lost on every
+  // frame from then on (over the finish panel).
+  if (currentCar && !currentCar->activeInHierarchy()) return;
   if (gm->IsWallTapFinished() && gm->IsWallTap()) {
     isWallTapWin = true;
     FinishedWallTapWin();

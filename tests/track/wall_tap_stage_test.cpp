@@ -336,3 +336,20 @@ TEST_F(PillarBall, ACrashWithinASecondOfTheKickLeavesThePillar) {
 
 }  // namespace
 }  // namespace brak::test
+
+namespace brak::test {
+namespace {
+
+TEST_F(WallTapStage, AfterACrashAStageIsNoLongerReportedLost) {
+  load();
+  gm->StartGame();
+  standOn(kLeftSlot, 180);
+  car->setActive(false);  // as a crash leaves it
+  gm->wallTapText->text = "Wall Tap Zone!";
+  spawner->CheckWallTapStageEnd();
+  EXPECT_FALSE(gm->IsWallTapFinished());
+  EXPECT_EQ(gm->wallTapText->text, "Wall Tap Zone!");
+}
+
+}  // namespace
+}  // namespace brak::test
