@@ -12,6 +12,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -55,6 +56,12 @@ class Sequence {
     Handle parent;                 // the sequence waiting for this one, if nested
     Handle child;                  // the nested sequence this one waits for
     bool failed = false;
+
+    // Coroutine frames come from a pool of recycled blocks, so that starting a sequence in a
+    // running level (a count-up, a manoeuvre) allocates only the first time a frame of that size
+    // is needed.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,7 +1,6 @@
 // The run controller's work in the frames of a running level allocates nothing: its every-frame
 // checks, points, coins, the Rally counter and a running wall-tap timer. Counts heap allocations
-// made by this test program. (Starting a timed sequence, such as a bonus count-up, makes its
-// frame once, when the event happens, and is not counted here.)
+// made by this test program.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -44,9 +43,13 @@ TEST_F(RunFrameAllocation, ScoringAndTheEveryFrameStepAllocateNothing) {
       if (f % 3 == 0) gm.IncreaseCoin();
     }
     EXPECT_EQ(allocations.load() - before, 0);
-    // The counter sees what does allocate: a count-up's sequence frame.
+    // A count-up's sequence frame is made once; a second one reuses it.
     gm.IncScoreAnim(5, gm.defaultIncScorePanelPosition);
-    EXPECT_GT(allocations.load() - before, 0);
+    frames(300);
+    const long afterFirst = allocations.load();
+    gm.IncScoreAnim(5, gm.defaultIncScorePanelPosition);
+    frames(300);
+    EXPECT_EQ(allocations.load() - afterFirst, 0);
   }
 }
 
