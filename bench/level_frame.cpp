@@ -3,9 +3,6 @@
 // heap allocation; the allocations counted while timing are reported per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "backends/headless/autopilot.h"
 #include "content/scenes.h"
@@ -14,18 +11,7 @@
 #include "engine/memory_store.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -54,14 +40,14 @@ void BM_CityFrameWithTheCar(benchmark::State& state) {
     return;
   }
   long frames = 0;
-  const long before = g_allocations;
+  const long before = brak::test::allAllocations();
   for (auto _ : state) {
     pilot.drive(world);
     world.frame(dt);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      frames ? static_cast<double>(g_allocations - before) / static_cast<double>(frames) : 0.0;
+      frames ? static_cast<double>(brak::test::allAllocations() - before) / static_cast<double>(frames) : 0.0;
   state.counters["car_alive"] = world.findWithTag("Player") ? 1 : 0;
 }
 BENCHMARK(BM_CityFrameWithTheCar)->Unit(benchmark::kMicrosecond)->Iterations(6000);

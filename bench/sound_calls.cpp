@@ -1,11 +1,8 @@
 // The sound manager's calls that a running level makes within a frame (a coin, a gear change:
 // turbo one-shot, exhaust pop, engine pitch) through the headless device. Reports the heap
-// allocations per iteration, which must stay 0 for the frame loop's budget.
+// brak::test::allAllocations() per iteration, which must stay 0 for the frame loop's budget.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "backends/headless/audio.h"
 #include "content/boot_services.h"
@@ -13,20 +10,7 @@
 #include "engine/memory_store.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Counts every allocation; malloc and free stand behind new and delete in this program only.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -53,7 +37,7 @@ void BM_SoundCallsOfAFrame(benchmark::State& state) {
   m.CarAccelerateSound();
   m.PlayButtonSound(&coin);  // warms the device's event text
 
-  const long before = allocations.load();
+  const long before = brak::test::allAllocations();
   long iterations = 0;
   for (auto _ : state) {
     m.PlayButtonSound(&coin);
@@ -63,7 +47,7 @@ void BM_SoundCallsOfAFrame(benchmark::State& state) {
     ++iterations;
   }
   state.counters["allocs_per_iter"] =
-      iterations ? static_cast<double>(allocations.load() - before) / static_cast<double>(iterations) : 0.0;
+      iterations ? static_cast<double>(brak::test::allAllocations() - before) / static_cast<double>(iterations) : 0.0;
 }
 BENCHMARK(BM_SoundCallsOfAFrame)->Unit(benchmark::kNanosecond);
 

@@ -10,18 +10,8 @@
 
 #include "engine/physics_world.h"
 #include "platform/physics.h"
+#include "support/allocation_counter.h"
 #include "world_fixture.h"
-
-// Counts heap allocations while `g_counting` is on.
-static std::atomic<bool> g_counting{false};
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace brak::test {
 namespace {
@@ -251,16 +241,14 @@ TEST_F(PhysicsTest, StepsAllocateNothingOnceTheSceneRuns) {
   auto& counter = car.add<Counter>();
   for (int i = 0; i < 40; ++i) box("coin" + std::to_string(i), {0, 0, 3.0f * i}, true, Vec3::one(), "Coin");
   steps(5);  // the first steps size the buffers
-  g_allocations = 0;
-  g_counting = true;
+  const long before = threadAllocations();
   for (int i = 0; i < 200; ++i) {
     car.transform().setPosition({0, 0, 0.6f * i});  // meets and leaves coin after coin
     world().physics().step(Time::fixedDeltaTime);
     RayHit hit;
     world().physics().raycast({0, 5, 0}, {0, 0, 1}, hit);
   }
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(threadAllocations() - before, 0);
   EXPECT_GE(counter.heard, 30);  // the contacts did happen
 }
 

@@ -3,23 +3,9 @@
 // made by this test program.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "run_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace brak::test {
 namespace {
@@ -36,20 +22,20 @@ TEST_F(RunFrameAllocation, ScoringAndTheEveryFrameStepAllocateNothing) {
     gm.StartWallTapTimer();
     frames(10);  // warm up; the timer stays below its 1.5 s throughout
     for (int i = 0; i < 120; ++i) gm.IncreaseScore();
-    const long before = allocations.load();
+    const long before = allAllocations();
     for (int f = 0; f < 60; ++f) {
       gm.OnFrame();
       gm.IncreaseScore();
       if (f % 3 == 0) gm.IncreaseCoin();
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allAllocations() - before, 0);
     // A count-up's sequence frame is made once; a second one reuses it.
     gm.IncScoreAnim(5, gm.defaultIncScorePanelPosition);
     frames(300);
-    const long afterFirst = allocations.load();
+    const long afterFirst = allAllocations();
     gm.IncScoreAnim(5, gm.defaultIncScorePanelPosition);
     frames(300);
-    EXPECT_EQ(allocations.load() - afterFirst, 0);
+    EXPECT_EQ(allAllocations() - afterFirst, 0);
   }
 }
 

@@ -10,22 +10,7 @@
 #include "backends/desktop/external_native.h"
 #include "backends/desktop/native_standin.h"
 #include "engine/world_fixture.h"
-
-// Counts heap allocations made on the thread that turned counting on.
-static thread_local bool t_counting = false;
-static thread_local long t_allocations = 0;
-void* operator new(std::size_t n) {
-  if (t_counting) ++t_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (t_counting) ++t_allocations;
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace brak {
 namespace {
@@ -42,11 +27,9 @@ TEST_F(IdleFrameTest, IdleBackEndsAllocateNothingAtFrameStart) {
   CurlWeb web(world().frameStarted(), CurlWeb::Config{});
   world().frameStarted().raise();
 
-  t_allocations = 0;
-  t_counting = true;
+  const long before = test::threadAllocations();
   for (int i = 0; i < 100; ++i) world().frameStarted().raise();
-  t_counting = false;
-  EXPECT_EQ(t_allocations, 0);
+  EXPECT_EQ(test::threadAllocations() - before, 0);
 }
 
 }  // namespace

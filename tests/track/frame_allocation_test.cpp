@@ -5,23 +5,9 @@
 // for zombies: starting a zombie's walk is the animator's work, not the spawner's.)
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "track/spawner_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace brak::test {
 namespace {
@@ -67,14 +53,14 @@ TEST_F(SpawnerFrameAllocation, RunningTheTrackAllocatesNothing) {
     for (int i = 0; i < 200; ++i) step();  // every obstacle recycled once
     gm->isHideObstacle = true;
     int lostFrames = 0;
-    const long before = allocations.load();
+    const long before = allAllocations();
     for (int i = 0; i < 7000; ++i) {
       if (i == 1500) gm->isHideObstacle = false;
       if (i == 3000) gm->OnHide.raise();  // the hiding coins
       step();
       lostFrames += gm->IsWallTapFinished() ? 1 : 0;
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allAllocations() - before, 0);
     // What the frames went through.
     EXPECT_GT(spawner->begin, 10000);
     EXPECT_TRUE(spawner->setFirstPowerUp && spawner->setSecondPowerUp && spawner->setSectetCarObstacle);
