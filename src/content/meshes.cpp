@@ -551,7 +551,7 @@ void scenery(Builder& b, RoadTheme theme, float halfLen, float start) {
   int item = 0;
   for (float side : {1.0f, -1.0f}) {
     // Near to far (the camera looks toward -z), so that the depth test spares what lies behind.
-    for (float z = halfLen - 8; z > -halfLen + 4; z -= 14.0f) {
+    for (float z = halfLen - 8; z > -halfLen + 4; z -= 18.0f) {
       const std::uint32_t n = t * 1000u + static_cast<std::uint32_t>(item++);
       const float r0 = hash01(n), r1 = hash01(n + 17u), r2 = hash01(n + 31u);
       const float x = side * (start + 4 + r0 * 14);
@@ -698,12 +698,12 @@ void road(Builder& b, int variant, Vec3 size) {
   b.flat(-hw - 3, -hl, -hw, hl, -0.02f);
   const bool sea = theme == RoadTheme::Surf || theme == RoadTheme::Port;
   b.color = hex(c.ground);
-  b.flat(hw + 3, -hl, hw + 80, hl, -0.05f);
+  b.flat(hw + 3, -hl, hw + 45, hl, -0.05f);
   b.color = sea ? hex(0x2e86c1) : hex(c.ground);
-  b.flat(-hw - 80, -hl, -hw - 3, hl, sea ? -0.4f : -0.05f);
+  b.flat(-hw - 45, -hl, -hw - 3, hl, sea ? -0.4f : -0.05f);
   if (theme == RoadTheme::Beach) {
     b.color = hex(0x48c9b0);
-    b.flat(hw + 30, -hl, hw + 80, hl, -0.03f);
+    b.flat(hw + 30, -hl, hw + 45, hl, -0.03f);
   }
   if (theme == RoadTheme::Circuit) {
     // Red and white kerbs.

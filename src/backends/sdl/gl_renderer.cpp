@@ -104,9 +104,10 @@ void main() { oColor = vec4(mix(vColor.rgb, uFog, clamp(vDepth * uFogScale.x + u
 
 // The sky is a screen-wide grid whose colours are worked out per vertex: a full-screen
 // per-pixel gradient costs several milliseconds on a software rasteriser.
-constexpr int kSkyGrid = 32;  // cells across and down
+constexpr int kSkyGrid = 12;  // cells across and down
 constexpr const char* kSkyVs = R"(#version 330 core
 uniform mat4 uInvViewProj;
+uniform vec2 uRows;  // the band of the screen the sky covers, bottom and top in NDC
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uFog;
@@ -114,11 +115,11 @@ uniform vec3 uSunDir;
 uniform vec3 uSun;
 out vec3 vColor;
 void main() {
-  const int kGrid = 32;
+  const int kGrid = 12;
   const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
   int cell = gl_VertexID / 6;
   ivec2 c = ivec2(cell % kGrid, cell / kGrid) + kCorner[gl_VertexID % 6];
-  vec2 p = vec2(c) / float(kGrid) * 2.0 - 1.0;
+  vec2 p = vec2(float(c.x) / float(kGrid) * 2.0 - 1.0, mix(uRows.x, uRows.y, float(c.y) / float(kGrid)));
   vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
   vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
@@ -386,6 +387,19 @@ SpriteLook spriteLook(const std::string& sprite) {
   return l;
 }
 
+// Where the horizon crosses the middle of the screen, in NDC y (a little below, so that the
+// gradient meets the fog), clamped to the screen.
+float horizonNdc(const Camera& cam, const glm::mat4& vp, float farP) {
+  const Vec3 f = cam.transform().forward();
+  glm::vec3 flat(f.x, 0, f.z);
+  if (glm::length(flat) < 1e-4f) return -1.0f;  // looking straight up or down: draw it all
+  flat = glm::normalize(flat);
+  const glm::vec3 eye = g(cam.transform().position());
+  const glm::vec4 p = vp * glm::vec4(eye + flat * (farP * 0.98f), 1.0f);
+  if (p.w <= 1e-4f) return -1.0f;
+  return std::clamp(p.y / p.w - 0.08f, -1.0f, 1.0f);
+}
+
 // What an animator's state moves on a 3D object: the figures walk, sway, tumble and flatten.
 glm::mat4 stateMotion(const GameObject& o) {
   const Animator* a = o.get<Animator>();
@@ -481,7 +495,7 @@ struct GlRenderer::Impl {
     GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogScale, depthRow, lit;
   } mu{};
   struct {
-    GLint invViewProj, top, horizon, fog, sunDir, sun;
+    GLint invViewProj, rows, top, horizon, fog, sunDir, sun;
   } su{};
   struct {
     GLint rect, viewport, uv, color, mode, size, radius, fill, tex;
@@ -536,7 +550,7 @@ struct GlRenderer::Impl {
           L(meshProg, "uSun"),
           L(meshProg, "uAmbient"), L(meshProg, "uFog"),     L(meshProg, "uFogScale"),  L(meshProg, "uDepthRow"),
           L(meshProg, "uLit")};
-    su = {L(skyProg, "uInvViewProj"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
+    su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
           L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
     uu = {L(uiProg, "uRect"), L(uiProg, "uViewport"), L(uiProg, "uUv"),     L(uiProg, "uColor"), L(uiProg, "uMode"),
           L(uiProg, "uSize"), L(uiProg, "uRadius"),   L(uiProg, "uFill"),   L(uiProg, "uTex")};
@@ -614,7 +628,7 @@ struct GlRenderer::Impl {
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
     const bool sky = toScreen && cam.backgroundColor.a >= 0.999f;
-    const Color bg = sky ? look.horizon : cam.backgroundColor;
+    const Color bg = sky ? look.fog : cam.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, bg.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -688,11 +702,15 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
     for (const Item& it : opaque) draw(it);
     if (sky) {
-      // The sky at the far plane, only where nothing solid was drawn.
+      // The sky at the far plane, only where nothing solid was drawn (its grid is wound the
+      // other way round from the meshes).
       glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
       glUseProgram(skyProg);
       const glm::mat4 inv = glm::inverse(vp);
       glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+      // Below the horizon the cleared fog colour shows; the gradient is drawn above it only.
+      glUniform2f(su.rows, horizonNdc(cam, vp, farP), 1.0f);
       glUniform3f(su.top, look.skyTop.r, look.skyTop.g, look.skyTop.b);
       glUniform3f(su.horizon, look.horizon.r, look.horizon.g, look.horizon.b);
       glUniform3f(su.fog, look.fog.r, look.fog.g, look.fog.b);
@@ -700,6 +718,7 @@ struct GlRenderer::Impl {
       glUniform3f(su.sun, look.sun.r, look.sun.g, look.sun.b);
       glBindVertexArray(emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, kSkyGrid * kSkyGrid * 6);
+      glEnable(GL_CULL_FACE);
       glUseProgram(meshProg);
     }
     glEnable(GL_BLEND);
@@ -891,6 +910,7 @@ struct GlRenderer::Impl {
       const glm::mat4 vp = projection(60, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.3f, 100);
       const glm::mat4 inv = glm::inverse(vp);
       glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+      glUniform2f(su.rows, -1.0f, 1.0f);
       glUniform3f(su.top, look.skyTop.r, look.skyTop.g, look.skyTop.b);
       glUniform3f(su.horizon, look.horizon.r, look.horizon.g, look.horizon.b);
       glUniform3f(su.fog, look.skyTop.r * 0.6f, look.skyTop.g * 0.6f, look.skyTop.b * 0.6f);
