@@ -73,6 +73,7 @@ void BM_RenderRunningCity(benchmark::State& state) {
   state.counters["drawn"] = s.drawn;
   state.counters["culled"] = s.culled;
   state.counters["widgets"] = s.widgets;
+  state.counters["triangles"] = s.triangles;
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 BENCHMARK(BM_RenderRunningCity)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -81,9 +81,15 @@ class Builder {
     tri(a, b, c, inside);
     tri(a, c, d, inside);
   }
-  // A flat quad facing up (+y), on the plane y.
+  // A flat quad facing up (+y), on the plane y. Long ones are cut into pieces of at most 25 m
+  // along z: the renderer fogs per vertex.
   void flat(float x0, float z0, float x1, float z1, float y) {
-    quad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}, {(x0 + x1) / 2, y - 1, (z0 + z1) / 2});
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(z1 - z0) / 25.0f)));
+    for (int i = 0; i < n; ++i) {
+      const float a = z0 + (z1 - z0) * static_cast<float>(i) / static_cast<float>(n);
+      const float c = z0 + (z1 - z0) * static_cast<float>(i + 1) / static_cast<float>(n);
+      quad({x0, y, a}, {x1, y, a}, {x1, y, c}, {x0, y, c}, {(x0 + x1) / 2, y - 1, (a + c) / 2});
+    }
   }
   void box(Vec3 c, Vec3 h) { frustum({c.x, c.y - h.y, c.z}, h.x, h.z, h.x, h.z, 2 * h.y, 0); }
   // A box from its bottom centre: bottom half-extents (hx0, hz0), top (hx1, hz1), the top moved
@@ -722,7 +728,7 @@ void roadBorder(Builder& b, int variant, Vec3 size) {
   const float hx = size.x > 0 ? size.x / 2 : 0.45f;
   b.paint = 0;
   b.color = hex(c.wall);
-  // In pieces of about 23 m, so that the light on a long face does not smear.
+  // In pieces of about 23 m: the renderer fogs per vertex.
   const int pieces = std::max(1, static_cast<int>(std::ceil(hl * 2 / 23.0f)));
   const float piece = hl * 2 / static_cast<float>(pieces);
   const float top = hx * 0.75f;

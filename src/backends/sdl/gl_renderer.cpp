@@ -49,9 +49,10 @@ uniform vec3 uSunDir;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
 uniform vec4 uDepthRow;  // the camera's depth axis: depth = dot(row, (world, 1))
+uniform vec3 uFog;
+uniform vec2 uFogScale;  // fog = clamp(depth * x + y, 0, 1); (0, 0) for none
 uniform int uLit;
 out vec4 vColor;
-out float vDepth;
 void main() {
   vec3 p = aPos;
   float alpha = 1.0;
@@ -86,20 +87,18 @@ void main() {
     float hemi = 0.55 + 0.45 * n.y;
     rgb *= uAmbient * hemi + uSun * d * 0.9;
   }
-  vColor = vec4(rgb, aColor.a * uPaint.a * alpha);
-  vDepth = dot(uDepthRow, vec4(w.xyz, 1.0));
+  // Fog by view depth per vertex: meshes cut long faces into pieces of about 25 m for it.
+  float fog = clamp(dot(uDepthRow, vec4(w.xyz, 1.0)) * uFogScale.x + uFogScale.y, 0.0, 1.0);
+  vColor = vec4(mix(rgb, uFog, fog), aColor.a * uPaint.a * alpha);
   gl_Position = uViewProj * w;
 }
 )";
 
-// Fog by view depth, per pixel: depth is linear across a face, so long faces fog right.
+// Everything is worked out per vertex: on a software rasteriser each operation per pixel costs.
 constexpr const char* kMeshFs = R"(#version 330 core
 in vec4 vColor;
-in float vDepth;
-uniform vec3 uFog;
-uniform vec2 uFogScale;  // fog = clamp(depth * x + y, 0, 1); (0, 0) for none
 out vec4 oColor;
-void main() { oColor = vec4(mix(vColor.rgb, uFog, clamp(vDepth * uFogScale.x + uFogScale.y, 0.0, 1.0)), vColor.a); }
+void main() { oColor = vColor; }
 )";
 
 // The sky is a screen-wide grid whose colours are worked out per vertex: a full-screen
@@ -698,6 +697,7 @@ struct GlRenderer::Impl {
       glBindVertexArray(it.mesh->vao);
       glDrawArrays(GL_TRIANGLES, 0, it.mesh->count);
       ++stats.drawn;
+      stats.triangles += it.mesh->count / 3;
     };
     glDisable(GL_BLEND);
     for (const Item& it : opaque) draw(it);

@@ -31,6 +31,7 @@ struct RenderStats {
   int drawn = 0;   // visuals drawn, all cameras
   int culled = 0;  // visuals outside a camera's view
   int widgets = 0;
+  int triangles = 0;  // of the visuals drawn
 };
 
 class GlRenderer {
