@@ -178,6 +178,7 @@ int runGame(const Options& o) {
     if (demo)
       for (const auto& e : events)
         if (e.rfind("log:", 0) != 0) std::fprintf(stderr, "[%llu] %s\n", static_cast<unsigned long long>(f), e.c_str());
+    if (front && !windowed) front->renderer().observe(engine);  // effects play on between shots
     if (front)
       for (const auto& shot : o.screenshots)
         if (shot.frame == f && !front->screenshot(engine, shot.file)) screenshotsOk = false;

@@ -475,7 +475,7 @@ struct GlRenderer::Impl {
   RenderStats stats;
   MeshData scratch;
   std::unordered_map<std::uint64_t, std::pair<double, std::uint64_t>> shownAt;  // id: (since, frame seen)
-  std::uint64_t frameNo = 0;
+  std::uint64_t frameNo = 0;  // the world's frame count plus one, so that 0 means never seen
 
   struct Item {
     const Visual* visual;
@@ -811,9 +811,13 @@ struct GlRenderer::Impl {
       if (c.a > 0.002f) {
         const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
         if (img->sprite.empty()) {
-          // Buttons get rounded corners; panels and bars stay square.
+          // Buttons and boxes get rounded corners; what spans the screen, thin bars and filled
+          // timers stay square.
+          const Vec2 screen = Canvas::screenSize();
           const bool button = o.get<Button>() != nullptr;
-          uiRect(r, c, button ? 1 : 0, button ? std::min(r.w, r.h) * 0.2f : 0, fill, scale, vw, vh);
+          const bool box = r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && fill >= 1;
+          const float radius = button ? std::min(r.w, r.h) * 0.2f : box ? std::min(14.0f, std::min(r.w, r.h) * 0.2f) : 0;
+          uiRect(r, c, radius > 0 ? 1 : 0, radius, fill, scale, vw, vh);
         } else {
           const SpriteLook l = spriteLook(img->sprite);
           uiRect(r, c, l.mode, std::min(r.w, r.h) * 0.22f, fill, scale, vw, vh);
@@ -874,9 +878,22 @@ struct GlRenderer::Impl {
 
   // ---- the frame
 
+  // Notes which animated visuals are shown this frame without drawing, so that an effect shot
+  // on a later frame is as far into its cycle as a player would see it.
+  void observe(World& world) {
+    frameNo = world.time().frameCount + 1;
+    const double now = world.time().realtimeSinceStartup;
+    world.forEachObject([&](GameObject& o) {
+      if (!o.activeInHierarchy()) return;
+      if (auto* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None &&
+                                     mesh(*v).animation != MeshData::Animation::None)
+        shownFor(*v, now);
+    });
+  }
+
   void frame(World& world, int w, int h, GLuint fbo) {
     stats = {};
-    ++frameNo;
+    frameNo = world.time().frameCount + 1;
     gather(world);
     SceneLook look = content.lookFor ? content.lookFor(world.sceneName()) : SceneLook{};
     world.forEachObject([&](GameObject& o) {
@@ -941,6 +958,10 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::render(World& world, int w, int h, unsigned fbo) {
   if (!impl_->ok || w <= 0 || h <= 0) return;
   impl_->frame(world, w, h, fbo);
+}
+
+void GlRenderer::observe(World& world) {
+  if (impl_->ok) impl_->observe(world);
 }
 
 void GlRenderer::renderOffscreen(World& world, int w, int h) {

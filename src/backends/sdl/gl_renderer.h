@@ -47,6 +47,9 @@ class GlRenderer {
   // Draws one frame into the framebuffer `targetFbo` (0: the window) of w x h pixels. The
   // virtual screen (Canvas::screenSize) is stretched over it.
   void render(World& world, int pixelWidth, int pixelHeight, unsigned targetFbo = 0);
+  // Follows the world's animated effects through a frame that is not drawn (headless runs that
+  // take screenshots call it every frame).
+  void observe(World& world);
   // Draws one frame into the renderer's own offscreen buffer of w x h (benchmarks).
   void renderOffscreen(World& world, int width, int height);
   // Draws one frame offscreen at w x h and reads it back: RGBA, rows from the top.
