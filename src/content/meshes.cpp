@@ -75,11 +75,30 @@ class Builder {
       std::swap(b, c);
     }
     const Vec3 centre = hasPiece ? world(piece) : Vec3{};
+    const auto first = static_cast<std::uint32_t>(m_.vertices.size());
     for (Vec3 p : {a, b, c}) m_.vertices.push_back({p, n, color, paint, centre, seed});
+    for (std::uint32_t i = 0; i < 3; ++i) m_.indices.push_back(first + i);
   }
+  // Four corners in order round the face. A flat quad shares its corners between its two
+  // triangles (fewer vertices to light); a folded one is drawn as two triangles of its own.
   void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside) {
-    tri(a, b, c, inside);
-    tri(a, c, d, inside);
+    const Vec3 wa = world(a), wb = world(b), wc = world(c), wd = world(d), win = world(inside);
+    Vec3 n = norm(cross(wb - wa, wc - wa));
+    const Vec3 n2 = norm(cross(wc - wa, wd - wa));
+    if (dot(n, n2) < 0.999f || cross(wb - wa, wc - wa).length() < 1e-9f) {
+      tri(a, b, c, inside);
+      tri(a, c, d, inside);
+      return;
+    }
+    std::array<Vec3, 4> p{wa, wb, wc, wd};
+    if (dot(n, (wa + wb + wc + wd) / 4.0f - win) < 0) {
+      n = -n;
+      std::swap(p[1], p[3]);
+    }
+    const Vec3 centre = hasPiece ? world(piece) : Vec3{};
+    const auto first = static_cast<std::uint32_t>(m_.vertices.size());
+    for (const Vec3& q : p) m_.vertices.push_back({q, n, color, paint, centre, seed});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m_.indices.push_back(first + i);
   }
   // A flat quad facing up (+y), on the plane y. Long ones are cut into pieces of at most 25 m
   // along z: the renderer fogs per vertex.
@@ -1223,6 +1242,7 @@ bool meshBakesSize(MeshKind kind) {
 
 void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
   out.vertices.clear();
+  out.indices.clear();
   out.animation = MeshData::Animation::None;
   out.transparent = false;
   Builder b(out);

@@ -148,9 +148,10 @@ struct MeshVertex {
   float seed = 0;
 };
 
-// Triangles, three vertices each.
+// Triangles: three indices each into the vertices.
 struct MeshData {
   std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
   // How the renderer moves the pieces over time.
   enum class Animation : std::uint8_t { None, Flicker, Puffs, Fall, Pulse, Burst } animation = Animation::None;
   bool transparent = false;  // drawn after the solid meshes, blended

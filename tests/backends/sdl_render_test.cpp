@@ -283,7 +283,7 @@ TEST_F(SdlRenderTest, EveryMeshKindBuildsAndDraws) {
     MeshData m;
     content::buildMesh(static_cast<MeshKind>(k), 0, {24, 1, 230}, m);
     EXPECT_FALSE(m.vertices.empty()) << "kind " << k;
-    EXPECT_EQ(m.vertices.size() % 3, 0u) << "kind " << k;
+    EXPECT_EQ(m.indices.size() % 3, 0u) << "kind " << k;
   }
   for (int car = 0; car < 31; ++car) {
     MeshData m;

@@ -92,14 +92,17 @@ TEST(Meshes, TrianglesAreWholeAndFaceOutward) {
     for (int variant : {0, 5, 30}) {
       MeshData m;
       content::buildMesh(static_cast<MeshKind>(k), variant, {30, 3, 230}, m);
-      ASSERT_EQ(m.vertices.size() % 3, 0u) << "kind " << k;
+      ASSERT_EQ(m.indices.size() % 3, 0u) << "kind " << k;
+      ASSERT_FALSE(m.indices.empty()) << "kind " << k;
       int wrong = 0;
-      for (std::size_t i = 0; i < m.vertices.size(); i += 3) {
-        const Vec3 a = m.vertices[i].position, b = m.vertices[i + 1].position, c = m.vertices[i + 2].position;
+      for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+        ASSERT_LT(std::max({m.indices[i], m.indices[i + 1], m.indices[i + 2]}), m.vertices.size());
+        const MeshVertex& va = m.vertices[m.indices[i]];
+        const Vec3 a = va.position, b = m.vertices[m.indices[i + 1]].position, c = m.vertices[m.indices[i + 2]].position;
         const Vec3 n = cross(b - a, c - a);
         if (n.length() < 1e-9f) continue;  // degenerate slivers do no harm
-        if (dot(n, m.vertices[i].normal) <= 0) ++wrong;
-        EXPECT_NEAR(m.vertices[i].normal.length(), 1.0f, 1e-3f);
+        if (dot(n, va.normal) <= 0) ++wrong;
+        EXPECT_NEAR(va.normal.length(), 1.0f, 1e-3f);
       }
       EXPECT_EQ(wrong, 0) << "kind " << k << " variant " << variant;
     }

@@ -302,7 +302,7 @@ glm::mat4 projection(float fovDeg, float aspect, float n, float f) {
 // ---- meshes -----------------------------------------------------------------------------------
 
 struct GpuMesh {
-  GLuint vao = 0, vbo = 0;
+  GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei count = 0;
   float radius = 0;  // bounding sphere about the mesh origin
   MeshData::Animation animation = MeshData::Animation::None;
@@ -507,10 +507,13 @@ struct GlRenderer::Impl {
     if (it != meshes.end()) return it->second;
     GpuMesh& m = meshes[key];
     scratch.vertices.clear();
+    scratch.indices.clear();
     if (content.buildMesh) content.buildMesh(v.kind, v.variant, v.size, scratch);
     m.animation = scratch.animation;
     m.transparent = scratch.transparent;
-    m.count = static_cast<GLsizei>(scratch.vertices.size());
+    if (scratch.indices.empty())  // a builder that gave plain triangles
+      for (std::uint32_t i = 0; i < scratch.vertices.size(); ++i) scratch.indices.push_back(i);
+    m.count = static_cast<GLsizei>(scratch.indices.size());
     for (const auto& vx : scratch.vertices) m.radius = std::max(m.radius, vx.position.length());
     if (m.animation != MeshData::Animation::None) m.radius *= 3.5f;  // animated pieces travel
     glGenVertexArrays(1, &m.vao);
@@ -519,6 +522,10 @@ struct GlRenderer::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.vertices.size() * sizeof(MeshVertex)),
                  scratch.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.indices.size() * sizeof(std::uint32_t)),
+                 scratch.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -560,6 +567,7 @@ struct GlRenderer::Impl {
   ~Impl() {
     for (auto& [k, m] : meshes) {
       glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
       glDeleteVertexArrays(1, &m.vao);
     }
     for (auto& [n, t] : textures) t.release();
@@ -695,7 +703,7 @@ struct GlRenderer::Impl {
                         it.mesh->animation == MeshData::Animation::Fall;
       glUniform1i(mu.lit, glow ? 0 : 1);
       glBindVertexArray(it.mesh->vao);
-      glDrawArrays(GL_TRIANGLES, 0, it.mesh->count);
+      glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
       ++stats.drawn;
       stats.triangles += it.mesh->count / 3;
     };
