@@ -1058,8 +1058,9 @@ void pickup(Builder& b, MeshKind kind) {
       b.box({0, 0, 0.105f}, {0.07f, 0.22f, 0.01f});
       break;
     case MeshKind::Turn360: {
-      b.paint = 1;
-      b.color = Color::white();
+      // The pickups carry their own colours (a Visual's paint still tints them).
+      b.paint = 0;
+      b.color = hex(0x00e5ff);
       b.at({0, 0, 0}, 0, 90);
       b.torus({}, 0.8f, 0.14f, 18, 5, 0.82f);
       // The arrow head at the open end.
@@ -1077,8 +1078,8 @@ void pickup(Builder& b, MeshKind kind) {
     }
     case MeshKind::Shield: {
       // A heater shield, facing the camera.
-      b.paint = 1;
-      b.color = Color::white();
+      b.paint = 0;
+      b.color = hex(0x2979ff);
       const std::array<Vec3, 6> outline = {Vec3{-0.6f, 0.6f, 0}, Vec3{0.6f, 0.6f, 0}, Vec3{0.6f, 0.0f, 0},
                                            Vec3{0.3f, -0.5f, 0}, Vec3{0, -0.75f, 0}, Vec3{-0.3f, -0.5f, 0}};
       for (float side : {-0.12f, 0.12f})
@@ -1102,8 +1103,8 @@ void pickup(Builder& b, MeshKind kind) {
     }
     case MeshKind::Hide:
       // A ghost: objects vanish.
-      b.paint = 1;
-      b.color = Color::white();
+      b.paint = 0;
+      b.color = hex(0xb388ff);
       b.sphere({0, 0.2f, 0}, {0.55f, 0.55f, 0.5f}, 5, 10);
       b.cylinder({0, 0.2f, 0}, {0, -0.6f, 0}, 0.55f, 10, 0.6f, false);
       b.paint = 0;
@@ -1472,9 +1473,9 @@ void attachVisuals(TemplateLibrary& templates, const GameData& data) {
       // The ball the car kicks sits on the post.
       if (GameObject* ball = root->findDeep("Ball")) dress(ball, MeshKind::Ball);
     }
-    if (Visual* v = dress(templateRoot(templates, car.turn360), MeshKind::Turn360)) v->color = hex(0x00e5ff);
-    if (Visual* v = dress(templateRoot(templates, car.shield), MeshKind::Shield)) v->color = hex(0x2979ff);
-    if (Visual* v = dress(templateRoot(templates, car.hideObstaclesPowerUp), MeshKind::Hide)) v->color = hex(0xb388ff);
+    dress(templateRoot(templates, car.turn360), MeshKind::Turn360);
+    dress(templateRoot(templates, car.shield), MeshKind::Shield);
+    dress(templateRoot(templates, car.hideObstaclesPowerUp), MeshKind::Hide);
   }
   for (const char* coin : {"coin", "pickup/coin"}) dress(templateRoot(templates, coin), MeshKind::Coin);
 }

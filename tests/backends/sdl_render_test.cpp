@@ -2,6 +2,7 @@
 // expected colours where they belong, +x shows on the left, widgets and render textures show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -275,6 +276,40 @@ TEST_F(SdlRenderTest, CameraDrawsIntoARenderTextureThatARawImageShows) {
   auto yellow = [](Pixel p) { return p.r > 120 && p.g > 100 && p.b < 60; };
   EXPECT_GT(countIf(0, kH * 3 / 4, kW / 4, kH, yellow), (kW / 4) * (kH / 4) * 8 / 10);
   EXPECT_EQ(countIf(kW / 4 + 2, 0, kW, kH * 3 / 4 - 2, yellow), 0);
+}
+
+TEST_F(SdlRenderTest, EveryObjectKindShowsWhereItStands) {
+  // A gallery of every kind that stands on its own (roads are tested above), on a grey floor.
+  Camera& cam = mainCamera();
+  cam.transform().setPosition({0, 26, 30});
+  cam.transform().setEulerAngles({45, 180, 0});
+  std::vector<std::pair<MeshKind, Vec3>> placed;
+  int n = 0;
+  for (int k = static_cast<int>(MeshKind::Car); k < static_cast<int>(MeshKind::Count); ++k) {
+    const auto kind = static_cast<MeshKind>(k);
+    if (kind == MeshKind::Road || kind == MeshKind::RoadBorder || kind == MeshKind::RoadMarking ||
+        kind == MeshKind::Confetti)
+      continue;
+    const Vec3 at{(static_cast<float>(n % 8) - 3.5f) * 5.5f, 0.5f, -static_cast<float>(n / 8) * 6.0f + 8};
+    Visual& v = visual("Kind" + std::to_string(k), kind, at, {0.2f, 0.8f, 0.3f, 1});
+    v.variant = k % 7;
+    if (kind == MeshKind::ExhaustFlame) v.size = {4, 4, 4};  // a hand's length of flame otherwise
+    placed.emplace_back(kind, at);
+    ++n;
+  }
+  render();
+  for (const auto& [kind, where] : placed) {
+    const Vec3 sp = cam.WorldToScreenPoint(where + Vec3{0, 0.5f, 0});
+    const int x = static_cast<int>(sp.x), y = kH - 1 - static_cast<int>(sp.y);
+    int shown = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -6; dx <= 6; ++dx) {
+        const int px = std::clamp(x + dx, 0, kW - 1), py = std::clamp(y + dy, 0, kH - 1);
+        const Pixel p = at(px, py);
+        shown += (std::abs(p.r - 153) + std::abs(p.g - 153) + std::abs(p.b - 153)) > 30;
+      }
+    EXPECT_GT(shown, 3) << "kind " << static_cast<int>(kind) << " does not show at " << x << "," << y;
+  }
 }
 
 TEST_F(SdlRenderTest, EveryMeshKindBuildsAndDraws) {
