@@ -278,6 +278,25 @@ TEST_F(SdlRenderTest, CameraDrawsIntoARenderTextureThatARawImageShows) {
   EXPECT_EQ(countIf(kW / 4 + 2, 0, kW, kH * 3 / 4 - 2, yellow), 0);
 }
 
+TEST_F(SdlRenderTest, ALaterScreenCameraWithAClearBackgroundDrawsOverTheFirst) {
+  mainCamera();
+  visual("Left", MeshKind::Box, {4, 1, -6}, {0.9f, 0.05f, 0.05f, 1}).size = {1.5f, 1.5f, 1.5f};
+  GameObject& over = world().create("Overlay Camera");
+  over.transform().setPosition({0, 3, 8});
+  over.transform().setEulerAngles({12, 180, 0});
+  auto& cam = over.add<Camera>();
+  cam.depth = 5;
+  cam.backgroundColor = Color::clear();
+  over.add<CameraLayers>().mask = 1u << 2;
+  auto& right = visual("Right", MeshKind::Box, {-4, 1, -6}, {1, 0.9f, 0, 1});
+  right.size = {1.5f, 1.5f, 1.5f};
+  right.layer = 2;
+  render();
+  auto yellow = [](Pixel p) { return p.r > 120 && p.g > 100 && p.b < 60; };
+  EXPECT_GT(countIf(0, 0, kW / 2, kH, reddish), 200) << "the first camera's picture stays";
+  EXPECT_GT(countIf(kW / 2, 0, kW, kH, yellow), 200) << "the second camera's layer is drawn over it";
+}
+
 TEST_F(SdlRenderTest, EveryObjectKindShowsWhereItStands) {
   // A gallery of every kind that stands on its own (roads are tested above), on a grey floor.
   Camera& cam = mainCamera();

@@ -616,7 +616,9 @@ struct GlRenderer::Impl {
 
   // ---- the 3D pass
 
-  void drawCamera(World& world, const Camera& cam, int w, int h, const SceneLook& look) {
+  // `over`: an earlier camera already drew to this target; a see-through background then keeps
+  // its picture and clears only the depth.
+  void drawCamera(World& world, const Camera& cam, int w, int h, const SceneLook& look, bool over = false) {
     const bool toScreen = cam.targetTexture.empty();
     const std::uint32_t mask = [&] {
       if (auto* l = cam.gameObject().get<CameraLayers>(); l && l->enabled()) return l->mask;
@@ -637,7 +639,7 @@ struct GlRenderer::Impl {
     const bool sky = toScreen && cam.backgroundColor.a >= 0.999f;
     const Color bg = sky ? look.fog : cam.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, bg.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(over && bg.a < 0.999f ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
 
     opaque.clear();
     transparent.clear();
@@ -912,7 +914,7 @@ struct GlRenderer::Impl {
     for (Camera* cam : cameras) {
       if (cam->targetTexture.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        drawCamera(world, *cam, w, h, look);
+        drawCamera(world, *cam, w, h, look, screenDrawn);
         screenDrawn = true;
       } else {
         Target& t = textures[cam->targetTexture];
