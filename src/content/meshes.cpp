@@ -1490,7 +1490,11 @@ void buildMenuBackdrop(World& w, const GameData& data) {
 
   GameObject& root = w.create("Showroom");
   // The light and air of the car's first level.
-  if (!car.level.empty()) root.add<Environment>().look = lookForScene(levelName(car.level.front()));
+  if (!car.level.empty()) {
+    Environment& env = root.add<Environment>();
+    env.look = lookForScene(levelName(car.level.front()));
+    env.look.sunDirection = {-0.35f, -0.9f, 0.6f};  // from behind the camera, onto the car's nose
+  }
   auto place = [&](const char* name, MeshKind kind, int variant, Vec3 at, Vec3 size = Vec3::one()) -> Visual& {
     GameObject& o = w.create(name, &root);
     o.transform().setLocalPosition(at);
