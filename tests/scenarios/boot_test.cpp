@@ -137,18 +137,26 @@ TEST_F(BootScenario, TheSameSeedAndInputGiveTheSameTraceByteForByte) {
   const std::string input = dir / "input.txt";
   std::ofstream(input) << "# a few taps and keys at the menu\n"
                           "5 key Left down\n20 key Left up\n30 click coinText\n40 down Title\n41 up Title\n";
-  std::vector<std::size_t> hashes;
-  for (const char* name : {"a.jsonl", "b.jsonl"}) {
-    const std::string path = dir / name;
-    std::filesystem::remove(save);
-    const GameRun run = runGame(dir, {"--headless", "--save", save, "--seed", "1234", "--frames", "90", "--input",
-                                      input, "--trace", path});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string text = readText(path);
-    ASSERT_FALSE(text.empty());
-    hashes.push_back(std::hash<std::string>{}(text));
+  // The menu with scripted input, and a City run the autopilot plays: obstacles, coins and
+  // pickups are placed by random draws, and the car's crash ends the run at a seeded moment.
+  const std::vector<std::vector<std::string>> runs{
+      {"--seed", "1234", "--frames", "90", "--input", input},
+      {"--seed", "77", "--frames", "1500", "--scene", "City", "--autopilot"}};
+  for (const auto& extra : runs) {
+    std::vector<std::size_t> hashes;
+    for (const char* name : {"a.jsonl", "b.jsonl"}) {
+      const std::string path = dir / name;
+      std::filesystem::remove(save);
+      std::vector<std::string> args{"--headless", "--save", save, "--trace", path};
+      args.insert(args.end(), extra.begin(), extra.end());
+      const GameRun run = runGame(dir, args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::string text = readText(path);
+      ASSERT_FALSE(text.empty());
+      hashes.push_back(std::hash<std::string>{}(text));
+    }
+    EXPECT_EQ(hashes[0], hashes[1]) << extra[1];
   }
-  EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 struct BadRun {
