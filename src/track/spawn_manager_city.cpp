@@ -419,7 +419,7 @@ void SpawnManagerCity::SettingObstaclePosition() {
   int c = 0;  // collectables used
   int a = 0;  // obstacles to avoid used
   for (int k = 0; k < kObstacleCount; ++k) {
-    const int r = rnd.range(0, 100);
+    const int r = rnd.range(0, 101);  // 0 to 100, both ends included
     const bool takeCollectable = r < 50 ? c < kCollectCount : a >= kAvoidCount;
     const float y = beginObstacle + static_cast<float>(k * obstacleDistance);
     GameObject* o;

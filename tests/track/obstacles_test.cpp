@@ -157,6 +157,26 @@ TEST_F(ObstaclePlacement, FullCollectListUsesTemplatesInTheirOrder) {
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(spawner->levelObstacles[static_cast<std::size_t>(i)]->name(), expected[i]);
 }
+// The first row's kind comes from a percent draw of 0 to 100, both ends included, made after
+// the two shuffles: a collectable below 50 (50 chances in 101). Replayed over many seeds, so
+// that the draws that tell 0..100 from 0..99 apart come up.
+TEST_F(ObstaclePlacement, TheFirstRowIsACollectableWhenAPercentDrawOf0To100IsBelow50) {
+  start(testCar(kZombieTrack));
+  ASSERT_FALSE(spawner->isAvoidanceLevel);
+  int collectables = 0;
+  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+    random.reseed(seed);
+    spawner->SettingObstaclePosition();
+    Random replay(seed);
+    for (int n : {4, 6})  // the obstacles to avoid, then the collectables, are shuffled first
+      for (int i = 0; i < n; ++i) replay.range(i, n);
+    const bool expectCollectable = replay.range(0, 101) < 50;
+    ASSERT_EQ(spawner->obstacles[0]->compareTag("Zombie"), expectCollectable) << "seed " << seed;
+    collectables += expectCollectable ? 1 : 0;
+  }
+  EXPECT_NEAR(collectables, 3000 * 50 / 101, 90);
+}
+
 
 TEST_F(ObstaclePlacement, NoScoreAndNothingShownBeforeTheStartTap) {
   start();
