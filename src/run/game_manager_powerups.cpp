@@ -1,6 +1,7 @@
 // GameManager, power-ups and run events: the shield (picked up, owned, or lent for three races),
 // obstacle hiding, the clearing after 30 zombies, the zombie smash-effect pool, the goose cackles
 // of SkyRocks and the raises of the run events.
+#include <cstdint>
 #include <string>
 
 #include "core/keys.h"
@@ -17,7 +18,10 @@ namespace brak {
 
 void GameManager::ExpireShieldAndOfferButton() {
   Store& store = world().store();
-  if (raceCount >= store.getInt(keys::kRaceCountOnStartShieldReward) + 3) store.setInt(keys::kTempShield, 0);
+  // In 64 bits: a damaged saved count near the integer limit must not wrap into an expiry.
+  if (static_cast<std::int64_t>(raceCount) >=
+      static_cast<std::int64_t>(store.getInt(keys::kRaceCountOnStartShieldReward)) + 3)
+    store.setInt(keys::kTempShield, 0);
   if (!rallyScene && store.getInt(keys::kHasShield) == 0 && store.getInt(keys::kTempShield) == 0 &&
       shield4AdButton) {
     shield4AdButton->gameObject().setActive(true);

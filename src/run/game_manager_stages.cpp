@@ -4,6 +4,7 @@
 // Sections: wall-tap stage / tutorials / quests and gifts (seams).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/keys.h"
@@ -218,7 +219,8 @@ void GameManager::SetThirdTutorial() {
 // ---- race counting ----------------------------------------------------------------------------
 
 void GameManager::TempCar() {
-  ++raceCount;
+  // A damaged saved count at the integer limit stays there rather than wrapping negative.
+  if (raceCount < std::numeric_limits<int>::max()) ++raceCount;
   world().store().setInt(keys::kRaceCount, raceCount);
   LendOrEndTemporaryCar();
 }

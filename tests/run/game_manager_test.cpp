@@ -2,6 +2,8 @@
 // finish panel, scoring, the Rally and zombie counters, the count-up, the shield and hiding.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -189,6 +191,18 @@ TEST_F(RunTest, CrashPlaysTheSequenceThenSavesAndShowsTheFinishPanel) {
   EXPECT_EQ(gm.finishScoreText->text, "1");
   EXPECT_FALSE(shown("pauseButton"));
   EXPECT_FALSE(shown("scoreText"));
+}
+
+TEST_F(RunTest, ARaceCountSavedAtTheIntegerLimitStaysThereAfterTheRun) {
+  // A damaged store: counting one more race must not wrap to a negative count.
+  store.setInt("RaceCount", std::numeric_limits<std::int32_t>::max());
+  GameManager& gm = load("City");
+  click("startButton");
+  gm.CarCrashFx({0, 0.5f, 0});
+  seconds(3.2f);
+  ASSERT_TRUE(shown("finishPanel"));
+  EXPECT_EQ(gm.raceCount, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(store.getInt("RaceCount"), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(RunTest, OnlyAScoreAboveTheBestIsANewBestScore) {
@@ -513,6 +527,21 @@ TEST_F(RunTest, LentShieldLastsForThreeRaces) {
     load("City");
     EXPECT_EQ(store.getInt("Temp Shield"), later < 3 ? 1 : 0);
     EXPECT_EQ(shown("shield4AdButton"), later == 3);
+  }
+}
+
+TEST_F(RunTest, ASavedShieldRaceCountAtTheIntegerLimitDoesNotWrapIntoAnExpiry) {
+  // A damaged store: the lent shield's race count three short of the limit or at it. Three more
+  // races can never have passed, so the shield stays lent.
+  for (int granted : {std::numeric_limits<std::int32_t>::max() - 2, std::numeric_limits<std::int32_t>::max()}) {
+    SCOPED_TRACE(granted);
+    world_.reset();
+    store.setInt("Temp Shield", 1);
+    store.setInt("Race Count On Start Shield Reward", granted);
+    store.setInt("RaceCount", 5);
+    load("City");
+    EXPECT_EQ(store.getInt("Temp Shield"), 1);
+    EXPECT_FALSE(shown("shield4AdButton"));
   }
 }
 
