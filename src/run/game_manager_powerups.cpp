@@ -2,6 +2,7 @@
 // obstacle hiding, the clearing after 30 zombies, the zombie smash-effect pool, the goose cackles
 // of SkyRocks and the raises of the run events.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/keys.h"
@@ -56,7 +57,7 @@ void GameManager::HandleShowResultShield() {
   store.setInt(keys::kRaceCountOnStartShieldReward, raceCount);
   runlink::ResumeCarSound();
   logLine("Video completed - Offer a reward to the player");
-  ++adsShownCount;
+  if (adsShownCount < std::numeric_limits<int>::max()) ++adsShownCount;  // a damaged saved count stays put
   store.setInt(keys::kAdsShownCount, adsShownCount);
   IncreaseQuest(QuestInfo::Type::Ads);
 }

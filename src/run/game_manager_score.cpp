@@ -1,7 +1,9 @@
 // GameManager, the score: points, coins, the Rally coins-for-points counter, the zombie counter,
 // the bonus pop-up with its count-up, the leaderboard report and the level's leaderboard.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "platform/leaderboard.h"
@@ -37,7 +39,7 @@ void GameManager::IncreaseScore() {
 
 void GameManager::IncreaseCoin() {
   runlink::PlayButtonSound(coinSound);
-  ++coins;
+  if (coins < std::numeric_limits<std::int32_t>::max()) ++coins;  // a damaged saved balance stays put
   if (coinText) coinText->text = std::to_string(coins);
 }
 

@@ -205,6 +205,22 @@ TEST_F(RunTest, ARaceCountSavedAtTheIntegerLimitStaysThereAfterTheRun) {
   EXPECT_EQ(store.getInt("RaceCount"), std::numeric_limits<std::int32_t>::max());
 }
 
+TEST_F(RunTest, CountersSavedAtTheIntegerLimitStayThereWhenTheyCountOnMore) {
+  // A damaged store: a coin picked up, or the shield button's video counted, must not wrap the
+  // saved balance or count to a negative one.
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  store.setInt("Coins", kMax);
+  store.setInt("AdsShownCount", kMax);
+  GameManager& gm = load("City");
+  gm.IncreaseCoin();
+  EXPECT_EQ(gm.coins, kMax);
+  EXPECT_EQ(gm.coinText->text, std::to_string(kMax));
+  ASSERT_TRUE(shown("shield4AdButton"));
+  click("shield4AdButton");
+  EXPECT_EQ(gm.adsShownCount, kMax);
+  EXPECT_EQ(store.getInt("AdsShownCount"), kMax);
+}
+
 TEST_F(RunTest, OnlyAScoreAboveTheBestIsANewBestScore) {
   struct Case {
     int best, score;
