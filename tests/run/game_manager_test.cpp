@@ -549,7 +549,8 @@ TEST_F(RunTest, LentShieldLastsForThreeRaces) {
 TEST_F(RunTest, ASavedShieldRaceCountAtTheIntegerLimitDoesNotWrapIntoAnExpiry) {
   // A damaged store: the lent shield's race count three short of the limit or at it. Three more
   // races can never have passed, so the shield stays lent.
-  for (int granted : {std::numeric_limits<std::int32_t>::max() - 2, std::numeric_limits<std::int32_t>::max()}) {
+  for (int granted :
+       {std::numeric_limits<std::int32_t>::max() - 2, std::numeric_limits<std::int32_t>::max()}) {
     SCOPED_TRACE(granted);
     world_.reset();
     store.setInt("Temp Shield", 1);
