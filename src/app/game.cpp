@@ -143,12 +143,12 @@ int runGame(const Options& o) {
   })};
 
   // The publisher bridge's back ends: ids and addresses from data/settings.json; the native layer
-  // is the desktop stand-in unless --native-layer names a program. Every run is headless for
-  // now, so web replies arrive in lockstep with the frames.
+  // is the desktop stand-in unless --native-layer names a program. Headless runs take web
+  // replies in lockstep with the frames, so that they replay; a window never waits for them.
   const BridgeSettings bridgeSettings = loadBridgeSettings(dataDir / "settings.json");
   applyBridgeSettings(bridgeSettings);
   CurlWeb web(engine.frameStarted(), {bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
-                                      bridgeSettings.requestTimeoutSeconds, /*lockstep=*/true});
+                                      bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
   engine.provide<Web>(&web);
   std::unique_ptr<NativeLayer> native;
   if (o.nativeLayer.empty())
