@@ -401,7 +401,7 @@ void EngineWorld::routePointers() {
       // be held at once (both steering halves during a hand-over).
       hit = find(a.widget);
       if (!hit || blockedAbove(*hit)) {
-        logLine("input: no shown widget named " + a.widget);
+        if (!a.fromKey) logLine("input: no shown widget named " + a.widget);
         continue;
       }
       if (auto* w = hit->get<Widget>()) a.position = w->screenRect().center();

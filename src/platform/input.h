@@ -33,6 +33,9 @@ struct PointerAction {
   Vec2 position;
   int pointerId = 0;
   std::string widget;  // when not empty, the action goes to this widget instead of a position
+  // A key standing in for a touch (the steering keys hold the steering buttons): where the scene
+  // has no such widget the action is dropped quietly.
+  bool fromKey = false;
 };
 
 class Input {

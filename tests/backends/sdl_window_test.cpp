@@ -20,6 +20,7 @@
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "engine/world_fixture.h"
+#include "platform/log.h"
 #include "platform/widgets.h"
 
 namespace brak::test {
@@ -181,6 +182,41 @@ TEST_F(SdlInputTest, TwoFingersHoldBothScreenHalves) {
   EXPECT_EQ(left.ups, 1);
   EXPECT_EQ(right.ups, 0) << "the other finger still holds the right half";
   finger(SDL_FINGERUP, 12, 0.8f, 0.5f);
+  frames(1);
+  EXPECT_EQ(right.ups, 1);
+}
+
+TEST_F(SdlInputTest, SteeringKeysHoldTheSteeringButtonsWhereTheSceneHasThem) {
+  std::vector<std::string> logged;
+  const LogSink before = setLogSink([&](std::string_view t) { logged.emplace_back(t); });
+  key(SDL_SCANCODE_LEFT, true);  // no steering buttons yet: dropped without a word
+  frames(1);
+  key(SDL_SCANCODE_LEFT, false);
+  frames(1);
+  setLogSink(before);
+  EXPECT_TRUE(logged.empty()) << logged.front();
+
+  auto half = [&](const char* name, float x0, float x1) -> Holder& {
+    GameObject& o = world().create(name, canvas_);
+    auto& img = o.add<Image>();
+    img.anchorMin = {x0, 0};
+    img.anchorMax = {x1, 1};
+    img.sizeDelta = {0, 0};
+    img.raycastTarget = true;
+    return o.add<Holder>();
+  };
+  Holder& left = half("LeftButton", 0, 0.5f);
+  Holder& right = half("RightButton", 0.5f, 1);
+  key(SDL_SCANCODE_A, true);
+  key(SDL_SCANCODE_RIGHT, true);
+  frames(1);
+  EXPECT_EQ(left.downs, 1);
+  EXPECT_EQ(right.downs, 1);
+  key(SDL_SCANCODE_A, false);
+  frames(1);
+  EXPECT_EQ(left.ups, 1);
+  EXPECT_EQ(right.ups, 0) << "the right key is still held";
+  key(SDL_SCANCODE_RIGHT, false);
   frames(1);
   EXPECT_EQ(right.ups, 1);
 }

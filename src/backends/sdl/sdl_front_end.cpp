@@ -43,9 +43,19 @@ std::optional<Key> keyOf(SDL_Scancode sc) {
     case SDL_SCANCODE_SPACE: return Key::Space;
     case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Enter;
     case SDL_SCANCODE_F11: return Key::F11;
+    case SDL_SCANCODE_P: return Key::Autopilot;
     default: return std::nullopt;
   }
 }
+
+// The steering keys also hold the steering buttons, so a touch-steered car answers the keyboard
+// as a keyboard-steered one does. Pointer ids well above any finger's keep the two keys apart.
+const char* steeringButtonOf(Key k) {
+  if (k == Key::A || k == Key::Left) return "LeftButton";
+  if (k == Key::D || k == Key::Right) return "RightButton";
+  return nullptr;
+}
+int keyPointerId(Key k) { return 1000 + static_cast<int>(k); }
 }  // namespace
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height, RenderContent content, std::string& why) {
@@ -149,6 +159,12 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
       const auto k = keyOf(e.key.keysym.scancode);
       if (!k) break;
       input.queueKey(*k, e.type == SDL_KEYDOWN);
+      if (const char* button = steeringButtonOf(*k)) {
+        PointerAction a{e.type == SDL_KEYDOWN ? PointerAction::Kind::Down : PointerAction::Kind::Up, {},
+                        keyPointerId(*k), button};
+        a.fromKey = true;
+        input.queuePointer(std::move(a));
+      }
       if (*k == Key::F11 && e.type == SDL_KEYDOWN && mode_ == Mode::Window) {
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
