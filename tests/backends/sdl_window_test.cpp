@@ -159,18 +159,20 @@ class Holder : public BehaviourOf<Holder> {
   bool OnPointerUp(const PointerEvent&) override { return ++ups, true; }
 };
 
+// A screen half that counts the pointers held on it, as the steering buttons are laid out.
+Holder& half(World& w, GameObject* canvas, const char* name, float x0, float x1) {
+  GameObject& o = w.create(name, canvas);
+  auto& img = o.add<Image>();
+  img.anchorMin = {x0, 0};
+  img.anchorMax = {x1, 1};
+  img.sizeDelta = {0, 0};
+  img.raycastTarget = true;
+  return o.add<Holder>();
+}
+
 TEST_F(SdlInputTest, TwoFingersHoldBothScreenHalves) {
-  auto half = [&](const char* name, float x0, float x1) -> Holder& {
-    GameObject& o = world().create(name, canvas_);
-    auto& img = o.add<Image>();
-    img.anchorMin = {x0, 0};
-    img.anchorMax = {x1, 1};
-    img.sizeDelta = {0, 0};
-    img.raycastTarget = true;
-    return o.add<Holder>();
-  };
-  Holder& left = half("LeftButton", 0, 0.5f);
-  Holder& right = half("RightButton", 0.5f, 1);
+  Holder& left = half(world(), canvas_, "LeftButton", 0, 0.5f);
+  Holder& right = half(world(), canvas_, "RightButton", 0.5f, 1);
   finger(SDL_FINGERDOWN, 11, 0.2f, 0.5f);
   finger(SDL_FINGERDOWN, 12, 0.8f, 0.5f);
   frames(1);
@@ -196,17 +198,8 @@ TEST_F(SdlInputTest, SteeringKeysHoldTheSteeringButtonsWhereTheSceneHasThem) {
   setLogSink(before);
   EXPECT_TRUE(logged.empty()) << logged.front();
 
-  auto half = [&](const char* name, float x0, float x1) -> Holder& {
-    GameObject& o = world().create(name, canvas_);
-    auto& img = o.add<Image>();
-    img.anchorMin = {x0, 0};
-    img.anchorMax = {x1, 1};
-    img.sizeDelta = {0, 0};
-    img.raycastTarget = true;
-    return o.add<Holder>();
-  };
-  Holder& left = half("LeftButton", 0, 0.5f);
-  Holder& right = half("RightButton", 0.5f, 1);
+  Holder& left = half(world(), canvas_, "LeftButton", 0, 0.5f);
+  Holder& right = half(world(), canvas_, "RightButton", 0.5f, 1);
   key(SDL_SCANCODE_A, true);
   key(SDL_SCANCODE_RIGHT, true);
   frames(1);
