@@ -94,6 +94,15 @@ int runGame(const Options& o) {
   const bool windowed = front != nullptr;
   const bool demo = !o.headless && !windowed;
   if (demo) std::fprintf(stderr, "brakkalor: %s; running the headless demo\n", whyNoWindow.c_str());
+  // The demo shows the game being played: unless a scene or the autopilot was asked for, the
+  // autopilot drives a City run rather than leaving the menu idle.
+  std::string firstScene = o.scene;
+  bool autopilotOn = o.autopilot;
+  if (demo && o.scene == "MainMenu" && !o.autopilot) {
+    firstScene = "City";
+    autopilotOn = true;
+    std::fprintf(stderr, "brakkalor: the autopilot drives a City run\n");
+  }
   if (!windowed && !o.screenshots.empty()) {
     std::string why;
     front = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, o.width, o.height, look, why);
@@ -124,7 +133,7 @@ int runGame(const Options& o) {
 
   TemplateLibrary templates;
   SceneRegistry scenes;
-  content::registerAll(scenes, templates, data, o.scene);
+  content::registerAll(scenes, templates, data, firstScene);
   if (!windowed) Canvas::screenSize() = {static_cast<float>(o.width), static_cast<float>(o.height)};
 
   EngineWorld engine(random, clock, watched, templates, scenes);
@@ -157,7 +166,7 @@ int runGame(const Options& o) {
     native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer);
   engine.provide<NativeLayer>(native.get());
 
-  Autopilot autopilot(o.autopilot);
+  Autopilot autopilot(autopilotOn);
   engine.loadSceneNow(content::kBootScene);
   if (windowed) front->onAppPause = [&engine](bool paused) { engine.appPause(paused); };
   const std::uint64_t frames = o.frames.value_or(windowed ? UINT64_MAX : 3600);

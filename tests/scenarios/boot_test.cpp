@@ -159,6 +159,15 @@ TEST_F(BootScenario, TheSameSeedAndInputGiveTheSameTraceByteForByte) {
   }
 }
 
+TEST_F(BootScenario, WithoutADisplayTheDemoShowsTheAutopilotDrivingACityRun) {
+  const GameRun run = runGame(dir, {"--save", save, "--frames", "900"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("running the headless demo"), std::string::npos) << run.err;
+  const auto summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary.at("scene"), "City");
+  EXPECT_GT(summary.at("score").get<int>(), 0) << "the autopilot passed no obstacle";
+}
+
 struct BadRun {
   const char* name;
   std::vector<std::string> args;

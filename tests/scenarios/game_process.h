@@ -54,8 +54,10 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// Runs BRAKKALOR_BINARY with `args`; stdout and stderr go to files in `dir`.
-inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& args) {
+// Runs BRAKKALOR_BINARY with `args`; stdout and stderr go to files in `dir`. The variables named
+// in `unset` are removed from the child's environment.
+inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& unset = {}) {
   const std::string outPath = dir / "stdout.txt";
   const std::string errPath = dir / "stderr.txt";
   std::vector<std::string> all{BRAKKALOR_BINARY};
@@ -73,6 +75,7 @@ inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& ar
     ::dup2(e, 2);
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
+    for (const auto& name : unset) ::unsetenv(name.c_str());
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
