@@ -14,11 +14,6 @@ void CarControllerMobile::OnCreate() {
   CarController::OnCreate();
 }
 
-void CarControllerMobile::OnSceneStart() {
-  CarController::OnSceneStart();
-  PlayerMovementScript::ensureOn(world());
-}
-
 void CarControllerMobile::OnRemap(const RefMap& m) {
   CarController::OnRemap(m);
   m(leftPressureText);
@@ -103,14 +98,6 @@ bool PlayerMovementScript::OnPointerUp(const PointerEvent&) {
     return true;
   }
   return false;
-}
-
-void PlayerMovementScript::ensureOn(World& world) {
-  std::vector<GameObject*> buttons;
-  world.findAllWithTag(CarController::Tags::LeftButton, buttons);
-  world.findAllWithTag(CarController::Tags::RightButton, buttons);
-  for (GameObject* b : buttons)
-    if (!b->get<PlayerMovementScript>()) b->add<PlayerMovementScript>();
 }
 
 }  // namespace brak

@@ -23,7 +23,6 @@ class CarControllerMobile : public BehaviourOf<CarControllerMobile, CarControlle
   Label* rightPressureText = nullptr;  // not used
 
   void OnCreate() override;
-  void OnSceneStart() override;
   void OnRemap(const RefMap& m) override;
 
   // The button operations: the most recently pressed side steers; releasing it hands steering
@@ -51,16 +50,11 @@ class CarControllerMobile : public BehaviourOf<CarControllerMobile, CarControlle
 
 // Sits on each on-screen steering button; its object's tag ("LeftButton" or "RightButton")
 // says which side it steers. A button with neither tag does nothing.
-//
-// The level scene puts one on each button; ensureOn() adds it to a tagged button that lacks it,
-// which the touch car does at scene start so that its buttons always steer it.
+// The level scene puts one on each button.
 class PlayerMovementScript : public BehaviourOf<PlayerMovementScript> {
  public:
   bool OnPointerDown(const PointerEvent& e) override;
   bool OnPointerUp(const PointerEvent& e) override;
-
-  // Every shown object tagged "LeftButton" or "RightButton" gets one, unless it has one.
-  static void ensureOn(World& world);
 };
 
 }  // namespace brak

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "car/car_controller_mobile.h"
 #include "content/sounds.h"
 #include "content/track.h"
 #include "platform/animator.h"
@@ -128,6 +129,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     Image& half = image(w, canvasObject, name, clear);
     half.raycastTarget = true;
     half.gameObject().setTag(name);
+    half.gameObject().add<PlayerMovementScript>();
     gm.buttons.push_back(&half.gameObject().add<Button>());
   }
 
