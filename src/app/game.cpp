@@ -26,6 +26,7 @@
 #include "core/catalogue.h"
 #include "core/keys.h"
 #include "engine/engine_world.h"
+#include "engine/locale_table.h"
 #include "engine/watched_store.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -73,6 +74,11 @@ int runGame(const Options& o) {
     return 1;
   }
   const GameData& data = *loaded.value;
+  auto locales = loadLocales(dataDir / "locales");
+  if (!locales.value) {
+    std::fprintf(stderr, "brakkalor: %s\n", locales.error.c_str());
+    return 1;
+  }
 
   InputScript script;
   if (!o.input.empty()) {
@@ -138,6 +144,10 @@ int runGame(const Options& o) {
 
   EngineWorld engine(random, clock, watched, templates, scenes);
   world = &engine;
+  // The interface speaks the player's language from the first scene on.
+  LocaleTable localisation(engine, watched, std::move(*locales.value));
+  engine.provide<Localisation>(&localisation);
+  localisation.ApplyLanguage(localisation.GetPlayerLanguage());
   LocalLeaderboard leaderboard(watched);
   engine.provide<Leaderboard>(&leaderboard);
   engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);

@@ -21,6 +21,18 @@ void addRunSection(TraceWriter& trace) {
     wallTap["finished"] = gm->isWallTapStageFinished;
     wallTap["time"] = gm->wallTapTime;
     run["wallTap"] = std::move(wallTap);
+    // The active quest of the car, as the run counts it.
+    if (const QuestInfo* q = gm->currentQuest; q && gm->HasActiveQuest()) {
+      static constexpr const char* kTypes[] = {"", "Turn360", "WallTap", "Ball", "Scores", "Ads"};
+      nlohmann::ordered_json quest;
+      quest["type"] = kTypes[static_cast<int>(q->type)];
+      quest["duration"] = q->questDuration == QuestDuration::Sum ? "Sum" : "OneRun";
+      quest["progress"] = gm->currentQuestScore;
+      quest["target"] = q->targetAmount;
+      run["quest"] = std::move(quest);
+    } else {
+      run["quest"] = nullptr;
+    }
     line["run"] = std::move(run);
   });
 }

@@ -3,7 +3,7 @@
 // Every widget that the run controller holds is named after its field; a button that no field
 // holds is named after the operation it calls.
 //
-// Sections: effect templates / widget helpers / the run interface / the level scene /
+// Sections: effect templates / the run interface / the level scene /
 // registration.
 #include "content/levels.h"
 
@@ -12,6 +12,7 @@
 
 #include "car/car_controller_mobile.h"
 #include "content/sounds.h"
+#include "content/ui.h"
 #include "content/track.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
@@ -23,6 +24,14 @@
 namespace brak::content {
 
 namespace {
+
+using ui::button;
+using ui::image;
+using ui::label;
+using ui::onClick;
+using ui::panel;
+using ui::place;
+using ui::text;
 
 // Layer 1 holds what only the confetti camera draws.
 constexpr int kConfettiLayer = 1;
@@ -57,65 +66,43 @@ void registerEffectTemplates(TemplateLibrary& templates) {
   addVisual(templates.add(kZombieDeath).root(), MeshKind::CrashEffect, {1.2f, 1.2f, 1.2f});
 }
 
-// ---- widget helpers ---------------------------------------------------------------------------
-
-template <class W>
-W& place(W& w, Vec2 anchor, Vec2 position, Vec2 size) {
-  w.anchorMin = w.anchorMax = anchor;
-  w.anchoredPosition = position;
-  w.sizeDelta = size;
-  return w;
-}
-
-Image& image(World& w, GameObject& parent, std::string name, Color color, bool shown = true) {
-  GameObject& o = w.create(std::move(name), &parent);
-  Image& i = o.add<Image>();
-  i.color = color;
-  o.setActive(shown);
-  return i;
-}
-
-// A full-screen panel that takes the pointer, so that nothing under it can be pressed.
-Image& panel(World& w, GameObject& parent, std::string name, Color color, bool shown) {
-  Image& i = image(w, parent, std::move(name), color, shown);
-  i.fill();
-  i.raycastTarget = true;
-  return i;
-}
-
-Label& label(World& w, GameObject& parent, std::string name, std::string text, Vec2 anchor, Vec2 position,
-             int size) {
-  GameObject& o = w.create(std::move(name), &parent);
-  Label& l = o.add<Label>();
-  l.text = std::move(text);
-  l.fontSize = size;
-  place(l, anchor, position, {700, static_cast<float>(size) * 1.6f});
-  return l;
-}
-
-Button& button(World& w, GameObject& parent, std::string name, std::string caption, Vec2 anchor,
-               Vec2 position, Vec2 size, bool shown = true) {
-  Image& i = image(w, parent, name, Color{0.12f, 0.45f, 0.85f, 0.95f}, shown);
-  place(i, anchor, position, size);
-  i.raycastTarget = true;
-  if (!caption.empty()) {
-    Label& l = label(w, i.gameObject(), name + "Label", std::move(caption), {0.5f, 0.5f}, {}, 30);
-    l.sizeDelta = size;
-  }
-  return i.gameObject().add<Button>();
-}
-
-template <class F>
-void onClick(Button& b, F f) {
-  b.onClick.subscribe(std::move(f));
-}
-
 // ---- the run interface ------------------------------------------------------------------------
 
 struct LevelTraits {
   Levels level = Levels::City;
   bool zombies = false;  // cars with zombie or snowman obstacles drive here
 };
+
+// The start screen's quest block: what is counted, in one run or in total, and the progress.
+void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
+  const Vec2 c = ui::kCentre;
+  Image& block = image(w, startPanel.gameObject(), "questPanel", Color{0.08f, 0.1f, 0.16f, 0.9f}, false);
+  place(block, c, {0, -150}, {460, 150});
+  gm.questPanel = &block.gameObject();
+  text(w, block.gameObject(), "QuestTitle", "quest", {0.5f, 1}, {0, -26}, 28);
+  gm.localizeCurrentQuestType = &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-70, -12}, 34, 280);
+  gm.questDurationText = &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-70, -52}, 24, 280);
+  gm.questDurationText->color = Color{0.75f, 0.8f, 0.9f, 1};
+  gm.questStartScoreText = &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {150, -30}, 44, 140);
+  gm.questStartScoreText->color = Color{1, 0.85f, 0.3f, 1};
+}
+
+// The finish panel's quest prize: the task sentence, then the progress or the reward button.
+void buildQuestPrize(World& w, GameManager& gm, Image& prize) {
+  const Vec2 c = ui::kCentre;
+  GameObject& p = prize.gameObject();
+  // Its key is the sentence of the one quest text that sets none of its own.
+  gm.finishQuestType = &text(w, p, "finishQuestType", "gainScores", c, {0, 18}, 28);
+  gm.finishQuestType->sizeDelta.y = 80;
+  gm.localizeFinishQuestType = gm.finishQuestType;
+  gm.finishQuestScoreText = &label(w, p, "finishQuestScoreText", "0/0", c, {0, -62}, 44);
+  gm.finishQuestScoreText->color = Color{1, 0.85f, 0.3f, 1};
+  gm.completeQuestRewardButton = &button(w, p, "completeQuestRewardButton", "", c, {0, -62}, {280, 70}, false);
+  GameObject& b = gm.completeQuestRewardButton->gameObject();
+  text(w, b, "CollectLabel", "collect", {0, 0.5f}, {80, 0}, 28, 150);
+  gm.questRewardCoinsText = &label(w, b, "questRewardCoinsText", "+0", {1, 0.5f}, {-60, 0}, 30, 110);
+  gm.questRewardCoinsText->color = Color{1, 0.9f, 0.35f, 1};
+}
 
 void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   GameObject& canvasObject = w.create("Canvas");
@@ -136,7 +123,8 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // The start screen.
   gm.startPanel = &panel(w, canvasObject, "startPanel", Color{0, 0, 0, 0.35f}, true);
   gm.startPanel->raycastTarget = false;
-  label(w, gm.startPanel->gameObject(), "StartText", "Tap to start", c, {0, 40}, 56);
+  text(w, gm.startPanel->gameObject(), "StartText", "tapToStart", c, {0, 40}, 56);
+  buildQuestBlock(w, gm, *gm.startPanel);
   {
     Image& full = image(w, canvasObject, "startButton", clear);
     full.raycastTarget = true;
@@ -145,25 +133,26 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   }
   // Shown at scene start when no shield is owned or lent; bound to ShieldAd then.
   gm.shield4AdButton =
-      &button(w, canvasObject, "shield4AdButton", "Shield", {0.5f, 0}, {0, 120}, {260, 90}, false);
+      &button(w, canvasObject, "shield4AdButton", "shield", {0.5f, 0}, {0, 120}, {260, 90}, false);
 
   // During the run.
-  gm.pauseButton = &button(w, canvasObject, "pauseButton", "II", {0, 1}, {70, -60}, {90, 90}, false);
+  gm.pauseButton = &button(w, canvasObject, "pauseButton", "", {0, 1}, {70, -60}, {90, 90}, false);
+  gm.pauseButton->gameObject().get<Image>()->sprite = "pause";
   onClick(*gm.pauseButton, [&gm] { gm.Pause(); });
   gm.scoreText = &label(w, canvasObject, "scoreText", "0", {0.5f, 1}, {0, -60}, 64);
-  gm.coinText = &label(w, canvasObject, "coinText", "0", {1, 1}, {-160, -60}, 44);
+  gm.coinText = &label(w, canvasObject, "coinText", "0", {1, 1}, {-160, -60}, 44, 260);
   if (traits.zombies) {
     gm.multiplierIcon = &image(w, canvasObject, "multiplierIcon", Color{0.55f, 0.8f, 0.3f, 1}, false);
     place(*gm.multiplierIcon, {0, 1}, {230, -60}, {90, 90});
     gm.collectMultiplierText =
-        &label(w, gm.multiplierIcon->gameObject(), "collectMultiplierText", "x 0", c, {110, 0}, 40);
+        &label(w, gm.multiplierIcon->gameObject(), "collectMultiplierText", "x 0", c, {120, 0}, 40, 140);
   }
   if (traits.level == Levels::Rally) {
     gm.rallyScoreforCoinsImage =
         &image(w, canvasObject, "rallyScoreforCoinsImage", Color{0.95f, 0.75f, 0.2f, 1}, false);
     place(*gm.rallyScoreforCoinsImage, {1, 1}, {-160, -140}, {90, 90});
     gm.collectScoreForCoinsText = &label(w, gm.rallyScoreforCoinsImage->gameObject(),
-                                         "collectScoreForCoinsText", "x 0", c, {-110, 0}, 40);
+                                         "collectScoreForCoinsText", "x 0", c, {-120, 0}, 40, 140);
   }
 
   // The bonus pop-up, placed in screen pixels from the bottom left.
@@ -214,41 +203,42 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     Image& finish = panel(w, canvasObject, "finishPanel", Color{0.05f, 0.07f, 0.12f, 0.85f}, false);
     gm.finishPanel = &finish;
     GameObject& f = finish.gameObject();
-    label(w, f, "FinishTitle", "Score", {0.5f, 1}, {0, -70}, 44);
+    text(w, f, "FinishTitle", "score", {0.5f, 1}, {0, -70}, 44);
     gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {0, -140}, 80);
-    gm.newHighscoreText = &label(w, f, "newHighscoreText", "New best score!", {0.5f, 1}, {0, -215}, 44);
+    gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {0, -215}, 44);
     gm.newHighscoreText->gameObject().setActive(false);
     GameObject& top = w.create("top", &f);
     top.add<Widget>();
     top.setActive(false);
     gm.top = &top;
-    label(w, top, "BestTitle", "Best", c, {-90, 145}, 36);
-    gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {90, 145}, 36);
+    text(w, top, "BestTitle", "best", c, {-110, 145}, 36, 200);
+    gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {110, 145}, 36, 200);
 
     gm.finishPanelsPosition = {{-380, -20}, {0, -20}, {380, -20}};
-    auto prize = [&](const char* name, const char* title) {
-      Image& p = image(w, f, name, Color{0.16f, 0.2f, 0.3f, 1}, false);
+    auto prize = [&](const char* name, std::string_view titleKey) {
+      Image& p = image(w, f, name, ui::kBoxColour, false);
       place(p, c, {0, -20}, {340, 220});
-      label(w, p.gameObject(), std::string(name) + "Title", title, c, {0, 70}, 30);
+      text(w, p.gameObject(), std::string(name) + "Title", titleKey, c, {0, 70}, 30);
       return &p;
     };
-    gm.questFinishPanel = prize("questFinishPanel", "Quest");
-    gm.adsPanel = prize("adsPanel", "Watch a video for coins");
-    gm.freeGiftPanel = prize("freeGiftPanel", "Free gift");
-    gm.winNewCarPanel = prize("winNewCarPanel", "Win a new car");
-    gm.RateUsPanel = prize("RateUsPanel", "Rate us");
+    gm.questFinishPanel = prize("questFinishPanel", "quest");
+    buildQuestPrize(w, gm, *gm.questFinishPanel);
+    gm.adsPanel = prize("adsPanel", "watchVideoCoins");
+    gm.freeGiftPanel = prize("freeGiftPanel", "freeGift");
+    gm.winNewCarPanel = prize("winNewCarPanel", "winNewCar");
+    gm.RateUsPanel = prize("RateUsPanel", "rateUs");
     gm.winNewCarButton =
-        &button(w, gm.winNewCarPanel->gameObject(), "winNewCarButton", "Spin", c, {0, -50}, {200, 70});
+        &button(w, gm.winNewCarPanel->gameObject(), "winNewCarButton", "spin", c, {0, -50}, {200, 70});
 
-    Button& restart = button(w, f, "RestartLevel", "Restart", {0.5f, 0}, {-300, 90}, {260, 90});
+    Button& restart = button(w, f, "RestartLevel", "restart", {0.5f, 0}, {-300, 90}, {260, 90});
     onClick(restart, [&gm] { gm.RestartLevel(); });
-    Button& menu = button(w, f, "BackToMenu", "Menu", {0.5f, 0}, {0, 90}, {260, 90});
+    Button& menu = button(w, f, "BackToMenu", "menu", {0.5f, 0}, {0, 90}, {260, 90});
     onClick(menu, [&gm] { gm.BackToMenu(); });
-    Button& cars = button(w, f, "CarsLevel", "Cars", {0.5f, 0}, {300, 90}, {260, 90});
+    Button& cars = button(w, f, "CarsLevel", "cars", {0.5f, 0}, {300, 90}, {260, 90});
     onClick(cars, [&gm] { gm.CarsLevel(); });
     gm.finishButtons = {&restart, &menu, &cars};
     // Bound by RandomCars when three or more other cars are unlocked.
-    gm.randomButton = &button(w, f, "randomButton", "Random car", {0.5f, 0}, {0, 200}, {300, 80}, false);
+    gm.randomButton = &button(w, f, "randomButton", "randomCar", {0.5f, 0}, {0, 200}, {300, 80}, false);
   }
 
   // The pause panel.
@@ -256,14 +246,14 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     Image& pause = panel(w, canvasObject, "pausePanel", Color{0, 0, 0, 0.7f}, false);
     gm.pausePanel = &pause;
     GameObject& p = pause.gameObject();
-    label(w, p, "PauseTitle", "Paused", c, {0, 200}, 64);
-    Button& resume = button(w, p, "Resume", "Resume", c, {0, 60}, {320, 90});
+    text(w, p, "PauseTitle", "paused", c, {0, 200}, 64);
+    Button& resume = button(w, p, "Resume", "resume", c, {0, 60}, {320, 90});
     onClick(resume, [&gm] { gm.Resume(); });
-    Button& restart = button(w, p, "RestartLevel", "Restart", c, {0, -50}, {320, 90});
+    Button& restart = button(w, p, "RestartLevel", "restart", c, {0, -50}, {320, 90});
     onClick(restart, [&gm] { gm.RestartLevel(); });
-    Button& settings = button(w, p, "SettingsLevel", "Settings", c, {0, -160}, {320, 90});
+    Button& settings = button(w, p, "SettingsLevel", "settings", c, {0, -160}, {320, 90});
     onClick(settings, [&gm] { gm.SettingsLevel(); });
-    Button& menu = button(w, p, "BackToMenu", "Menu", c, {0, -270}, {320, 90});
+    Button& menu = button(w, p, "BackToMenu", "menu", c, {0, -270}, {320, 90});
     onClick(menu, [&gm] { gm.BackToMenu(); });
   }
 
@@ -271,14 +261,21 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   {
     Image& tut = panel(w, canvasObject, "tutorialPanel", Color{0, 0, 0, 0.6f}, false);
     gm.tutorialPanel = &tut.gameObject();
-    gm.tutorialText = &label(w, tut.gameObject(), "tutorialText", "", c, {0, 80}, 40);
-    gm.tutorialText->sizeDelta = {1000, 140};
-    gm.okTutorialButton = &button(w, tut.gameObject(), "okTutorialButton", "OK", c, {0, -120}, {240, 90});
+    Image& box = image(w, tut.gameObject(), "tutorialBox", Color{0.1f, 0.13f, 0.2f, 0.95f});
+    place(box, c, {0, 10}, {1040, 400});
+    gm.tutorialText = &label(w, box.gameObject(), "tutorialText", "", c, {0, 90}, 40);
+    gm.tutorialText->sizeDelta.y = 140;
+    gm.localizeTutorial = gm.tutorialText;
+    gm.tutorialKeysText = &text(w, box.gameObject(), "tutorialKeysText", "tutorialKeys", c, {0, -15}, 26);
+    gm.tutorialKeysText->sizeDelta.y = 70;
+    gm.tutorialKeysText->color = Color{0.8f, 0.85f, 0.95f, 1};
+    gm.tutorialKeysText->gameObject().setActive(false);
+    gm.okTutorialButton = &button(w, box.gameObject(), "okTutorialButton", "ok", c, {0, -125}, {240, 90});
   }
 
   // Over everything while a scene loads in the background.
   gm.loadingPanel = &panel(w, canvasObject, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();
-  label(w, *gm.loadingPanel, "LoadingText", "Loading...", c, {}, 48);
+  text(w, *gm.loadingPanel, "LoadingText", "loading", c, {}, 48);
 }
 
 // ---- the level scene --------------------------------------------------------------------------
@@ -306,6 +303,9 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
   gm.zombieHitSound = &bank.zombieHitSound;
   gm.powerUpSound = &bank.powerUpSound;
   gm.gotItTutorialSound = &bank.gotItTutorialSound;
+  gm.turn360Sound = &bank.turn360Sound;
+  gm.ballHitSound = &bank.ballHitSound;
+  gm.quests = &data.quests;
   gm.levelSounds = {&bank.levelMusic(traits.level)};
 
   // The main camera, behind the car and above it, looking down the road toward -z.

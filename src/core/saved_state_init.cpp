@@ -26,7 +26,7 @@ std::int32_t saturated(std::int64_t v) {
 void runFirstLaunchInit(Store& store, const Catalogue& catalogue) {
   const std::vector<LevelSettings>& cars = catalogue.cars;
 
-  // 1. A store that was never initialised: lock every car but the first, zero the best scores.
+  // A store that was never initialised: lock every car but the first, zero the best scores.
   if (!store.hasKey(keys::kGameStartedFirstTime)) {
     for (std::size_t i = 1; i < cars.size(); ++i) store.setInt(keys::carUnlock(cars[i].carName), 0);
     for (int l = 0; l < kLevelCount; ++l) store.setInt(keys::bestScore(static_cast<Levels>(l)), 0);
@@ -38,7 +38,7 @@ void runFirstLaunchInit(Store& store, const Catalogue& catalogue) {
     store.setInt(keys::kGameStartedFirstTime, 1);
   }
 
-  // 2. and 3. "Current Car" must name an unlocked car. An index outside the catalogue (a corrupt
+  // "Current Car" must name an unlocked car. An index outside the catalogue (a corrupt
   // or older save) is treated as naming a locked car rather than read past the end.
   if (!store.hasKey(keys::kCurrentCar)) store.setInt(keys::kCurrentCar, 0);
   const std::int32_t current = store.getInt(keys::kCurrentCar);
@@ -51,7 +51,7 @@ void runFirstLaunchInit(Store& store, const Catalogue& catalogue) {
     store.setInt(keys::kCurrentCar, 0);
   }
 
-  // 4. A temporary gift car still lent means the player left a run for the menu: end the loan.
+  // A temporary gift car still lent means the player left a run for the menu: end the loan.
   if (!store.hasKey(keys::kTemporaryGift)) store.setInt(keys::kTemporaryGift, 0);
   if (store.getInt(keys::kTemporaryGift) == 1) {
     store.setInt(keys::kTemporaryGift, 0);
@@ -60,7 +60,7 @@ void runFirstLaunchInit(Store& store, const Catalogue& catalogue) {
     store.setInt(keys::kTemporaryGiftRaceCount, saturated(store.getInt(keys::kRaceCount) + gap));
   }
 
-  // 5. The count of quests handed out in list order starts at 0; an existing count is kept.
+  // The count of quests handed out in list order starts at 0; an existing count is kept.
   if (!store.hasKey(keys::kFirstQuests)) store.setInt(keys::kFirstQuests, 0);
 }
 
@@ -74,11 +74,9 @@ void setFirstStart(Store& store, int carsLength, const std::vector<QuestInfo>& q
     resetCars = cars.size();
   }
 
-  // 1.
   store.deleteKey(keys::kLastEnter);
   store.deleteKey(keys::kFirstGiftTime);
 
-  // 2.
   store.setInt(keys::kGiftCount, 0);
   store.setInt(keys::kHasMagnet, 0);
   store.setInt(keys::kHasShield, 0);
@@ -100,16 +98,14 @@ void setFirstStart(Store& store, int carsLength, const std::vector<QuestInfo>& q
   store.setInt(keys::kTempShield, 0);
   store.setInt(keys::kRaceCountOnStartShieldReward, 0);
 
-  // 3. Car 0 is never locked nor lent, so it is left out.
+  // Car 0 is never locked nor lent, so it is left out.
   for (std::size_t i = 1; i < resetCars; ++i) {
     store.setInt(keys::carUnlock(cars[i].carName), 0);
     store.setInt(keys::shownTempCar(cars[i].carName), 0);
   }
 
-  // 4.
   for (int l = 0; l < kLevelCount; ++l) store.setInt(keys::bestScore(static_cast<Levels>(l)), 0);
 
-  // 5.
   if (cars.empty()) {
     logLine("first-start reset: the catalogue holds no car, so no starting car was unlocked");
   } else {
@@ -119,7 +115,7 @@ void setFirstStart(Store& store, int carsLength, const std::vector<QuestInfo>& q
   store.setInt(keys::kRate, 0);
   store.setInt(keys::kFirstQuests, 0);
 
-  // 6. Per car and quest, in that nesting. "Has Quest" is thus written once per quest: redundant but
+  // Per car and quest, in that nesting. "Has Quest" is thus written once per quest: redundant but
   // harmless, and it keeps the reset's sequence of writes the documented one.
   for (std::size_t i = 0; i < cars.size(); ++i) {
     const int car = static_cast<int>(i);
@@ -130,7 +126,6 @@ void setFirstStart(Store& store, int carsLength, const std::vector<QuestInfo>& q
     }
   }
 
-  // 7.
   store.save();
 }
 

@@ -1,6 +1,10 @@
 #include "platform/widgets.h"
 
+#include <algorithm>
+
+#include "platform/localisation.h"
 #include "platform/object.h"
+#include "platform/world.h"
 
 namespace brak {
 
@@ -28,6 +32,23 @@ Rect Widget::screenRect() const {
   const float px = x0 + (x1 - x0) * pivot.x + anchoredPosition.x;
   const float py = y0 + (y1 - y0) * pivot.y + anchoredPosition.y;
   return {px - w * pivot.x, py - h * pivot.y, w, h};
+}
+
+void Label::refresh() {
+  if (localizeKey.empty()) return;
+  Localisation* loc = world().service<Localisation>();
+  if (!loc) return;
+  if (const std::string* t = loc->find(localizeKey)) text = *t;
+}
+
+void Label::setKey(std::string_view key) {
+  localizeKey.assign(key);
+  refresh();
+}
+
+int Label::fontFloor() const {
+  if (minFontSize > 0) return std::min(minFontSize, fontSize);
+  return std::min(fontSize, std::max(12, fontSize / 2));
 }
 
 bool Button::isInteractable() const {

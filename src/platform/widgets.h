@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/behaviour.h"
 #include "platform/event.h"
@@ -83,6 +84,19 @@ class Label : public BehaviourOf<Label, Widget> {
   Align align = Align::Center;
   // The localisation key that fills `text` in the current language; empty for fixed text.
   std::string localizeKey;
+  // Font size floor in pixels: a text too wide for its box shrinks toward it, then wraps.
+  int minFontSize = 0;  // 0: half of fontSize, and never below 12
+
+  // Replaces `text` by the text of `localizeKey` in the current language; keeps `text` when the
+  // key is empty or unknown, or the world has no localisation.
+  void refresh();
+  // Sets the key (empty clears it) and refreshes.
+  void setKey(std::string_view key);
+  // The smallest size the text may shrink to.
+  int fontFloor() const;
+
+  // A label built with a key shows the current language from the start.
+  void OnCreate() override { refresh(); }
 };
 
 class Button : public BehaviourOf<Button> {

@@ -10,8 +10,10 @@
 //   game_manager_score.cpp      points, coins, counters, bonus pop-up, best score, leaderboard
 //   game_manager_powerups.cpp   shield, obstacle hiding, zombie clearing and effects, cackles,
 //                               run events
-//   game_manager_stages.cpp     the wall-tap stage, the tutorial panel, race counting, and the
-//                               steps that the quest and gift work fills in
+//   game_manager_stages.cpp     the wall-tap stage, race counting, and the gift and loan steps
+//   game_manager_quests.cpp     the car's quest: start-screen block, counting, finish-panel prize,
+//                               collecting the reward
+//   game_manager_tutorials.cpp  the four one-time tutorials and their panel
 //
 // Index: events / scene-editor values / run state / operations by concern.
 #pragma once
@@ -120,9 +122,23 @@ class GameManager : public BehaviourOf<GameManager> {
   Label* wallTapTimerText = nullptr;
   Animator* wallTapAnim = nullptr;
 
+  // Quests: the list, the start screen's quest block and the finish panel's quest prize.
+  const std::vector<QuestInfo>* quests = nullptr;
+  GameObject* questPanel = nullptr;
+  Label* questStartScoreText = nullptr;      // progress "/" target
+  Label* localizeCurrentQuestType = nullptr;  // what is counted
+  Label* questDurationText = nullptr;         // in one run, or in total
+  Label* finishQuestScoreText = nullptr;
+  Label* finishQuestType = nullptr;           // the task sentence
+  Label* localizeFinishQuestType = nullptr;   // the same label, through its key
+  Button* completeQuestRewardButton = nullptr;
+  Label* questRewardCoinsText = nullptr;
+
   // Tutorial panel.
   GameObject* tutorialPanel = nullptr;
   Label* tutorialText = nullptr;
+  Label* localizeTutorial = nullptr;  // the same label, through its key
+  Label* tutorialKeysText = nullptr;  // the desktop's steering keys, under the first tutorial
   Button* okTutorialButton = nullptr;
 
   // Sound clips, played through the sound manager.
@@ -134,6 +150,8 @@ class GameManager : public BehaviourOf<GameManager> {
   const AudioClip* zombieHitSound = nullptr;
   const AudioClip* powerUpSound = nullptr;
   const AudioClip* gotItTutorialSound = nullptr;
+  const AudioClip* turn360Sound = nullptr;
+  const AudioClip* ballHitSound = nullptr;
   std::vector<const AudioClip*> levelSounds;  // level music, at least 1
 
   // --- Run state ------------------------------------------------------------------------------
@@ -182,7 +200,10 @@ class GameManager : public BehaviourOf<GameManager> {
       "Smash 30 zombies to remove obstacles and receive more coins!";
 
   int firstQuests = 0;
+  const QuestInfo* currentQuest = nullptr;  // null while the car has no active quest
   int questReward = 0;
+  bool isBeaten = false;     // a one-run quest whose saved progress already reached its target
+  int currentQuestScore = 0;  // progress of the active quest, this run included
   int giftCount = 0;
   std::int64_t msToSecondGift = 240000;
   std::vector<int> epicPossibleCount;
@@ -261,11 +282,24 @@ class GameManager : public BehaviourOf<GameManager> {
   void HideTimer();
 
   // --- Quests, gifts and tutorials ------------------------------------------------------------
+  // Makes car `index`'s quest the current one, giving it a new one when it holds none.
+  void SelectQuest(int index);
+  void RandomizeQuest(int carIndex);
+  // The car of this run holds a quest whose reward is not yet collected.
+  bool HasActiveQuest() const;
+  // Counts one step of `type` for the active quest (and plays the step's sound).
   void IncreaseQuest(QuestInfo::Type type);
+  // Pays the active quest's reward: the quest is beaten, the coins count up.
+  void QuestReward(int reward);
+  // Writes the quest's task sentence into the finish panel.
+  Sequence LocalizeQuestText();
+  // Adds `giftAmount` coins at once and counts the display up to the new balance.
+  Sequence Gift(int giftAmount);
   void SetSecondTutorial();
   void SetThirdTutorial();
   // Shows the tutorial panel with `text`; the caller freezes the run itself.
   void ShowTutorial(const std::string& text);
+  bool IsTutorialShown() const;
   // End-of-run race counting, then the temporary-car loans.
   void TempCar();
 
@@ -287,22 +321,23 @@ class GameManager : public BehaviourOf<GameManager> {
   void QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float seconds);
   void StartWallTapSteps();  // once a scene; later calls do nothing
   Sequence RunWallTapSteps();
-  void LoadTutorialFlags();  // scene start, step 4
+  void LoadTutorialFlags();  // scene start
 
-  // Steps that the quest, gift and tutorial work fills in; each does nothing harmful until then.
-  void SetUpQuestPanel();                    // scene start, step 12
-  void LoadGiftState();                      // scene start, step 13
-  void BindPrizeButtons();                   // scene start, step 14 (free gift and quest reward)
+  void SetUpQuestPanel();                    // scene start: the quest block of the start screen
+  void LoadGiftState();                      // scene start: gift and loan counters
+  void BindPrizeButtons();                   // scene start: free gift and quest reward buttons
   void OkTutorial(const std::string& text);  // the tutorial panel's OK button
-  void LendOrEndTemporaryCar();              // crash, step 5, after the race is counted
+  void ConfirmTutorialByKey();               // every frame: Enter or Space over a tutorial
+  void WriteQuestProgress();                 // end of a run without a loan
+  void LendOrEndTemporaryCar();              // end of a run, after the race is counted
   bool FillQuestFinishPanel();               // finish panel: true when the car has an active quest
+  void ShowQuestFinishLines();               // finish panel: progress, or the reward button
   bool IsRatePromptDue() const;              // finish panel: the rate prompt is due
   void ShowSecondGiftCountdown();            // finish panel: gift handed out once
   void EndTemporaryCar();                    // RandomLevel with a temporary car
-  void SelectQuest();                        // RandomLevel: the new car's quest
 
-  void ExpireShieldAndOfferButton();  // scene start, step 17
-  void MakeZombieFxPool();            // scene start, step 15
+  void ExpireShieldAndOfferButton();  // scene start: the lent shield's expiry
+  void MakeZombieFxPool();            // scene start: the smashed-zombie effects
   void FadeIntoLevel(int car, bool firstThreeOnly);
   std::string bestScoreKey() const;
 };

@@ -114,7 +114,7 @@ void GameManager::OnRemap(const RefMap& m) {
 void GameManager::OnSceneStart() {
   Store& store = world().store();
 
-  // 1. The main camera.
+  // The main camera.
   if (GameObject* cam = world().findWithTag("MainCamera")) {
     mainCamera = cam->get<Camera>();
     cameraTransform = &cam->transform();
@@ -122,18 +122,18 @@ void GameManager::OnSceneStart() {
   if (!mainCamera) logLine("GameManager: the scene has no main camera");
   if (skyRocksScene) start(GooseCackles());
 
-  // 2. The bonus pop-up's default place.
+  // The bonus pop-up's default place.
   const Vec2 screen = Canvas::screenSize();
   defaultIncScorePanelPosition = {static_cast<float>(static_cast<int>(screen.x) / 2), 310, 0};
 
-  // 3. The connectivity probe.
+  // The connectivity probe.
   start(checkInternetConnection([this](bool connected) { internetConnected = connected; }));
 
-  // 4. Tutorial flags.
+  // Tutorial flags.
   LoadTutorialFlags();
   StartWallTapSteps();  // made now, so that the first zone allocates nothing
 
-  // 5. The touch buttons each cover one half of the screen, the start button all of it.
+  // The touch buttons each cover one half of the screen, the start button all of it.
   const float w = screen.x, h = screen.y;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     Widget* wd = widgetOf(buttons[i]);
@@ -144,7 +144,7 @@ void GameManager::OnSceneStart() {
   }
   if (Widget* sb = widgetOf(startButton)) sb->sizeDelta = {w, h};
 
-  // 6. The car of this run.
+  // The car of this run.
   currentCar = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar)
                                                        : store.getInt(keys::kCurrentCar);
   if (carsSO && (currentCar < 0 || currentCar >= carsSO->size())) {
@@ -152,7 +152,7 @@ void GameManager::OnSceneStart() {
     currentCar = 0;
   }
 
-  // 7. Score and the level's best score.
+  // Score and the level's best score.
   score = 0;
   const std::string best = bestScoreKey();
   if (store.hasKey(best))
@@ -160,10 +160,10 @@ void GameManager::OnSceneStart() {
   else
     store.setInt(best, 0);
 
-  // 8.
+  // Quests handed out in list order so far.
   firstQuests = store.hasKey(keys::kFirstQuests) ? store.getInt(keys::kFirstQuests) : 0;
 
-  // 9. Coins.
+  // Coins.
   if (store.hasKey(keys::kCoins)) {
     coins = store.getInt(keys::kCoins);
   } else {
@@ -172,11 +172,11 @@ void GameManager::OnSceneStart() {
   }
   if (coinText) coinText->text = std::to_string(coins);
 
-  // 10.-11.
+  // Videos watched, and no wall-tap stage yet.
   adsShownCount = store.hasKey(keys::kAdsShownCount) ? store.getInt(keys::kAdsShownCount) : 0;
   isWallTapStage = false;
 
-  // 12.-14. Quests and gifts.
+  // The car's quest, the gift state and the prize buttons.
   SetUpQuestPanel();
   LoadGiftState();
   BindPrizeButtons();
@@ -185,7 +185,7 @@ void GameManager::OnSceneStart() {
     winNewCarButton->onClick.subscribe([this] { RouletteScene(); });
   }
 
-  // 15.-18.
+  // The smashed-zombie effects, the race count, the lent shield, the level's leaderboard.
   if (zombieDeathTemplate) MakeZombieFxPool();
   raceCount = store.hasKey(keys::kRaceCount) ? store.getInt(keys::kRaceCount) : 0;
   ExpireShieldAndOfferButton();
@@ -246,6 +246,7 @@ void GameManager::OnFrame() {
     FinishPanelContent();
   }
   if (isWallTapStage) AdvanceWallTapTimer();
+  ConfirmTutorialByKey();
 }
 
 // ---- pause and resume -------------------------------------------------------------------------
@@ -468,7 +469,7 @@ void GameManager::RandomLevel() {
       world().random().range(0, static_cast<int>(unlockedCars.size())))];
   store.setInt(keys::kCurrentCar, car);
   if (store.getInt(keys::kTemporaryGift) == 1) EndTemporaryCar();
-  SelectQuest();
+  SelectQuest(car);
   FadeIntoLevel(car, true);
 }
 

@@ -1,7 +1,7 @@
 // GameManager, the stages of a run beyond the lifecycle: the wall-tap stage (timer, banner,
-// bonus), the tutorial panel, and the steps that the quest and gift work fills in later.
+// bonus), and the race counting at the end of a run with the gift and loan steps it leads to.
 //
-// Sections: wall-tap stage / tutorials / quests and gifts (seams).
+// Sections: wall-tap stage / race counting / gifts and loans.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -81,10 +81,9 @@ void GameManager::WallTapIn() {
   }
   show(wallTapPanel, true);
   if (wallTapText) {
+    // The banner holds its English text until now; the key chosen from it shows the translation.
     const std::string& t = wallTapText->text;
-    wallTapText->localizeKey.assign(t == kPerfectText    ? "perfect"
-                                    : t == kTryAgainText ? "tryAgain"
-                                                         : "walltapZone");
+    wallTapText->setKey(t == kPerfectText ? "perfect" : t == kTryAgainText ? "tryAgain" : "walltapZone");
   }
   QueueWallTapStep(WallTapStep::Kind::BannerIn, true, 0);
 }
@@ -161,67 +160,14 @@ Sequence GameManager::RunWallTapSteps() {
   }
 }
 
-// ---- tutorials --------------------------------------------------------------------------------
-
-void GameManager::LoadTutorialFlags() {
-  Store& store = world().store();
-  isShownWallTapTutorial = store.getInt(keys::kShownWallTapTutorial) == 1;
-  isShownZombielandTutorial = store.getInt(keys::kShownZombieTutorial) == 1;
-}
-
-void GameManager::ShowTutorial(const std::string& text) {
-  runlink::PauseEngineSound();
-  if (tutorialText) {
-    if (text == firstTutorialText)
-      tutorialText->localizeKey = "tutorial1";
-    else if (text == secondTutorialText)
-      tutorialText->localizeKey = "tutorial2";
-    else if (text == thirdTutorialText)
-      tutorialText->localizeKey = "tutorial3";
-    else if (text == zombieTutorial)
-      tutorialText->localizeKey = "tutorialZombie";
-    else
-      tutorialText->localizeKey.clear();
-    tutorialText->text = text;
-  }
-  show(tutorialPanel, true);
-  show(pauseButton, false);
-  if (okTutorialButton) {
-    okTutorialButton->onClick.clear();
-    okTutorialButton->onClick.subscribe([this, text] { OkTutorial(text); });
-  } else {
-    logLine("GameManager: the tutorial panel has no OK button");
-  }
-}
-
-void GameManager::OkTutorial(const std::string& text) {
-  runlink::PlayButtonSound(gotItTutorialSound);
-  runlink::ResumeEngineSound();
-  world().setTimeScale(1);
-  show(tutorialPanel, false);
-  show(pauseButton, true);
-  if (!isGameStarted) isGameStarted = true;
-  if (text == thirdTutorialText) ShowWallTapTutorial();
-}
-
-void GameManager::SetSecondTutorial() {
-  world().setTimeScale(0);
-  ShowTutorial(secondTutorialText);
-  world().store().setInt(keys::kShown360Tutorial, 1);
-}
-
-void GameManager::SetThirdTutorial() {
-  world().setTimeScale(0);
-  ShowTutorial(thirdTutorialText);
-  world().store().setInt(keys::kShownWallTapTutorial, 1);
-}
-
 // ---- race counting ----------------------------------------------------------------------------
 
 void GameManager::TempCar() {
   // A damaged saved count at the integer limit stays there rather than wrapping negative.
   if (raceCount < std::numeric_limits<int>::max()) ++raceCount;
   world().store().setInt(keys::kRaceCount, raceCount);
+  const int loan = world().store().getInt(keys::kTemporaryGift);
+  if (loan == 0 || loan == 2) WriteQuestProgress();  // an absent key reads as 0
   LendOrEndTemporaryCar();
 }
 
@@ -231,16 +177,16 @@ bool GameManager::IsRatePromptDue() const {
   return rateOpen && raceCount >= 15 && raceCount % 3 == 0 && internetConnected;
 }
 
-// ---- quests and gifts: seams ------------------------------------------------------------------
-// The quest and gift work replaces these bodies. Until then a run has no quest panel, no gift
-// or loan state beyond the saved defaults, and no loans.
+// ---- gifts and loans --------------------------------------------------------------------------
+// A run keeps the saved gift and loan defaults and lends no car.
 
-void GameManager::SetUpQuestPanel() {}
-bool GameManager::FillQuestFinishPanel() { return false; }
-void GameManager::IncreaseQuest(QuestInfo::Type /*type*/) {}
-void GameManager::SelectQuest() {}
 void GameManager::LoadGiftState() {}
-void GameManager::BindPrizeButtons() {}
+void GameManager::BindPrizeButtons() {
+  if (completeQuestRewardButton) {
+    completeQuestRewardButton->onClick.clear();
+    completeQuestRewardButton->onClick.subscribe([this] { QuestReward(questReward); });
+  }
+}
 void GameManager::ShowSecondGiftCountdown() {}
 void GameManager::LendOrEndTemporaryCar() {}
 void GameManager::EndTemporaryCar() {}

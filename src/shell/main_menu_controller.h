@@ -1,7 +1,6 @@
 // The main menu's controller: the hub every screen returns to. On creation it applies the saved
 // graphics quality, runs the saved state's first-launch initialisation, unlocks the starting car
-// and shows the coin balance. Its buttons, the garage screens and starting runs come with the
-// menus.
+// and shows the coin balance.
 #pragma once
 
 #include <cstdint>

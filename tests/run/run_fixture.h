@@ -14,6 +14,7 @@
 #include "engine/world_fixture.h"
 #include "platform/widgets.h"
 #include "run/game_manager.h"
+#include "support/locales.h"
 
 namespace brak::test {
 
@@ -35,6 +36,10 @@ class RunTest : public WorldTest {
       for (const char* menu : {"MainMenu", "Cars", "Settings", "Roulette"})
         scenes.add(menu, [](World& w) { w.create("Menu"); });
       registered_ = true;
+    }
+    if (!locales_ || localesWorld_ != &world()) {
+      locales_ = provideLocales(world(), store);
+      localesWorld_ = &world();
     }
     EXPECT_TRUE(world().loadSceneNow(level));
     frames(1);
@@ -70,6 +75,8 @@ class RunTest : public WorldTest {
 
  private:
   bool registered_ = false;
+  std::unique_ptr<LocaleTable> locales_;
+  World* localesWorld_ = nullptr;
 };
 
 }  // namespace brak::test

@@ -1,0 +1,48 @@
+// The widget builders that every scene's interface is made with, so that a button, a panel or a
+// label looks and behaves alike on every screen. Sizes are virtual-screen pixels.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/math.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+namespace brak::content::ui {
+
+// Sets a widget's anchor (min and max alike), its position from the anchor and its size.
+template <class W>
+W& place(W& w, Vec2 anchor, Vec2 position, Vec2 size) {
+  w.anchorMin = w.anchorMax = anchor;
+  w.anchoredPosition = position;
+  w.sizeDelta = size;
+  return w;
+}
+
+inline constexpr Vec2 kCentre{0.5f, 0.5f};
+inline constexpr Color kButtonColour{0.12f, 0.45f, 0.85f, 0.95f};
+inline constexpr Color kBoxColour{0.16f, 0.2f, 0.3f, 1};
+
+Image& image(World& w, GameObject& parent, std::string name, Color color, bool shown = true);
+// A full-screen panel that takes the pointer, so that nothing under it can be pressed.
+Image& panel(World& w, GameObject& parent, std::string name, Color color, bool shown);
+
+// A label of fixed text (numbers, names), `size` pixels high, in a box of `width` pixels (0: the
+// parent widget's width less a margin, or 700 on the canvas).
+Label& label(World& w, GameObject& parent, std::string name, std::string text, Vec2 anchor, Vec2 position,
+             int size, float width = 0);
+// A label whose text is the key's text in the current language.
+Label& text(World& w, GameObject& parent, std::string name, std::string_view key, Vec2 anchor, Vec2 position,
+            int size, float width = 0);
+
+// A button with a caption from `captionKey` (none when empty).
+Button& button(World& w, GameObject& parent, std::string name, std::string_view captionKey, Vec2 anchor,
+               Vec2 position, Vec2 size, bool shown = true);
+
+template <class F>
+void onClick(Button& b, F f) {
+  b.onClick.subscribe(std::move(f));
+}
+
+}  // namespace brak::content::ui
