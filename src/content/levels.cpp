@@ -77,13 +77,14 @@ struct LevelTraits {
 void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   const Vec2 c = ui::kCentre;
   Image& block = image(w, startPanel.gameObject(), "questPanel", Color{0.08f, 0.1f, 0.16f, 0.9f}, false);
-  place(block, c, {0, -150}, {460, 150});
+  place(block, c, {0, -150}, {520, 150});
   gm.questPanel = &block.gameObject();
   text(w, block.gameObject(), "QuestTitle", "quest", {0.5f, 1}, {0, -26}, 28);
-  gm.localizeCurrentQuestType = &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-70, -12}, 34, 280);
-  gm.questDurationText = &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-70, -52}, 24, 280);
+  gm.localizeCurrentQuestType = &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-85, -12}, 34, 300);
+  gm.questDurationText = &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-85, -52}, 24, 300);
   gm.questDurationText->color = Color{0.75f, 0.8f, 0.9f, 1};
-  gm.questStartScoreText = &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {150, -30}, 44, 140);
+  gm.questStartScoreText = &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {160, -30}, 44, 170);
+  gm.questStartScoreText->minFontSize = 18;
   gm.questStartScoreText->color = Color{1, 0.85f, 0.3f, 1};
 }
 

@@ -146,7 +146,7 @@ TEST_F(QuestRunTest, RewardAddsExactlyItsCoinsEvenWhenTheSceneIsLeftDuringTheCou
       ASSERT_TRUE(world().loadSceneNow("MainMenu"));
       frames(5);
     } else {
-      seconds(1.5f);
+      seconds(2.5f);  // 51 steps of 0.02 real seconds, each at least two frames long
       EXPECT_EQ(gm.coins, 137 + reward);
       EXPECT_EQ(gm.coinText->text, std::to_string(137 + reward));
     }

@@ -775,12 +775,19 @@ struct GlRenderer::Impl {
     return a;
   }
 
+  const TextTexture& fitted(const std::string& font, int px, int floorPx, const std::string& s, int boxW, int boxH) {
+    const TextFit& laid = text.fit(font, px, floorPx, s, boxW, boxH);
+    return text.get(font, laid.pixelSize, laid.lines, 0);
+  }
+
+  // Draws `s` inside `r`: shrunk toward `minFontSize` and wrapped where it would not fit.
   void drawText(const std::string& s, const std::string& font, int fontSize, Color color, Label::Align align,
-                const Rect& r, float scale, int vw, int vh) {
+                const Rect& r, float scale, int vw, int vh, int minFontSize = 0) {
     const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    const int floorPx = minFontSize > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(minFontSize) * scale))) : px;
     const int boxW = std::max(1, static_cast<int>(r.w * scale));
-    const int oneLine = text.measure(font, px, s);
-    const TextTexture& t = text.get(font, px, s, oneLine > boxW && r.w > 0 ? boxW : 0);
+    const int boxH = std::max(1, static_cast<int>(r.h * scale));
+    const TextTexture& t = r.w > 0 && r.h > 0 ? fitted(font, px, floorPx, s, boxW, boxH) : text.get(font, px, s, 0);
     if (!t.texture) return;
     const float tw = static_cast<float>(t.width) / scale, th = static_cast<float>(t.height) / scale;
     float x = r.x + (r.w - tw) * 0.5f;
@@ -850,7 +857,8 @@ struct GlRenderer::Impl {
       c.a *= alpha;
       if (c.a > 0.002f)
         drawText(lab->text, lab->font, motion.moved ? static_cast<int>(static_cast<float>(lab->fontSize) * motion.scale) : lab->fontSize,
-                 c, lab->align, moved(lab->screenRect()), scale, vw, vh);
+                 c, lab->align, moved(lab->screenRect()), scale, vw, vh,
+                 motion.moved ? static_cast<int>(static_cast<float>(lab->fontFloor()) * motion.scale) : lab->fontFloor());
     }
   }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 namespace brak {
@@ -14,6 +15,15 @@ struct TextTexture {
   unsigned texture = 0;
   int width = 0;  // pixels
   int height = 0;
+};
+
+// A text laid out in a box: the size it is drawn at, its lines, and the pixels they cover.
+struct TextFit {
+  int pixelSize = 0;
+  std::string lines;  // the text, with a line break wherever it wraps
+  int width = 0;      // pixels
+  int height = 0;
+  bool fits = false;  // false: even at the floor, wrapped, it is larger than the box
 };
 
 class TextCache {
@@ -28,6 +38,14 @@ class TextCache {
   const TextTexture& get(const std::string& font, int pixelSize, const std::string& text, int wrapWidth);
   // Width in pixels of `text` on one line.
   int measure(const std::string& font, int pixelSize, const std::string& text);
+  // Lays `text` out in a box of boxWidth x boxHeight pixels: at the largest size from
+  // `pixelSize` down to `minPixelSize` at which it fits on one line or, failing that, wrapped
+  // at blanks (and between CJK characters); at the floor it is wrapped whether it fits or not.
+  const TextFit& fit(const std::string& font, int pixelSize, int minPixelSize, const std::string& text,
+                     int boxWidth, int boxHeight);
+  // Whether the font file provides a glyph for every character of `utf8`; false when the file
+  // cannot be opened. `missing` receives the first character it lacks.
+  bool covers(const std::string& fontFile, const std::string& utf8, std::string* missing = nullptr);
   // Releases what was not used in the last `frames` calls of endFrame.
   void endFrame(int frames = 120);
 
@@ -43,6 +61,33 @@ class TextCache {
   };
   std::map<std::tuple<std::string, int, std::string, int>, Entry> entries_;
   std::map<std::pair<std::string, int>, void*> fonts_;
+  struct FitKey {
+    std::string font;
+    int pixelSize, minPixelSize;
+    std::string text;
+    int boxWidth, boxHeight;
+  };
+  struct FitKeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return std::tie(a.pixelSize, a.minPixelSize, a.boxWidth, a.boxHeight, a.font, a.text) <
+             std::tie(b.pixelSize, b.minPixelSize, b.boxWidth, b.boxHeight, b.font, b.text);
+    }
+  };
+  struct FitKeyView {
+    std::string_view font;
+    int pixelSize, minPixelSize;
+    std::string_view text;
+    int boxWidth, boxHeight;
+  };
+  struct FitEntry {
+    TextFit fit;
+    std::uint64_t lastUsed = 0;
+  };
+  std::map<FitKey, FitEntry, FitKeyLess> fits_;
+  // The lines of `text` wrapped at `width` pixels in font `f`.
+  std::string wrap(void* f, const std::string& text, int width, int* lineCount, int* widest);
   std::uint64_t frame_ = 0;
   bool ttfReady_ = false;
   bool ownsTtf_ = false;  // this cache started SDL2_ttf, so it stops it
