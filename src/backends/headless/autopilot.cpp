@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/time.h"
+#include "platform/widgets.h"
 
 namespace brak {
 namespace {
@@ -51,12 +52,15 @@ void Autopilot::drive(World& world) {
     enabled_ = !enabled_;
     if (!enabled_) hold(world, Side::None);
   }
+  showMark(world, enabled_);
   if (!enabled_) return;
 
   // A new scene took the road and the car with the old one; until both are found, look again
   // twice a second.
   const std::uint64_t frame = world.time().frameCount;
   if (!surveyed_ || ((!road_ || !car_) && frame >= surveyedFrame_ + 30)) survey(world);
+
+  confirmTutorial(world);
 
   // A start button on screen is tapped, as a player would.
   if (startTapCooldown_ > 0) --startTapCooldown_;
@@ -221,12 +225,52 @@ void Autopilot::survey(World& world) {
   pickups_.clear();
   wallTaps_.clear();
   committedZone_.reset();
+  okTutorial_.reset();
   world.forEachObject([&](GameObject& o) {
+    if (o.name() == "okTutorialButton") okTutorial_ = Ref<GameObject>(&o);
     for (const char* tag : kAvoided)
       if (o.compareTag(tag)) obstacles_.emplace_back(&o);
     if (worthOf(o) > 0) pickups_.emplace_back(&o);
     if (o.compareTag("Wall Tap Left") || o.compareTag("Wall Tap Right")) wallTaps_.emplace_back(&o);
   });
+}
+
+void Autopilot::confirmTutorial(World& world) {
+  if (!shown(okTutorial_)) {
+    tutorialSince_ = -1;
+    return;
+  }
+  const double now = world.time().realtimeSinceStartup;
+  if (tutorialSince_ < 0) tutorialSince_ = now;
+  if (now - tutorialSince_ >= kTutorialReadSeconds) {
+    world.input().queuePointer({PointerAction::Kind::Click, {}, 2, "okTutorialButton"});
+    tutorialSince_ = -1;
+  }
+}
+
+void Autopilot::showMark(World& world, bool on) {
+  if (!mark_ && !on) return;
+  if (!mark_) {
+    GameObject& root = world.create("AutopilotCanvas");
+    root.add<Canvas>().sortingOrder = 100;
+    world.keepAcrossLoads(root);
+    GameObject& box = world.create("AutopilotMark", &root);
+    Image& back = box.add<Image>();
+    back.color = Color{0, 0, 0, 0.45f};
+    back.anchorMin = back.anchorMax = {0, 0};
+    back.pivot = {0, 0};
+    back.anchoredPosition = {16, 16};
+    back.sizeDelta = {190, 44};
+    GameObject& text = world.create("AutopilotText", &box);
+    Label& label = text.add<Label>();
+    label.fill();
+    label.fontSize = 26;
+    label.color = Color{1, 0.85f, 0.3f, 1};
+    label.text = "Autopilot";
+    label.setKey("autopilot");
+    mark_ = Ref<GameObject>(&root);
+  }
+  if (mark_->activeSelf() != on) mark_->setActive(on);
 }
 
 float Autopilot::pickTarget(float carX, float roadSpeed) {

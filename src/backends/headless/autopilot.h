@@ -8,6 +8,9 @@
 // the way is clear, and takes wall-tap zones: it moves to the wall's side on the approach and
 // drives onto the wall early in the zone, so that the timer fills before the zone ends.
 //
+// A tutorial panel is read for a moment (kTutorialReadSeconds of real time) and confirmed with its
+// OK button. While it drives, a small "Autopilot" mark shows in a corner of the screen.
+//
 // The Autopilot key switches it on and off.
 #pragma once
 
@@ -44,6 +47,7 @@ class Autopilot {
   static constexpr float kWallLastCommit = 30;  // ...unless it is this far in: too late to win
   static constexpr float kWallHoldUntil = 60;   // lets go of the wall side here
   static constexpr float kWallSideLane = 5.5f;  // |x| of the approach lane
+  static constexpr double kTutorialReadSeconds = 1.5;  // real seconds a tutorial stays up
 
   // An obstacle's extent in world x and z.
   struct Span {
@@ -65,6 +69,10 @@ class Autopilot {
   // level's frames, which must not allocate.
   void survey(World& world);
   static bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
+  // Presses a tutorial's OK once it has been up for kTutorialReadSeconds of real time.
+  void confirmTutorial(World& world);
+  // Shows the "Autopilot" mark while it drives, made once and kept across scene loads.
+  void showMark(World& world, bool on);
 
   // The car's sideways step per physics step while a side is held: a third of its start speed.
   float turnSpeed() const { return (rally_ ? 0.9f : 0.5f) / 3; }
@@ -79,7 +87,8 @@ class Autopilot {
   int startTapCooldown_ = 0;
   std::uint64_t surveyedFrame_ = 0;
   bool surveyed_ = false;
-  Ref<GameObject> car_, road_, startButton_, leftButton_, rightButton_;
+  Ref<GameObject> car_, road_, startButton_, leftButton_, rightButton_, okTutorial_, mark_;
+  double tutorialSince_ = -1;  // real seconds since start when the shown tutorial appeared
   std::vector<Ref<GameObject>> obstacles_;  // the scene's obstacles, zombies and snowmen
   std::vector<Ref<GameObject>> pickups_;    // coins, pickups and pillar balls
   std::vector<Ref<GameObject>> wallTaps_;   // wall-tap road segments
