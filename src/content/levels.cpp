@@ -77,7 +77,8 @@ struct LevelTraits {
 void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   const Vec2 c = ui::kCentre;
   Image& block = image(w, startPanel.gameObject(), "questPanel", Color{0.08f, 0.1f, 0.16f, 0.9f}, false);
-  place(block, c, {0, -150}, {520, 150});
+  // Left of the car and above the shield button, so that both stay in sight.
+  place(block, {0, 0.5f}, {290, -80}, {520, 150});
   gm.questPanel = &block.gameObject();
   text(w, block.gameObject(), "QuestTitle", "quest", {0.5f, 1}, {0, -26}, 28);
   gm.localizeCurrentQuestType = &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-85, -12}, 34, 300);
