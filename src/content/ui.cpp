@@ -5,8 +5,8 @@
 namespace brak::content::ui {
 
 namespace {
-constexpr float kMargin = 16;         // between a label's box and its panel's edge
-constexpr float kCanvasWidth = 700;   // a label straight on the canvas
+constexpr float kMargin = 16;          // between a label's box and its panel's edge
+constexpr float kCanvasWidth = 700;    // a label straight on the canvas
 constexpr float kCaptionPadding = 12;  // between a caption and its button's edge
 }  // namespace
 
@@ -54,7 +54,8 @@ Button& button(World& w, GameObject& parent, std::string name, std::string_view 
   place(i, anchor, position, size);
   i.raycastTarget = true;
   if (!captionKey.empty()) {
-    Label& l = text(w, i.gameObject(), name + "Label", captionKey, kCentre, {}, 30, size.x - 2 * kCaptionPadding);
+    Label& l =
+        text(w, i.gameObject(), name + "Label", captionKey, kCentre, {}, 30, size.x - 2 * kCaptionPadding);
     l.sizeDelta.y = size.y - kCaptionPadding;
   }
   return i.gameObject().add<Button>();

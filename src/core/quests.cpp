@@ -57,10 +57,6 @@ const QuestInfo* activeQuest(const std::vector<QuestInfo>& quests, Store& store,
   return &quests[static_cast<std::size_t>(index)];
 }
 
-int questProgress(Store& store, int carIndex, const QuestInfo& quest) {
-  return store.getInt(keys::carQuestCurrent(carIndex, quest.tag));
-}
-
 std::string questSentence(std::string text, int targetAmount) {
   for (char& c : text)
     if (c == '_') c = ' ';

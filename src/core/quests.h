@@ -34,9 +34,6 @@ struct QuestBook {
 // the saved index names a quest of the list; null otherwise (a bad index is logged).
 const QuestInfo* activeQuest(const std::vector<QuestInfo>& quests, Store& store, int carIndex);
 
-// The saved progress of `quest` on car `carIndex`.
-int questProgress(Store& store, int carIndex, const QuestInfo& quest);
-
 // The quest's task sentence from its text in the current language: underscores become blanks
 // and every "AAA" the target amount.
 std::string questSentence(std::string text, int targetAmount);

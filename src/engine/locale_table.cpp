@@ -21,7 +21,8 @@ constexpr std::size_t kEnglishIndex = 1;  // English is the reference file
 
 std::size_t countOf(std::string_view text, std::string_view part) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+    ++n;
   return n;
 }
 
@@ -127,7 +128,8 @@ int LocaleTable::GetPlayerLanguage() {
   if (store_.hasKey(kLocaleKey)) {
     const int stored = store_.getInt(kLocaleKey);
     if (findLanguage(stored)) return stored;
-    logLine("localisation: saved language " + std::to_string(stored) + " is not one of ours; using the system's");
+    logLine("localisation: saved language " + std::to_string(stored) +
+            " is not one of ours; using the system's");
   }
   const Language* system = systemLanguage(env_);
   return system ? system->code : language::kEnglish;

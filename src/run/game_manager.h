@@ -125,12 +125,12 @@ class GameManager : public BehaviourOf<GameManager> {
   // Quests: the list, the start screen's quest block and the finish panel's quest prize.
   const std::vector<QuestInfo>* quests = nullptr;
   GameObject* questPanel = nullptr;
-  Label* questStartScoreText = nullptr;      // progress "/" target
+  Label* questStartScoreText = nullptr;       // progress "/" target
   Label* localizeCurrentQuestType = nullptr;  // what is counted
   Label* questDurationText = nullptr;         // in one run, or in total
   Label* finishQuestScoreText = nullptr;
-  Label* finishQuestType = nullptr;           // the task sentence
-  Label* localizeFinishQuestType = nullptr;   // the same label, through its key
+  Label* finishQuestType = nullptr;          // the task sentence
+  Label* localizeFinishQuestType = nullptr;  // the same label, through its key
   Button* completeQuestRewardButton = nullptr;
   Label* questRewardCoinsText = nullptr;
 
@@ -202,7 +202,7 @@ class GameManager : public BehaviourOf<GameManager> {
   int firstQuests = 0;
   const QuestInfo* currentQuest = nullptr;  // null while the car has no active quest
   int questReward = 0;
-  bool isBeaten = false;     // a one-run quest whose saved progress already reached its target
+  bool isBeaten = false;      // a one-run quest whose saved progress already reached its target
   int currentQuestScore = 0;  // progress of the active quest, this run included
   int giftCount = 0;
   std::int64_t msToSecondGift = 240000;
@@ -332,9 +332,11 @@ class GameManager : public BehaviourOf<GameManager> {
   void LendOrEndTemporaryCar();              // end of a run, after the race is counted
   bool FillQuestFinishPanel();               // finish panel: true when the car has an active quest
   void ShowQuestFinishLines();               // finish panel: progress, or the reward button
-  bool IsRatePromptDue() const;              // finish panel: the rate prompt is due
-  void ShowSecondGiftCountdown();            // finish panel: gift handed out once
-  void EndTemporaryCar();                    // RandomLevel with a temporary car
+  // The car's quest keys, composed once at scene start so that counting a step mid-run builds none.
+  std::string hasQuestKey_, questProgressKey_;
+  bool IsRatePromptDue() const;    // finish panel: the rate prompt is due
+  void ShowSecondGiftCountdown();  // finish panel: gift handed out once
+  void EndTemporaryCar();          // RandomLevel with a temporary car
 
   void ExpireShieldAndOfferButton();  // scene start: the lent shield's expiry
   void MakeZombieFxPool();            // scene start: the smashed-zombie effects

@@ -25,16 +25,23 @@ void show(B* b, bool on) {
   if (b) b->gameObject().setActive(on);
 }
 
-std::string progressText(int progress, int target) { return std::to_string(progress) + "/" + std::to_string(target); }
+std::string progressText(int progress, int target) {
+  return std::to_string(progress) + "/" + std::to_string(target);
+}
 
 // The key of the label naming what a quest counts.
 std::string_view typeKey(QuestInfo::Type type) {
   switch (type) {
-    case QuestInfo::Type::Turn360: return "turn360";
-    case QuestInfo::Type::WallTap: return "walltaps";
-    case QuestInfo::Type::Ball: return "ball";
-    case QuestInfo::Type::Scores: return "score";
-    case QuestInfo::Type::Ads: return "adsCars";
+    case QuestInfo::Type::Turn360:
+      return "turn360";
+    case QuestInfo::Type::WallTap:
+      return "walltaps";
+    case QuestInfo::Type::Ball:
+      return "ball";
+    case QuestInfo::Type::Scores:
+      return "score";
+    case QuestInfo::Type::Ads:
+      return "adsCars";
   }
   return "score";
 }
@@ -42,13 +49,20 @@ std::string_view typeKey(QuestInfo::Type type) {
 // The key of a task sentence; empty for the one sentence that has none.
 std::string_view sentenceKey(QuestText text) {
   switch (text) {
-    case QuestText::Get_AAA_scores: return "getScores";
-    case QuestText::Gain_scores: return {};
-    case QuestText::Make_AAA_walltaps: return "makeWalltaps";
-    case QuestText::Make_AAA_three_sixty_turns: return "make360";
-    case QuestText::Hit_AAA_balls: return "hitBalls";
-    case QuestText::Watch_AAA_Ads: return "watchAds";
-    case QuestText::Watch_an_ad: return "watchAnAd";
+    case QuestText::Get_AAA_scores:
+      return "getScores";
+    case QuestText::Gain_scores:
+      return {};
+    case QuestText::Make_AAA_walltaps:
+      return "makeWalltaps";
+    case QuestText::Make_AAA_three_sixty_turns:
+      return "make360";
+    case QuestText::Hit_AAA_balls:
+      return "hitBalls";
+    case QuestText::Watch_AAA_Ads:
+      return "watchAds";
+    case QuestText::Watch_an_ad:
+      return "watchAnAd";
   }
   return {};
 }
@@ -67,21 +81,24 @@ void GameManager::SelectQuest(int index) {
 }
 
 void GameManager::RandomizeQuest(int carIndex) {
-  QuestBook{quests ? *quests : noQuests(), world().store(), world().random(), firstQuests}.RandomizeQuest(carIndex);
+  QuestBook{quests ? *quests : noQuests(), world().store(), world().random(), firstQuests}.RandomizeQuest(
+      carIndex);
 }
 
 // ---- scene start ------------------------------------------------------------------------------
 
 void GameManager::SetUpQuestPanel() {
   Store& store = world().store();
+  hasQuestKey_ = keys::carHasQuest(currentCar);
   currentQuest = quests ? activeQuest(*quests, store, currentCar) : nullptr;
+  questProgressKey_ = currentQuest ? keys::carQuestCurrent(currentCar, currentQuest->tag) : std::string();
   if (!currentQuest) {
     show(questPanel, false);
     return;
   }
   const QuestInfo& q = *currentQuest;
   show(questPanel, true);
-  currentQuestScore = questProgress(store, currentCar, q);
+  currentQuestScore = store.getInt(questProgressKey_);
   isBeaten = false;
   std::string shown;
   if (q.questDuration == QuestDuration::Sum) {
@@ -97,19 +114,18 @@ void GameManager::SetUpQuestPanel() {
   }
   if (questStartScoreText) questStartScoreText->text = shown;
   if (localizeCurrentQuestType) localizeCurrentQuestType->setKey(typeKey(q.type));
-  if (questDurationText) questDurationText->setKey(q.questDuration == QuestDuration::Sum ? "inTotal" : "inOneRun");
+  if (questDurationText)
+    questDurationText->setKey(q.questDuration == QuestDuration::Sum ? "inTotal" : "inOneRun");
   questReward = q.reward;
 }
 
 // ---- counting ---------------------------------------------------------------------------------
 
-bool GameManager::HasActiveQuest() const {
-  return currentQuest && world().store().getInt(keys::carHasQuest(currentCar)) == 1;
-}
+bool GameManager::HasActiveQuest() const { return currentQuest && world().store().getInt(hasQuestKey_) == 1; }
 
 void GameManager::IncreaseQuest(QuestInfo::Type type) {
   Store& store = world().store();
-  if (store.getInt(keys::carHasQuest(currentCar)) != 1) return;
+  if (store.getInt(hasQuestKey_) != 1) return;
   if (currentQuest && type == currentQuest->type && currentQuestScore < currentQuest->targetAmount)
     ++currentQuestScore;
   if (type == QuestInfo::Type::Turn360) {
@@ -119,7 +135,7 @@ void GameManager::IncreaseQuest(QuestInfo::Type type) {
     runlink::PlayButtonSound(ballHitSound);
   }
   if (currentQuest && currentQuest->type == QuestInfo::Type::Ads) {
-    store.setInt(keys::carQuestCurrent(currentCar, currentQuest->tag), currentQuestScore);
+    store.setInt(questProgressKey_, currentQuestScore);
     ShowQuestFinishLines();
   }
 }
@@ -130,7 +146,7 @@ void GameManager::IncreaseQuest(QuestInfo::Type type) {
 void GameManager::WriteQuestProgress() {
   if (!HasActiveQuest()) return;
   const int progress = isBeaten ? currentQuest->targetAmount : currentQuestScore;
-  world().store().setInt(keys::carQuestCurrent(currentCar, currentQuest->tag), progress);
+  world().store().setInt(questProgressKey_, progress);
 }
 
 // ---- finish panel -----------------------------------------------------------------------------
@@ -142,7 +158,7 @@ bool GameManager::FillQuestFinishPanel() {
   start(LocalizeQuestText());
   if (q.type == QuestInfo::Type::Scores) currentQuestScore += score;
   if (q.questDuration == QuestDuration::Sum || currentQuestScore >= q.targetAmount)
-    world().store().setInt(keys::carQuestCurrent(currentCar, q.tag), currentQuestScore);
+    world().store().setInt(questProgressKey_, currentQuestScore);
   if (isBeaten) currentQuestScore = q.targetAmount;
   ShowQuestFinishLines();
   return true;
@@ -184,7 +200,7 @@ void GameManager::QuestReward(int reward) {
   show(questFinishPanel, false);
   runlink::PlayButtonSound(resultButtonSound);
   Store& store = world().store();
-  store.setInt(keys::carHasQuest(currentCar), 0);
+  store.setInt(hasQuestKey_, 0);
   if (currentQuest) store.setInt(keys::questBeaten(currentQuest->tag), 1);
   start(Gift(reward));
 }
@@ -192,7 +208,8 @@ void GameManager::QuestReward(int reward) {
 Sequence GameManager::Gift(int giftAmount) {
   // The balance is saved before the count-up, so leaving the scene meanwhile loses nothing.
   const long long sum = static_cast<long long>(coins) + giftAmount;
-  const int target = sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
+  const int target =
+      sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
   world().store().setInt(keys::kCoins, target);
   // Each step closes part of what is left, so the count slows as it nears the balance.
   for (float ratio = 0; ratio <= 1; ratio += 0.02f) {

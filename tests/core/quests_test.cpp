@@ -30,7 +30,8 @@ struct QuestBookTest : ::testing::Test {
   MemoryStore store;
   Random random{11};
   int firstQuests = 0;
-  std::vector<QuestInfo> quests = questsFor({{0, 1, 2}, {0, 1}, {0, 1, 2}, {1, 2}, {0, 2}, {0, 1, 2}, {0, 1, 2}});
+  std::vector<QuestInfo> quests =
+      questsFor({{0, 1, 2}, {0, 1}, {0, 1, 2}, {1, 2}, {0, 2}, {0, 1, 2}, {0, 1, 2}});
   QuestBook book() { return QuestBook{quests, store, random, firstQuests}; }
   int setQuest(int car) { return store.getInt(keys::carSetQuest(car)); }
 };

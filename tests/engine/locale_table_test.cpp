@@ -18,7 +18,8 @@ namespace {
 std::vector<std::string> files() {
   std::vector<std::string> out;
   for (const Language& l : kLanguages)
-    out.push_back(R"({"hello": ")" + std::string(l.tag) + R"( hello AAA", "bye": ")" + std::string(l.tag) + R"( bye"})");
+    out.push_back(R"({"hello": ")" + std::string(l.tag) + R"( hello AAA", "bye": ")" + std::string(l.tag) +
+                  R"( bye"})");
   return out;
 }
 
@@ -94,9 +95,10 @@ TEST(SystemLanguage, FollowsTheLocaleEnvironmentLikeGlibc) {
 class LocaleTableTest : public WorldTest {
  protected:
   LocaleTable table(const char* lang) {
-    return LocaleTable(world(), store, *parseLocales(files(), "locales").value, [lang](const char* name) -> const char* {
-      return std::string_view(name) == "LANG" ? lang : nullptr;
-    });
+    return LocaleTable(world(), store, *parseLocales(files(), "locales").value,
+                       [lang](const char* name) -> const char* {
+                         return std::string_view(name) == "LANG" ? lang : nullptr;
+                       });
   }
 };
 
@@ -108,7 +110,7 @@ TEST_F(LocaleTableTest, ThePlayersLanguageIsTheSavedOneElseTheSystemsElseEnglish
   EXPECT_EQ(store.getInt("locale"), language::kRussian);
   EXPECT_EQ(t.GetPlayerLanguage(), language::kRussian);
   EXPECT_EQ(table(nullptr).GetPlayerLanguage(), language::kRussian);  // a later launch
-  store.setInt("locale", 99);  // not one of ours
+  store.setInt("locale", 99);                                         // not one of ours
   EXPECT_EQ(t.GetPlayerLanguage(), language::kKorean);
 }
 

@@ -28,14 +28,25 @@ class QuestScenario : public ::testing::Test {
     auto store = SqliteStore::open(save(), clock);
     f(*store);
   }
-  std::vector<nlohmann::json> run(const std::string& script, int frames, std::vector<std::string> extra = {}) {
+  std::vector<nlohmann::json> run(const std::string& script, int frames,
+                                  std::vector<std::string> extra = {}) {
     {
       std::ofstream in(dir / "input.txt");
       in << script;
     }
-    std::vector<std::string> args = {"--headless", "--save",  save(), "--seed", "5", "--scene", "City",
-                                     "--frames",   std::to_string(frames), "--input", dir / "input.txt",
-                                     "--trace",    dir / "trace.jsonl"};
+    std::vector<std::string> args = {"--headless",
+                                     "--save",
+                                     save(),
+                                     "--seed",
+                                     "5",
+                                     "--scene",
+                                     "City",
+                                     "--frames",
+                                     std::to_string(frames),
+                                     "--input",
+                                     dir / "input.txt",
+                                     "--trace",
+                                     dir / "trace.jsonl"};
     args.insert(args.end(), extra.begin(), extra.end());
     const GameRun r = runGame(dir, args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -74,7 +85,8 @@ TEST_F(QuestScenario, AWatchedVideoMeetsTheQuestAndTheFinishPanelPaysIt) {
   // The crash saved the run's coins; the reward comes on top of them.
   int before = -1;
   for (long i = 0; i < collected; ++i)
-    if (events[static_cast<std::size_t>(i)].rfind("save:Coins=", 0) == 0) before = std::stoi(events[static_cast<std::size_t>(i)].substr(11));
+    if (events[static_cast<std::size_t>(i)].rfind("save:Coins=", 0) == 0)
+      before = std::stoi(events[static_cast<std::size_t>(i)].substr(11));
   ASSERT_GE(before, 0);
   const auto paid = at("save:Coins=" + std::to_string(before + 40));
   EXPECT_LT(beaten, paid);

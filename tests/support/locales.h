@@ -22,9 +22,8 @@ inline const LocaleTexts& gameLocales() {
 // Provides the game's texts in English to `world`; the returned table lives as long as the test.
 // The environment plays no part, so the machine's locale cannot change what a test reads.
 inline std::unique_ptr<LocaleTable> provideLocales(World& world, Store& store) {
-  auto table = std::make_unique<LocaleTable>(world, store, gameLocales(), [](const char*) -> const char* {
-    return nullptr;
-  });
+  auto table = std::make_unique<LocaleTable>(world, store, gameLocales(),
+                                             [](const char*) -> const char* { return nullptr; });
   world.provide<Localisation>(table.get());
   table->ApplyLanguage(language::kEnglish);
   return table;
