@@ -12,8 +12,8 @@
 
 #include "car/car_controller_mobile.h"
 #include "content/sounds.h"
-#include "content/track.h"
 #include "content/ui.h"
+#include "content/track.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/render.h"
@@ -81,13 +81,10 @@ void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   place(block, {0, 0.5f}, {290, -80}, {520, 150});
   gm.questPanel = &block.gameObject();
   text(w, block.gameObject(), "QuestTitle", "quest", {0.5f, 1}, {0, -26}, 28);
-  gm.localizeCurrentQuestType =
-      &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-85, -12}, 34, 300);
-  gm.questDurationText =
-      &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-85, -52}, 24, 300);
+  gm.localizeCurrentQuestType = &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-85, -12}, 34, 300);
+  gm.questDurationText = &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-85, -52}, 24, 300);
   gm.questDurationText->color = Color{0.75f, 0.8f, 0.9f, 1};
-  gm.questStartScoreText =
-      &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {160, -30}, 44, 170);
+  gm.questStartScoreText = &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {160, -30}, 44, 170);
   gm.questStartScoreText->minFontSize = 18;
   gm.questStartScoreText->color = Color{1, 0.85f, 0.3f, 1};
 }
@@ -102,8 +99,7 @@ void buildQuestPrize(World& w, GameManager& gm, Image& prize) {
   gm.localizeFinishQuestType = gm.finishQuestType;
   gm.finishQuestScoreText = &label(w, p, "finishQuestScoreText", "0/0", c, {0, -62}, 44);
   gm.finishQuestScoreText->color = Color{1, 0.85f, 0.3f, 1};
-  gm.completeQuestRewardButton =
-      &button(w, p, "completeQuestRewardButton", "", c, {0, -62}, {280, 70}, false);
+  gm.completeQuestRewardButton = &button(w, p, "completeQuestRewardButton", "", c, {0, -62}, {280, 70}, false);
   GameObject& b = gm.completeQuestRewardButton->gameObject();
   text(w, b, "CollectLabel", "collect", {0, 0.5f}, {80, 0}, 28, 150);
   gm.questRewardCoinsText = &label(w, b, "questRewardCoinsText", "+0", {1, 0.5f}, {-60, 0}, 30, 110);

@@ -42,11 +42,11 @@ class Autopilot {
   static constexpr float kDeadBand = 0.1f;       // no steering this near the target
   static constexpr int kPlanSteps = 40;          // physics steps the steering looks ahead
   // Wall-tap zones, in road units past the zone segment's origin (its start lies 30 before).
-  static constexpr float kWallApproach = -150;         // from here the car keeps to the wall's side
-  static constexpr float kWallCommit = -22;            // from here it drives onto the wall...
-  static constexpr float kWallLastCommit = 30;         // ...unless it is this far in: too late to win
-  static constexpr float kWallHoldUntil = 60;          // lets go of the wall side here
-  static constexpr float kWallSideLane = 5.5f;         // |x| of the approach lane
+  static constexpr float kWallApproach = -150;  // from here the car keeps to the wall's side
+  static constexpr float kWallCommit = -22;     // from here it drives onto the wall...
+  static constexpr float kWallLastCommit = 30;  // ...unless it is this far in: too late to win
+  static constexpr float kWallHoldUntil = 60;   // lets go of the wall side here
+  static constexpr float kWallSideLane = 5.5f;  // |x| of the approach lane
   static constexpr double kTutorialReadSeconds = 1.5;  // real seconds a tutorial stays up
 
   // An obstacle's extent in world x and z.
@@ -88,7 +88,7 @@ class Autopilot {
   std::uint64_t surveyedFrame_ = 0;
   bool surveyed_ = false;
   Ref<GameObject> car_, road_, startButton_, leftButton_, rightButton_, okTutorial_, mark_;
-  double tutorialSince_ = -1;               // real seconds since start when the shown tutorial appeared
+  double tutorialSince_ = -1;  // real seconds since start when the shown tutorial appeared
   std::vector<Ref<GameObject>> obstacles_;  // the scene's obstacles, zombies and snowmen
   std::vector<Ref<GameObject>> pickups_;    // coins, pickups and pillar balls
   std::vector<Ref<GameObject>> wallTaps_;   // wall-tap road segments

@@ -282,18 +282,9 @@ glm::mat4 viewMatrix(const Camera& cam) {
   const glm::vec3 r = g(q * Vec3{1, 0, 0}), u = g(q * Vec3{0, 1, 0}), f = g(q * Vec3{0, 0, 1});
   const glm::vec3 p = g(t.position());
   glm::mat4 v(1.0f);
-  v[0][0] = r.x;
-  v[1][0] = r.y;
-  v[2][0] = r.z;
-  v[3][0] = -glm::dot(r, p);
-  v[0][1] = u.x;
-  v[1][1] = u.y;
-  v[2][1] = u.z;
-  v[3][1] = -glm::dot(u, p);
-  v[0][2] = f.x;
-  v[1][2] = f.y;
-  v[2][2] = f.z;
-  v[3][2] = -glm::dot(f, p);
+  v[0][0] = r.x; v[1][0] = r.y; v[2][0] = r.z; v[3][0] = -glm::dot(r, p);
+  v[0][1] = u.x; v[1][1] = u.y; v[2][1] = u.z; v[3][1] = -glm::dot(u, p);
+  v[0][2] = f.x; v[1][2] = f.y; v[2][2] = f.z; v[3][2] = -glm::dot(f, p);
   return v;
 }
 
@@ -379,32 +370,19 @@ SpriteLook spriteLook(const std::string& sprite) {
   auto has = [&](const char* w) { return s.find(w) != std::string::npos; };
   if (has("circle") || has("dot") || has("coin") || has("ball") || has("round")) l.mode = 2;
   if (has("crack")) l.mode = 5;
-  if (has("pause"))
-    l.glyph = "\u275A\u275A";
-  else if (has("play") || has("start"))
-    l.glyph = "\u25B6";
-  else if (has("star"))
-    l.glyph = "\u2605";
-  else if (has("restart") || has("retry") || has("replay"))
-    l.glyph = "\u27F3";
-  else if (has("home") || has("menu"))
-    l.glyph = "\u2302";
-  else if (has("setting") || has("gear"))
-    l.glyph = "\u2699";
-  else if (has("close") || has("cross"))
-    l.glyph = "\u2715";
-  else if (has("sound") || has("music"))
-    l.glyph = "\u266A";
-  else if (has("arrowleft") || has("arrow_left") || has("left"))
-    l.glyph = "\u25C0";
-  else if (has("arrowright") || has("arrow_right") || has("right"))
-    l.glyph = "\u25B6";
-  else if (has("lock"))
-    l.glyph = "\u2616";
-  else if (has("video") || has("ads"))
-    l.glyph = "\u25B7";
-  else if (has("coin"))
-    l.glyph = "$";
+  if (has("pause")) l.glyph = "\u275A\u275A";
+  else if (has("play") || has("start")) l.glyph = "\u25B6";
+  else if (has("star")) l.glyph = "\u2605";
+  else if (has("restart") || has("retry") || has("replay")) l.glyph = "\u27F3";
+  else if (has("home") || has("menu")) l.glyph = "\u2302";
+  else if (has("setting") || has("gear")) l.glyph = "\u2699";
+  else if (has("close") || has("cross")) l.glyph = "\u2715";
+  else if (has("sound") || has("music")) l.glyph = "\u266A";
+  else if (has("arrowleft") || has("arrow_left") || has("left")) l.glyph = "\u25C0";
+  else if (has("arrowright") || has("arrow_right") || has("right")) l.glyph = "\u25B6";
+  else if (has("lock")) l.glyph = "\u2616";
+  else if (has("video") || has("ads")) l.glyph = "\u25B7";
+  else if (has("coin")) l.glyph = "$";
   return l;
 }
 
@@ -513,8 +491,7 @@ struct GlRenderer::Impl {
 
   // Uniform locations.
   struct {
-    GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogScale, depthRow,
-        lit;
+    GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogScale, depthRow, lit;
   } mu{};
   struct {
     GLint invViewProj, rows, top, horizon, fog, sunDir, sun;
@@ -547,25 +524,19 @@ struct GlRenderer::Impl {
                  scratch.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &m.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(scratch.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.indices.size() * sizeof(std::uint32_t)),
                  scratch.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, pieceCentre)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, pieceCentre)));
     glBindVertexArray(0);
     return m;
   }
@@ -580,16 +551,15 @@ struct GlRenderer::Impl {
       return false;
     }
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    mu = {L(meshProg, "uModel"),    L(meshProg, "uViewProj"), L(meshProg, "uNormalMat"),
-          L(meshProg, "uPaint"),    L(meshProg, "uAnim"),     L(meshProg, "uTime"),
-          L(meshProg, "uSpan"),     L(meshProg, "uSunDir"),   L(meshProg, "uSun"),
-          L(meshProg, "uAmbient"),  L(meshProg, "uFog"),      L(meshProg, "uFogScale"),
-          L(meshProg, "uDepthRow"), L(meshProg, "uLit")};
-    su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"),   L(skyProg, "uTop"), L(skyProg, "uHorizon"),
+    mu = {L(meshProg, "uModel"),  L(meshProg, "uViewProj"), L(meshProg, "uNormalMat"), L(meshProg, "uPaint"),
+          L(meshProg, "uAnim"),   L(meshProg, "uTime"),     L(meshProg, "uSpan"),      L(meshProg, "uSunDir"),
+          L(meshProg, "uSun"),
+          L(meshProg, "uAmbient"), L(meshProg, "uFog"),     L(meshProg, "uFogScale"),  L(meshProg, "uDepthRow"),
+          L(meshProg, "uLit")};
+    su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
           L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
-    uu = {L(uiProg, "uRect"),   L(uiProg, "uViewport"), L(uiProg, "uUv"),
-          L(uiProg, "uColor"),  L(uiProg, "uMode"),     L(uiProg, "uSize"),
-          L(uiProg, "uRadius"), L(uiProg, "uFill"),     L(uiProg, "uTex")};
+    uu = {L(uiProg, "uRect"), L(uiProg, "uViewport"), L(uiProg, "uUv"),     L(uiProg, "uColor"), L(uiProg, "uMode"),
+          L(uiProg, "uSize"), L(uiProg, "uRadius"),   L(uiProg, "uFill"),   L(uiProg, "uTex")};
     glGenVertexArrays(1, &emptyVao);
     return true;
   }
@@ -657,8 +627,7 @@ struct GlRenderer::Impl {
     const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
     const float nearP = std::max(cam.nearClipPlane, 0.01f);
     // Past the end of the fog nothing shows but fog, so the screen cameras stop there.
-    const float farP =
-        std::max(toScreen ? std::min(cam.farClipPlane, look.fogEnd * 1.05f) : cam.farClipPlane, nearP + 1);
+    const float farP = std::max(toScreen ? std::min(cam.farClipPlane, look.fogEnd * 1.05f) : cam.farClipPlane, nearP + 1);
     const glm::mat4 view = viewMatrix(cam);
     const glm::mat4 proj = projection(cam.fieldOfView, aspect, nearP, farP);
     const glm::mat4 vp = proj * view;
@@ -699,8 +668,7 @@ struct GlRenderer::Impl {
     // Solid things near to far, so that the depth test spares the pixels behind them; see-through
     // things far to near, so that they blend in order.
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
-    std::sort(transparent.begin(), transparent.end(),
-              [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
     glUseProgram(meshProg);
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
@@ -807,8 +775,7 @@ struct GlRenderer::Impl {
     return a;
   }
 
-  const TextTexture& fitted(const std::string& font, int px, int floorPx, const std::string& s, int boxW,
-                            int boxH) {
+  const TextTexture& fitted(const std::string& font, int px, int floorPx, const std::string& s, int boxW, int boxH) {
     const TextFit& laid = text.fit(font, px, floorPx, s, boxW, boxH);
     return text.get(font, laid.pixelSize, laid.lines, 0);
   }
@@ -817,13 +784,10 @@ struct GlRenderer::Impl {
   void drawText(const std::string& s, const std::string& font, int fontSize, Color color, Label::Align align,
                 const Rect& r, float scale, int vw, int vh, int minFontSize = 0) {
     const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
-    const int floorPx =
-        minFontSize > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(minFontSize) * scale)))
-                        : px;
+    const int floorPx = minFontSize > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(minFontSize) * scale))) : px;
     const int boxW = std::max(1, static_cast<int>(r.w * scale));
     const int boxH = std::max(1, static_cast<int>(r.h * scale));
-    const TextTexture& t =
-        r.w > 0 && r.h > 0 ? fitted(font, px, floorPx, s, boxW, boxH) : text.get(font, px, s, 0);
+    const TextTexture& t = r.w > 0 && r.h > 0 ? fitted(font, px, floorPx, s, boxW, boxH) : text.get(font, px, s, 0);
     if (!t.texture) return;
     const float tw = static_cast<float>(t.width) / scale, th = static_cast<float>(t.height) / scale;
     float x = r.x + (r.w - tw) * 0.5f;
@@ -852,9 +816,7 @@ struct GlRenderer::Impl {
     if (alpha <= 0.002f) return;
     auto tint = [&](Color c) {
       if (auto* b = o.get<Button>(); b && b->enabled()) {
-        const Color k = !b->isInteractable() ? b->disabledColor
-                        : b->isPressed()     ? b->pressedColor
-                                             : b->normalColor;
+        const Color k = !b->isInteractable() ? b->disabledColor : b->isPressed() ? b->pressedColor : b->normalColor;
         c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
       }
       c.a *= alpha;
@@ -870,11 +832,8 @@ struct GlRenderer::Impl {
           // timers stay square.
           const Vec2 screen = Canvas::screenSize();
           const bool button = o.get<Button>() != nullptr;
-          const bool box =
-              r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && fill >= 1;
-          const float radius = button ? std::min(r.w, r.h) * 0.2f
-                               : box  ? std::min(14.0f, std::min(r.w, r.h) * 0.2f)
-                                      : 0;
+          const bool box = r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && fill >= 1;
+          const float radius = button ? std::min(r.w, r.h) * 0.2f : box ? std::min(14.0f, std::min(r.w, r.h) * 0.2f) : 0;
           uiRect(r, c, radius > 0 ? 1 : 0, radius, fill, scale, vw, vh);
         } else {
           const SpriteLook l = spriteLook(img->sprite);
@@ -897,12 +856,9 @@ struct GlRenderer::Impl {
       Color c = lab->color;
       c.a *= alpha;
       if (c.a > 0.002f)
-        drawText(
-            lab->text, lab->font,
-            motion.moved ? static_cast<int>(static_cast<float>(lab->fontSize) * motion.scale) : lab->fontSize,
-            c, lab->align, moved(lab->screenRect()), scale, vw, vh,
-            motion.moved ? static_cast<int>(static_cast<float>(lab->fontFloor()) * motion.scale)
-                         : lab->fontFloor());
+        drawText(lab->text, lab->font, motion.moved ? static_cast<int>(static_cast<float>(lab->fontSize) * motion.scale) : lab->fontSize,
+                 c, lab->align, moved(lab->screenRect()), scale, vw, vh,
+                 motion.moved ? static_cast<int>(static_cast<float>(lab->fontFloor()) * motion.scale) : lab->fontFloor());
     }
   }
 
@@ -947,8 +903,8 @@ struct GlRenderer::Impl {
     const double now = world.time().realtimeSinceStartup;
     world.forEachObject([&](GameObject& o) {
       if (!o.activeInHierarchy()) return;
-      if (auto* v = o.get<Visual>();
-          v && v->enabled() && v->kind != MeshKind::None && mesh(*v).animation != MeshData::Animation::None)
+      if (auto* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None &&
+                                     mesh(*v).animation != MeshData::Animation::None)
         shownFor(*v, now);
     });
   }
@@ -986,8 +942,7 @@ struct GlRenderer::Impl {
       glDisable(GL_DEPTH_TEST);
       glUseProgram(skyProg);
       // A flat gradient: a camera looking level.
-      const glm::mat4 vp =
-          projection(60, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.3f, 100);
+      const glm::mat4 vp = projection(60, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.3f, 100);
       const glm::mat4 inv = glm::inverse(vp);
       glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
       glUniform2f(su.rows, -1.0f, 1.0f);

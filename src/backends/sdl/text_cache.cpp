@@ -157,8 +157,8 @@ std::string TextCache::wrap(void* font, const std::string& text, int width, int*
   return out;
 }
 
-const TextFit& TextCache::fit(const std::string& font, int pixelSize, int minPixelSize,
-                              const std::string& text, int boxWidth, int boxHeight) {
+const TextFit& TextCache::fit(const std::string& font, int pixelSize, int minPixelSize, const std::string& text,
+                              int boxWidth, int boxHeight) {
   const FitKeyView view{font, pixelSize, minPixelSize, text, boxWidth, boxHeight};
   if (auto it = fits_.find(view); it != fits_.end()) {
     it->second.lastUsed = frame_;
@@ -211,8 +211,7 @@ bool TextCache::covers(const std::string& file, const std::string& utf8, std::st
   return true;
 }
 
-const TextTexture& TextCache::get(const std::string& font, int pixelSize, const std::string& text,
-                                  int wrapWidth) {
+const TextTexture& TextCache::get(const std::string& font, int pixelSize, const std::string& text, int wrapWidth) {
   if (!ttfReady_ || text.empty() || pixelSize <= 0) return empty_;
   pixelSize = std::min(pixelSize, 512);
   const auto key = std::make_tuple(font, pixelSize, text, wrapWidth);
@@ -228,10 +227,9 @@ const TextTexture& TextCache::get(const std::string& font, int pixelSize, const 
   // Text laid out by fit carries its own line breaks, drawn centred line by line.
   const bool lines = text.find('\n') != std::string::npos;
   if (lines) TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
-  SDL_Surface* s =
-      wrapWidth > 0 || lines
-          ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(lines ? 0 : wrapWidth))
-          : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+  SDL_Surface* s = wrapWidth > 0 || lines
+                       ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(lines ? 0 : wrapWidth))
+                       : TTF_RenderUTF8_Blended(f, text.c_str(), white);
   if (!s) return e.tex;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // R, G, B, A bytes
   SDL_FreeSurface(s);
