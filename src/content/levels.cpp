@@ -96,6 +96,7 @@ void buildQuestPrize(World& w, GameManager& gm, Image& prize) {
   // Its key is the sentence of the one quest text that sets none of its own.
   gm.finishQuestType = &text(w, p, "finishQuestType", "gainScores", c, {0, 18}, 28);
   gm.finishQuestType->sizeDelta.y = 80;
+  gm.finishQuestType->setEnabled(false);  // shown once the sentence holds the quest's number
   gm.localizeFinishQuestType = gm.finishQuestType;
   gm.finishQuestScoreText = &label(w, p, "finishQuestScoreText", "0/0", c, {0, -62}, 44);
   gm.finishQuestScoreText->color = Color{1, 0.85f, 0.3f, 1};

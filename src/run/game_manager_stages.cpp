@@ -21,9 +21,6 @@ inline constexpr const char* kWallTapZoneText = "Wall Tap Zone!";
 inline constexpr const char* kPerfectText = "Perfect!";
 inline constexpr const char* kTryAgainText = "Try again later!";
 
-void show(GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
 template <class B>
 void show(B* b, bool on) {
   if (b) b->gameObject().setActive(on);
