@@ -11,6 +11,7 @@
 #include <string>
 
 #include "car/car_controller_mobile.h"
+#include "content/meshes.h"
 #include "content/sounds.h"
 #include "content/ui.h"
 #include "content/track.h"
@@ -33,8 +34,10 @@ using ui::panel;
 using ui::place;
 using ui::text;
 
-// Layer 1 holds what only the confetti camera draws.
+// Layer 1 holds what only the confetti camera draws, layer 2 the lent car's picture.
 constexpr int kConfettiLayer = 1;
+constexpr int kPortraitLayer = 2;
+constexpr int kPortraitWidth = 480, kPortraitHeight = 260;  // pixels
 
 // ---- effect templates -------------------------------------------------------------------------
 
@@ -87,6 +90,61 @@ void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   gm.questStartScoreText = &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {160, -30}, 44, 170);
   gm.questStartScoreText->minFontSize = 18;
   gm.questStartScoreText->color = Color{1, 0.85f, 0.3f, 1};
+}
+
+// A prize's picture and what it pays, above its button.
+void prizeLine(World& w, Image& prize, const char* name, const char* sprite, Color colour, std::string amount) {
+  Image& icon = image(w, prize.gameObject(), std::string(name) + "Icon", colour);
+  icon.sprite = sprite;
+  place(icon, ui::kCentre, {-70, 8}, {64, 64});
+  Label& value = label(w, prize.gameObject(), std::string(name) + "Amount", std::move(amount), ui::kCentre, {45, 8}, 40, 150);
+  value.color = Color{1, 0.88f, 0.3f, 1};
+}
+
+// The video, free-gift, roulette and rate prizes: each a picture, its amount and its button.
+void buildPrizeContents(World& w, GameManager& gm) {
+  const Vec2 c = ui::kCentre;
+  prizeLine(w, *gm.adsPanel, "ads", "video", Color{0.85f, 0.25f, 0.3f, 1}, "+20");
+  gm.adsButton = &button(w, gm.adsPanel->gameObject(), "adsButton", "watch", c, {0, -62}, {220, 64});
+
+  prizeLine(w, *gm.freeGiftPanel, "freeGift", "star", Color{0.95f, 0.7f, 0.2f, 1}, "+100");
+  gm.freeGiftButton = &button(w, gm.freeGiftPanel->gameObject(), "freeGiftButton", "open", c, {0, -62}, {220, 64});
+  gm.freeGiftTimerText = &label(w, gm.freeGiftPanel->gameObject(), "freeGiftTimerText", "0:04:00", c, {0, -74}, 34, 300);
+  text(w, gm.freeGiftTimerText->gameObject(), "NextGiftText", "nextGift", c, {0, 34}, 22, 300);
+  gm.freeGiftTimerText->gameObject().setActive(false);
+
+  prizeLine(w, *gm.winNewCarPanel, "winNewCar", "coin", Color{0.95f, 0.8f, 0.25f, 1}, "100");
+  gm.winNewCarButton = &button(w, gm.winNewCarPanel->gameObject(), "winNewCarButton", "spin", c, {0, -62}, {220, 64});
+
+  prizeLine(w, *gm.RateUsPanel, "rateUs", "star", Color{0.4f, 0.75f, 1, 1}, "5");
+  gm.rateUsButton = &button(w, gm.RateUsPanel->gameObject(), "rateUsButton", "rate", c, {0, -62}, {220, 64});
+}
+
+// The lent car's panel over the finish panel: what it is about, the car's picture and name, and
+// its buttons. The picture comes from a photo stage far from the road.
+void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const Catalogue& catalogue) {
+  const Vec2 c = ui::kCentre;
+  Image& dim = panel(w, canvas, "tempGiftCarPanel", Color{0, 0, 0, 0.6f}, false);
+  gm.tempGiftCarPanel = &dim.gameObject();
+  Image& box = image(w, dim.gameObject(), "tempGiftCarBox", Color{0.1f, 0.13f, 0.22f, 0.97f});
+  place(box, c, {0, 0}, {720, 640});
+  gm.tempGiftCarTitle = &text(w, box.gameObject(), "tempGiftCarTitle", "tempCarOffer", {0.5f, 1}, {0, -45}, 36);
+  GameObject& picture = w.create("tempGiftCarImage", &box.gameObject());
+  RawImage& raw = picture.add<RawImage>();
+  place(raw, c, {0, 60}, {static_cast<float>(kPortraitWidth), static_cast<float>(kPortraitHeight)});
+  raw.texture = "TempGiftCarTexture";
+  gm.tempGiftCarImage = &raw;
+  gm.tempGiftCarText = &label(w, box.gameObject(), "tempGiftCarText", "", c, {0, -110}, 40);
+  gm.tempGiftCarText->color = Color{0.8f, 0.55f, 1, 1};  // the epic group's colour
+  gm.okGiftCarButton = &button(w, box.gameObject(), "okGiftCarButton", "tryNow", c, {0, -190}, {300, 80});
+  gm.localizeOkGiftCarText = gm.okGiftCarButton->gameObject().childAt(0).get<Label>();
+  gm.laterButton = &button(w, box.gameObject(), "laterButton", "later", c, {0, -270}, {220, 56}, false);
+  gm.laterButton->gameObject().get<Image>()->color = Color{0.3f, 0.34f, 0.45f, 1};
+
+  const CarPortraits portraits =
+      buildCarPortraits(w, catalogue, raw.texture, kPortraitWidth, kPortraitHeight, kPortraitLayer, {0, -400, 0});
+  gm.tempGiftCarStage = portraits.stage;
+  gm.tempGiftCarSprites = portraits.models;
 }
 
 // The finish panel's quest prize: the task sentence, then the progress or the reward button.
@@ -230,8 +288,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.freeGiftPanel = prize("freeGiftPanel", "freeGift");
     gm.winNewCarPanel = prize("winNewCarPanel", "winNewCar");
     gm.RateUsPanel = prize("RateUsPanel", "rateUs");
-    gm.winNewCarButton =
-        &button(w, gm.winNewCarPanel->gameObject(), "winNewCarButton", "spin", c, {0, -50}, {200, 70});
+    buildPrizeContents(w, gm);
 
     Button& restart = button(w, f, "RestartLevel", "restart", {0.5f, 0}, {-300, 90}, {260, 90});
     onClick(restart, [&gm] { gm.RestartLevel(); });
@@ -275,6 +332,8 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.tutorialKeysText->gameObject().setActive(false);
     gm.okTutorialButton = &button(w, box.gameObject(), "okTutorialButton", "ok", c, {0, -125}, {240, 90});
   }
+
+  buildTempGiftCarPanel(w, gm, canvasObject, *gm.carsSO);
 
   // Over everything while a scene loads in the background.
   gm.loadingPanel = &panel(w, canvasObject, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();

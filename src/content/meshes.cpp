@@ -1480,6 +1480,54 @@ void attachVisuals(TemplateLibrary& templates, const GameData& data) {
   for (const char* coin : {"coin", "pickup/coin"}) dress(templateRoot(templates, coin), MeshKind::Coin);
 }
 
+GameObject& buildCarModel(World& w, GameObject& parent, const Catalogue& cat, int index, int layer) {
+  GameObject& model = w.create("Car", &parent);
+  Visual& body = model.add<Visual>();
+  body.kind = MeshKind::Car;
+  body.variant = index;
+  body.color = paintOf(cat, index);
+  body.layer = layer;
+  for (int i = 0; i < 4; ++i) {
+    GameObject& wheel = w.create("Wheel", &model);
+    wheel.transform().setLocalPosition(carWheelPosition(index, i));
+    Visual& v = wheel.add<Visual>();
+    v.kind = MeshKind::Wheel;
+    v.variant = index;
+    v.layer = layer;
+  }
+  return model;
+}
+
+CarPortraits buildCarPortraits(World& w, const Catalogue& cat, const std::string& texture, int width, int height,
+                               int layer, Vec3 at) {
+  CarPortraits out;
+  GameObject& stage = w.create("CarPortraits");
+  stage.transform().setPosition(at);
+  for (int i = 0; i < cat.size(); ++i) {
+    GameObject& model = buildCarModel(w, stage, cat, i, layer);
+    model.setActive(false);
+    out.models.push_back(&model);
+  }
+  // Three-quarters from the front, a little above, as the showroom sees the car.
+  GameObject& cam = w.create("CarPortraitCamera", &stage);
+  const Vec3 eye{4.4f, 2.2f, -7.2f}, target{0, 0.7f, 0.2f};
+  const Vec3 d = target - eye;
+  cam.transform().setLocalPosition(eye);
+  cam.transform().setLocalEulerAngles(
+      {-std::asin(d.y / d.length()) * 180.0f / kPi, std::atan2(d.x, d.z) * 180.0f / kPi, 0});
+  Camera& camera = cam.add<Camera>();
+  camera.fieldOfView = 40;
+  camera.depth = 2;
+  camera.backgroundColor = Color{0.12f, 0.16f, 0.26f, 1};
+  camera.targetTexture = texture;
+  camera.targetWidth = width;
+  camera.targetHeight = height;
+  cam.add<CameraLayers>().mask = 1u << layer;
+  stage.setActive(false);
+  out.stage = &stage;
+  return out;
+}
+
 void buildMenuBackdrop(World& w, const GameData& data) {
   const Catalogue& cat = data.catalogue;
   if (cat.size() == 0) return;
@@ -1509,8 +1557,7 @@ void buildMenuBackdrop(World& w, const GameData& data) {
   place("Marking", MeshKind::RoadMarking, theme, {0, 0.01f, 95}, {0.3f, 1, 230});
   place("LeftBorder", MeshKind::RoadBorder, theme, {13.4f, 0, 95}, {3, 3, 230});
   place("RightBorder", MeshKind::RoadBorder, theme, {-12.75f, 0, 95}, {3, 3, 230});
-  place("Car", MeshKind::Car, index, {0, 0, 0}).color = paintOf(cat, index);
-  for (int i = 0; i < 4; ++i) place("Wheel", MeshKind::Wheel, index, carWheelPosition(index, i));
+  buildCarModel(w, root, cat, index);
   place("Cone", MeshKind::Cone, 0, {-3.2f, 0, 3});
   place("Cone", MeshKind::Cone, 0, {3.4f, 0, 6});
 

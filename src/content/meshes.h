@@ -49,6 +49,20 @@ Vec3 carWheelPosition(int carIndex, int wheel);
 
 // ---- visuals on templates
 
+// A still model of car `index` (body in its paint and four wheels) under `parent`, drawn on
+// `layer`: only Visuals, nothing in it runs.
+GameObject& buildCarModel(World& world, GameObject& parent, const Catalogue& catalogue, int index, int layer = 0);
+
+// A photo stage for car pictures at `at`: every car's still model, hidden, before a camera that
+// draws only `layer` into the render texture `texture` of width x height pixels. The stage starts
+// hidden; its owner shows it with the one model it wants.
+struct CarPortraits {
+  GameObject* stage = nullptr;
+  std::vector<GameObject*> models;  // by car index
+};
+CarPortraits buildCarPortraits(World& world, const Catalogue& catalogue, const std::string& texture, int width,
+                               int height, int layer, Vec3 at);
+
 // The showroom behind the main menu: the current car on a stretch of its own road, seen from
 // in front, with its own camera. Only Visuals and a camera: nothing in it runs.
 void buildMenuBackdrop(World& world, const GameData& data);

@@ -23,6 +23,15 @@ std::int32_t saturated(std::int64_t v) {
 
 }  // namespace
 
+bool endTemporaryGiftLoan(Store& store) {
+  if (store.getInt(keys::kTemporaryGift) != 1) return false;
+  store.setInt(keys::kTemporaryGift, 0);
+  const bool allShown = store.hasKey(keys::kAllTempCarShown) && store.getInt(keys::kAllTempCarShown) == 1;
+  const std::int64_t gap = allShown ? kTempGiftGapAllShown : kTempGiftGap;
+  store.setInt(keys::kTemporaryGiftRaceCount, saturated(store.getInt(keys::kRaceCount) + gap));
+  return true;
+}
+
 void runFirstLaunchInit(Store& store, const Catalogue& catalogue) {
   const std::vector<LevelSettings>& cars = catalogue.cars;
 
@@ -53,12 +62,7 @@ void runFirstLaunchInit(Store& store, const Catalogue& catalogue) {
 
   // A temporary gift car still lent means the player left a run for the menu: end the loan.
   if (!store.hasKey(keys::kTemporaryGift)) store.setInt(keys::kTemporaryGift, 0);
-  if (store.getInt(keys::kTemporaryGift) == 1) {
-    store.setInt(keys::kTemporaryGift, 0);
-    const bool allShown = store.hasKey(keys::kAllTempCarShown) && store.getInt(keys::kAllTempCarShown) == 1;
-    const std::int64_t gap = allShown ? kTempGiftGapAllShown : kTempGiftGap;
-    store.setInt(keys::kTemporaryGiftRaceCount, saturated(store.getInt(keys::kRaceCount) + gap));
-  }
+  endTemporaryGiftLoan(store);
 
   // The count of quests handed out in list order starts at 0; an existing count is kept.
   if (!store.hasKey(keys::kFirstQuests)) store.setInt(keys::kFirstQuests, 0);

@@ -18,6 +18,11 @@ namespace brak {
 // leaving a run, and makes sure "TemporaryGift" and "FirstQuests" exist. Writes happen in that order.
 void runFirstLaunchInit(Store& store, const Catalogue& catalogue);
 
+// Ends a running loan ("TemporaryGift" 1) as every screen does that leaves it behind: writes
+// "TemporaryGift" 0 and schedules the next loan 6 races on, or 18 once every epic car has been
+// lent ("AllTempCarShown" 1). Returns false, writing nothing, when no loan runs.
+bool endTemporaryGiftLoan(Store& store);
+
 // The first-start reset (wrapped by the FirstLaunchScript behaviour): resets coins, tutorials,
 // gifts, unlocks of cars 1 to carsLength - 1, best scores and the quest progress of every car of
 // `cars` on every quest of `quests`, then saves the store. It leaves the roulette keys,

@@ -10,7 +10,8 @@
 //   game_manager_score.cpp      points, coins, counters, bonus pop-up, best score, leaderboard
 //   game_manager_powerups.cpp   shield, obstacle hiding, zombie clearing and effects, cackles,
 //                               run events
-//   game_manager_stages.cpp     the wall-tap stage, race counting, and the gift and loan steps
+//   game_manager_stages.cpp     the wall-tap stage and the race counting at the end of a run
+//   game_manager_gifts.cpp      free gifts, the video and rate prizes, lent cars
 //   game_manager_quests.cpp     the car's quest: start-screen block, counting, finish-panel prize,
 //                               collecting the reward
 //   game_manager_tutorials.cpp  the four one-time tutorials and their panel
@@ -134,6 +135,20 @@ class GameManager : public BehaviourOf<GameManager> {
   Button* completeQuestRewardButton = nullptr;
   Label* questRewardCoinsText = nullptr;
 
+  // Gifts, lent cars and the finish panel's prizes.
+  Label* tempGiftCarText = nullptr;         // the lent car's name
+  Label* tempGiftCarTitle = nullptr;        // what the panel is about: an offer or the loan's end
+  Button* okGiftCarButton = nullptr;
+  Label* localizeOkGiftCarText = nullptr;   // the confirm button's caption
+  Button* laterButton = nullptr;
+  RawImage* tempGiftCarImage = nullptr;     // shows the lent car's picture
+  std::vector<GameObject*> tempGiftCarSprites;  // by car index: the picture (a still model)
+  GameObject* tempGiftCarStage = nullptr;   // the camera that takes the picture
+  Button* freeGiftButton = nullptr;
+  Label* freeGiftTimerText = nullptr;
+  Button* adsButton = nullptr;     // the video button of adsPanel
+  Button* rateUsButton = nullptr;  // the rate button of RateUsPanel
+
   // Tutorial panel.
   GameObject* tutorialPanel = nullptr;
   Label* tutorialText = nullptr;
@@ -205,7 +220,10 @@ class GameManager : public BehaviourOf<GameManager> {
   bool isBeaten = false;      // a one-run quest whose saved progress already reached its target
   int currentQuestScore = 0;  // progress of the active quest, this run included
   int giftCount = 0;
+  std::uint64_t firstGiftTime = 0;     // local time of the first free gift, in ticks
   std::int64_t msToSecondGift = 240000;
+  float secondsLeft = 0;               // until the second free gift
+  std::string timerString;
   std::vector<int> epicPossibleCount;
 
   // --- Moments --------------------------------------------------------------------------------
@@ -295,6 +313,18 @@ class GameManager : public BehaviourOf<GameManager> {
   Sequence LocalizeQuestText();
   // Adds `giftAmount` coins at once and counts the display up to the new balance.
   Sequence Gift(int giftAmount);
+  // The free gift: as Gift, counted in "Gift Count"; the very first one leads to the roulette.
+  void FreeGift(int giftAmount, bool firstLaunchGift);
+  Sequence Gift(int giftAmount, bool firstLaunchGift);
+  // The countdown to the second free gift, every 0.02 real seconds until it is due.
+  Sequence RewardTimer();
+  float UpdateTimer();  // seconds until the second free gift
+  void ShowAds();
+  void HandleShowResult();
+  void RateUs();
+  void TempGiftCar();
+  void EndGiftCar();
+  void ShowTempGiftPanel(const std::string& tutorialText);
   void SetSecondTutorial();
   void SetThirdTutorial();
   // Shows the tutorial panel with `text`; the caller freezes the run itself.
@@ -337,6 +367,8 @@ class GameManager : public BehaviourOf<GameManager> {
   bool IsRatePromptDue() const;    // finish panel: the rate prompt is due
   void ShowSecondGiftCountdown();  // finish panel: gift handed out once
   void EndTemporaryCar();          // RandomLevel with a temporary car
+  void ShowTempCarPicture(int car);  // the lent car's picture on its panel
+  void HideTempGiftPanel();
 
   void ExpireShieldAndOfferButton();  // scene start: the lent shield's expiry
   void MakeZombieFxPool();            // scene start: the smashed-zombie effects

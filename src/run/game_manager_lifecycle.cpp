@@ -87,7 +87,20 @@ void GameManager::OnRemap(const RefMap& m) {
   m(player);
   m(tutorialPanel);
   m(tutorialText);
+  m(localizeTutorial);
+  m(tutorialKeysText);
   m(okTutorialButton);
+  m(questPanel);
+  m(tempGiftCarStage);
+  m(tempGiftCarImage);
+  for (GameObject*& o : tempGiftCarSprites) m(o);
+  for (Label** l : {&questStartScoreText, &localizeCurrentQuestType, &questDurationText, &finishQuestScoreText,
+                    &finishQuestType, &localizeFinishQuestType, &questRewardCoinsText, &tempGiftCarText,
+                    &tempGiftCarTitle, &localizeOkGiftCarText, &freeGiftTimerText})
+    m(*l);
+  for (Button** b : {&completeQuestRewardButton, &okGiftCarButton, &laterButton, &freeGiftButton, &adsButton,
+                     &rateUsButton})
+    m(*b);
   for (Button*& b : buttons) m(b);
   for (Button*& b : finishButtons) m(b);
   for (Button** b :
@@ -242,7 +255,7 @@ void GameManager::OnFrame() {
   const bool escape = in.getKeyDown(Key::Escape);
   if (isPaused && escape) ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
   if (escape && tempGiftCarPanel && tempGiftCarPanel->activeSelf()) {
-    tempGiftCarPanel->setActive(false);
+    HideTempGiftPanel();
     FinishPanelContent();
   }
   if (isWallTapStage) AdvanceWallTapTimer();
@@ -445,7 +458,7 @@ void GameManager::FadeIntoLevel(int car, bool firstThreeOnly) {
   const int n = static_cast<int>(rec.level.size());
   int index = 0;
   if (n != 1) index = world().random().range(0, firstThreeOnly ? (n < 3 ? n : 3) : n);
-  runlink::FadeIntoLevel(world(), rec.fadePanel, levelName(rec.level[static_cast<std::size_t>(index)]), 1);
+  runlink::FadeIntoLevel(world(), rec.fadePanel, levelName(rec.level[static_cast<std::size_t>(index)]));
 }
 
 void GameManager::RestartLevel() {

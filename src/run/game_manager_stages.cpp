@@ -1,7 +1,7 @@
 // GameManager, the stages of a run beyond the lifecycle: the wall-tap stage (timer, banner,
-// bonus), and the race counting at the end of a run with the gift and loan steps it leads to.
+// bonus), and the race counting at the end of a run.
 //
-// Sections: wall-tap stage / race counting / gifts and loans.
+// Sections: wall-tap stage / race counting.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -173,19 +173,5 @@ bool GameManager::IsRatePromptDue() const {
   const bool rateOpen = !store.hasKey(keys::kRate) || store.getInt(keys::kRate) == 9;
   return rateOpen && raceCount >= 15 && raceCount % 3 == 0 && internetConnected;
 }
-
-// ---- gifts and loans --------------------------------------------------------------------------
-// A run keeps the saved gift and loan defaults and lends no car.
-
-void GameManager::LoadGiftState() {}
-void GameManager::BindPrizeButtons() {
-  if (completeQuestRewardButton) {
-    completeQuestRewardButton->onClick.clear();
-    completeQuestRewardButton->onClick.subscribe([this] { QuestReward(questReward); });
-  }
-}
-void GameManager::ShowSecondGiftCountdown() {}
-void GameManager::LendOrEndTemporaryCar() {}
-void GameManager::EndTemporaryCar() {}
 
 }  // namespace brak

@@ -46,14 +46,18 @@ void PlayGooseCackle() {
   if (auto* s = sound()) s->PlayGooseCackle();
 }
 
-void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName, float /*time*/) {
-  // The scene-change table holds the fade time of a restart (1 s).
+void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName, bool lentCar) {
+  // The scene-change table holds the fade times.
   if (auto* fader = SceneFader::instance.get()) fader->SetUpAnimator(fadePanel);
-  ChangeScene(world, SceneChange::LevelRestart, levelName);
+  ChangeScene(world, lentCar ? SceneChange::LevelTempCarAccepted : SceneChange::LevelRestart, levelName);
 }
 
 void AddInsertScreenAds(std::string_view name) {
   if (auto* bridge = AdsManagerInfo::Instance.get()) bridge->AddInsertScreenAds([] {}, std::string(name));
+}
+
+void PlayAdsVideo(std::function<void()> onWatched) {
+  if (auto* bridge = AdsManagerInfo::Instance.get()) bridge->PlayAdsVideo(std::move(onWatched));
 }
 
 Sequence ProbeInternet(World& world, bool& result, bool& done) {

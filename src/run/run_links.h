@@ -4,6 +4,7 @@
 // the service being absent (a test world, a scene entered without the boot scene).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,15 @@ void PlayExhaustSound();
 void PlayGooseCackle();
 
 // Scene fader: hands it a car's fade panel template, then fades out, loads `levelName` and fades
-// back in. Without a fader the level is loaded at once.
-void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName, float time);
+// back in (a restart takes 1 s, an accepted lent car 2 s). Without a fader the level is loaded
+// at once.
+void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName, bool lentCar = false);
 
 // Publisher bridge: asks the native layer for an interstitial named `name`; its completion does
 // nothing for the run.
 void AddInsertScreenAds(std::string_view name);
+// Asks for a rewarded video; `onWatched` runs only when it was watched to the end.
+void PlayAdsVideo(std::function<void()> onWatched);
 
 // Connectivity probe: true when the probe address answered without an error; false with no web
 // service, offline, or on any failure. Runs across frames.
