@@ -33,6 +33,15 @@ void addRunSection(TraceWriter& trace) {
     } else {
       run["quest"] = nullptr;
     }
+    // The free gifts handed out, and the seconds to the second one while its countdown runs.
+    nlohmann::ordered_json gift;
+    gift["count"] = gm->giftCount;
+    gift["secondsLeft"] = gm->secondsLeft;
+    run["gift"] = std::move(gift);
+    nlohmann::ordered_json loan;
+    loan["state"] = gm->loanState();
+    loan["car"] = gm->loanState() == 1 ? nlohmann::ordered_json(gm->lentCar()) : nlohmann::ordered_json(nullptr);
+    run["loan"] = std::move(loan);
     line["run"] = std::move(run);
   });
 }

@@ -303,6 +303,10 @@ class GameManager : public BehaviourOf<GameManager> {
   // Makes car `index`'s quest the current one, giving it a new one when it holds none.
   void SelectQuest(int index);
   void RandomizeQuest(int carIndex);
+  // The saved loan state ("TemporaryGift": 0 none, 1 a car is lent, 3 no more loans) and the
+  // lent car ("TempCar").
+  int loanState() const;
+  int lentCar() const;
   // The car of this run holds a quest whose reward is not yet collected.
   bool HasActiveQuest() const;
   // Counts one step of `type` for the active quest (and plays the step's sound).

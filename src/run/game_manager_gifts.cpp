@@ -329,6 +329,9 @@ void GameManager::EndGiftCar() {
   }
 }
 
+int GameManager::loanState() const { return world().store().getInt(keys::kTemporaryGift); }
+int GameManager::lentCar() const { return world().store().getInt(keys::kTempCar); }
+
 // RandomLevel leaves a loan behind as every menu does.
 void GameManager::EndTemporaryCar() { endTemporaryGiftLoan(world().store()); }
 
