@@ -127,18 +127,18 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   Image& dim = panel(w, canvas, "tempGiftCarPanel", Color{0, 0, 0, 0.6f}, false);
   gm.tempGiftCarPanel = &dim.gameObject();
   Image& box = image(w, dim.gameObject(), "tempGiftCarBox", Color{0.1f, 0.13f, 0.22f, 0.97f});
-  place(box, c, {0, 0}, {720, 640});
+  place(box, c, {0, 0}, {720, 580});
   gm.tempGiftCarTitle = &text(w, box.gameObject(), "tempGiftCarTitle", "tempCarOffer", {0.5f, 1}, {0, -45}, 36);
   GameObject& picture = w.create("tempGiftCarImage", &box.gameObject());
   RawImage& raw = picture.add<RawImage>();
-  place(raw, c, {0, 60}, {static_cast<float>(kPortraitWidth), static_cast<float>(kPortraitHeight)});
+  place(raw, c, {0, 55}, {static_cast<float>(kPortraitWidth), static_cast<float>(kPortraitHeight)});
   raw.texture = "TempGiftCarTexture";
   gm.tempGiftCarImage = &raw;
-  gm.tempGiftCarText = &label(w, box.gameObject(), "tempGiftCarText", "", c, {0, -110}, 40);
+  gm.tempGiftCarText = &label(w, box.gameObject(), "tempGiftCarText", "", c, {0, -115}, 40);
   gm.tempGiftCarText->color = Color{0.8f, 0.55f, 1, 1};  // the epic group's colour
-  gm.okGiftCarButton = &button(w, box.gameObject(), "okGiftCarButton", "tryNow", c, {0, -190}, {300, 80});
+  gm.okGiftCarButton = &button(w, box.gameObject(), "okGiftCarButton", "tryNow", c, {0, -185}, {300, 76});
   gm.localizeOkGiftCarText = gm.okGiftCarButton->gameObject().childAt(0).get<Label>();
-  gm.laterButton = &button(w, box.gameObject(), "laterButton", "later", c, {0, -270}, {220, 56}, false);
+  gm.laterButton = &button(w, box.gameObject(), "laterButton", "later", c, {0, -250}, {220, 50}, false);
   gm.laterButton->gameObject().get<Image>()->color = Color{0.3f, 0.34f, 0.45f, 1};
 
   const CarPortraits portraits =

@@ -1510,13 +1510,13 @@ CarPortraits buildCarPortraits(World& w, const Catalogue& cat, const std::string
   }
   // Three-quarters from the front, a little above, as the showroom sees the car.
   GameObject& cam = w.create("CarPortraitCamera", &stage);
-  const Vec3 eye{4.4f, 2.2f, -7.2f}, target{0, 0.7f, 0.2f};
+  const Vec3 eye{3.6f, 1.8f, -5.6f}, target{0, 0.6f, 0.2f};
   const Vec3 d = target - eye;
   cam.transform().setLocalPosition(eye);
   cam.transform().setLocalEulerAngles(
       {-std::asin(d.y / d.length()) * 180.0f / kPi, std::atan2(d.x, d.z) * 180.0f / kPi, 0});
   Camera& camera = cam.add<Camera>();
-  camera.fieldOfView = 40;
+  camera.fieldOfView = 36;
   camera.depth = 2;
   camera.backgroundColor = Color{0.12f, 0.16f, 0.26f, 1};
   camera.targetTexture = texture;
