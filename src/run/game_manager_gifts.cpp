@@ -3,6 +3,7 @@
 //
 // Sections: scene start / free gifts / video and rate prizes / lent cars.
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -15,21 +16,17 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
+#include "run/shown.h"
 #include "run/run_links.h"
 #include "run/time_scale_independent_wait.h"
 #include "shell/scene_fader.h"
 
 namespace brak {
 
+using runui::show;
+
 namespace {
 
-void show(GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
-template <class B>
-void show(B* b, bool on) {
-  if (b) b->gameObject().setActive(on);
-}
 
 constexpr int kFreeGiftCoins = 100;
 constexpr int kVideoCoins = 20;
@@ -43,7 +40,12 @@ bool parseTicks(const std::string& text, std::uint64_t& out) {
   return ec == std::errc() && ptr == end;
 }
 
-std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+// Hours as many digits as needed, then two-digit minutes and seconds: "0:03:59".
+std::string clockText(int hours, int minutes, int seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d:%02d", hours, minutes, seconds);
+  return buf;
+}
 
 }  // namespace
 
@@ -151,7 +153,7 @@ Sequence GameManager::RewardTimer() {
     const int total = static_cast<int>(secondsLeft);
     const int hours = total / 3600;
     const int rest = total - hours * 3600;
-    timerString = std::to_string(hours) + ":" + twoDigits(rest / 60) + ":" + twoDigits(rest % 60);
+    timerString = clockText(hours, rest / 60, rest % 60);
     if (freeGiftTimerText) freeGiftTimerText->text = timerString;
     co_await TimeScaleIndependentWait::WaitForRealSeconds(0.02f);
   }

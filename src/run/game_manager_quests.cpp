@@ -10,20 +10,16 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
+#include "run/shown.h"
 #include "run/run_links.h"
 #include "run/time_scale_independent_wait.h"
 
 namespace brak {
 
+using runui::show;
+
 namespace {
 
-void show(GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
-template <class B>
-void show(B* b, bool on) {
-  if (b) b->gameObject().setActive(on);
-}
 
 std::string progressText(int progress, int target) {
   return std::to_string(progress) + "/" + std::to_string(target);

@@ -12,19 +12,18 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
+#include "run/shown.h"
 #include "run/run_links.h"
 
 namespace brak {
+
+using runui::show;
 
 namespace {
 inline constexpr const char* kWallTapZoneText = "Wall Tap Zone!";
 inline constexpr const char* kPerfectText = "Perfect!";
 inline constexpr const char* kTryAgainText = "Try again later!";
 
-template <class B>
-void show(B* b, bool on) {
-  if (b) b->gameObject().setActive(on);
-}
 }  // namespace
 
 // ---- wall-tap stage ---------------------------------------------------------------------------

@@ -11,21 +11,12 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
+#include "run/shown.h"
 #include "run/run_links.h"
 
 namespace brak {
 
-namespace {
-
-template <class B>
-void show(B* b, bool on) {
-  if (b) b->gameObject().setActive(on);
-}
-void show(GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
-
-}  // namespace
+using runui::show;
 
 // ---- flags ------------------------------------------------------------------------------------
 

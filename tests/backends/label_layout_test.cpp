@@ -14,15 +14,10 @@
 #include "engine/world_fixture.h"
 #include "platform/widgets.h"
 #include "support/locales.h"
+#include "support/game_data.h"
 
 namespace brak::test {
 namespace {
-
-const GameData& gameData() {
-  static const auto loaded = loadGameData(BRAKKALOR_DATA);
-  EXPECT_TRUE(loaded) << loaded.error;
-  return *loaded.value;
-}
 
 // Keys that the game sets on a label while it runs, by the label's name, beside the one it is
 // built with.
@@ -155,7 +150,9 @@ TEST_F(LabelLayoutTest, EveryCharacterOfEveryLanguageHasAGlyphInTheFontThatDraws
       EXPECT_TRUE(cache.covers(file, text, &missing))
           << kLanguages[i].tag << " \"" << key << "\": no glyph for \"" << missing << "\" in " << file;
       // Latin languages draw with the Latin face; CJK text with the CJK one.
-      if (!cjkLanguage) EXPECT_FALSE(cjk) << kLanguages[i].tag << " \"" << key << "\"";
+      if (!cjkLanguage) {
+        EXPECT_FALSE(cjk) << kLanguages[i].tag << " \"" << key << "\"";
+      }
     }
   }
 }

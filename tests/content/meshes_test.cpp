@@ -12,15 +12,10 @@
 #include "content/scenes.h"
 #include "core/catalogue.h"
 #include "core/types.h"
+#include "support/game_data.h"
 
 namespace brak::test {
 namespace {
-
-const GameData& gameData() {
-  static const auto loaded = loadGameData(BRAKKALOR_DATA);
-  EXPECT_TRUE(loaded) << loaded.error;
-  return *loaded.value;
-}
 
 TEST(Meshes, EveryCarTemplateWearsItsOwnBodyColourAndFourWheels) {
   const GameData& data = gameData();
