@@ -44,7 +44,7 @@ bool TextCache::hasCjk(const std::string& s) {
 std::string TextCache::fontFile(const std::string& name, bool cjk) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (cjk)
+  if (cjk || name == "WenQuanYiMicroHei")
     for (const char* f : kCjkFonts)
       if (fs::exists(f, ec)) return f;
   for (const char* dir : kFontDirs) {

@@ -49,7 +49,8 @@ class TextCache {
   // Releases what was not used in the last `frames` calls of endFrame.
   void endFrame(int frames = 120);
 
-  // The font file for a label font name ("DejaVuSans", "DejaVuSans-Bold"), and the CJK one.
+  // The font file for a label font name ("DejaVuSans", "DejaVuSans-Bold", "WenQuanYiMicroHei"),
+  // or the CJK face when the text needs it.
   static std::string fontFile(const std::string& name, bool cjk);
   static bool hasCjk(const std::string& utf8);
 
