@@ -8,6 +8,7 @@
 #include "content/fade_panels.h"
 #include "content/levels.h"
 #include "content/meshes.h"
+#include "content/settings_scenes.h"
 #include "content/sounds.h"
 #include "content/track.h"
 #include "core/first_launch_script.h"
@@ -76,6 +77,7 @@ void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameDa
   registerTrackTemplates(scenes, templates, data);
   registerFadePanels(scenes, templates, data);
   registerLevelScenes(scenes, templates, data);
+  registerSettingsScenes(scenes);
   attachVisuals(templates, data);  // last: dresses what the registrations above left bare
 }
 

@@ -163,6 +163,13 @@ const std::string* LocaleTable::find(std::string_view key) const {
   return nullptr;
 }
 
+const std::string* LocaleTable::textIn(int code, std::string_view key) const {
+  const auto* mine = texts(code);
+  if (!mine) return nullptr;
+  auto it = mine->find(key);
+  return it == mine->end() ? nullptr : &it->second;
+}
+
 const std::map<std::string, std::string, std::less<>>* LocaleTable::texts(int code) const {
   for (std::size_t i = 0; i < kLanguages.size(); ++i)
     if (kLanguages[i].code == code) return &texts_.byLanguage[i];

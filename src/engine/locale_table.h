@@ -47,6 +47,7 @@ class LocaleTable final : public Localisation {
   void ApplyLanguage(int code) override;
   int currentLanguage() const override { return current_; }
   const std::string* find(std::string_view key) const override;
+  const std::string* textIn(int code, std::string_view key) const override;
 
   // The texts of one language (for checks); null for an unknown code.
   const std::map<std::string, std::string, std::less<>>* texts(int code) const;

@@ -72,6 +72,8 @@ class Localisation {
   virtual int currentLanguage() const = 0;
   // The text of `key` in the current language; null when no language has the key.
   virtual const std::string* find(std::string_view key) const = 0;
+  // The text of `key` in the language `code` (a language's own name, say); null when unknown.
+  virtual const std::string* textIn(int code, std::string_view key) const = 0;
 };
 
 }  // namespace brak

@@ -86,9 +86,17 @@ void FontChooser::SelectFont() {
 
 // ---- quality selector -------------------------------------------------------------------------
 
+namespace {
+// A caption on the button reads white on the chosen blue one and dark on the white ones.
+void captionColour(Button& b, Color c) {
+  if (Label* caption = b.gameObject().getInChildren<Label>()) caption->color = c;
+}
+}  // namespace
+
 void QualitySettingsLevel::MarkSelected(Button* b) {
   if (!b) return;
   if (Image* img = b->gameObject().get<Image>()) img->color = Color{0, 0, 1, 1};
+  captionColour(*b, Color::white());
   b->interactable = false;
   b->setEnabled(false);
 }
@@ -122,6 +130,7 @@ void QualitySettingsLevel::SetQualitySettings(int graphicLevel) {
       QualitySettings::setLevel(graphicLevel, true);
     } else {
       if (Image* img = b->gameObject().get<Image>()) img->color = Color::white();
+      captionColour(*b, Color{0.1f, 0.12f, 0.2f, 1});
       b->interactable = true;
       b->setEnabled(true);
     }

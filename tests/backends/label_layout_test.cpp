@@ -29,7 +29,8 @@ const std::map<std::string, std::vector<std::string>>& runtimeKeys() {
        {"getScores", "gainScores", "makeWalltaps", "make360", "hitBalls", "watchAds", "watchAnAd"}},
       {"wallTapText", {"walltapZone", "perfect", "tryAgain"}},
       {"tutorialText", {"tutorial1", "tutorial2", "tutorial3", "tutorialZombie"}},
-      {"AutopilotMark", {"autopilot"}},
+      {"tempGiftCarTitle", {"tempCarOffer", "tempCarEnd"}},
+      {"okGiftCarButtonLabel", {"tryNow", "getIt"}},
   };
   return keys;
 }
@@ -65,7 +66,7 @@ class LabelLayoutTest : public WorldTest {
 
 TEST_F(LabelLayoutTest, EveryLabelOfEverySceneFitsItsPanelInEveryLanguage) {
   content::registerAll(scenes, templates, gameData(), "MainMenu");
-  std::vector<std::string> sceneNames = {"MainMenu"};
+  std::vector<std::string> sceneNames = {"MainMenu", "Settings", "Credits"};
   for (std::string_view level : kLevelNames) sceneNames.emplace_back(level);
   auto table = provideLocales(world(), store);
   int checked = 0;
@@ -122,7 +123,7 @@ TEST_F(LabelLayoutTest, EveryKeyTheGameSetsHasAText) {
   ASSERT_NE(english, nullptr);
   std::set<std::string> used;
   for (const auto& [name, keys] : runtimeKeys()) used.insert(keys.begin(), keys.end());
-  std::vector<std::string> sceneNames = {"MainMenu"};
+  std::vector<std::string> sceneNames = {"MainMenu", "Settings", "Credits"};
   for (std::string_view level : kLevelNames) sceneNames.emplace_back(level);
   for (const std::string& scene : sceneNames) {
     ASSERT_TRUE(world().loadSceneNow(scene));

@@ -377,6 +377,7 @@ SpriteLook spriteLook(const std::string& sprite) {
   else if (has("home") || has("menu")) l.glyph = "\u2302";
   else if (has("setting") || has("gear")) l.glyph = "\u2699";
   else if (has("close") || has("cross")) l.glyph = "\u2715";
+  else if (has("mute")) l.glyph = "\u2715";
   else if (has("sound") || has("music")) l.glyph = "\u266A";
   else if (has("arrowleft") || has("arrow_left") || has("left")) l.glyph = "\u25C0";
   else if (has("arrowright") || has("arrow_right") || has("right")) l.glyph = "\u25B6";

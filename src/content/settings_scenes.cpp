@@ -1,0 +1,187 @@
+// The settings screen (sound, language, graphics quality, the way to the credits) and the credits
+// screen (the libraries and fonts the game is made with, with their licences). Both show the coin
+// balance and go back with their button or Escape.
+//
+// Sections: shared pieces / settings / credits / registration.
+#include "content/settings_scenes.h"
+
+#include <string>
+#include <utility>
+
+#include "content/sounds.h"
+#include "content/ui.h"
+#include "platform/localisation.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+#include "shell/choose_language.h"
+#include "shell/settings_controller.h"
+
+namespace brak::content {
+
+namespace {
+
+using ui::button;
+using ui::image;
+using ui::label;
+using ui::onClick;
+using ui::panel;
+using ui::place;
+using ui::text;
+
+const Vec2 kCentre = ui::kCentre;
+
+// ---- shared pieces ----------------------------------------------------------------------------
+
+// The page behind everything, its title, and the coin balance at the top right.
+GameObject& page(World& w, std::string_view titleKey, Label*& coinText) {
+  GameObject& canvas = w.create("Canvas");
+  canvas.add<Canvas>();
+  panel(w, canvas, "Background", Color{0.07f, 0.09f, 0.15f, 1}, true).raycastTarget = false;
+  text(w, canvas, "Title", titleKey, {0.5f, 1}, {0, -70}, 56);
+  Image& coins = image(w, canvas, "CoinBox", Color{0, 0, 0, 0.35f});
+  place(coins, {1, 1}, {-150, -60}, {240, 70});
+  Image& icon = image(w, coins.gameObject(), "CoinIcon", Color{0.98f, 0.8f, 0.2f, 1});
+  icon.sprite = "coin";
+  place(icon, {0, 0.5f}, {40, 0}, {48, 48});
+  coinText = &label(w, coins.gameObject(), "coinText", "0", {1, 0.5f}, {-80, 0}, 36, 140);
+  return canvas;
+}
+
+GameObject& loading(World& w, GameObject& canvas) {
+  GameObject& p = panel(w, canvas, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();
+  text(w, p, "LoadingText", "loading", kCentre, {}, 48);
+  return p;
+}
+
+// A row's name at the left of the content column.
+void rowTitle(World& w, GameObject& canvas, const char* name, std::string_view key, float y) {
+  Label& l = text(w, canvas, name, key, kCentre, {-330, y}, 34, 300);
+  l.align = Label::Align::Left;
+}
+
+// ---- settings ---------------------------------------------------------------------------------
+
+void buildSettings(World& w) {
+  const SoundBank& bank = sounds();
+  Label* coinText = nullptr;
+  GameObject& canvas = page(w, "settings", coinText);
+  auto& settings = w.create("SettingsController").add<SettingsController>();
+  settings.coinText = coinText;
+  settings.muteSprites = {"sound", "mute"};
+  settings.muteSound = &bank.muteSound;
+  settings.creditsSound = &bank.creditsSound;
+  settings.likeUsSound = &bank.likeUsSound;
+  settings.backSound = &bank.backSound;
+
+  // Sound.
+  rowTitle(w, canvas, "SoundTitle", "sound", 170);
+  Button& mute = button(w, canvas, "Mute", "", kCentre, {60, 170}, {90, 90});
+  settings.muteImage = mute.gameObject().get<Image>();
+  settings.muteImage->sprite = "sound";
+  onClick(mute, [&settings] { settings.Mute(); });
+
+  // Language: the arrows browse, Apply chooses; the name shows in its own language.
+  rowTitle(w, canvas, "LanguageTitle", "language", 50);
+  auto& chooser = w.create("ChooseLanguage").add<ChooseLanguage>();
+  Localisation* loc = w.service<Localisation>();
+  for (const Language& l : kLanguages) {
+    const std::string* name = loc ? loc->textIn(l.code, "languageName") : nullptr;
+    chooser.languages.push_back(name ? *name : std::string(l.tag));
+  }
+  chooser.leftButton = &button(w, canvas, "PreviousLanguage", "", kCentre, {60, 50}, {80, 80});
+  chooser.leftButton->gameObject().get<Image>()->sprite = "arrowLeft";
+  onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
+  Image& nameBox = image(w, canvas, "LanguageBox", Color{0, 0, 0, 0.35f});
+  place(nameBox, kCentre, {250, 50}, {280, 80});
+  chooser.languageText = &label(w, nameBox.gameObject(), "languageText", "", kCentre, {}, 34);
+  auto& fonts = chooser.languageText->gameObject().add<FontChooser>();
+  fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
+  chooser.rightButton = &button(w, canvas, "NextLanguage", "", kCentre, {440, 50}, {80, 80});
+  chooser.rightButton->gameObject().get<Image>()->sprite = "arrowRight";
+  onClick(*chooser.rightButton, [&chooser] { chooser.NextLanguage(); });
+  Button& apply = button(w, canvas, "Apply", "apply", kCentre, {250, -30}, {240, 64});
+  onClick(apply, [&chooser] { chooser.Apply(); });
+
+  // Graphics quality: three levels, the chosen one blue.
+  rowTitle(w, canvas, "QualityTitle", "quality", -120);
+  auto& quality = w.create("QualitySettingsLevel").add<QualitySettingsLevel>();
+  const char* keys[] = {"qualityLow", "qualityMedium", "qualityHigh"};
+  for (int i = 0; i < 3; ++i) {
+    Button& b = button(w, canvas, "SetQualitySettings" + std::to_string(i), keys[i], kCentre,
+                       {60 + 190 * static_cast<float>(i), -120}, {170, 70});
+    // The caption reads dark on the white buttons and white on the chosen blue one.
+    b.gameObject().childAt(0).get<Label>()->color = Color{0.1f, 0.12f, 0.2f, 1};
+    b.gameObject().get<Image>()->color = Color::white();
+    onClick(b, [&quality, i] { quality.SetQualitySettings(i); });
+    quality.graphicSettingsButtons.push_back(&b);
+  }
+
+  // The other screens.
+  Button& credits = button(w, canvas, "Credits", "credits", {0.5f, 0}, {-170, 150}, {300, 80});
+  onClick(credits, [&settings] { settings.Credits(); });
+  Button& like = button(w, canvas, "LikeUs", "likeUs", {0.5f, 0}, {170, 150}, {300, 80});
+  onClick(like, [&settings] { settings.LikeUs(); });
+  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  onClick(back, [&settings] { settings.BackToMenu(); });
+
+  settings.loadingPanel = &loading(w, canvas);
+}
+
+// ---- credits ----------------------------------------------------------------------------------
+
+// What the game is made with, and under which licence each is used.
+constexpr std::pair<const char*, const char*> kMadeWith[] = {
+    {"SDL2, SDL2_ttf", "zlib"},
+    {"OpenAL Soft", "LGPL 2.1"},
+    {"libepoxy, GLM", "MIT"},
+    {"SQLite", "public domain"},
+    {"nlohmann/json, CLI11", "MIT, BSD 3-Clause"},
+    {"libcurl", "curl"},
+    {"stb_image_write", "MIT / public domain"},
+    {"DejaVu fonts", "Bitstream Vera"},
+    {"WenQuanYi Micro Hei", "Apache 2.0 / GPL 3"},
+};
+
+void buildCredits(World& w) {
+  const SoundBank& bank = sounds();
+  Label* coinText = nullptr;
+  GameObject& canvas = page(w, "credits", coinText);
+  auto& credits = w.create("CreditsController").add<CreditsController>();
+  credits.coinText = coinText;
+  credits.soundtrackSound = &bank.soundtrackSound;
+  credits.specialThanksSound = &bank.specialThanksSound;
+  credits.backSound = &bank.backSound;
+
+  Image& box = image(w, canvas, "MadeWith", Color{0, 0, 0, 0.3f});
+  place(box, kCentre, {0, 20}, {900, 420});
+  text(w, box.gameObject(), "MadeWithTitle", "madeWith", {0.5f, 1}, {0, -32}, 30);
+  float y = -80;
+  for (const auto& [what, licence] : kMadeWith) {
+    Label& name = label(w, box.gameObject(), "Library", what, {0.5f, 1}, {-200, y}, 26, 420);
+    name.align = Label::Align::Left;
+    Label& lic = label(w, box.gameObject(), "Licence", licence, {0.5f, 1}, {230, y}, 26, 360);
+    lic.align = Label::Align::Left;
+    lic.color = Color{0.7f, 0.78f, 0.9f, 1};
+    y -= 36;
+  }
+
+  Button& soundtrack = button(w, canvas, "Soundtrack", "soundtrack", {0.5f, 0}, {-170, 110}, {300, 70});
+  onClick(soundtrack, [&credits] { credits.Soundtrack(); });
+  Button& thanks = button(w, canvas, "SpecialThanks", "specialThanks", {0.5f, 0}, {170, 110}, {300, 70});
+  onClick(thanks, [&credits] { credits.SpecialThanks(); });
+  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  onClick(back, [&credits] { credits.BackToMenu(); });
+
+  credits.loadingPanel = &loading(w, canvas);
+}
+
+}  // namespace
+
+// ---- registration -----------------------------------------------------------------------------
+
+void registerSettingsScenes(SceneRegistry& scenes) {
+  scenes.add("Settings", [](World& w) { buildSettings(w); });
+  scenes.add("Credits", [](World& w) { buildCredits(w); });
+}
+
+}  // namespace brak::content
