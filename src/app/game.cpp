@@ -13,6 +13,7 @@
 #include "backends/desktop/native_standin.h"
 #include "backends/desktop/local_leaderboard.h"
 #include "backends/desktop/save_path.h"
+#include "backends/desktop/scheduled_notifications.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/audio.h"
 #include "backends/headless/autopilot.h"
@@ -175,6 +176,20 @@ int runGame(const Options& o) {
   else
     native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer);
   engine.provide<NativeLayer>(native.get());
+
+  // Reminders: kept in the save file; a window shows them through the desktop's notification
+  // service when they fall due, a headless run records each scheduling in the trace.
+  DbusNotifier desktop;
+  ScheduledNotifications notifications(
+      o.save.empty() ? defaultSavePath() : o.save, clock, engine.frameStarted(),
+      windowed ? ScheduledNotifications::Show([&desktop](const std::string& t, const std::string& m) {
+        return desktop.show(t, m);
+      })
+               : ScheduledNotifications::Show(),
+      windowed ? ScheduledNotifications::Trace() : ScheduledNotifications::Trace([&engine](std::string_view e) {
+        engine.trace(e);
+      }));
+  engine.provide<Notifications>(&notifications);
 
   Autopilot autopilot(autopilotOn);
   engine.loadSceneNow(content::kBootScene);
