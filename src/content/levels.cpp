@@ -346,7 +346,8 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
 
   buildInterface(w, gm, traits);
 
-  addSpawner(w.create("SpawnManager"), road.transform(), data);
+  // The holder is named after the level's spawner, so that a reader finds each level by it.
+  addSpawner(w.create(spawnerTuning(traits.level).variant), road.transform(), data, traits.level);
 }
 
 }  // namespace

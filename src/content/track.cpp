@@ -22,6 +22,8 @@
 #include "platform/render.h"
 #include "platform/world.h"
 #include "track/roads.h"
+#include "track/spawn_manager_farmland.h"
+#include "track/spawn_manager_winding.h"
 
 namespace brak::content {
 namespace {
@@ -249,8 +251,27 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
 
 // ---- the spawner ----------------------------------------------------------------------------
 
-SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data) {
-  auto& s = holder.add<SpawnManagerCity>();
+// The spawner of a level's row: the reference with the row's numbers, or the strategy that
+// differs in kind.
+SpawnManagerCity& addSpawnerOfKind(GameObject& holder, const SpawnerTuning& row) {
+  switch (row.strategy) {
+    case SpawnerStrategy::Farmland:
+      return holder.add<SpawnManagerFarmland>();
+    case SpawnerStrategy::Touge:
+      return holder.add<SpawnManagerTouge>();
+    case SpawnerStrategy::Rally:
+      return holder.add<SpawnManagerRally>();
+    case SpawnerStrategy::Reference:
+      break;
+  }
+  return holder.add<SpawnManagerCity>();
+}
+
+SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data,
+                             Levels level) {
+  const SpawnerTuning& row = spawnerTuning(level);
+  auto& s = addSpawnerOfKind(holder, row);
+  s.applyTuning(row);
   configureSpawner(s, roadContainer, data);
   // The gold secret car, parked behind the car until the spawner brings it out. It is an
   // obstacle: a shield saves the car once, as from any other.
