@@ -96,6 +96,7 @@ struct ObstacleKind {
   MeshKind mesh;
   const char* tag;
   Vec3 size;  // the trigger box, metres: width (x), height (y), depth (z)
+  float scale = 1;  // of the mesh and the box: the bigger and smaller kinds of one figure
 };
 
 constexpr ObstacleKind kObstacleKinds[] = {
@@ -116,10 +117,14 @@ constexpr ObstacleKind kObstacleKinds[] = {
     {"surfboard", MeshKind::Surfboard, "Obstacle", {0.7f, 2.4f, 0.5f}},
     {"crate", MeshKind::Crate, "Obstacle", {1.4f, 1.4f, 1.4f}},
     {"zombie", MeshKind::Zombie, "Zombie", {0.9f, 1.9f, 0.9f}},
+    {"brute", MeshKind::Zombie, "Zombie", {0.9f, 1.9f, 0.9f}, 1.3f},
+    {"runner", MeshKind::Zombie, "Zombie", {0.9f, 1.9f, 0.9f}, 0.8f},
     {"wreck", MeshKind::Wreck, "Obstacle", {2.0f, 1.5f, 4.3f}},
     {"container", MeshKind::Container, "Obstacle", {2.5f, 2.6f, 6.0f}},
     {"forklift", MeshKind::Forklift, "Obstacle", {1.4f, 2.2f, 2.8f}},
     {"snowman", MeshKind::Snowman, "Snowman", {1.2f, 1.9f, 1.2f}},
+    {"snowgiant", MeshKind::Snowman, "Snowman", {1.2f, 1.9f, 1.2f}, 1.4f},
+    {"snowkid", MeshKind::Snowman, "Snowman", {1.2f, 1.9f, 1.2f}, 0.7f},
     {"iceblock", MeshKind::IceBlock, "Obstacle", {1.6f, 1.6f, 1.6f}},
     {"boulder", MeshKind::Boulder, "Obstacle", {2.6f, 2.2f, 2.6f}},
     {"tyrewall", MeshKind::TyreWall, "Obstacle", {3.5f, 1.0f, 1.2f}},
@@ -142,10 +147,11 @@ void buildObstacle(Template& t) {
   root.setTag(k.tag);
   BoxVolume& box = root.add<BoxVolume>();
   box.isTrigger = true;
-  box.center = {0, k.size.y / 2, 0};
-  box.size = k.size;
-  // Obstacle meshes come at their natural size; the plain block is sized to its volume.
-  addVisual(root, k.mesh, 0, k.mesh == MeshKind::Box ? k.size : Vec3::one(),
+  box.center = {0, k.scale * k.size.y / 2, 0};
+  box.size = k.size * k.scale;
+  // Obstacle meshes come at their natural size times the kind's scale; the plain block is sized
+  // to its volume.
+  addVisual(root, k.mesh, 0, k.mesh == MeshKind::Box ? k.size : Vec3::one() * k.scale,
             k.mesh == MeshKind::Box ? Vec3{0, k.size.y / 2, 0} : Vec3{});
   if (k.mesh == MeshKind::Zombie) {
     Animator& anim = root.add<Animator>();
