@@ -11,6 +11,9 @@
 // Sections: road segments, obstacles, registration, the spawner.
 #include "content/track.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,9 +54,10 @@ void addVisual(GameObject& o, MeshKind kind, int variant, Vec3 size, Vec3 offset
 
 // A side wall: a trigger volume along the whole segment. Untagged it is fatal to touch; the
 // spawner retags the wall of a wall-tap segment "Wall Tap".
-void addWall(GameObject& segment, const char* name, float innerFace, float outward, int theme) {
+void addWall(GameObject& segment, const char* name, float innerFace, float outward, int theme,
+             float middle = kSegmentMiddle) {
   GameObject& wall = segment.createChild(name);
-  wall.transform().setLocalPosition({innerFace + outward * kWallThickness / 2, 0, kSegmentMiddle});
+  wall.transform().setLocalPosition({innerFace + outward * kWallThickness / 2, 0, middle});
   BoxVolume& box = wall.add<BoxVolume>();
   box.isTrigger = true;
   box.center = {0, kWallHeight / 2, 0};
@@ -89,13 +93,60 @@ void buildRoad(Template& t) {
   addWall(root, kRightBorderName, kRightWallFace, -1, theme);
 }
 
+// The winding roads of Touge and Rally: walls set wide, at x +-kWindingWallFace, and a lane
+// drawn along the centre line that the lane bands follow (x by distance s into the segment).
+// The car starts on it at -5 or -11. The origin lies kWindingBehind from the start, so that a
+// segment turned round (Rally) and laid 230 + 161.36 on covers exactly the stretch that a
+// forward one laid 230 on would: s runs from -34.32 to 195.68.
+constexpr float kWindingBehind = (kSegmentLength - SpawnManagerRally::kRevertOffset) / 2;
+constexpr float kWindingMiddle = kWindingBehind - kSegmentLength / 2;
+constexpr float kWindingWallFace = 21;
+constexpr float kWindingRoadWidth = 50;
+struct CentrePoint {
+  float s, x;
+};
+constexpr CentrePoint kWindingCentre[] = {{-35, -5}, {0, -9},  {25, -10}, {55, -5}, {85, 1},
+                                          {115, 6},  {140, 7}, {165, 3},  {185, 0}, {196, -5}};
+
+float windingCentre(float s) {
+  for (std::size_t i = 1; i < std::size(kWindingCentre); ++i) {
+    const CentrePoint a = kWindingCentre[i - 1], b = kWindingCentre[i];
+    if (s <= b.s) return a.x + (b.x - a.x) * std::clamp((s - a.s) / (b.s - a.s), 0.0f, 1.0f);
+  }
+  return kWindingCentre[std::size(kWindingCentre) - 1].x;
+}
+
+void buildWindingRoad(Template& t, std::string_view roadName) {
+  const int theme = static_cast<int>(roadThemeOf(roadName));
+  GameObject& root = t.root();
+  addVisual(root, MeshKind::Road, theme, {kWindingRoadWidth, 1, kSegmentLength}, {0, 0, kWindingMiddle});
+  // The lane: short pieces of marking on both edges and in the middle, each turned along the
+  // centre line. The segment runs toward -z, so distance s into it lies at z = behind - s.
+  GameObject& lane = root.createChild("Lane");
+  constexpr float kPiece = 10;
+  for (float s = -kWindingBehind; s < kSegmentLength - kWindingBehind - 0.5f; s += kPiece) {
+    const float x0 = windingCentre(s), x1 = windingCentre(s + kPiece);
+    const float heading = std::atan2(x1 - x0, kPiece) * 180 / 3.14159265f;
+    const Quat turn = Quat::euler(0, heading, 0);
+    const float len = std::sqrt(kPiece * kPiece + (x1 - x0) * (x1 - x0));
+    for (float across : {-9.0f, 0.0f, 9.0f}) {
+      const Vec3 at{(x0 + x1) / 2 + across, 0.012f, kWindingBehind - (s + kPiece / 2)};
+      addVisual(lane, MeshKind::RoadMarking, theme, {across == 0 ? 0.3f : 0.6f, 1, len}, at, turn);
+    }
+  }
+  addArrows(root, kArrowsLeftName, +1, theme);
+  addArrows(root, kArrowsRightName, -1, theme);
+  addWall(root, kLeftBorderName, kWindingWallFace, +1, theme, kWindingMiddle);
+  addWall(root, kRightBorderName, -kWindingWallFace, -1, theme, kWindingMiddle);
+}
+
 // ---- obstacles ------------------------------------------------------------------------------
 
 struct ObstacleKind {
   std::string_view name;  // after "obstacle/"
   MeshKind mesh;
   const char* tag;
-  Vec3 size;  // the trigger box, metres: width (x), height (y), depth (z)
+  Vec3 size;        // the trigger box, metres: width (x), height (y), depth (z)
   float scale = 1;  // of the mesh and the box: the bigger and smaller kinds of one figure
 };
 
@@ -230,7 +281,10 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
     roadNames.insert(car.roads.begin(), car.roads.end());
     obstacleNames.insert(car.obstacles.begin(), car.obstacles.end());
   }
-  for (const std::string& name : roadNames) buildRoad(templates.add(name));
+  for (const std::string& name : roadNames) {
+    buildRoad(templates.add(name));
+    buildWindingRoad(templates.add(name + kWindingRoadSuffix), name);
+  }
   for (const std::string& name : obstacleNames) buildObstacle(templates.add(name));
 
   buildCoin(templates.add(kCoinTemplate));

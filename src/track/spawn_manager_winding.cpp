@@ -38,8 +38,11 @@ void SpawnManagerWinding::InitRoads() {
   roadTemplates.clear();
   roads.clear();
   roadIndexes.clear();
-  for (const std::string& name : levelSettings.roads)
-    if (const Template* t = findTemplate(name)) roadTemplates.push_back(t);
+  for (const std::string& name : levelSettings.roads) {
+    const Template* t = world().findTemplate(name + kWindingRoadSuffix);
+    if (!t) t = findTemplate(name);
+    if (t) roadTemplates.push_back(t);
+  }
   if (!roadPos) return;
   if (roadTemplates.empty()) {
     logLine("Spawner: the car has no road template; no road is laid");
