@@ -185,7 +185,7 @@ TEST(CatalogueFile, ObstacleTemplatesThatFitTheirLevelsLoad) {
   j["cars"][1]["level"] = {"Farmland"};
   j["cars"][1]["obstacles"] = {"obstacle/tractor"};
   j["cars"][2]["level"] = {"Desert", "Port", "AuBeach"};
-  j["cars"][2]["obstacles"] = {"obstacle/cactus", "obstacle/rock",  "obstacle/barrel",
+  j["cars"][2]["obstacles"] = {"obstacle/cactus",  "obstacle/rock", "obstacle/barrel",
                                "obstacle/boulder", "obstacle/tyre", "obstacle/crate"};
   j["cars"][3]["level"] = {"Zombieland", "Desert", "Port"};
   j["cars"][3]["obstacles"] = {"obstacle/zombie", "obstacle/brute", "obstacle/runner", "obstacle/wreck",
@@ -320,8 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CollectKindsInOrder",
                 [](json& j) {
                   j["cars"][4]["level"] = {"RusWinter"};
-                  j["cars"][4]["obstacles"] = {"obstacle/snowman",  "obstacle/snowgiant", "obstacle/iceblock",
-                                               "obstacle/snowkid",  "obstacle/rock",      "obstacle/log",
+                  j["cars"][4]["obstacles"] = {"obstacle/snowman", "obstacle/snowgiant", "obstacle/iceblock",
+                                               "obstacle/snowkid", "obstacle/rock",      "obstacle/log",
                                                "obstacle/barrel"};
                 },
                 "car 4 (\"Epsilon\")", "obstacle template 2 \"obstacle/iceblock\" must be a kind to collect"},
