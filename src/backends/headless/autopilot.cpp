@@ -11,14 +11,16 @@
 namespace brak {
 namespace {
 
-constexpr const char* kAvoided[] = {"Obstacle", "Zombie", "Snowman"};
+constexpr const char* kAvoided[] = {"Obstacle"};
 // What is worth driving through, and how much (an obstacle about to be hit costs 1000 or more).
 struct Wanted {
   const char* tag;
   float worth;
 };
 constexpr Wanted kWanted[] = {
-    {"Coin", 120}, {"Turn360", 260}, {"Ball", 260}, {"Shield", 200}, {"Hiding", 160}};
+    {"Coin", 120},  {"Turn360", 260}, {"Ball", 260}, {"Shield", 200}, {"Hiding", 160},
+    // Collect mode: the figures are run over for points.
+    {"Zombie", 150}, {"Snowman", 150}};
 float worthOf(const GameObject& o) {
   for (const Wanted& w : kWanted)
     if (o.compareTag(w.tag)) return w.worth;
@@ -63,6 +65,13 @@ void Autopilot::drive(World& world) {
   if (startTapCooldown_ > 0) --startTapCooldown_;
   if (startTapCooldown_ == 0 && shown(startButton_)) {
     input.queuePointer({PointerAction::Kind::Click, {}, 2, "startButton"});
+    startTapCooldown_ = 30;
+  }
+
+  // A tutorial message pauses the run until its OK button is pressed; a player reads it and
+  // presses on.
+  if (startTapCooldown_ == 0 && shown(okTutorialButton_)) {
+    input.queuePointer({PointerAction::Kind::Click, {}, 2, "okTutorialButton"});
     startTapCooldown_ = 30;
   }
 
@@ -222,7 +231,10 @@ void Autopilot::survey(World& world) {
   pickups_.clear();
   wallTaps_.clear();
   committedZone_.reset();
+  okTutorialButton_.reset();
   world.forEachObject([&](GameObject& o) {
+    // Hidden until a tutorial shows it.
+    if (!okTutorialButton_ && o.name() == "okTutorialButton") okTutorialButton_ = Ref<GameObject>(&o);
     for (const char* tag : kAvoided)
       if (o.compareTag(tag)) obstacles_.emplace_back(&o);
     if (worthOf(o) > 0) pickups_.emplace_back(&o);

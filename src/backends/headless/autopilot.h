@@ -82,7 +82,7 @@ class Autopilot {
   int startTapCooldown_ = 0;
   std::uint64_t surveyedFrame_ = 0;
   bool surveyed_ = false;
-  Ref<GameObject> car_, road_, startButton_, leftButton_, rightButton_;
+  Ref<GameObject> car_, road_, startButton_, okTutorialButton_, leftButton_, rightButton_;
   std::vector<Ref<GameObject>> obstacles_;  // the scene's obstacles, zombies and snowmen
   std::vector<Ref<GameObject>> pickups_;    // coins, pickups and pillar balls
   std::vector<Ref<GameObject>> wallTaps_;   // wall-tap road segments
