@@ -17,10 +17,14 @@ struct Wanted {
   const char* tag;
   float worth;
 };
-constexpr Wanted kWanted[] = {
-    {"Coin", 120},  {"Turn360", 260}, {"Ball", 260}, {"Shield", 200}, {"Hiding", 160},
-    // Collect mode: the figures are run over for points.
-    {"Zombie", 150}, {"Snowman", 150}};
+constexpr Wanted kWanted[] = {{"Coin", 120},
+                              {"Turn360", 260},
+                              {"Ball", 260},
+                              {"Shield", 200},
+                              {"Hiding", 160},
+                              // Collect mode: the figures are run over for points.
+                              {"Zombie", 150},
+                              {"Snowman", 150}};
 float worthOf(const GameObject& o) {
   for (const Wanted& w : kWanted)
     if (o.compareTag(w.tag)) return w.worth;
