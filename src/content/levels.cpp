@@ -179,7 +179,8 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // The wall-tap stage: the banner, and the mask with the timer while the car rides the wall.
   {
     gm.wallTapPanel = &image(w, canvasObject, "wallTapPanel", Color{0, 0, 0, 0.5f}, false);
-    place(*gm.wallTapPanel, {0.5f, 0.7f}, {}, {700, 110});
+    // Below the score even while it slides in or out (by up to 80 pixels).
+    place(*gm.wallTapPanel, {0.5f, 0.62f}, {}, {700, 110});
     gm.wallTapText = &label(w, gm.wallTapPanel->gameObject(), "wallTapText", "Wall Tap Zone!", c, {}, 56);
     gm.wallTapText->localizeKey = "walltapZone";  // the banner sets the key of each text it shows
     Animator& anim = gm.wallTapPanel->gameObject().add<Animator>();

@@ -447,12 +447,12 @@ WidgetMotion widgetMotion(const GameObject& o) {
     w.alpha = u < 0.75f ? 1 : (1 - u) / 0.25f;
     w.moved = true;
   } else if (s == "WallTapZoneIn") {
-    w.offset = {0, 160 * (1 - ease)};
+    w.offset = {0, 80 * (1 - ease)};
     w.alpha = u;
     w.scale = 0.8f + 0.2f * ease;
     w.moved = true;
   } else if (s == "WallTapZoneOut") {
-    w.offset = {0, 160 * ease};
+    w.offset = {0, 80 * ease};
     w.alpha = 1 - u;
     w.moved = true;
   }
