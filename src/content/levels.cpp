@@ -11,6 +11,7 @@
 #include <string>
 
 #include "car/car_controller_mobile.h"
+#include "car/decor_behaviours.h"
 #include "content/sounds.h"
 #include "content/track.h"
 #include "platform/animator.h"
@@ -346,6 +347,9 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
   gm.road = &road.transform();
 
   buildInterface(w, gm, traits);
+
+  // Drives the water of every road segment that has some.
+  w.create("WaterUVManager").add<WaterUVManager>();
 
   // The holder is named after the level's spawner, so that a reader finds each level by it.
   addSpawner(w.create(spawnerTuning(traits.level).variant), road.transform(), data, traits.level);

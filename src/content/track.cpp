@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "car/decor_behaviours.h"
 #include "content/meshes.h"
 #include "platform/animator.h"
 #include "platform/log.h"
@@ -76,6 +77,9 @@ void addArrows(GameObject& segment, const char* name, float side, int theme) {
     GameObject& a = arrows.createChild("Arrow");
     a.transform().setLocalPosition({0, 0, -kSegmentLength / 2 + 40 + i * 50.0f});
     addVisual(a, MeshKind::Arrow, theme, {3, 1, 3}, {}, turn);
+    // Flashes between a bright and a pale coat while shown.
+    a.get<Visual>()->materials = {Material{Color{1, 0.85f, 0.1f, 1}, {}}, Material{Color{1, 1, 1, 1}, {}}};
+    a.add<ArrowMaterialChanger>();
   }
   arrows.setActive(false);
 }
@@ -87,6 +91,24 @@ void buildRoad(Template& t) {
   addVisual(root, MeshKind::Road, theme, {kRoadWidth, 1, kSegmentLength}, {0, 0, kSegmentMiddle});
   GameObject& marking = root.createChild("Marking");
   addVisual(marking, MeshKind::RoadMarking, theme, {0.3f, 1, kSegmentLength}, {0, 0.01f, kSegmentMiddle});
+  // The paint shimmers a little.
+  {
+    Visual& v = *marking.get<Visual>();
+    v.materials = {Material{}};
+    marking.add<MoveUVS>().Rend = &v;
+  }
+  // The sea beside the docks and the surf: its light scrolls, through the level's shared shimmer.
+  const auto look = static_cast<RoadTheme>(theme);
+  if (look == RoadTheme::Port || look == RoadTheme::Surf) {
+    GameObject& water = root.createChild("Water");
+    water.transform().setLocalPosition({-(kRoadWidth / 2 + 24), -0.34f, kSegmentMiddle});
+    addVisual(water, MeshKind::Box, theme, {42, 0.02f, kSegmentLength});
+    Visual& v = *water.get<Visual>();
+    v.materials = {Material{Color{0.18f, 0.52f, 0.76f, 1}, {}}};
+    WaterUV& uv = water.add<WaterUV>();
+    uv.rend = &v;
+    uv.isWater = true;
+  }
   addArrows(root, kArrowsLeftName, +1, theme);
   addArrows(root, kArrowsRightName, -1, theme);
   addWall(root, kLeftBorderName, kLeftWallFace, +1, theme);
