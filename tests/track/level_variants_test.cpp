@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 
 #include "track/level_fixture.h"
@@ -161,6 +162,33 @@ TEST_F(LevelScene, PortPairsItsTemplatesAndShufflesTheOrderButNotThePlaces) {
       shuffled = shuffled || spawner->obstacles[i] != spawner->levelObstacles[i];
   }
   EXPECT_TRUE(shuffled);
+}
+
+TEST_F(LevelScene, AuBeachMakesRunsOfThreeOfEachTemplate) {
+  loadWith("AuBeach", "Quokka", 0);
+  ASSERT_EQ(spawner->obstacles.size(), 10u);
+  std::multiset<std::string> kinds;
+  for (const GameObject* o : spawner->obstacles) kinds.insert(o->name());
+  const auto& t = spawner->levelSettings.obstacles;
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(kinds.count(t[0]), 3u);
+  EXPECT_EQ(kinds.count(t[1]), 3u);
+  EXPECT_EQ(kinds.count(t[2]), 3u);
+  EXPECT_EQ(kinds.count(t[3]), 1u);
+}
+
+TEST_F(LevelScene, TheRowsThatReadTheMagnetAgainOnTheShieldCheckSubscribeIt) {
+  // Wardesert, RusWinter, SurfSpot, Formula1 and SkyRocks do; City does not.
+  for (const auto& [level, car, reads] :
+       {std::tuple{"Wardesert", "Cinderfox", true}, std::tuple{"SkyRocks", "Wyvern", true},
+        std::tuple{"City", "Sparrow", false}}) {
+    loadWith(level, car, 0);
+    EXPECT_EQ(spawner->checkMagnetOnCheckShield, reads) << level;
+    store.setInt(keys::kHasMagnet, 1);
+    gm->OnCheckShield.raise();
+    EXPECT_EQ(spawner->hasMagnet, reads) << level;
+    store.setInt(keys::kHasMagnet, 0);
+  }
 }
 
 // ---- Rally ------------------------------------------------------------------------------------
