@@ -136,6 +136,8 @@ void CarController::OnSceneStart() {
   isMayMove = true;
   camera_ = findMainCamera(world());
   cameraPosition = camera_ ? camera_->position() : Vec3{};
+  cameraRotation = camera_ ? camera_->rotation() : Quat::identity();
+  aimingCamera_ = false;
   isLockWheels = false;
   CheckShield();
   if (SoundManager* s = sound()) s->SetAccelerationPitch(maxSpeed, carSpeed, acceleration, 0);
@@ -308,8 +310,40 @@ void CarController::wallTapRay() {
 // ---- after the frame ------------------------------------------------------------------------
 
 void CarController::OnAfterFrame() {
-  if (!(tougeScene || rallyScene) || !camera_) return;
+  if (!camera_) return;
+  if (!(tougeScene || rallyScene)) {
+    aimCameraAtWallRide();
+    return;
+  }
   camera_->setPosition({transform().position().x / 3, cameraPosition.y, cameraPosition.z});
+}
+
+void CarController::aimCameraAtWallRide() {
+  // The wall ride's camera stands 7.18 to the side of its home.
+  constexpr float kRideSide = 7.18f;
+  const Vec3 c = camera_->position();
+  const float share = std::clamp(std::fabs(c.x - cameraPosition.x) / kRideSide, 0.0f, 1.0f);
+  if (share < 1e-4f) {
+    // Home again: the camera looks as it did before the ride, and is left alone from then on.
+    if (aimingCamera_) camera_->setRotation(cameraRotation);
+    aimingCamera_ = false;
+    return;
+  }
+  if (!aimingCamera_) cameraRotation = camera_->rotation();  // how it looked before the ride
+  aimingCamera_ = true;
+  constexpr float kDegrees = 180.0f / 3.14159265f;
+  // Pitch (down) and yaw of a direction, in the Euler convention (z, then x, then y).
+  auto angles = [](Vec3 d, float& pitch, float& yaw) {
+    pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kDegrees;
+    yaw = std::atan2(d.x, d.z) * kDegrees;
+  };
+  float homePitch, homeYaw, pitch, yaw;
+  angles(cameraRotation * Vec3{0, 0, 1}, homePitch, homeYaw);
+  // A point 8 ahead of the car, low in the picture.
+  angles(transform().position() + Vec3{0, 0, -8} - c, pitch, yaw);
+  while (yaw - homeYaw > 180) yaw -= 360;
+  while (yaw - homeYaw < -180) yaw += 360;
+  camera_->setEulerAngles({homePitch + (pitch - homePitch) * share, homeYaw + (yaw - homeYaw) * share, 0});
 }
 
 // ---- contacts -------------------------------------------------------------------------------

@@ -55,6 +55,7 @@ class CarController : public Behaviour {
   Vec3 sidewayPlayformPosition{};        // last local position written by a steering step
   BoxVolume* carCollider = nullptr;      // the car's own box; its depth places the wall-tap ray
   Vec3 cameraPosition{};                 // the main camera's world position at scene start
+  Quat cameraRotation{};                 // its world rotation before a wall ride
   GameObject* propeller = nullptr;       // editor; not used
   std::vector<GameObject*> frontWheels;  // editor: the steered wheels
   GameObject* chassis = nullptr;         // editor; not used
@@ -92,6 +93,9 @@ class CarController : public Behaviour {
   void OnPhysicsStep() override;
   void OnFrame() override;
   void OnAfterFrame() override;
+  // While the camera moves toward a wall ride's view, it turns by the same share toward the car,
+  // so that the car on the wall stays in the picture; back home it looks as it did.
+  void aimCameraAtWallRide();
   void OnTriggerContact(const TriggerContact& other) override;
   void OnSolidContact(const SolidContact& collision) override;
   void OnDestroy() override;
@@ -153,6 +157,7 @@ class CarController : public Behaviour {
   Subscription smokesSub_, exhaustOnSub_, exhaustOffSub_, shieldSub_;
   Transform* camera_ = nullptr;  // the main camera's transform, found at scene start
   bool drove_ = false;
+  bool aimingCamera_ = false;  // the camera is turned toward a wall ride
 };
 
 // The controller that drives a car object: the touch variant when it is enabled, else the

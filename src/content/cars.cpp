@@ -10,6 +10,8 @@
 
 #include "car/car_controller_keyboard.h"
 #include "car/car_controller_mobile.h"
+#include "car/car_parts.h"
+#include "content/meshes.h"
 #include "content/sounds.h"
 #include "platform/physics.h"
 
@@ -75,6 +77,16 @@ void registerCarTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& templates,
     GameObject& sr = part(root, "SmokeRight", {-kTrack, 0.1f, kAxle + 0.3f}, false);
     GameObject& flame = part(root, "ExhaustFlame", {0.45f, 0.35f, kBodySize.z / 2 + 0.1f}, false);
     GameObject& shield = part(root, "ShieldEffect", {0, kBodySize.y / 2, 0}, false);
+
+    // Parts of their own on the bodies that carry them; the visuals pass places and draws them.
+    const CarShape shape = carShape(i);
+    if (shape.roofBeacon) part(root, "RoofBeacon", {}).add<RotPropeller>();
+    if (shape.spareWheel) part(root, "SpareWheel", {}).add<FrontWheel>();
+    if (shape.lantern) {
+      GameObject& lantern = part(root, "Lantern", {});
+      lantern.add<HingeJoint>();
+      lantern.add<SettingRopeJoint>();
+    }
 
     const std::vector<GameObject*> front{&fl, &fr};
     const std::vector<GameObject*> all{&fl, &fr, &rl, &rr};

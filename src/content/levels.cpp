@@ -11,6 +11,7 @@
 #include <string>
 
 #include "car/car_controller_mobile.h"
+#include "car/decor_behaviours.h"
 #include "content/meshes.h"
 #include "content/sounds.h"
 #include "content/ui.h"
@@ -229,7 +230,8 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // The wall-tap stage: the banner, and the mask with the timer while the car rides the wall.
   {
     gm.wallTapPanel = &image(w, canvasObject, "wallTapPanel", Color{0, 0, 0, 0.5f}, false);
-    place(*gm.wallTapPanel, {0.5f, 0.7f}, {}, {700, 110});
+    // Below the score even while it slides in or out (by up to 80 pixels).
+    place(*gm.wallTapPanel, {0.5f, 0.62f}, {}, {700, 110});
     gm.wallTapText = &label(w, gm.wallTapPanel->gameObject(), "wallTapText", "Wall Tap Zone!", c, {}, 56);
     gm.wallTapText->localizeKey = "walltapZone";  // the banner sets the key of each text it shows
     Animator& anim = gm.wallTapPanel->gameObject().add<Animator>();
@@ -408,7 +410,11 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
 
   buildInterface(w, gm, traits);
 
-  addSpawner(w.create("SpawnManager"), road.transform(), data);
+  // Drives the water of every road segment that has some.
+  w.create("WaterUVManager").add<WaterUVManager>();
+
+  // The holder is named after the level's spawner, so that a reader finds each level by it.
+  addSpawner(w.create(spawnerTuning(traits.level).variant), road.transform(), data, traits.level);
 }
 
 }  // namespace

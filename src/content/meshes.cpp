@@ -476,10 +476,7 @@ void carBody(Builder& b, const Style& s, bool withWheels) {
     for (int i = 0; i < 3; ++i)
       b.box({0, y1 + 0.02f, -hl * 0.7f + static_cast<float>(i) * 0.25f}, {hw * 0.7f, 0.02f, 0.04f});
   }
-  if (s.extras & kSpare) {
-    b.color = hex(0x1a1a1a);
-    b.cylinder({0, y0 + H * 0.55f, hl + 0.05f}, {0, y0 + H * 0.55f, hl + 0.3f}, r * 0.9f, 10);
-  }
+  // A spare wheel (kSpare) is an object of its own, kept upright (the car builder's SpareWheel).
   if (s.extras & kSideExhaust) {
     b.color = kChrome;
     b.cylinder({hw + 0.08f, y0 + 0.1f, -hl * 0.3f}, {hw + 0.08f, y0 + 0.1f, hl * 0.4f}, 0.07f, 6);
@@ -1328,6 +1325,10 @@ CarShape carShape(int carIndex) {
   c.wheelWidth = s.body == Body::Monster ? 0.5f : 0.26f;
   c.wheelBase = s.length * 0.64f;
   c.track = (s.width / 2 - 0.06f) * 2;
+  c.roof = s.wheelRadius * 0.55f + s.height + s.cabinHeight;
+  c.roofBeacon = (s.extras & kRoofLights) != 0;
+  c.spareWheel = (s.extras & kSpare) != 0;
+  c.lantern = (s.extras & kRoofRack) != 0;
   return c;
 }
 
@@ -1450,6 +1451,19 @@ void dressCar(GameObject& root, int index, Color paint) {
     const float tipY = shape.wheelRadius * (index >= 0 && styleOf(index).body == Body::Monster ? 1.1f : 0.55f) + 0.12f;
     flame->transform().setLocalPosition({shape.width * 0.225f, tipY - kCarRideHeight, shape.length / 2 + 0.12f});
     dress(flame, MeshKind::ExhaustFlame);
+  }
+  // The parts of their own (the car builder adds their behaviours).
+  if (GameObject* beacon = root.child("RoofBeacon"); beacon && !beacon->get<Visual>()) {
+    beacon->transform().setLocalPosition({0, shape.roof + 0.15f - kCarRideHeight, 0.2f});
+    if (Visual* v = dress(beacon, MeshKind::Cylinder, 0, {}, {0.5f, 0.12f, 0.18f})) v->color = hex(0xf39c12);
+  }
+  if (GameObject* spare = root.child("SpareWheel"); spare && !spare->get<Visual>()) {
+    spare->transform().setLocalPosition({0, shape.wheelRadius * 1.6f - kCarRideHeight, shape.length / 2 + 0.2f});
+    if (Visual* v = dress(spare, MeshKind::Wheel, index)) v->rotation = Quat::euler(0, 90, 0);
+  }
+  if (GameObject* lantern = root.child("Lantern"); lantern && !lantern->get<Visual>()) {
+    lantern->transform().setLocalPosition({shape.width * 0.35f, shape.roof - 0.1f - kCarRideHeight, 0.6f});
+    if (Visual* v = dress(lantern, MeshKind::Sphere, 0, {}, {0.16f, 0.22f, 0.16f})) v->color = hex(0xf7dc6f);
   }
   if (GameObject* shield = root.child("ShieldEffect")) {
     if (Visual* v = dress(shield, MeshKind::ShieldEffect, 0, {0, -kCarRideHeight - shield->transform().localPosition().y, 0},

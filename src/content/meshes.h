@@ -41,6 +41,12 @@ struct CarShape {
   float wheelWidth = 0.26f;
   float wheelBase = 2.6f;  // between the front and rear axles
   float track = 1.55f;     // between the left and right wheel centres
+  float roof = 1.5f;       // height of the roof
+  // Parts that some bodies carry as objects of their own: a slowly turning roof beacon, a spare
+  // wheel kept upright at the rear, a lantern hung from the roof rack.
+  bool roofBeacon = false;
+  bool spareWheel = false;
+  bool lantern = false;
 };
 // The shape of the car at this catalogue index (any index gives some shape).
 CarShape carShape(int carIndex);

@@ -11,10 +11,14 @@
 // Sections: road segments, obstacles, registration, the spawner.
 #include "content/track.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "car/decor_behaviours.h"
 #include "content/meshes.h"
 #include "platform/animator.h"
 #include "platform/log.h"
@@ -22,6 +26,8 @@
 #include "platform/render.h"
 #include "platform/world.h"
 #include "track/roads.h"
+#include "track/spawn_manager_farmland.h"
+#include "track/spawn_manager_winding.h"
 
 namespace brak::content {
 namespace {
@@ -49,9 +55,10 @@ void addVisual(GameObject& o, MeshKind kind, int variant, Vec3 size, Vec3 offset
 
 // A side wall: a trigger volume along the whole segment. Untagged it is fatal to touch; the
 // spawner retags the wall of a wall-tap segment "Wall Tap".
-void addWall(GameObject& segment, const char* name, float innerFace, float outward, int theme) {
+void addWall(GameObject& segment, const char* name, float innerFace, float outward, int theme,
+             float middle = kSegmentMiddle) {
   GameObject& wall = segment.createChild(name);
-  wall.transform().setLocalPosition({innerFace + outward * kWallThickness / 2, 0, kSegmentMiddle});
+  wall.transform().setLocalPosition({innerFace + outward * kWallThickness / 2, 0, middle});
   BoxVolume& box = wall.add<BoxVolume>();
   box.isTrigger = true;
   box.center = {0, kWallHeight / 2, 0};
@@ -70,6 +77,9 @@ void addArrows(GameObject& segment, const char* name, float side, int theme) {
     GameObject& a = arrows.createChild("Arrow");
     a.transform().setLocalPosition({0, 0, -kSegmentLength / 2 + 40 + i * 50.0f});
     addVisual(a, MeshKind::Arrow, theme, {3, 1, 3}, {}, turn);
+    // Flashes between a bright and a pale coat while shown.
+    a.get<Visual>()->materials = {Material{Color{1, 0.85f, 0.1f, 1}, {}}, Material{Color{1, 1, 1, 1}, {}}};
+    a.add<ArrowMaterialChanger>();
   }
   arrows.setActive(false);
 }
@@ -81,10 +91,75 @@ void buildRoad(Template& t) {
   addVisual(root, MeshKind::Road, theme, {kRoadWidth, 1, kSegmentLength}, {0, 0, kSegmentMiddle});
   GameObject& marking = root.createChild("Marking");
   addVisual(marking, MeshKind::RoadMarking, theme, {0.3f, 1, kSegmentLength}, {0, 0.01f, kSegmentMiddle});
+  // The paint shimmers a little.
+  {
+    Visual& v = *marking.get<Visual>();
+    v.materials = {Material{}};
+    marking.add<MoveUVS>().Rend = &v;
+  }
+  // The sea beside the docks and the surf: its light scrolls, through the level's shared shimmer.
+  const auto look = static_cast<RoadTheme>(theme);
+  if (look == RoadTheme::Port || look == RoadTheme::Surf) {
+    GameObject& water = root.createChild("Water");
+    water.transform().setLocalPosition({-(kRoadWidth / 2 + 24), -0.34f, kSegmentMiddle});
+    addVisual(water, MeshKind::Box, theme, {42, 0.02f, kSegmentLength});
+    Visual& v = *water.get<Visual>();
+    v.materials = {Material{Color{0.18f, 0.52f, 0.76f, 1}, {}}};
+    WaterUV& uv = water.add<WaterUV>();
+    uv.rend = &v;
+    uv.isWater = true;
+  }
   addArrows(root, kArrowsLeftName, +1, theme);
   addArrows(root, kArrowsRightName, -1, theme);
   addWall(root, kLeftBorderName, kLeftWallFace, +1, theme);
   addWall(root, kRightBorderName, kRightWallFace, -1, theme);
+}
+
+// The winding roads of Touge and Rally: walls set wide, at x +-kWindingWallFace, and a lane
+// drawn along the centre line that the lane bands follow (x by distance s into the segment).
+// The car starts on it at -5 or -11. The origin lies kWindingBehind from the start, so that a
+// segment turned round (Rally) and laid 230 + 161.36 on covers exactly the stretch that a
+// forward one laid 230 on would: s runs from -34.32 to 195.68.
+constexpr float kWindingBehind = (kSegmentLength - SpawnManagerRally::kRevertOffset) / 2;
+constexpr float kWindingMiddle = kWindingBehind - kSegmentLength / 2;
+constexpr float kWindingWallFace = 21;
+constexpr float kWindingRoadWidth = 50;
+struct CentrePoint {
+  float s, x;
+};
+constexpr CentrePoint kWindingCentre[] = {{-35, -5}, {0, -9},  {25, -10}, {55, -5}, {85, 1},
+                                          {115, 6},  {140, 7}, {165, 3},  {185, 0}, {196, -5}};
+
+float windingCentre(float s) {
+  for (std::size_t i = 1; i < std::size(kWindingCentre); ++i) {
+    const CentrePoint a = kWindingCentre[i - 1], b = kWindingCentre[i];
+    if (s <= b.s) return a.x + (b.x - a.x) * std::clamp((s - a.s) / (b.s - a.s), 0.0f, 1.0f);
+  }
+  return kWindingCentre[std::size(kWindingCentre) - 1].x;
+}
+
+void buildWindingRoad(Template& t, std::string_view roadName) {
+  const int theme = static_cast<int>(roadThemeOf(roadName));
+  GameObject& root = t.root();
+  addVisual(root, MeshKind::Road, theme, {kWindingRoadWidth, 1, kSegmentLength}, {0, 0, kWindingMiddle});
+  // The lane: short pieces of marking on both edges and in the middle, each turned along the
+  // centre line. The segment runs toward -z, so distance s into it lies at z = behind - s.
+  GameObject& lane = root.createChild("Lane");
+  constexpr float kPiece = 10;
+  for (float s = -kWindingBehind; s < kSegmentLength - kWindingBehind - 0.5f; s += kPiece) {
+    const float x0 = windingCentre(s), x1 = windingCentre(s + kPiece);
+    const float heading = std::atan2(x1 - x0, kPiece) * 180 / 3.14159265f;
+    const Quat turn = Quat::euler(0, heading, 0);
+    const float len = std::sqrt(kPiece * kPiece + (x1 - x0) * (x1 - x0));
+    for (float across : {-9.0f, 0.0f, 9.0f}) {
+      const Vec3 at{(x0 + x1) / 2 + across, 0.012f, kWindingBehind - (s + kPiece / 2)};
+      addVisual(lane, MeshKind::RoadMarking, theme, {across == 0 ? 0.3f : 0.6f, 1, len}, at, turn);
+    }
+  }
+  addArrows(root, kArrowsLeftName, +1, theme);
+  addArrows(root, kArrowsRightName, -1, theme);
+  addWall(root, kLeftBorderName, kWindingWallFace, +1, theme, kWindingMiddle);
+  addWall(root, kRightBorderName, -kWindingWallFace, -1, theme, kWindingMiddle);
 }
 
 // ---- obstacles ------------------------------------------------------------------------------
@@ -93,7 +168,8 @@ struct ObstacleKind {
   std::string_view name;  // after "obstacle/"
   MeshKind mesh;
   const char* tag;
-  Vec3 size;  // the trigger box, metres: width (x), height (y), depth (z)
+  Vec3 size;        // the trigger box, metres: width (x), height (y), depth (z)
+  float scale = 1;  // of the mesh and the box: the bigger and smaller kinds of one figure
 };
 
 constexpr ObstacleKind kObstacleKinds[] = {
@@ -114,10 +190,14 @@ constexpr ObstacleKind kObstacleKinds[] = {
     {"surfboard", MeshKind::Surfboard, "Obstacle", {0.7f, 2.4f, 0.5f}},
     {"crate", MeshKind::Crate, "Obstacle", {1.4f, 1.4f, 1.4f}},
     {"zombie", MeshKind::Zombie, "Zombie", {0.9f, 1.9f, 0.9f}},
+    {"brute", MeshKind::Zombie, "Zombie", {0.9f, 1.9f, 0.9f}, 1.3f},
+    {"runner", MeshKind::Zombie, "Zombie", {0.9f, 1.9f, 0.9f}, 0.8f},
     {"wreck", MeshKind::Wreck, "Obstacle", {2.0f, 1.5f, 4.3f}},
     {"container", MeshKind::Container, "Obstacle", {2.5f, 2.6f, 6.0f}},
     {"forklift", MeshKind::Forklift, "Obstacle", {1.4f, 2.2f, 2.8f}},
     {"snowman", MeshKind::Snowman, "Snowman", {1.2f, 1.9f, 1.2f}},
+    {"snowgiant", MeshKind::Snowman, "Snowman", {1.2f, 1.9f, 1.2f}, 1.4f},
+    {"snowkid", MeshKind::Snowman, "Snowman", {1.2f, 1.9f, 1.2f}, 0.7f},
     {"iceblock", MeshKind::IceBlock, "Obstacle", {1.6f, 1.6f, 1.6f}},
     {"boulder", MeshKind::Boulder, "Obstacle", {2.6f, 2.2f, 2.6f}},
     {"tyrewall", MeshKind::TyreWall, "Obstacle", {3.5f, 1.0f, 1.2f}},
@@ -140,10 +220,11 @@ void buildObstacle(Template& t) {
   root.setTag(k.tag);
   BoxVolume& box = root.add<BoxVolume>();
   box.isTrigger = true;
-  box.center = {0, k.size.y / 2, 0};
-  box.size = k.size;
-  // Obstacle meshes come at their natural size; the plain block is sized to its volume.
-  addVisual(root, k.mesh, 0, k.mesh == MeshKind::Box ? k.size : Vec3::one(),
+  box.center = {0, k.scale * k.size.y / 2, 0};
+  box.size = k.size * k.scale;
+  // Obstacle meshes come at their natural size times the kind's scale; the plain block is sized
+  // to its volume.
+  addVisual(root, k.mesh, 0, k.mesh == MeshKind::Box ? k.size : Vec3::one() * k.scale,
             k.mesh == MeshKind::Box ? Vec3{0, k.size.y / 2, 0} : Vec3{});
   if (k.mesh == MeshKind::Zombie) {
     Animator& anim = root.add<Animator>();
@@ -222,7 +303,10 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
     roadNames.insert(car.roads.begin(), car.roads.end());
     obstacleNames.insert(car.obstacles.begin(), car.obstacles.end());
   }
-  for (const std::string& name : roadNames) buildRoad(templates.add(name));
+  for (const std::string& name : roadNames) {
+    buildRoad(templates.add(name));
+    buildWindingRoad(templates.add(name + kWindingRoadSuffix), name);
+  }
   for (const std::string& name : obstacleNames) buildObstacle(templates.add(name));
 
   buildCoin(templates.add(kCoinTemplate));
@@ -249,8 +333,27 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
 
 // ---- the spawner ----------------------------------------------------------------------------
 
-SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data) {
-  auto& s = holder.add<SpawnManagerCity>();
+// The spawner of a level's row: the reference with the row's numbers, or the strategy that
+// differs in kind.
+SpawnManagerCity& addSpawnerOfKind(GameObject& holder, const SpawnerTuning& row) {
+  switch (row.strategy) {
+    case SpawnerStrategy::Farmland:
+      return holder.add<SpawnManagerFarmland>();
+    case SpawnerStrategy::Touge:
+      return holder.add<SpawnManagerTouge>();
+    case SpawnerStrategy::Rally:
+      return holder.add<SpawnManagerRally>();
+    case SpawnerStrategy::Reference:
+      break;
+  }
+  return holder.add<SpawnManagerCity>();
+}
+
+SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data,
+                             Levels level) {
+  const SpawnerTuning& row = spawnerTuning(level);
+  auto& s = addSpawnerOfKind(holder, row);
+  s.applyTuning(row);
   configureSpawner(s, roadContainer, data);
   // The gold secret car, parked behind the car until the spawner brings it out. It is an
   // obstacle: a shield saves the car once, as from any other.

@@ -19,9 +19,10 @@ inline constexpr int kSpawnerBallDelay = 1;
 
 // Adds the level's spawner to `holder` (call it inside the scene builder, so that the values
 // are in place before the spawner's creation step runs): the road container tagged "MainRoad",
-// every car's record and the scene values above. The level then sets `coinTemplate` and
-// `secretCarObstacle` on the returned spawner.
-SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data);
+// every car's record, the scene values above and the row of `level` (which also picks the
+// spawner's kind), with the coin template and the secret car obstacle.
+SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const GameData& data,
+                             Levels level = Levels::City);
 void configureSpawner(SpawnManagerCity& spawner, Transform& roadContainer, const GameData& data);
 
 }  // namespace brak::content

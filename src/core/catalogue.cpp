@@ -305,6 +305,46 @@ std::string groupRange(std::string_view group, int begin, int end) {
   return std::string(group) + " cars are " + std::to_string(begin) + " to " + std::to_string(end - 1);
 }
 
+// How many obstacle templates a car needs to drive a level: collect mode cycles seven kinds
+// (0, 0, 1, 1, 2, 2, 3, 4, 5, 6), the first three collectable; Desert makes copy i of template
+// i for up to 6 obstacles; Port pairs four templates; AuBeach runs three copies of each for ten
+// obstacles; Bridge cycles template 1; Farmland cycles template 2, or one tractor alone. Empty
+// text when the car fits, else what falls short.
+std::string obstacleShortfall(const LevelSettings& car, Levels level) {
+  const int have = static_cast<int>(car.obstacles.size());
+  auto need = [&](int n, const char* why) {
+    return have >= n ? std::string()
+                     : "has " + std::to_string(have) + " obstacle template" + (have == 1 ? "" : "s") + " but " +
+                           std::string(levelName(level)) + " needs " + std::to_string(n) + " (" + why + ")";
+  };
+  if (have > 0 && isCollectableObstacle(car.obstacles.front())) {
+    if (have < 7) return need(7, "collect mode: three kinds to collect, four to avoid");
+    for (int i = 0; i < 7; ++i) {
+      const bool collect = isCollectableObstacle(car.obstacles[static_cast<std::size_t>(i)]);
+      if (collect != (i < 3)) {
+        return "obstacle template " + std::to_string(i) + " \"" + car.obstacles[static_cast<std::size_t>(i)] +
+               "\" must be " + (i < 3 ? "a kind to collect" : "a kind to avoid") + " in collect mode on " +
+               std::string(levelName(level));
+      }
+    }
+    return {};
+  }
+  switch (level) {
+    case Levels::Desert:
+      return need(6, "copy i of template i for up to 6 obstacles");
+    case Levels::Port:
+      return need(4, "templates 0, 0, 1, 1, 2, 2, 3, 3");
+    case Levels::AuBeach:
+      return need(4, "runs of three for ten obstacles");
+    case Levels::Bridge:
+      return need(2, "its obstacles are copies of template 1");
+    case Levels::Farmland:
+      return have == 1 ? std::string() : need(3, "its obstacles are copies of template 2, or one tractor alone");
+    default:
+      return {};
+  }
+}
+
 Catalogue buildCatalogue(const json& root, std::string_view source) {
   Where top{source, {}};
   requireObject(root, top, "the catalogue file");
@@ -324,6 +364,13 @@ Catalogue buildCatalogue(const json& root, std::string_view source) {
     records.push_back(std::move(r));
   }
   const int count = static_cast<int>(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const LevelSettings& car = records[i].settings;
+    for (Levels level : car.level) {
+      const std::string shortfall = obstacleShortfall(car, level);
+      if (!shortfall.empty()) fail(Where{source, carEntry(i, car.carName)}, shortfall);
+    }
+  }
 
   // The starting car is the one every new player owns; the roulette and the gift rules assume car 0.
   if (records[0].extras.group != CarGroup::Start) {

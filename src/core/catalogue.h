@@ -40,6 +40,16 @@ struct CarExtras {
   std::uint32_t colour = 0xffffff;  // body paint hint for the renderer, 0xRRGGBB
 };
 
+// Obstacle kinds that collect mode runs over for points ("Zombie" and "Snowman" tags); a car
+// whose first obstacle is one of them plays its levels in collect mode.
+inline constexpr std::array<std::string_view, 6> kCollectableObstacles = {
+    "obstacle/zombie", "obstacle/brute", "obstacle/runner", "obstacle/snowman", "obstacle/snowgiant", "obstacle/snowkid"};
+inline bool isCollectableObstacle(std::string_view name) {
+  for (std::string_view k : kCollectableObstacles)
+    if (k == name) return true;
+  return false;
+}
+
 // The ordered car catalogue. A car is its index everywhere; index 0 is the starting car. The
 // groups follow each other in order: [0, endCommon) common (car 0 included), [endCommon, endRare)
 // rare, [endRare, endEpic) epic, and endEpic is the number of cars. Within each group the last

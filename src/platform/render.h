@@ -97,6 +97,13 @@ enum class RoadTheme : std::uint8_t {
   Count
 };
 
+// A surface's look over the mesh's own colours: a tint, and the offset of its main texture
+// ("_MainTex"), which the renderer turns into a moving ripple of the surface's light.
+struct Material {
+  Color color = Color::white();
+  Vec2 mainTextureOffset{};
+};
+
 class Visual : public BehaviourOf<Visual> {
  public:
   MeshKind kind = MeshKind::Box;
@@ -109,6 +116,8 @@ class Visual : public BehaviourOf<Visual> {
   int layer = 0;            // cameras pick the layers they draw (CameraLayers)
   // Animated kinds (flames, smoke, confetti, the shield) start their cycle here, in seconds.
   float phase = 0;
+  // Empty: the mesh as built. Else the first material tints it and ripples it by its offset.
+  std::vector<Material> materials;
 };
 
 // The light and air of a scene: a sky gradient, linear fog and one sun.

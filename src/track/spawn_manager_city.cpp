@@ -92,6 +92,13 @@ void SpawnManagerCity::ChooseLevelSettings() {
   levelSettings = soLevelSettings->cars[static_cast<std::size_t>(car)];
 }
 
+void SpawnManagerCity::applyTuning(const SpawnerTuning& row) {
+  tuning = row;
+  commonObstaclesBound = row.bound;
+  carSpawnPosition = row.carPosition;
+  checkMagnetOnCheckShield = row.checkMagnetOnCheckShield;
+}
+
 void SpawnManagerCity::OnCreate() {
   claimActive();
   ChooseLevelSettings();
@@ -114,7 +121,7 @@ void SpawnManagerCity::OnEnable() {
   onHideObstacles_ = gm->OnHide.subscribe([this] { DisappearingObstacles(); });
   onHideCoins_ = gm->OnHide.subscribe([this] { RespawnCoinsHiding(); });
   onRespawnPowerUps_ = gm->OnRespawnPowerUps.subscribe([this](int index) { RespawnPowerUp(index); });
-  onTutorialWallTap_ = gm->OnTutorialWallTap.subscribe([this] { TutorialWallTap(); });
+  if (tutorialMove()) onTutorialWallTap_ = gm->OnTutorialWallTap.subscribe([this] { TutorialWallTap(); });
   if (checkMagnetOnCheckShield) onCheckShield_ = gm->OnCheckShield.subscribe([this] { CheckMagnet(); });
 }
 
@@ -161,12 +168,13 @@ void SpawnManagerCity::OnSceneStart() {
     CreatePillars({6, 0, 100}, roadPos);
   }
   CreateTurn360();
-  coins.assign(9, nullptr);
+  coins.assign(static_cast<std::size_t>(coinSlots_), nullptr);
   CreateCoins();
   if (levelSettings.hasShield && levelSettings.hasHiding) CreatePowerUps();
 
-  tutorialWallTapCount =
-      store.hasKey(keys::kTutorialWallTapCount) ? store.getInt(keys::kTutorialWallTapCount) : 0;
+  if (tutorialMove())
+    tutorialWallTapCount =
+        store.hasKey(keys::kTutorialWallTapCount) ? store.getInt(keys::kTutorialWallTapCount) : 0;
 }
 
 // Creates a hidden copy under the road container at local `localPosition`. The copy keeps the
@@ -214,7 +222,7 @@ void SpawnManagerCity::InitRoads() {
   roads.reserve(kRoadCount);
   roadIndexes.reserve(kRoadCount);
   for (int index = 0; index < kRoadCount; ++index) {
-    GameObject& segment = spawnOnRoad(*roadTemplates.front(), {0, index * kRoadLength + begin, 0});
+    GameObject& segment = spawnOnRoad(*ringTemplate(), {0, index * kRoadLength + begin, 0});
     roads.emplace_back(segment);
     Roads& r = roads.back();
     if (r.leftArrow) r.leftArrow->setActive(false);
@@ -242,6 +250,12 @@ void SpawnManagerCity::InitRoads() {
     if (r.rightArrow) r.rightArrow->setActive(true);
     if (r.rightBorder) r.rightBorder->setTag(kWallTapTag);
   }
+}
+
+// The row's road template when the car has it, else the car's first.
+const Template* SpawnManagerCity::ringTemplate() const {
+  const std::size_t wanted = static_cast<std::size_t>(std::max(0, tuning.roadTemplate));
+  return wanted < roadTemplates.size() ? roadTemplates[wanted] : roadTemplates.front();
 }
 
 void SpawnManagerCity::RespawnRoads() {
@@ -342,13 +356,15 @@ void SpawnManagerCity::InitObstacles() {
 
   if (isAvoidanceLevel) {
     // Denser obstacles for experienced players.
-    obstacleDistance = raceCount() < 6 ? 20 : 15;
-    obstacles.assign(kObstacleCount, nullptr);
-    for (int i = 0; i < kObstacleCount; ++i)
-      levelObstacles.push_back(&spawnOnRoad(*obstacleTemplates.front(), {0, 20, 0}));
+    const ObstacleRows rows = tuning.rows(raceCount());
+    obstacleDistance = rows.distance;
+    obstacles.assign(static_cast<std::size_t>(rows.count), nullptr);
+    CreateAvoidanceObstacles(rows.count);
     SettingObstacles(0);
+    // The starting positions stay as placed; only the order of recycling is drawn.
+    if (tuning.shuffle) Shuffle(obstacles);
     currentObstacle = 0;
-    limitPillarCount = 2 * kObstacleCount;
+    limitPillarCount = 2 * rows.count;
   } else {
     obstacleDistance = 20;
     obstaclesCollect.assign(kCollectCount, nullptr);
@@ -387,9 +403,39 @@ std::array<const Template*, SpawnManagerCity::kObstacleCount> SpawnManagerCity::
   return order;
 }
 
+void SpawnManagerCity::CreateAvoidanceObstacles(int count) {
+  const int templates = static_cast<int>(obstacleTemplates.size());
+  auto pick = [&](int i) {
+    switch (tuning.copies) {
+      case ObstacleCopies::CopyI:
+        return i;
+      case ObstacleCopies::Pairs:
+        return i / 2;
+      case ObstacleCopies::RunsOfThree:
+        return (i / 3) % templates;  // back to template 0 after the car's last one
+      case ObstacleCopies::OfTemplate:
+      case ObstacleCopies::Winding:
+        break;
+    }
+    return tuning.obstacleTemplate;
+  };
+  for (int i = 0; i < count; ++i) {
+    int t = pick(i);
+    if (t >= templates) {
+      // The catalogue check names such a car; here the track still runs, on template 0.
+      logLine("Spawner: " + std::string(tuning.name) + " wants obstacle template " + std::to_string(t) +
+              " of a car with " + std::to_string(templates) + "; using template 0");
+      t = 0;
+    }
+    GameObject& o = spawnOnRoad(*obstacleTemplates[static_cast<std::size_t>(t)], {0, 20, 0});
+    if (tuning.rotateCopies) o.transform().setLocalEulerAngles(tuning.copyRotation);
+    levelObstacles.push_back(&o);
+  }
+}
+
 void SpawnManagerCity::SettingObstacles(int startIndex) {
   Random& rnd = world().random();
-  for (int i = 0; i < kObstacleCount; ++i) {
+  for (int i = 0; i < static_cast<int>(obstacles.size()); ++i) {
     const std::size_t from = static_cast<std::size_t>(startIndex + i);
     if (from >= levelObstacles.size()) break;
     GameObject* o = levelObstacles[from];
@@ -460,9 +506,16 @@ void SpawnManagerCity::placeInStretch() {
       limitObstaclesCount = 0;
     }
   } else {
-    CalculateObstaclePosition(1, 1, B, B);
+    placeFreely();
   }
 }
+
+void SpawnManagerCity::placeFreely() {
+  const float B = commonObstaclesBound;
+  CalculateObstaclePosition(1, 1, B, B);
+}
+
+bool SpawnManagerCity::showRecycled() const { return !hidingObstacles(); }
 
 // The next row's obstacle and the counters that pace coins, pillars and turn-360 pickups.
 void SpawnManagerCity::advanceObstacle() {
@@ -493,20 +546,24 @@ void SpawnManagerCity::RespawnObstacles() {
   startWallTapObstaclesOffset = obstacleDistance == 20 ? begin : begin + 40;
   finishWallTapObstacleOffset = begin + 50 + 5.0f * static_cast<float>(obstacleDistance);
   const float z = travelled();
-  if (z <= beginObstacle + 5) return;
+  if (z <= beginObstacle + tuning.threshold) return;
 
   const float B = commonObstaclesBound;
   const Roads& next = roads[static_cast<std::size_t>(nextRoad)];
   const Roads& current = roads[static_cast<std::size_t>(currentRoad)];
-  // Near a wall-tap segment obstacles keep to the side away from the wall.
-  if (next.isWallTapLeft() && z > startWallTapObstaclesOffset)
-    CalculateObstaclePosition(1, 0, B, B);
-  else if (next.isWallTapRight() && z > startWallTapObstaclesOffset)
-    CalculateObstaclePosition(0, 1, B, B);
-  else if (current.isWallTapLeft() && z < finishWallTapObstacleOffset)
-    CalculateObstaclePosition(1, 0, B, B);
-  else if (current.isWallTapRight() && z < finishWallTapObstacleOffset)
-    CalculateObstaclePosition(0, 1, B, B);
+  // Near a wall-tap segment obstacles keep to the side away from the wall; some levels keep a
+  // lane free by the middle too.
+  const bool leftStage = (next.isWallTapLeft() && z > startWallTapObstaclesOffset) ||
+                         (current.isWallTapLeft() && z < finishWallTapObstacleOffset);
+  const bool rightStage = (next.isWallTapRight() && z > startWallTapObstaclesOffset) ||
+                          (current.isWallTapRight() && z < finishWallTapObstacleOffset);
+  const float inner = tuning.wallTapInner;
+  if (leftStage)
+    tuning.narrowWallTapRows ? CalculateObstaclePosition(1, 1, B, -inner)
+                             : CalculateObstaclePosition(1, 0, B, B);
+  else if (rightStage)
+    tuning.narrowWallTapRows ? CalculateObstaclePosition(1, 1, -inner, B)
+                             : CalculateObstaclePosition(0, 1, B, B);
   else
     placeInStretch();
   advanceObstacle();
@@ -556,10 +613,19 @@ void SpawnManagerCity::CalculateObstaclePosition(int leftPosition, int rightPosi
   const float x = rnd.range(lower, upper);
   o->transform().setLocalPosition(
       {x, beginObstacle + static_cast<float>(obstacleDistance) * static_cast<float>(obstacles.size()), 0});
-  if (o->compareTag(kObstacleTag)) o->transform().setLocalEulerAngles({rnd.range(0.0f, 360.0f), 90, 90});
+  if (o->compareTag(kObstacleTag)) {
+    // Collect mode spins as the reference does on every level.
+    const ObstacleSpin spin = isAvoidanceLevel ? tuning.spin : ObstacleSpin{};
+    if (spin.apply) {
+      Vec3 e = spin.angles;
+      if (spin.randomX) e.x = rnd.range(0.0f, 360.0f);
+      if (spin.randomZ) e.z = rnd.range(0.0f, 360.0f);
+      o->transform().setLocalEulerAngles(e);
+    }
+  }
 
   if (!gameStarted()) return;
-  if (!hidingObstacles()) o->setActive(true);
+  if (showRecycled()) o->setActive(true);
   if (isAvoidanceLevel) increaseScore();
 }
 
@@ -620,7 +686,7 @@ void SpawnManagerCity::CreateCoins() {
     logLine("Spawner: no coin template; no coin is laid");
     return;
   }
-  coins.resize(kCoinCount, nullptr);
+  if (coins.empty()) coins.resize(static_cast<std::size_t>(coinSlots_), nullptr);
   for (GameObject*& coin : coins) {
     coin = &world().instantiate(*coinTemplate, roadPos->transformPoint({0, kParkedY, 0}), Quat::identity(),
                                 &roadPos->gameObject());
@@ -654,11 +720,19 @@ void SpawnManagerCity::RespawnCoin(Vec3 position, bool wallTap, int index) {
     // 20 and 120 into the segment, on the wall side.
     y = position.y + 20 + static_cast<float>(index) * 100;
   } else {
-    x = rnd.range(position.x - 1.5f, position.x + 1.5f);
-    y = position.y + 2.0f * static_cast<float>(obstacleDistance);
+    coinPlace(position, x, y);
   }
   coin->transform().setLocalPosition({x, y, 0});
   coin->setActive(true);
+}
+
+void SpawnManagerCity::coinPlace(Vec3 given, float& x, float& y) {
+  x = world().random().range(given.x - 1.5f, given.x + 1.5f);
+  y = given.y + static_cast<float>(tuning.coinRows * obstacleDistance);
+}
+
+Vec3 SpawnManagerCity::pickupPlace() {
+  return {world().random().range(-9.0f, 9.0f), beyondFarRow(), kPickupHeight};
 }
 
 void SpawnManagerCity::RespawnWallTapCoins() {
@@ -684,7 +758,7 @@ void SpawnManagerCity::RespawnCoinsHiding() {
     GameObject* coin = coins[static_cast<std::size_t>(slot)];
     if (!coin) continue;
     // Avoidance levels spread them every second row from ten rows on; collect levels closer.
-    const int m = isAvoidanceLevel ? 10 + 2 * (slot - 5) : slot;
+    const int m = isAvoidanceLevel ? hidingCoinRows(tuning.hidingCoins, slot) : slot;
     coin->transform().setLocalPosition(
         {rnd.range(-9.0f, 9.0f), gap + static_cast<float>(m * obstacleDistance), 0});
     coin->setActive(true);
@@ -816,7 +890,9 @@ void SpawnManagerCity::UpdateTurn360() {
 
 void SpawnManagerCity::RespawnTurn360() {
   if (!turn360) return;
-  turn360->transform().setLocalPosition({world().random().range(-9.0f, 9.0f), beyondFarRow(), kPickupHeight});
+  const float reach = tuning.turn360X;
+  turn360->transform().setLocalPosition(
+      {world().random().range(-reach, reach), beyondFarRow(), kPickupHeight});
   turn360->setActive(true);
 }
 
@@ -898,7 +974,7 @@ void SpawnManagerCity::RespawnPowerUp(int index) {
   if (slot < 0 || slot >= static_cast<int>(powerUps.size())) return;
   GameObject* p = powerUps[static_cast<std::size_t>(slot)];
   if (!p) return;
-  p->transform().setLocalPosition({world().random().range(-9.0f, 9.0f), beyondFarRow(), kPickupHeight});
+  p->transform().setLocalPosition(pickupPlace());
   // Its bobbing began when it was made (between the same heights), so the respawn starts
   // none: a level frame makes nothing.
   p->setActive(true);
@@ -924,7 +1000,8 @@ void SpawnManagerCity::RespawnSecretCarObstacle() {
 }
 
 void SpawnManagerCity::Magnet() {
-  ratio += world().time().deltaTime / 130;
+  if (tuning.magnetDivisor <= 0) return;  // a level without a magnet
+  ratio += world().time().deltaTime / tuning.magnetDivisor;
   if (!currentCar) return;
   const float f = std::clamp(ratio, 0.0f, 1.0f);
   const Vec3 car = currentCar->transform().position();
@@ -948,7 +1025,7 @@ void SpawnManagerCity::SettingWallTapStage() {
   if (!gm) return;
   gm->WallTapZoneIn();
   // After the first tutorial move, the next zone makes the move once more.
-  if (tutorialWallTapCount == 1) gm->ShowWallTapTutorial();
+  if (tutorialMove() && tutorialWallTapCount == 1) gm->ShowWallTapTutorial();
 }
 
 void SpawnManagerCity::CheckWallTapStageEnd() {

@@ -21,6 +21,7 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 #include "track/roads.h"
+#include "track/spawner_tuning.h"
 
 namespace brak {
 
@@ -42,7 +43,7 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   static constexpr int kRoadCount = 13;
   static constexpr float kRoadLength = 230;         // along local y
   static constexpr float kRoadRespawnOffset = 205;  // past `begin`, the next segment is laid
-  static constexpr int kObstacleCount = 10;
+  static constexpr int kObstacleCount = 10;         // collect mode, and the reference's avoidance rows
   static constexpr int kCollectCount = 6;
   static constexpr int kAvoidCount = 4;
   static constexpr float kParkedY = -100;  // local y of objects parked out of sight
@@ -114,6 +115,10 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   int tutorialWallTapCount = 0;
   // The variants of five levels also re-read the magnet flags when the shield is checked.
   bool checkMagnetOnCheckShield = false;
+  // The level's row (scene): its numbers and switches. `applyTuning` also sets the fields that
+  // the row decides (B, the car's position, the CheckMagnet subscription).
+  SpawnerTuning tuning;
+  void applyTuning(const SpawnerTuning& row);
 
   // --- Moments ---------------------------------------------------------------------------------
   void OnCreate() override;
@@ -139,6 +144,8 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
 
   // --- Obstacles -------------------------------------------------------------------------------
   virtual void InitObstacles();
+  // Avoidance mode: the copies of the car's templates that the level's row asks for.
+  virtual void CreateAvoidanceObstacles(int count);
   void SettingObstacles(int startIndex);
   void SettingObstaclePosition();
   void SettingObstaclesAvoidence();
@@ -218,7 +225,18 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   std::array<const Template*, kObstacleCount> collectModeTemplates() const;
   bool obstaclesReady() const;
   void placeInStretch();
-  void advanceObstacle();
+  // Outside wall-tap windows and stretches: the whole road (winding roads: the lane band).
+  virtual void placeFreely();
+  virtual void advanceObstacle();
+  // Whether a recycled obstacle is shown once the run has started (hiding off).
+  virtual bool showRecycled() const;
+  // The road template of the ring, by the row's choice.
+  const Template* ringTemplate() const;
+  // The x range of a plain coin or power-up: the given x +- 1.5 (winding roads: the lane band).
+  virtual void coinPlace(Vec3 given, float& x, float& y);
+  virtual Vec3 pickupPlace();
+  // Whether the wall-tap tutorial move is made on this level.
+  bool tutorialMove() const { return tuning.wallTapTutorialMove; }
 
   // The car's controller that drives (touch first), or null.
   CarController* carController() const;
@@ -234,6 +252,7 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   bool carChosen_ = false;         // the record has been chosen once
   int chosenCar_ = 0;              // from this car index
   Ref<GameManager> subscribedTo_;  // the run controller whose events we listen to
+  int coinSlots_ = kCoinCount;
 };
 
 }  // namespace brak

@@ -5,6 +5,7 @@
 
 #include "car/car_parts.h"
 #include "car_fixture.h"
+#include "platform/physics.h"
 
 namespace brak::test {
 namespace {
@@ -81,6 +82,61 @@ TEST_F(CarTest, PartBehavioursKeepUprightTurnSlowlyAndHangFromTheirParentsBody) 
   EXPECT_EQ(part.get<HingeJoint>()->connectedBody(), &body);
   EXPECT_EQ(hinge.connectedBody(), nullptr);  // no SettingRopeJoint on it
 }
+
+TEST_F(CarTest, DuringATurn360TheFrontWheelsKeepTheirAngleWhileAllWheelsSpin) {
+  load("City");
+  gm->isGameStarted = true;
+  GameObject& pivot = car->createChild("pivot");
+  touch().frontWheels = {&pivot};
+  touch().MovePlayerLeft();
+  steps(10);
+  touch().MovePlayerLeft();  // still held: the yaw keeps changing during the manoeuvre
+  TriggerContact pickup;
+  pickup.tag = "Turn360";
+  touch().OnTriggerContact(pickup);
+  // On the car that spins, the front wheels keep their last angle: the steering would turn
+  // them against the yaw, so one set straight stays straight.
+  pivot.transform().setLocalRotation(Quat::identity());
+  const Quat rear = touch().wheels[2]->transform().localRotation();
+  frames(5);
+  ASSERT_TRUE(touch().isLockWheels);
+  const Quat front = pivot.transform().localRotation();
+  EXPECT_NEAR(front.y, 0, 1e-5);
+  EXPECT_NEAR(front.w, 1, 1e-5);
+  EXPECT_NE(touch().wheels[2]->transform().localRotation(), rear);
+}
+
+// Which car models carry the parts of their own: a roof beacon on those with roof lights, an
+// upright spare wheel, a lantern hung from the roof rack.
+struct PartsCase {
+  const char* car;
+  bool beacon, spare, lantern;
+};
+
+class CarModelParts : public CarTest, public ::testing::WithParamInterface<PartsCase> {};
+
+TEST_P(CarModelParts, CarryTheirBehaviours) {
+  const PartsCase c = GetParam();
+  load("City", c.car);
+  GameObject* beacon = car->child("RoofBeacon");
+  GameObject* spare = car->child("SpareWheel");
+  GameObject* lantern = car->child("Lantern");
+  EXPECT_EQ(beacon != nullptr, c.beacon);
+  EXPECT_EQ(spare != nullptr, c.spare);
+  EXPECT_EQ(lantern != nullptr, c.lantern);
+  if (beacon) EXPECT_NE(beacon->get<RotPropeller>(), nullptr);
+  if (spare) EXPECT_NE(spare->get<FrontWheel>(), nullptr);
+  if (lantern) {
+    ASSERT_NE(lantern->get<HingeJoint>(), nullptr);
+    EXPECT_EQ(lantern->get<HingeJoint>()->connectedBody(), car->get<RigidBody>());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cars, CarModelParts,
+    ::testing::Values(PartsCase{"Sparrow", false, false, false}, PartsCase{"Pangolin", false, true, true},
+                      PartsCase{"Tumbleweed", true, false, false}, PartsCase{"Gravelrat", true, false, true}),
+    [](const ::testing::TestParamInfo<PartsCase>& info) { return std::string(info.param.car); });
 
 }  // namespace
 }  // namespace brak::test

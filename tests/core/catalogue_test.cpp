@@ -178,6 +178,22 @@ TEST(CatalogueFile, SmallCatalogueLoadsWithItsGroupForms) {
   EXPECT_EQ(c.value->cars[1].roads, (std::vector<std::string>{"road/city-a"}));
 }
 
+// Cars whose obstacle templates fit every level they drive: a one-template tractor car on
+// Farmland, six templates on Desert, seven collect-mode kinds in their order.
+TEST(CatalogueFile, ObstacleTemplatesThatFitTheirLevelsLoad) {
+  json j = smallCatalogue();
+  j["cars"][1]["level"] = {"Farmland"};
+  j["cars"][1]["obstacles"] = {"obstacle/tractor"};
+  j["cars"][2]["level"] = {"Desert", "Port", "AuBeach"};
+  j["cars"][2]["obstacles"] = {"obstacle/cactus",  "obstacle/rock", "obstacle/barrel",
+                               "obstacle/boulder", "obstacle/tyre", "obstacle/crate"};
+  j["cars"][3]["level"] = {"Zombieland", "Desert", "Port"};
+  j["cars"][3]["obstacles"] = {"obstacle/zombie", "obstacle/brute", "obstacle/runner", "obstacle/wreck",
+                               "obstacle/barrel", "obstacle/tyre",  "obstacle/crate"};
+  Loaded<Catalogue> c = parseCatalogue(j.dump(), "small.json");
+  EXPECT_TRUE(c) << c.error;
+}
+
 struct BadCase {
   const char* name;
   std::function<void(json&)> breakIt;
@@ -272,6 +288,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "needs at least 1 video"},
         BadCase{"StartCarIsVideoCar", [](json& j) { j["cars"][0]["videoTarget"] = 2; }, "car 0 (\"Alpha\")",
                 "the starting car cannot be a video-unlock car"},
+        BadCase{"DesertNeedsSix",
+                [](json& j) {
+                  j["cars"][1]["level"] = {"Desert"};
+                  j["cars"][1]["obstacles"] = {"obstacle/cactus", "obstacle/rock", "obstacle/barrel",
+                                               "obstacle/boulder", "obstacle/tyre"};
+                },
+                "car 1 (\"Beta\")", "has 5 obstacle templates but Desert needs 6"},
+        BadCase{"PortNeedsFour",
+                [](json& j) {
+                  j["cars"][3]["level"] = {"City", "Bridge", "Port"};
+                  j["cars"][3]["obstacles"] = {"obstacle/crate", "obstacle/container", "obstacle/forklift"};
+                },
+                "car 3 (\"Delta\")", "has 3 obstacle templates but Port needs 4"},
+        BadCase{"AuBeachNeedsFour", [](json& j) { j["cars"][2]["level"] = {"AuBeach"}; }, "car 2 (\"Gamma\")",
+                "has 1 obstacle template but AuBeach needs 4"},
+        BadCase{"BridgeNeedsTemplateOne", [](json& j) { j["cars"][1]["level"] = {"Bridge"}; },
+                "car 1 (\"Beta\")", "has 1 obstacle template but Bridge needs 2"},
+        BadCase{"FarmlandNeedsOneOrThree",
+                [](json& j) {
+                  j["cars"][1]["level"] = {"Farmland"};
+                  j["cars"][1]["obstacles"] = {"obstacle/haybale", "obstacle/fence"};
+                },
+                "car 1 (\"Beta\")", "has 2 obstacle templates but Farmland needs 3"},
+        BadCase{"CollectNeedsSeven",
+                [](json& j) {
+                  j["cars"][4]["level"] = {"Zombieland"};
+                  j["cars"][4]["obstacles"] = {"obstacle/zombie", "obstacle/wreck"};
+                },
+                "car 4 (\"Epsilon\")", "has 2 obstacle templates but Zombieland needs 7"},
+        BadCase{"CollectKindsInOrder",
+                [](json& j) {
+                  j["cars"][4]["level"] = {"RusWinter"};
+                  j["cars"][4]["obstacles"] = {"obstacle/snowman", "obstacle/snowgiant", "obstacle/iceblock",
+                                               "obstacle/snowkid", "obstacle/rock",      "obstacle/log",
+                                               "obstacle/barrel"};
+                },
+                "car 4 (\"Epsilon\")", "obstacle template 2 \"obstacle/iceblock\" must be a kind to collect"},
         BadCase{"DisplayNamesShort", [](json& j) { j["displayNames"].erase(6); }, "displayNames",
                 "has 6 entries; it needs 7"},
         BadCase{"DisplayNameEmpty", [](json& j) { j["displayNames"][5] = " "; }, "displayNames[5]",

@@ -47,7 +47,7 @@ class SpawnerTest : public WorldTest {
       gm->setEnabled(false);  // only its state and score operations are used here
       gm->raceCount = raceCount;
       GameObject& holder = w.create("SpawnManager");
-      spawner = &content::addSpawner(holder, road.transform(), data);
+      spawner = &content::addSpawner(holder, road.transform(), data, level);
       if (configure) configure(*spawner);
     });
     world().loadScene("TrackTest");
@@ -78,6 +78,7 @@ class SpawnerTest : public WorldTest {
 
   GameData data;
   int raceCount = 0;
+  Levels level = Levels::City;  // whose row and spawner the scene holds
   std::function<void(SpawnManagerCity&)> configure;
   Transform* container = nullptr;
   GameManager* gm = nullptr;

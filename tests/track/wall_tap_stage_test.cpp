@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/camera.h"
+#include "platform/widgets.h"
 #include "track/level_fixture.h"
 
 namespace brak::test {
@@ -257,6 +259,56 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{false, 0, -2.5f, 0.1f}, LeaveCase{true, -11.25f, -2.5f, 0.3f},
                       // already within 0.05 of the target: it only waits
                       LeaveCase{false, 2.54f, 2.5f, 0.1f}, LeaveCase{true, 2.54f, 2.5f, 0.3f}));
+
+// On a wall ride the camera moves beside the wall; the car must stay
+// in its picture all the way on and off the wall, on either wall, and the camera ends as it was.
+struct RideCase {
+  const char* level;
+  float startX;  // > 0: the left wall
+};
+void PrintTo(const RideCase& c, std::ostream* os) { *os << c.level << (c.startX > 0 ? " left" : " right"); }
+class WallRideCamera : public LevelTest, public ::testing::WithParamInterface<RideCase> {};
+
+TEST_P(WallRideCamera, KeepsTheCarInThePictureAndComesBackAsItWas) {
+  const RideCase c = GetParam();
+  load(c.level);
+  Camera* cam = nullptr;
+  world().forEachObject([&](GameObject& o) {
+    if (!cam && o.compareTag("MainCamera")) cam = o.get<Camera>();
+  });
+  ASSERT_NE(cam, nullptr);
+  const Quat home = cam->transform().rotation();
+  // Walls that may be ridden under the car (the run not started: nothing else is met).
+  for (Roads& r : spawner->roads)
+    for (GameObject* border : {r.leftBorder, r.rightBorder}) border->setTag(kWallTapTag);
+  car->transform().setPosition({c.startX, car->transform().position().y, 0});
+  auto inPicture = [&] {
+    const Vec3 p = cam->WorldToScreenPoint(car->transform().position());
+    return p.z > 0 && p.x > 0 && p.x < 1280 && p.y > 0 && p.y < 720;
+  };
+  gm->WallTapStage(true);
+  spawner->start(controller().TranslateToWall(11.9f, -11.25f));
+  for (int f = 0; f < 90; ++f) {
+    frames(1);
+    ASSERT_TRUE(inPicture()) << "frame " << f << " at x " << carX();
+  }
+  gm->WallTapStage(false);
+  spawner->start(controller().TranslateFromWall());
+  for (int f = 0; f < 120; ++f) {
+    frames(1);
+    ASSERT_TRUE(inPicture()) << "leaving, frame " << f;
+  }
+  ASSERT_TRUE(car->activeInHierarchy());
+  EXPECT_EQ(cam->transform().rotation(), home);
+  // The banner, even 80 pixels higher while it slides, stays below the score.
+  const Rect banner = gm->wallTapPanel->screenRect();
+  const Rect score = gm->scoreText->screenRect();
+  EXPECT_LT(std::max(banner.y, banner.y + banner.h) + 80, std::min(score.y, score.y + score.h));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, WallRideCamera,
+                         ::testing::Values(RideCase{"City", 3}, RideCase{"City", -3}, RideCase{"Bridge", 3},
+                                           RideCase{"SkyRocks", -3}));
 
 TEST_F(WallTapStage, ACarAtXExactly0GoesToTheRightWallAndStartsTheTimerThere) {
   load();

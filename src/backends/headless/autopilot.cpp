@@ -12,14 +12,20 @@
 namespace brak {
 namespace {
 
-constexpr const char* kAvoided[] = {"Obstacle", "Zombie", "Snowman"};
+constexpr const char* kAvoided[] = {"Obstacle"};
 // What is worth driving through, and how much (an obstacle about to be hit costs 1000 or more).
 struct Wanted {
   const char* tag;
   float worth;
 };
-constexpr Wanted kWanted[] = {
-    {"Coin", 120}, {"Turn360", 260}, {"Ball", 260}, {"Shield", 200}, {"Hiding", 160}};
+constexpr Wanted kWanted[] = {{"Coin", 120},
+                              {"Turn360", 260},
+                              {"Ball", 260},
+                              {"Shield", 200},
+                              {"Hiding", 160},
+                              // Collect mode: the figures are run over for points.
+                              {"Zombie", 150},
+                              {"Snowman", 150}};
 float worthOf(const GameObject& o) {
   for (const Wanted& w : kWanted)
     if (o.compareTag(w.tag)) return w.worth;
@@ -47,6 +53,7 @@ Autopilot::Span spanOf(GameObject& o) {
 
 void Autopilot::drive(World& world) {
   rally_ = world.sceneName() == "Rally";
+  roadHalfWidth_ = rally_ || world.sceneName() == "Touge" ? kWindingRoadHalfWidth : kRoadHalfWidth;
   Input& input = world.input();
   if (input.getKeyDown(Key::Autopilot)) {
     enabled_ = !enabled_;
@@ -142,7 +149,7 @@ Autopilot::Side Autopilot::chooseSide(World& world, float x0, float yaw0, float 
   auto hits = [&](float x, float yaw, int step) {
     const float along = v * dt * static_cast<float>(step + 1);
     const float half = 1.1f + 4.2f * std::fabs(yaw);
-    float cost = std::fabs(x) > kRoadHalfWidth + 1.0f ? 100.0f : 0.0f;  // the walls
+    float cost = std::fabs(x) > roadHalfWidth_ + 1.0f ? 100.0f : 0.0f;  // the walls
     for (int k = 0; k < nearCount_; ++k) {
       const Span& s = near_[static_cast<std::size_t>(k)];
       if (s.zMax + along < kCarFront || s.zMin + along > kCarRear) continue;
@@ -286,7 +293,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   float best = target_;
   float bestCost = 1e30f;
   float keepCost = 1e30f;  // the cost of the present target
-  for (float c = -kRoadHalfWidth; c <= kRoadHalfWidth + 1e-3f; c += 0.25f) {
+  for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f; c += 0.25f) {
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
     const float dir = c > carX ? 1.0f : -1.0f;
     const float gap = std::fabs(c - carX);

@@ -37,10 +37,13 @@ class Autopilot {
 
   // Tuning, in world units and scaled seconds.
   static constexpr float kRoadHalfWidth = 8.5f;  // stay this far inside the walls
-  static constexpr float kCarHalfWidth = 1.8f;   // the car's footprint, turned at full yaw
-  static constexpr float kLookAhead = 2.2f;      // seconds of road ahead that matter
-  static constexpr float kDeadBand = 0.1f;       // no steering this near the target
-  static constexpr int kPlanSteps = 40;          // physics steps the steering looks ahead
+  // The winding roads of Touge and Rally have their walls at +-21 and obstacles and coins
+  // spread across most of that.
+  static constexpr float kWindingRoadHalfWidth = 17;
+  static constexpr float kCarHalfWidth = 1.8f;  // the car's footprint, turned at full yaw
+  static constexpr float kLookAhead = 2.2f;     // seconds of road ahead that matter
+  static constexpr float kDeadBand = 0.1f;      // no steering this near the target
+  static constexpr int kPlanSteps = 40;         // physics steps the steering looks ahead
   // Wall-tap zones, in road units past the zone segment's origin (its start lies 30 before).
   static constexpr float kWallApproach = -150;  // from here the car keeps to the wall's side
   static constexpr float kWallCommit = -22;     // from here it drives onto the wall...
@@ -92,6 +95,7 @@ class Autopilot {
   std::vector<Ref<GameObject>> obstacles_;  // the scene's obstacles, zombies and snowmen
   std::vector<Ref<GameObject>> pickups_;    // coins, pickups and pillar balls
   std::vector<Ref<GameObject>> wallTaps_;   // wall-tap road segments
+  float roadHalfWidth_ = kRoadHalfWidth;    // of the level being played
   Ref<GameObject> committedZone_;           // the zone whose wall the car went for
   float lane_ = 0;                          // the approach lane's x, 0 for none
   std::array<Span, 48> near_{};             // obstacles the next steps may meet

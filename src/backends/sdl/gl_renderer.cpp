@@ -52,6 +52,9 @@ uniform vec4 uDepthRow;  // the camera's depth axis: depth = dot(row, (world, 1)
 uniform vec3 uFog;
 uniform vec2 uFogScale;  // fog = clamp(depth * x + y, 0, 1); (0, 0) for none
 uniform int uLit;
+uniform vec4 uTint;     // the first material's colour
+uniform vec2 uUv;       // and its texture offset
+uniform int uMaterial;  // 1 when the visual has a material
 out vec4 vColor;
 void main() {
   vec3 p = aPos;
@@ -80,6 +83,10 @@ void main() {
   }
   vec4 w = uModel * vec4(p, 1.0);
   vec3 rgb = mix(aColor.rgb, aColor.rgb * uPaint.rgb, aPaint);
+  if (uMaterial == 1) {
+    // Bands of light across the surface that move with the texture offset.
+    rgb *= uTint.rgb * (0.88 + 0.12 * sin(dot(w.xz, vec2(0.31, 0.47)) + uUv.y * 25.0 + uUv.x * 25.0));
+  }
   // Faces are flat, so light per vertex is the light of the face; fog is linear in distance.
   if (uLit == 1) {
     vec3 n = normalize(uNormalMat * aNormal);
@@ -448,12 +455,12 @@ WidgetMotion widgetMotion(const GameObject& o) {
     w.alpha = u < 0.75f ? 1 : (1 - u) / 0.25f;
     w.moved = true;
   } else if (s == "WallTapZoneIn") {
-    w.offset = {0, 160 * (1 - ease)};
+    w.offset = {0, 80 * (1 - ease)};
     w.alpha = u;
     w.scale = 0.8f + 0.2f * ease;
     w.moved = true;
   } else if (s == "WallTapZoneOut") {
-    w.offset = {0, 160 * ease};
+    w.offset = {0, 80 * ease};
     w.alpha = 1 - u;
     w.moved = true;
   }
@@ -493,6 +500,7 @@ struct GlRenderer::Impl {
   // Uniform locations.
   struct {
     GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogScale, depthRow, lit;
+    GLint tint, uv, material;
   } mu{};
   struct {
     GLint invViewProj, rows, top, horizon, fog, sunDir, sun;
@@ -556,7 +564,7 @@ struct GlRenderer::Impl {
           L(meshProg, "uAnim"),   L(meshProg, "uTime"),     L(meshProg, "uSpan"),      L(meshProg, "uSunDir"),
           L(meshProg, "uSun"),
           L(meshProg, "uAmbient"), L(meshProg, "uFog"),     L(meshProg, "uFogScale"),  L(meshProg, "uDepthRow"),
-          L(meshProg, "uLit")};
+          L(meshProg, "uLit"), L(meshProg, "uTint"), L(meshProg, "uUv"), L(meshProg, "uMaterial")};
     su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
           L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
     uu = {L(uiProg, "uRect"), L(uiProg, "uViewport"), L(uiProg, "uUv"),     L(uiProg, "uColor"), L(uiProg, "uMode"),
@@ -698,6 +706,14 @@ struct GlRenderer::Impl {
       glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
       const Color p = it.visual->color;
       glUniform4f(mu.paint, p.r, p.g, p.b, p.a);
+      if (it.visual->materials.empty()) {
+        glUniform1i(mu.material, 0);
+      } else {
+        const Material& mat = it.visual->materials.front();
+        glUniform1i(mu.material, 1);
+        glUniform4f(mu.tint, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        glUniform2f(mu.uv, mat.mainTextureOffset.x, mat.mainTextureOffset.y);
+      }
       glUniform1i(mu.anim, static_cast<int>(it.mesh->animation));
       glUniform1f(mu.time, it.time);
       glUniform1f(mu.span, std::max(it.visual->size.y, 1.0f));

@@ -1,0 +1,100 @@
+// Rendering one frame of each level in a run at 1280x720 offscreen, with a car that drives
+// there, to find the heaviest picture: its time against the City's and against the render
+// budget (see render_frame.cpp for the clear-only reference).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "backends/sdl/sdl_front_end.h"
+#include "content/meshes.h"
+#include "content/scenes.h"
+#include "core/catalogue.h"
+#include "core/keys.h"
+#include "engine/engine_world.h"
+#include "engine/memory_store.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/widgets.h"
+
+namespace {
+
+struct LevelCar {
+  const char* level;
+  int car;
+};
+// The first car of the catalogue that drives each level.
+constexpr LevelCar kLevels[] = {{"City", 0},      {"Bridge", 5},      {"Farmland", 2},   {"Touge", 12},
+                                {"Wardesert", 6}, {"Zombieland", 11}, {"Desert", 3},     {"Rally", 7},
+                                {"Port", 13},     {"AuBeach", 8},     {"RusWinter", 16}, {"SurfSpot", 25},
+                                {"Formula1", 21}, {"SkyRocks", 19}};
+
+struct RunningLevel {
+  brak::Random random{1};
+  brak::ManualClock clock{brak::kUnixEpochTicks};
+  brak::MemoryStore store;
+  brak::TemplateLibrary templates;
+  brak::SceneRegistry scenes;
+  std::unique_ptr<brak::EngineWorld> world;
+  std::string error;
+
+  RunningLevel(const brak::GameData& data, const LevelCar& l) {
+    store.setInt(brak::keys::kCurrentCar, l.car);
+    brak::content::registerAll(scenes, templates, data, l.level);
+    world = std::make_unique<brak::EngineWorld>(random, clock, store, templates, scenes);
+    world->loadSceneNow(brak::content::kBootScene);
+    for (int f = 0; f < 240; ++f) {
+      if (f == 30) world->input().queuePointer({brak::PointerAction::Kind::Click, {}, 0, "startButton"});
+      world->frame(1.0f / 60.0f);
+    }
+    if (world->sceneName() != l.level) error = std::string("the ") + l.level + " level did not load";
+  }
+};
+
+void BM_RenderLevel(benchmark::State& state) {
+  const LevelCar& l = kLevels[state.range(0)];
+  auto loaded = brak::loadGameData(BRAKKALOR_DATA);
+  if (!loaded) {
+    state.SkipWithError(loaded.error.c_str());
+    return;
+  }
+  brak::Canvas::screenSize() = {1280, 720};
+  std::string why;
+  auto fe = brak::SdlFrontEnd::open(
+      brak::SdlFrontEnd::Mode::Offscreen, 1280, 720,
+      {brak::content::buildMesh, brak::content::meshBakesSize, brak::content::lookForScene}, why);
+  if (!fe) {
+    state.SkipWithError(("no offscreen GL: " + why).c_str());
+    return;
+  }
+  RunningLevel run(*loaded.value, l);
+  if (!run.error.empty()) {
+    state.SkipWithError(run.error.c_str());
+    return;
+  }
+  fe->renderer().renderOffscreen(*run.world, 1280, 720);
+  glFinish();
+  for (auto _ : state) {
+    fe->renderer().renderOffscreen(*run.world, 1280, 720);
+    glFinish();
+  }
+  const auto& s = fe->renderer().stats();
+  state.counters["drawn"] = s.drawn;
+  state.counters["triangles"] = s.triangles;
+  state.SetLabel(l.level);
+}
+BENCHMARK(BM_RenderLevel)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

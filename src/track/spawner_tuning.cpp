@@ -1,0 +1,178 @@
+// The rows of the level spawner, one per level. Each row starts from the City row and states
+// what its level changes, in the order of the row's fields.
+#include "track/spawner_tuning.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/log.h"
+
+namespace brak {
+namespace {
+
+using S = SpawnerStrategy;
+using C = ObstacleCopies;
+using H = HidingCoins;
+
+constexpr ObstacleSpin kRandomSpin{true, true, false, {0, 90, 90}};  // (random, 90, 90)
+constexpr ObstacleSpin kNoSpin{false, false, false, {}};
+constexpr ObstacleSpin fixedSpin(float x, float y, float z) { return {true, false, false, {x, y, z}}; }
+
+constexpr SpawnerTuning city() { return SpawnerTuning{}; }
+
+constexpr std::array<SpawnerTuning, kSpawnerTuningCount> makeRows() {
+  std::array<SpawnerTuning, kSpawnerTuningCount> rows{};
+  for (int i = 0; i < kSpawnerTuningCount; ++i) {
+    rows[static_cast<std::size_t>(i)] = city();
+    rows[static_cast<std::size_t>(i)].level = static_cast<Levels>(i);
+  }
+  auto at = [&rows](Levels l) -> SpawnerTuning& { return rows[static_cast<std::size_t>(l)]; };
+
+  {
+    SpawnerTuning& r = at(Levels::City);
+    r.name = "City", r.variant = "SpawnManagerCity";
+    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {15, 10}, r.threshold = 5, r.spin = kRandomSpin;
+    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
+  }
+  {
+    SpawnerTuning& r = at(Levels::Bridge);
+    r.name = "Bridge", r.variant = "SpawnManagerBridge";
+    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {20, 10}, r.threshold = 5;
+    r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = kNoSpin;
+    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
+    r.roadTemplate = 1, r.obstacleTemplate = 1;
+  }
+  {
+    SpawnerTuning& r = at(Levels::Farmland);
+    r.name = "Farmland", r.variant = "SpawnManagerFarmland", r.strategy = S::Farmland;
+    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {15, 10}, r.threshold = 5, r.spin = kRandomSpin;
+    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
+    r.roadTemplate = 1, r.obstacleTemplate = 2;  // 0 and 0 on a tractor level
+  }
+  {
+    SpawnerTuning& r = at(Levels::Touge);
+    r.name = "Touge", r.variant = "SpawnManagerTouge", r.strategy = S::Touge;
+    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {40, 5}, r.threshold = 5, r.spin = kNoSpin;
+    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
+    r.copies = C::Winding, r.hidingCoins = H::LaneBands, r.wallTapTutorialMove = false;
+    r.carPosition = {-5, 0.53f, 0};
+  }
+  {
+    SpawnerTuning& r = at(Levels::Wardesert);
+    r.name = "Wardesert", r.variant = "SpawnManagerWardesert";
+    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {20, 10}, r.threshold = 5, r.spin = kRandomSpin;
+    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
+    r.checkMagnetOnCheckShield = true;
+  }
+  {
+    // No spawner of its own: the reference, whose collect mode the zombie cars play.
+    SpawnerTuning& r = at(Levels::Zombieland);
+    r.name = "Zombieland", r.variant = "SpawnManagerCity";
+  }
+  {
+    SpawnerTuning& r = at(Levels::Desert);
+    r.name = "Desert", r.variant = "SpawnManagerDesert";
+    r.bound = 11.5f, r.fewRaces = {40, 5}, r.manyRaces = {25, 6}, r.threshold = 15;
+    r.narrowWallTapRows = true, r.wallTapInner = 2.5f, r.spin = kNoSpin;
+    r.turn360X = 7, r.magnetDivisor = 150, r.coinRows = 1;
+    r.copies = C::CopyI, r.rotateCopies = true, r.copyRotation = {270, 90, 90}, r.shuffle = true;
+    r.hidingCoins = H::SlotNumber, r.wallTapTutorialMove = false;
+  }
+  {
+    SpawnerTuning& r = at(Levels::Rally);
+    r.name = "Rally", r.variant = "SpawnManagerRally", r.strategy = S::Rally;
+    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {40, 5}, r.threshold = 5, r.spin = kNoSpin;
+    r.turn360X = 9, r.magnetDivisor = 0, r.coinRows = 0;
+    r.copies = C::Winding, r.hidingCoins = H::None, r.wallTapTutorialMove = false;
+    r.carPosition = {-11, 0.53f, 0};
+  }
+  {
+    SpawnerTuning& r = at(Levels::Port);
+    r.name = "Port", r.variant = "SpawnManagerPort";
+    r.bound = 11.5f, r.fewRaces = {25, 8}, r.manyRaces = {25, 8}, r.threshold = 15;
+    r.narrowWallTapRows = true, r.wallTapInner = 2.5f, r.spin = kNoSpin;
+    r.turn360X = 7, r.magnetDivisor = 150, r.coinRows = 1;
+    r.copies = C::Pairs, r.rotateCopies = true, r.copyRotation = {0, 90, 90}, r.shuffle = true;
+    r.hidingCoins = H::SlotNumber, r.wallTapTutorialMove = false;
+  }
+  {
+    SpawnerTuning& r = at(Levels::AuBeach);
+    r.name = "AuBeach", r.variant = "SpawnManagerAuBeach";
+    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {15, 10}, r.threshold = 10, r.spin = kNoSpin;
+    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
+    r.copies = C::RunsOfThree, r.rotateCopies = true, r.copyRotation = {0, 0, 0}, r.shuffle = true;
+  }
+  {
+    SpawnerTuning& r = at(Levels::RusWinter);
+    r.name = "RusWinter", r.variant = "SpawnManagerRusWinter";
+    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {15, 10}, r.threshold = 5;
+    r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = kNoSpin;
+    r.turn360X = 7, r.magnetDivisor = 130, r.coinRows = 2, r.checkMagnetOnCheckShield = true;
+  }
+  {
+    SpawnerTuning& r = at(Levels::SurfSpot);
+    r.name = "SurfSpot", r.variant = "SpawnManagerSurfSpot";
+    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {20, 10}, r.threshold = 10;
+    r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = fixedSpin(0, 90, 90);
+    r.turn360X = 7, r.magnetDivisor = 130, r.coinRows = 2, r.checkMagnetOnCheckShield = true;
+  }
+  {
+    SpawnerTuning& r = at(Levels::Formula1);
+    r.name = "Formula1", r.variant = "SpawnManagerFormula1";
+    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {20, 10}, r.threshold = 10;
+    r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = fixedSpin(0, 0, 90);
+    r.turn360X = 7, r.magnetDivisor = 130, r.coinRows = 2, r.checkMagnetOnCheckShield = true;
+  }
+  {
+    SpawnerTuning& r = at(Levels::SkyRocks);
+    r.name = "SkyRocks", r.variant = "SpawnManagerSkyRocks";
+    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {25, 8}, r.threshold = 10;
+    r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = fixedSpin(90, 0, 0);
+    r.turn360X = 7, r.magnetDivisor = 130, r.coinRows = 2, r.checkMagnetOnCheckShield = true;
+  }
+  return rows;
+}
+
+constexpr std::array<SpawnerTuning, kSpawnerTuningCount> kRows = makeRows();
+
+// Winding roads: (t from, obstacle x range, coin and power-up x range); the last row is for any
+// other t.
+constexpr LaneBand kBands[] = {
+    {-3, 10.8f, -19.5f, -2.2f},   // -35 <= t < 0
+    {-10, 0.9f, -13, -3},         // 0 <= t < 35
+    {-20, -1.6f, -4, 3.3f},       // 35 <= t < 70
+    {-14, -0.7f, 2.4f, 14},       // 70 <= t < 105
+    {-3.3f, 7, 2, 17},            // 105 <= t < 140
+    {1.4f, 17.9f, -1, 7},         // 140 <= t < 175
+    {1.2f, 7.7f, -11.5f, -0.9f},  // elsewhere
+};
+
+}  // namespace
+
+const std::array<SpawnerTuning, kSpawnerTuningCount>& spawnerTunings() { return kRows; }
+
+const SpawnerTuning& spawnerTuning(Levels level) {
+  const int i = static_cast<int>(level);
+  if (i < 0 || i >= kSpawnerTuningCount) {
+    logLine("Spawner: no tuning for level " + std::to_string(i) + "; using City's");
+    return kRows[0];
+  }
+  return kRows[static_cast<std::size_t>(i)];
+}
+
+const SpawnerTuning* spawnerTuning(std::string_view levelName) {
+  for (const SpawnerTuning& r : kRows)
+    if (levelName == r.name) return &r;
+  return nullptr;
+}
+
+const LaneBand& laneBand(float t) {
+  if (t >= -35 && t < 175) return kBands[static_cast<int>(std::floor((t + 35) / 35))];
+  return kBands[6];
+}
+
+int hidingCoinRows(HidingCoins kind, int slot) {
+  return kind == HidingCoins::SlotNumber ? slot : 10 + 2 * (slot - 5);
+}
+
+}  // namespace brak

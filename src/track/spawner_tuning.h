@@ -1,0 +1,106 @@
+// The per-level tuning of the level spawner: every number and switch in which one level's track
+// differs from another's, one row per level. The rows read side by side like a level designer's
+// sheet; the spawner reads its row instead of carrying literals, and the strategies that differ
+// in kind (winding roads, Rally, Farmland) are picked by the row's `strategy`.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "core/types.h"
+#include "platform/math.h"
+
+namespace brak {
+
+// How a level's spawner differs in kind from the reference.
+enum class SpawnerStrategy : std::uint8_t {
+  Reference,  // the City spawner with its row's numbers
+  Farmland,   // tractor levels for one-template cars
+  Touge,      // a winding road: lane bands, the lone-coin rule
+  Rally,      // a winding road with reversed segments and hidden obstacles, no coins
+};
+
+// How the avoidance obstacles are made from the car's obstacle templates.
+enum class ObstacleCopies : std::uint8_t {
+  OfTemplate,   // `obstacleTemplate` copies of one template (Farmland: 2, or 0 on tractor levels)
+  CopyI,        // copy i of template i (Desert)
+  Pairs,        // templates 0, 0, 1, 1, 2, 2, 3, 3 (Port)
+  RunsOfThree,  // 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, back to 0 after the car's last template (AuBeach)
+  Winding,      // (count) copies of every template in order; those of template 0 cycle
+};
+
+// Where the hiding coins go on avoidance levels: middle gap + m rows.
+enum class HidingCoins : std::uint8_t {
+  Spread,      // m = 10, 12, 14, 16
+  SlotNumber,  // m = 5, 6, 7, 8
+  LaneBands,   // the coin band of the winding roads
+  None,        // no coins at all
+};
+
+// The local Euler rotation given to a recycled obstacle tagged "Obstacle".
+struct ObstacleSpin {
+  bool apply = true;  // false: the rotation is left alone
+  bool randomX = true;
+  bool randomZ = false;
+  Vec3 angles{0, 90, 90};  // degrees; a random axis replaces its value by 0 to 360
+};
+
+struct ObstacleRows {
+  int distance = 20;  // `obstacleDistance`
+  int count = 10;     // cycling obstacles
+};
+
+struct SpawnerTuning {
+  Levels level = Levels::City;
+  const char* name = "City";                 // the level's name
+  const char* variant = "SpawnManagerCity";  // the spawner's name for this level
+  SpawnerStrategy strategy = SpawnerStrategy::Reference;
+  float bound = 14;                // `commonObstaclesBound` (B)
+  ObstacleRows fewRaces{20, 10};   // while races are below 6
+  ObstacleRows manyRaces{15, 10};  // from 6 races
+  float threshold = 5;             // past `beginObstacle`, an avoidance row is recycled
+  // Wall-tap rows: false = -B to 0 / 0 to B; true = both position flags set with the inner
+  // bound `wallTapInner` (the rows then lie from -`bound` to -`wallTapInner` and back).
+  bool narrowWallTapRows = false;
+  float wallTapInner = 0;
+  ObstacleSpin spin;
+  float turn360X = 9;         // the turn-360 pickup's across-road range, +-
+  float magnetDivisor = 130;  // 0: no magnet
+  int coinRows = 2;           // rows beyond the given position of a plain coin (0: none)
+  int roadTemplate = 0;       // the ring's template (Farmland: 1 if the car has two)
+  ObstacleCopies copies = ObstacleCopies::OfTemplate;
+  int obstacleTemplate = 0;   // for OfTemplate
+  bool rotateCopies = false;  // copies made with `copyRotation` (local Euler)
+  Vec3 copyRotation{};
+  bool shuffle = false;  // the obstacles' cycling order is shuffled at start
+  HidingCoins hidingCoins = HidingCoins::Spread;
+  bool checkMagnetOnCheckShield = false;
+  bool wallTapTutorialMove = true;
+  Vec3 carPosition{0, 0.53f, 0};
+
+  // The rows of this run.
+  ObstacleRows rows(int raceCount) const { return raceCount < 6 ? fewRaces : manyRaces; }
+  bool winding() const { return strategy == SpawnerStrategy::Touge || strategy == SpawnerStrategy::Rally; }
+};
+
+inline constexpr int kSpawnerTuningCount = kLevelCount;
+
+// One row per level, in `Levels` order.
+const std::array<SpawnerTuning, kSpawnerTuningCount>& spawnerTunings();
+// The row of a level; an out-of-range value gives the City row.
+const SpawnerTuning& spawnerTuning(Levels level);
+// The row named by a level name, or null.
+const SpawnerTuning* spawnerTuning(std::string_view levelName);
+
+// Lane bands of the winding roads: by t = distance travelled - `begin`, the x range of a
+// recycled obstacle and of a coin or power-up.
+struct LaneBand {
+  float obstacleMin, obstacleMax;
+  float coinMin, coinMax;
+};
+const LaneBand& laneBand(float t);
+
+// The hiding-coin multiplier of `slot` (5 to 8) on avoidance levels.
+int hidingCoinRows(HidingCoins kind, int slot);
+
+}  // namespace brak
