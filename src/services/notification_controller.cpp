@@ -7,10 +7,13 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
+#include "platform/singleton.h"
 #include "platform/store.h"
 #include "platform/world.h"
 
 namespace brak {
+
+void NotificationController::OnCreate() { claimInstance(instance, this); }
 
 void NotificationController::OnSceneStart() {
   Store& store = world().store();

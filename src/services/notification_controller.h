@@ -7,12 +7,16 @@
 #include <functional>
 
 #include "platform/behaviour.h"
+#include "platform/object.h"
 #include "platform/sequence.h"
 
 namespace brak {
 
 class NotificationController : public BehaviourOf<NotificationController> {
  public:
+  // The controller of the live main menu; claimed on creation when empty.
+  static inline Ref<NotificationController> instance;
+
   std::uint64_t lastOpenApp = 0;  // ticks of the last scheduling, local time
   float msToWait = 86400000;      // 24 hours
   float sToWait = 86400;
@@ -23,6 +27,7 @@ class NotificationController : public BehaviourOf<NotificationController> {
   // The reminder's channel: one reminder at a time, whatever the number of schedulings.
   static constexpr const char* kChannel = "daily-reward";
 
+  void OnCreate() override;
   void OnSceneStart() override;
   void TimerNotification();
   float UpdateTimer() const;
