@@ -5,8 +5,8 @@
 namespace brak::content::ui {
 
 namespace {
-constexpr float kMargin = 16;         // between a label's box and its panel's edge
-constexpr float kCanvasWidth = 700;   // a label straight on the canvas
+constexpr float kMargin = 16;          // between a label's box and its panel's edge
+constexpr float kCanvasWidth = 700;    // a label straight on the canvas
 constexpr float kCaptionPadding = 12;  // between a caption and its button's edge
 }  // namespace
 
@@ -49,15 +49,55 @@ Label& text(World& w, GameObject& parent, std::string name, std::string_view key
 }
 
 Button& button(World& w, GameObject& parent, std::string name, std::string_view captionKey, Vec2 anchor,
-               Vec2 position, Vec2 size, bool shown) {
-  Image& i = image(w, parent, name, kButtonColour, shown);
+               Vec2 position, Vec2 size, bool shown, Color colour) {
+  Image& i = image(w, parent, name, colour, shown);
   place(i, anchor, position, size);
   i.raycastTarget = true;
   if (!captionKey.empty()) {
-    Label& l = text(w, i.gameObject(), name + "Label", captionKey, kCentre, {}, 30, size.x - 2 * kCaptionPadding);
+    Label& l =
+        text(w, i.gameObject(), name + "Label", captionKey, kCentre, {}, 30, size.x - 2 * kCaptionPadding);
     l.sizeDelta.y = size.y - kCaptionPadding;
   }
   return i.gameObject().add<Button>();
+}
+
+Button& iconButton(World& w, GameObject& parent, std::string name, std::string_view captionKey,
+                   std::string sprite, Vec2 anchor, Vec2 position, Vec2 size, Color colour) {
+  Image& i = image(w, parent, name, colour);
+  place(i, anchor, position, size);
+  i.raycastTarget = true;
+  const float iconSize = size.y - 2 * kCaptionPadding;
+  Image& icon = image(w, i.gameObject(), name + "Icon", Color{1, 1, 1, 0.95f});
+  icon.sprite = std::move(sprite);
+  place(icon, {0, 0.5f}, {kCaptionPadding + iconSize / 2, 0}, {iconSize, iconSize});
+  if (!captionKey.empty()) {
+    const float left = 2 * kCaptionPadding + iconSize;
+    const float width = size.x - left - kCaptionPadding;
+    Label& l =
+        text(w, i.gameObject(), name + "Label", captionKey, {0, 0.5f}, {left + width / 2, 0}, 30, width);
+    l.sizeDelta.y = size.y - kCaptionPadding;
+  }
+  return i.gameObject().add<Button>();
+}
+
+Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position) {
+  Image& pill = image(w, parent, name + "Box", Color{0, 0, 0, 0.55f});
+  place(pill, anchor, position, {260, 64});
+  Image& coin = image(w, pill.gameObject(), name + "Icon", kCoinColour);
+  coin.sprite = "coin";
+  place(coin, {0, 0.5f}, {36, 0}, {48, 48});
+  Label& l = label(w, pill.gameObject(), std::move(name), "0", {0, 0.5f}, {155, 0}, 38, 180);
+  l.color = kCoinColour;
+  return l;
+}
+
+GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_view titleKey, Vec2 boxSize) {
+  Image& dim = panel(w, parent, name, kDimColour, false);
+  Image& box = image(w, dim.gameObject(), name + "Box", Color{0.1f, 0.13f, 0.2f, 0.97f});
+  place(box, kCentre, {}, boxSize);
+  box.raycastTarget = true;
+  text(w, box.gameObject(), name + "Title", titleKey, {0.5f, 1}, {0, -50}, 44);
+  return box.gameObject();
 }
 
 }  // namespace brak::content::ui

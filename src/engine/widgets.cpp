@@ -26,8 +26,11 @@ Rect Widget::screenRect() const {
   const float y0 = parent.y + parent.h * anchorMin.y;
   const float x1 = parent.x + parent.w * anchorMax.x;
   const float y1 = parent.y + parent.h * anchorMax.y;
-  const float w = (x1 - x0) + sizeDelta.x;
-  const float h = (y1 - y0) + sizeDelta.y;
+  // The object's own scale shrinks or grows the rectangle about its pivot (a pressed button's
+  // tween); the children place themselves in the scaled rectangle.
+  const Vec3 scale = transform().localScale();
+  const float w = ((x1 - x0) + sizeDelta.x) * scale.x;
+  const float h = ((y1 - y0) + sizeDelta.y) * scale.y;
   // The anchored position places the pivot relative to the anchors' own pivot point.
   const float px = x0 + (x1 - x0) * pivot.x + anchoredPosition.x;
   const float py = y0 + (y1 - y0) * pivot.y + anchoredPosition.y;

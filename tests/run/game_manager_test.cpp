@@ -513,7 +513,7 @@ TEST_F(RunTest, EachLevelHasItsLeaderboard) {
 }
 
 TEST_F(RunTest, NewBestScoreIsReportedToTheLevelsLeaderboard) {
-  LocalLeaderboard board(store);
+  LocalLeaderboard board(store, ":memory:", clock);
   world().provide<Leaderboard>(&board);
   GameManager& gm = load("Port");
   click("startButton");
