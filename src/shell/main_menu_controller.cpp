@@ -154,7 +154,10 @@ Sequence MainMenuController::CheckInternetConnection() {
     co_return;
   }
   WebCallRef call = web->probe();
-  while (call && !call->done) co_await Wait::NextFrame();
+  // A reply comes at a frame start at the earliest, so the scene's start never sees it.
+  do {
+    co_await Wait::NextFrame();
+  } while (call && !call->done);
   internetConnected = call && call->reply.ok && call->reply.error.empty();
 }
 
