@@ -155,6 +155,7 @@ int runGame(const Options& o) {
   TraceWriter trace;
   if (!o.trace.empty() && !trace.open(o.trace)) return 2;
   addLevelSections(trace);
+  addMenuSection(trace);
   engine.setTracing(trace.isOpen() || demo);
 
   LogSinkGuard guard{setLogSink([&](std::string_view text) {

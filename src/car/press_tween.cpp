@@ -15,6 +15,14 @@ void PressTween::OnCreate() {
   if (!thisButton) thisButton = gameObject().get<Button>();
 }
 
+void PressTween::OnDisable() {
+  if (!tweening_) return;
+  tweening_ = false;
+  transform().setLocalScale({1, 1, 1});
+  if (thisButton) thisButton->setEnabled(true);
+  _currentAnimationTime = tweenTime;
+}
+
 bool PressTween::OnPointerClick(const PointerEvent&) {
   _currentAnimationTime = 0;
   enabled = thisButton && thisButton->enabled();
@@ -25,6 +33,7 @@ bool PressTween::OnPointerClick(const PointerEvent&) {
 
 Sequence PressTween::Tween() {
   thisButton->setEnabled(false);
+  tweening_ = true;
   steps_ = 0;
   while (_currentAnimationTime < tweenTime) {
     const float s = std::sin(_currentAnimationTime / tweenTime * kTwoPi + kPhase);
@@ -37,6 +46,7 @@ Sequence PressTween::Tween() {
   transform().setLocalScale({1, 1, 1});
   co_await Wait::RealSeconds(kHold);
   thisButton->setEnabled(true);
+  tweening_ = false;
 }
 
 }  // namespace brak

@@ -25,6 +25,9 @@ class PressTween : public BehaviourOf<PressTween> {
   static constexpr float kHold = 1.0f;
 
   void OnCreate() override;
+  // Hidden mid-tween, the button would keep its shrunken size and stay off for good: it gets both
+  // back at once.
+  void OnDisable() override;
   bool OnPointerClick(const PointerEvent&) override;
   void OnRemap(const RefMap& m) override { m(thisButton); }
 
@@ -34,6 +37,7 @@ class PressTween : public BehaviourOf<PressTween> {
  private:
   Sequence Tween();
   int steps_ = 0;
+  bool tweening_ = false;
 };
 
 }  // namespace brak

@@ -10,10 +10,12 @@
 #include <set>
 #include <string>
 
+#include "car/button_flick.h"
 #include "car/car_controller_mobile.h"
+#include "car/press_tween.h"
 #include "content/sounds.h"
-#include "content/ui.h"
 #include "content/track.h"
+#include "content/ui.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/render.h"
@@ -81,10 +83,13 @@ void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   place(block, {0, 0.5f}, {290, -80}, {520, 150});
   gm.questPanel = &block.gameObject();
   text(w, block.gameObject(), "QuestTitle", "quest", {0.5f, 1}, {0, -26}, 28);
-  gm.localizeCurrentQuestType = &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-85, -12}, 34, 300);
-  gm.questDurationText = &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-85, -52}, 24, 300);
+  gm.localizeCurrentQuestType =
+      &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-85, -12}, 34, 300);
+  gm.questDurationText =
+      &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-85, -52}, 24, 300);
   gm.questDurationText->color = Color{0.75f, 0.8f, 0.9f, 1};
-  gm.questStartScoreText = &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {160, -30}, 44, 170);
+  gm.questStartScoreText =
+      &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {160, -30}, 44, 170);
   gm.questStartScoreText->minFontSize = 18;
   gm.questStartScoreText->color = Color{1, 0.85f, 0.3f, 1};
 }
@@ -99,7 +104,8 @@ void buildQuestPrize(World& w, GameManager& gm, Image& prize) {
   gm.localizeFinishQuestType = gm.finishQuestType;
   gm.finishQuestScoreText = &label(w, p, "finishQuestScoreText", "0/0", c, {0, -62}, 44);
   gm.finishQuestScoreText->color = Color{1, 0.85f, 0.3f, 1};
-  gm.completeQuestRewardButton = &button(w, p, "completeQuestRewardButton", "", c, {0, -62}, {280, 70}, false);
+  gm.completeQuestRewardButton =
+      &button(w, p, "completeQuestRewardButton", "", c, {0, -62}, {280, 70}, false);
   GameObject& b = gm.completeQuestRewardButton->gameObject();
   text(w, b, "CollectLabel", "collect", {0, 0.5f}, {80, 0}, 28, 150);
   gm.questRewardCoinsText = &label(w, b, "questRewardCoinsText", "+0", {1, 0.5f}, {-60, 0}, 30, 110);
@@ -126,6 +132,14 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   gm.startPanel = &panel(w, canvasObject, "startPanel", Color{0, 0, 0, 0.35f}, true);
   gm.startPanel->raycastTarget = false;
   text(w, gm.startPanel->gameObject(), "StartText", "tapToStart", c, {0, 40}, 56);
+  {
+    Image& best = image(w, gm.startPanel->gameObject(), "StartBestBox", Color{0, 0, 0, 0.55f});
+    place(best, c, {0, 130}, {260, 64});
+    Label& title = text(w, best.gameObject(), "StartBestTitle", "best", {0, 0.5f}, {75, 0}, 30, 130);
+    title.color = Color{0.8f, 0.85f, 0.95f, 1};
+    gm.startBestScoreText =
+        &label(w, best.gameObject(), "startBestScoreText", "0", {1, 0.5f}, {-62, 0}, 34, 110);
+  }
   buildQuestBlock(w, gm, *gm.startPanel);
   {
     Image& full = image(w, canvasObject, "startButton", clear);
@@ -142,7 +156,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   gm.pauseButton->gameObject().get<Image>()->sprite = "pause";
   onClick(*gm.pauseButton, [&gm] { gm.Pause(); });
   gm.scoreText = &label(w, canvasObject, "scoreText", "0", {0.5f, 1}, {0, -60}, 64);
-  gm.coinText = &label(w, canvasObject, "coinText", "0", {1, 1}, {-160, -60}, 44, 260);
+  gm.coinText = &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {-150, -52});
   if (traits.zombies) {
     gm.multiplierIcon = &image(w, canvasObject, "multiplierIcon", Color{0.55f, 0.8f, 0.3f, 1}, false);
     place(*gm.multiplierIcon, {0, 1}, {230, -60}, {90, 90});
@@ -213,10 +227,16 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     top.add<Widget>();
     top.setActive(false);
     gm.top = &top;
-    text(w, top, "BestTitle", "best", c, {-110, 145}, 36, 200);
-    gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {110, 145}, 36, 200);
+    // A portrait screen stacks the three prize slots and narrows the button row.
+    const bool portrait = Canvas::screenSize().y > Canvas::screenSize().x;
+    const float bestY = portrait ? Canvas::screenSize().y / 2 - 255 : 145;
+    text(w, top, "BestTitle", "best", c, {-110, bestY}, 36, 200);
+    gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {110, bestY}, 36, 200);
 
-    gm.finishPanelsPosition = {{-380, -20}, {0, -20}, {380, -20}};
+    if (portrait)
+      gm.finishPanelsPosition = {{0, 230}, {0, -10}, {0, -250}};
+    else
+      gm.finishPanelsPosition = {{-380, -20}, {0, -20}, {380, -20}};
     auto prize = [&](const char* name, std::string_view titleKey) {
       Image& p = image(w, f, name, ui::kBoxColour, false);
       place(p, c, {0, -20}, {340, 220});
@@ -231,12 +251,21 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.RateUsPanel = prize("RateUsPanel", "rateUs");
     gm.winNewCarButton =
         &button(w, gm.winNewCarPanel->gameObject(), "winNewCarButton", "spin", c, {0, -50}, {200, 70});
+    // The prize buttons flash to draw the eye.
+    for (Button* prizeButton : {gm.winNewCarButton, gm.completeQuestRewardButton}) {
+      auto& flick = prizeButton->gameObject().add<ButtonFlick>();
+      const Color base = prizeButton->gameObject().get<Image>()->color;
+      flick.buttonColors = {base, Color{1, 0.75f, 0.15f, 1}};
+      prizeButton->gameObject().add<PressTween>();
+    }
 
-    Button& restart = button(w, f, "RestartLevel", "restart", {0.5f, 0}, {-300, 90}, {260, 90});
+    const float step = portrait ? 180 : 300;
+    const Vec2 size = portrait ? Vec2{170, 90} : Vec2{260, 90};
+    Button& restart = button(w, f, "RestartLevel", "restart", {0.5f, 0}, {-step, 90}, size);
     onClick(restart, [&gm] { gm.RestartLevel(); });
-    Button& menu = button(w, f, "BackToMenu", "menu", {0.5f, 0}, {0, 90}, {260, 90});
+    Button& menu = button(w, f, "BackToMenu", "menu", {0.5f, 0}, {0, 90}, size);
     onClick(menu, [&gm] { gm.BackToMenu(); });
-    Button& cars = button(w, f, "CarsLevel", "cars", {0.5f, 0}, {300, 90}, {260, 90});
+    Button& cars = button(w, f, "CarsLevel", "cars", {0.5f, 0}, {step, 90}, size);
     onClick(cars, [&gm] { gm.CarsLevel(); });
     gm.finishButtons = {&restart, &menu, &cars};
     // Bound by RandomCars when three or more other cars are unlocked.

@@ -1,5 +1,6 @@
 #include "content/ui.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace brak::content::ui {
@@ -30,8 +31,11 @@ Label& label(World& w, GameObject& parent, std::string name, std::string text, V
   if (width <= 0) {
     const Widget* box = parent.get<Widget>();
     const float parentWidth = box ? box->screenRect().w : 0;
-    width = parentWidth > 2 * kMargin && parentWidth < Canvas::screenSize().x ? parentWidth - 2 * kMargin
-                                                                              : kCanvasWidth;
+    // On a full-screen panel: 700, or the screen less the margins where it is narrower.
+    const float screenWidth = Canvas::screenSize().x;
+    width = parentWidth > 2 * kMargin && parentWidth < screenWidth
+                ? parentWidth - 2 * kMargin
+                : std::min(kCanvasWidth, screenWidth - 2 * kMargin);
   }
   GameObject& o = w.create(std::move(name), &parent);
   Label& l = o.add<Label>();

@@ -91,6 +91,8 @@ class GameManager : public BehaviourOf<GameManager> {
   RawImage* confettiImage = nullptr;
   GameObject* top = nullptr;
   Label* bestScoreText = nullptr;
+  // The level's best score on the start screen, filled at scene start.
+  Label* startBestScoreText = nullptr;
   Image* pausePanel = nullptr;
   const Template* carCrashFxTemplate = nullptr;
   const Template* playerDeath = nullptr;
@@ -125,12 +127,12 @@ class GameManager : public BehaviourOf<GameManager> {
   // Quests: the list, the start screen's quest block and the finish panel's quest prize.
   const std::vector<QuestInfo>* quests = nullptr;
   GameObject* questPanel = nullptr;
-  Label* questStartScoreText = nullptr;      // progress "/" target
+  Label* questStartScoreText = nullptr;       // progress "/" target
   Label* localizeCurrentQuestType = nullptr;  // what is counted
   Label* questDurationText = nullptr;         // in one run, or in total
   Label* finishQuestScoreText = nullptr;
-  Label* finishQuestType = nullptr;           // the task sentence
-  Label* localizeFinishQuestType = nullptr;   // the same label, through its key
+  Label* finishQuestType = nullptr;          // the task sentence
+  Label* localizeFinishQuestType = nullptr;  // the same label, through its key
   Button* completeQuestRewardButton = nullptr;
   Label* questRewardCoinsText = nullptr;
 
@@ -202,7 +204,7 @@ class GameManager : public BehaviourOf<GameManager> {
   int firstQuests = 0;
   const QuestInfo* currentQuest = nullptr;  // null while the car has no active quest
   int questReward = 0;
-  bool isBeaten = false;     // a one-run quest whose saved progress already reached its target
+  bool isBeaten = false;      // a one-run quest whose saved progress already reached its target
   int currentQuestScore = 0;  // progress of the active quest, this run included
   int giftCount = 0;
   std::int64_t msToSecondGift = 240000;

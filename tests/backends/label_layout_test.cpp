@@ -51,6 +51,7 @@ const std::map<std::string, std::vector<std::string>>& sampleTexts() {
       {"bestScoreText", {"99999"}},
       {"collectMultiplierText", {"x 30"}},
       {"levelScoreTexts0", {"9999999"}},
+      {"startBestScoreText", {"99999"}},
       {"levelScoreTexts13", {"9999999"}},
       {"collectScoreForCoinsText", {"x 19"}},
       {"incScoreText", {"+100"}},

@@ -103,6 +103,19 @@ TEST_F(PressTweenTest, RunsWhileTheGameIsPaused) {
   EXPECT_FLOAT_EQ(scale(), 1.0f);
 }
 
+TEST_F(PressTweenTest, HiddenMidTweenTheButtonComesBackWhole) {
+  press();
+  frames(6, kDt);
+  ASSERT_LT(scale(), 0.95f);
+  button->gameObject().setActive(false);
+  button->gameObject().setActive(true);
+  EXPECT_FLOAT_EQ(scale(), 1.0f);
+  EXPECT_TRUE(button->enabled());
+  press();
+  frames(1, kDt);
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(PressTweenTest, TheButtonShrinksOnScreen) {
   const float before = button->gameObject().get<Image>()->screenRect().w;
   press();
