@@ -7,6 +7,8 @@
 // registration.
 #include "content/levels.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
@@ -219,27 +221,41 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     Image& finish = panel(w, canvasObject, "finishPanel", Color{0.05f, 0.07f, 0.12f, 0.85f}, false);
     gm.finishPanel = &finish;
     GameObject& f = finish.gameObject();
-    text(w, f, "FinishTitle", "score", {0.5f, 1}, {0, -70}, 44);
-    gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {0, -140}, 80);
-    gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {0, -215}, 44);
+    // A portrait screen stacks the three prize slots between the score block and the buttons,
+    // fitted to its height, and narrows the button row.
+    const Vec2 screen = Canvas::screenSize();
+    const bool portrait = screen.y > screen.x;
+    const std::array<float, 3> titleY =
+        portrait ? std::array<float, 3>{-45, -115, -185} : std::array<float, 3>{-70, -140, -215};
+    text(w, f, "FinishTitle", "score", {0.5f, 1}, {0, titleY[0]}, 44);
+    gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {0, titleY[1]}, 80);
+    gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {0, titleY[2]}, 44);
     gm.newHighscoreText->gameObject().setActive(false);
     GameObject& top = w.create("top", &f);
     top.add<Widget>();
     top.setActive(false);
     gm.top = &top;
-    // A portrait screen stacks the three prize slots and narrows the button row.
-    const bool portrait = Canvas::screenSize().y > Canvas::screenSize().x;
-    const float bestY = portrait ? Canvas::screenSize().y / 2 - 255 : 145;
+    const float bestY = portrait ? screen.y / 2 - 230 : 145;
     text(w, top, "BestTitle", "best", c, {-110, bestY}, 36, 200);
     gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {110, bestY}, 36, 200);
 
-    if (portrait)
-      gm.finishPanelsPosition = {{0, 230}, {0, -10}, {0, -250}};
-    else
-      gm.finishPanelsPosition = {{-380, -20}, {0, -20}, {380, -20}};
+    // Prize panels are 340x220; in portrait they shrink where three do not fit the band left
+    // between the score block (260 px at the top) and the buttons (250 px at the bottom).
+    constexpr float kPrizeHeight = 220, kPrizeGap = 10;
+    float prizeScale = 1;
+    if (portrait) {
+      const float band = screen.y - 260 - 250;
+      prizeScale = std::clamp((band - 2 * kPrizeGap) / (3 * kPrizeHeight), 0.5f, 1.0f);
+      const float spacing = kPrizeHeight * prizeScale + kPrizeGap;
+      const float middle = 250 + band / 2 - screen.y / 2;
+      gm.finishPanelsPosition = {{0, middle + spacing}, {0, middle}, {0, middle - spacing}};
+    } else {
+      // Between the best score's row and the random-car button.
+      gm.finishPanelsPosition = {{-380, -2}, {0, -2}, {380, -2}};
+    }
     auto prize = [&](const char* name, std::string_view titleKey) {
       Image& p = image(w, f, name, ui::kBoxColour, false);
-      place(p, c, {0, -20}, {340, 220});
+      place(p, c, {0, -20}, {340, kPrizeHeight});
       text(w, p.gameObject(), std::string(name) + "Title", titleKey, c, {0, 70}, 30);
       return &p;
     };
@@ -251,6 +267,9 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.RateUsPanel = prize("RateUsPanel", "rateUs");
     gm.winNewCarButton =
         &button(w, gm.winNewCarPanel->gameObject(), "winNewCarButton", "spin", c, {0, -50}, {200, 70});
+    // Scaled once their contents are laid out at full size.
+    for (Image* p : {gm.questFinishPanel, gm.adsPanel, gm.freeGiftPanel, gm.winNewCarPanel, gm.RateUsPanel})
+      p->transform().setLocalScale({prizeScale, prizeScale, 1});
     // The prize buttons flash to draw the eye.
     for (Button* prizeButton : {gm.winNewCarButton, gm.completeQuestRewardButton}) {
       auto& flick = prizeButton->gameObject().add<ButtonFlick>();

@@ -78,6 +78,18 @@ TEST_P(PanelLayoutTest, FinishAndPausePanelsStayOnScreen) {
       const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
       EXPECT_TRUE(apart) << i << " and " << j;
     }
+  // Nor do they cover the score block or the buttons.
+  auto overlaps = [](Rect a, Rect b) {
+    return a.x + a.w > b.x + 1 && b.x + b.w > a.x + 1 && a.y + a.h > b.y + 1 && b.y + b.h > a.y + 1;
+  };
+  for (const Vec2 slot : gm.finishPanelsPosition) {
+    gm.adsPanel->anchoredPosition = slot;
+    for (const char* name : {"finishScoreText", "newHighscoreText", "BestTitle", "bestScoreText",
+                             "RestartLevel", "BackToMenu", "CarsLevel", "randomButton"}) {
+      const Widget* other = world().find(name)->get<Widget>();
+      EXPECT_FALSE(overlaps(gm.adsPanel->screenRect(), other->screenRect())) << name << " at slot " << slot.y;
+    }
+  }
   EXPECT_EQ(outside(gm.pausePanel->gameObject()), std::vector<std::string>{});
 }
 
