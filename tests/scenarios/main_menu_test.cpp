@@ -131,6 +131,26 @@ TEST_F(MenuScenario, OnlineTheLeaderboardButtonShowsTheScreenAndEscapeClosesIt) 
   EXPECT_TRUE(firstWith(frames, "log:Leaderboard: 0 leaderboards kept"));
 }
 
+TEST_F(MenuScenario, ALevelsSettingsButtonOpensTheSettingsPageAndItsBackButtonTheMenu) {
+  const auto frames = playOffline(
+      "20 click startGame\n"
+      "150 click startButton\n"       // a new player's first run shows its tutorial
+      "200 click okTutorialButton\n"  // which starts the run
+      "240 click pauseButton\n"
+      "250 click SettingsLevel\n"
+      "300 click backButton\n",
+      380);
+  const auto city = firstWith(frames, "scene:City");
+  ASSERT_TRUE(city) << last.err;
+  const auto settings = firstWith(frames, "scene:Settings", *city);
+  ASSERT_TRUE(settings) << last.err;
+  EXPECT_LT(*settings, 260u);
+  const auto menu = firstWith(frames, "scene:MainMenu", *settings);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(frames.back()["scene"], "MainMenu");
+  EXPECT_FLOAT_EQ(frames.back()["timeScale"].get<float>(), 1.0f);
+}
+
 // Needs the "Cars" and "Roulette" scenes of the garage: skipped where the game has none yet.
 TEST_F(MenuScenario, TheGarageButtonsOpenTheCarouselAndTheRoulette) {
   for (const auto& [button, scene] :
