@@ -210,7 +210,11 @@ void MainMenuController::GPSLeaderboard() {
     if (board->isSignedIn()) {
       board->showLeaderboard({});
     } else {
-      board->signIn([board](bool) { board->showLeaderboard({}); });
+      // The completion may come after this menu is gone: it then only shows the leaderboards.
+      board->signIn([board, self = Ref<MainMenuController>(this)](bool ok) {
+        if (MainMenuController* menu = self.get()) menu->OnConnectionResponse(ok);
+        board->showLeaderboard({});
+      });
     }
     return;
   }
@@ -225,7 +229,9 @@ void MainMenuController::IOSGSLeaderboard() {
     if (board->isSignedIn())
       board->showLeaderboard({});
     else
-      board->signIn([](bool) {});
+      board->signIn([self = Ref<MainMenuController>(this)](bool ok) {
+        if (MainMenuController* menu = self.get()) menu->OnConnectionResponse(ok);
+      });
     return;
   }
   GPSLogin* login = GPSLogin::instance.get();

@@ -276,6 +276,42 @@ TEST_F(MainMenuTest, OnlineTheLeaderboardScreenListsEveryLevelsBest) {
   EXPECT_FALSE(shown("leaderboardPanel"));
 }
 
+// A leaderboard service whose player is not signed in until asked; the sign-in completes later.
+class SignedOutBoard final : public Leaderboard {
+ public:
+  bool isSignedIn() const override { return signedIn; }
+  void signIn(Done done) override { pending = std::move(done); }
+  void reportScore(std::string_view, std::int64_t, Done) override {}
+  void showLeaderboard(std::string_view) override { ++shown; }
+  void complete(bool ok) {
+    signedIn = ok;
+    if (auto d = std::move(pending)) d(ok);
+  }
+  bool signedIn = false;
+  Done pending;
+  int shown = 0;
+};
+
+TEST_F(MainMenuTest, SigningInFirstShowsTheLeaderboardsOnAndroidButNotOnIos) {
+  for (bool ios : {false, true}) {
+    SCOPED_TRACE(ios ? "IOSGSLeaderboard" : "GPSLeaderboard");
+    world_.reset();
+    SignedOutBoard signedOut;
+    MainMenuController& menu = boot(true);
+    world().provide<Leaderboard>(&signedOut);
+    ios ? menu.IOSGSLeaderboard() : menu.GPSLeaderboard();
+    EXPECT_EQ(signedOut.shown, 0);
+    ASSERT_TRUE(signedOut.pending);
+    signedOut.complete(true);
+    EXPECT_EQ(signedOut.shown, ios ? 0 : 1);
+    EXPECT_TRUE(shown("checkGPSButton"));
+    // Signed in, both show the leaderboards at once.
+    ios ? menu.IOSGSLeaderboard() : menu.GPSLeaderboard();
+    EXPECT_EQ(signedOut.shown, ios ? 1 : 2);
+    world().provide<Leaderboard>(&board);
+  }
+}
+
 TEST_F(MainMenuTest, TheCheckButtonFollowsTheSignIn) {
   MainMenuController& menu = boot();
   EXPECT_FALSE(shown("checkGPSButton"));
