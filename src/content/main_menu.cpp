@@ -88,12 +88,14 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   onClick(*menu.checkGPSButton, [&menu] { menu.GPSLeaderboard(); });
 
   // The difficulty row above the start button.
-  text(w, canvas, "HardnessTitle", "difficulty", kBottom, {0, 282}, 28, 360);
+  Image& row = image(w, canvas, "HardnessBox", Color{0, 0, 0, 0.5f});
+  place(row, kBottom, {0, 248}, {540, 132});
+  text(w, row.gameObject(), "HardnessTitle", "difficulty", {0.5f, 1}, {0, -24}, 28, 360);
   const std::array<std::string_view, MainMenuController::kHardnessLevels> keys = {"easy", "normal", "hard"};
   for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)
-    menu.hardnessButtons.push_back(&button(w, canvas, "hardnessButtons" + std::to_string(i),
-                                           keys[static_cast<std::size_t>(i)], kBottom,
-                                           {static_cast<float>(i - 1) * 170, 222}, {160, 64}));
+    menu.hardnessButtons.push_back(&button(w, row.gameObject(), "hardnessButtons" + std::to_string(i),
+                                           keys[static_cast<std::size_t>(i)], kC,
+                                           {static_cast<float>(i - 1) * 170, -22}, {160, 64}));
 }
 
 // ---- its dialogs and the leaderboard screen ---------------------------------------------------
