@@ -138,13 +138,21 @@ void MainMenuController::OnFrame() {
     if (leaderboardScreen && leaderboardScreen->isOpen()) {
       leaderboardScreen->Close();
     } else if (errorPanel && errorPanel->activeSelf() && okButton) {
-      okButton->click();
+      pressByKey(*okButton);
     } else if (quitPanel && quitPanel->activeSelf() && yesButton) {
-      yesButton->click();
+      pressByKey(*yesButton);
     } else if (startGame && startGame->isInteractable()) {
-      startGame->click();
+      pressByKey(*startGame);
     }
   }
+}
+
+void MainMenuController::pressByKey(Button& b) {
+  // As a click on it, next frame: the button's press animation plays as it would for a finger.
+  PointerAction click;
+  click.kind = PointerAction::Kind::Click;
+  click.widget = b.gameObject().name();
+  world().input().queuePointer(std::move(click));
 }
 
 Sequence MainMenuController::CheckInternetConnection() {

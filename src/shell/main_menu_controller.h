@@ -98,6 +98,7 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   void OpenErrorPanel();
   void ShowMenuButtons(bool shown);
   void ShowBestScore();
+  void pressByKey(Button& b);
 };
 
 }  // namespace brak

@@ -321,10 +321,12 @@ TEST_F(MainMenuTest, TheCheckButtonFollowsTheSignIn) {
   EXPECT_FALSE(shown("checkGPSButton"));
 }
 
-TEST_F(MainMenuTest, EnterPressesStart) {
+TEST_F(MainMenuTest, EnterPressesStartWithItsPressAnimation) {
   boot();
   key(Key::Enter);
   EXPECT_FALSE(widget<Button>("startGame").interactable);
+  frames(3);
+  EXPECT_LT(world().find("startGame")->transform().localScale().x, 1.0f);  // shrinking
   EXPECT_TRUE(until("City", 120));
 }
 
