@@ -10,8 +10,8 @@
 #include "app/trace_sections.h"
 #include "backends/desktop/curl_web.h"
 #include "backends/desktop/external_native.h"
-#include "backends/desktop/native_standin.h"
 #include "backends/desktop/local_leaderboard.h"
+#include "backends/desktop/native_standin.h"
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/scheduled_notifications.h"
 #include "backends/desktop/sqlite_store.h"
@@ -134,9 +134,10 @@ int runGame(const Options& o) {
   // A window plays through the sound card, every clip uploaded before the boot scene; with no
   // device the run keeps the silent one (the device has logged one line). It outlives the world.
   std::unique_ptr<OpenAlAudio> speakers;
-  if (windowed) speakers = openSpeakers(content::sounds().all(), [&](std::string_view e) {
-    if (world) world->trace(e);
-  });
+  if (windowed)
+    speakers = openSpeakers(content::sounds().all(), [&](std::string_view e) {
+      if (world) world->trace(e);
+    });
 
   TemplateLibrary templates;
   SceneRegistry scenes;
@@ -149,7 +150,7 @@ int runGame(const Options& o) {
   LocaleTable localisation(engine, watched, std::move(*locales.value));
   engine.provide<Localisation>(&localisation);
   localisation.ApplyLanguage(localisation.GetPlayerLanguage());
-  LocalLeaderboard leaderboard(watched);
+  LocalLeaderboard leaderboard(watched, store->path(), clock);
   engine.provide<Leaderboard>(&leaderboard);
   engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
   TraceWriter trace;
@@ -205,14 +206,16 @@ int runGame(const Options& o) {
     // In a window a frame lasts the real time it took (the first one the nominal step).
     const float dt = windowed && f > 0 ? front->frameSeconds() : o.dt;
     if (windowed && f == 0) front->frameSeconds();
-    clock.advance(windowed ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond)) : frameTicks);
+    clock.advance(windowed ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond))
+                           : frameTicks);
     engine.frame(dt);
     ++ran;
     const auto events = engine.takeEvents();
     trace.write(f, engine, events);
     if (demo)
       for (const auto& e : events)
-        if (e.rfind("log:", 0) != 0) std::fprintf(stderr, "[%llu] %s\n", static_cast<unsigned long long>(f), e.c_str());
+        if (e.rfind("log:", 0) != 0)
+          std::fprintf(stderr, "[%llu] %s\n", static_cast<unsigned long long>(f), e.c_str());
     if (front && !windowed) front->renderer().observe(engine);  // effects play on between shots
     if (front)
       for (const auto& shot : o.screenshots)

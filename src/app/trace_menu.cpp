@@ -1,10 +1,13 @@
-// The trace's "menu" section: in the menu scenes (the main menu, the garage, the settings and the
-// credits), the coin balance and the seconds until the daily reward (null where no reminder runs).
+// The trace's "menu" section, in the menu scenes (the main menu, the garage, the settings and the
+// credits): the saved coin balance and the seconds until the daily reward (null where no reminder
+// runs); in the main menu also its connection, the panel in front and whether a scene loads.
 #include "app/trace_sections.h"
 #include "core/keys.h"
 #include "core/types.h"
 #include "platform/store.h"
 #include "services/notification_controller.h"
+#include "shell/leaderboard_screen.h"
+#include "shell/main_menu_controller.h"
 
 namespace brak {
 
@@ -17,6 +20,19 @@ void addMenuSection(TraceWriter& trace, World& world) {
     section["coins"] = world.store().getInt(keys::kCoins);
     const NotificationController* reminder = NotificationController::instance.get();
     section["secondsToReward"] = reminder ? nlohmann::ordered_json(reminder->secondsLeft) : nlohmann::ordered_json(nullptr);
+    if (const MainMenuController* m = MainMenuController::instance.get()) {
+      // The panel in front: the leaderboard screen over the error panel over the quit panel.
+      const char* panel = "none";
+      if (m->leaderboardScreen && m->leaderboardScreen->isOpen())
+        panel = "leaderboard";
+      else if (m->errorPanel && m->errorPanel->activeSelf())
+        panel = "error";
+      else if (m->quitPanel && m->quitPanel->activeSelf())
+        panel = "quit";
+      section["connected"] = m->internetConnected;
+      section["panel"] = panel;
+      section["loading"] = m->loadingPanel && m->loadingPanel->activeSelf();
+    }
     line["menu"] = std::move(section);
   });
 }

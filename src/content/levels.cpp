@@ -7,15 +7,19 @@
 // registration.
 #include "content/levels.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
+#include "car/button_flick.h"
 #include "car/car_controller_mobile.h"
 #include "car/decor_behaviours.h"
+#include "car/press_tween.h"
 #include "content/meshes.h"
 #include "content/sounds.h"
-#include "content/ui.h"
 #include "content/track.h"
+#include "content/ui.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/render.h"
@@ -85,10 +89,13 @@ void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   place(block, {0, 0.5f}, {290, -80}, {520, 150});
   gm.questPanel = &block.gameObject();
   text(w, block.gameObject(), "QuestTitle", "quest", {0.5f, 1}, {0, -26}, 28);
-  gm.localizeCurrentQuestType = &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-85, -12}, 34, 300);
-  gm.questDurationText = &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-85, -52}, 24, 300);
+  gm.localizeCurrentQuestType =
+      &text(w, block.gameObject(), "localizeCurrentQuestType", "score", c, {-85, -12}, 34, 300);
+  gm.questDurationText =
+      &text(w, block.gameObject(), "questDurationText", "inOneRun", c, {-85, -52}, 24, 300);
   gm.questDurationText->color = Color{0.75f, 0.8f, 0.9f, 1};
-  gm.questStartScoreText = &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {160, -30}, 44, 170);
+  gm.questStartScoreText =
+      &label(w, block.gameObject(), "questStartScoreText", "0/0", c, {160, -30}, 44, 170);
   gm.questStartScoreText->minFontSize = 18;
   gm.questStartScoreText->color = Color{1, 0.85f, 0.3f, 1};
 }
@@ -159,7 +166,8 @@ void buildQuestPrize(World& w, GameManager& gm, Image& prize) {
   gm.localizeFinishQuestType = gm.finishQuestType;
   gm.finishQuestScoreText = &label(w, p, "finishQuestScoreText", "0/0", c, {0, -62}, 44);
   gm.finishQuestScoreText->color = Color{1, 0.85f, 0.3f, 1};
-  gm.completeQuestRewardButton = &button(w, p, "completeQuestRewardButton", "", c, {0, -62}, {280, 70}, false);
+  gm.completeQuestRewardButton =
+      &button(w, p, "completeQuestRewardButton", "", c, {0, -62}, {280, 70}, false);
   GameObject& b = gm.completeQuestRewardButton->gameObject();
   text(w, b, "CollectLabel", "collect", {0, 0.5f}, {80, 0}, 28, 150);
   gm.questRewardCoinsText = &label(w, b, "questRewardCoinsText", "+0", {1, 0.5f}, {-60, 0}, 30, 110);
@@ -186,6 +194,14 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   gm.startPanel = &panel(w, canvasObject, "startPanel", Color{0, 0, 0, 0.35f}, true);
   gm.startPanel->raycastTarget = false;
   text(w, gm.startPanel->gameObject(), "StartText", "tapToStart", c, {0, 40}, 56);
+  {
+    Image& best = image(w, gm.startPanel->gameObject(), "StartBestBox", Color{0, 0, 0, 0.55f});
+    place(best, c, {0, 130}, {260, 64});
+    Label& title = text(w, best.gameObject(), "StartBestTitle", "best", {0, 0.5f}, {75, 0}, 30, 130);
+    title.color = Color{0.8f, 0.85f, 0.95f, 1};
+    gm.startBestScoreText =
+        &label(w, best.gameObject(), "startBestScoreText", "0", {1, 0.5f}, {-62, 0}, 34, 110);
+  }
   buildQuestBlock(w, gm, *gm.startPanel);
   {
     Image& full = image(w, canvasObject, "startButton", clear);
@@ -202,7 +218,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   gm.pauseButton->gameObject().get<Image>()->sprite = "pause";
   onClick(*gm.pauseButton, [&gm] { gm.Pause(); });
   gm.scoreText = &label(w, canvasObject, "scoreText", "0", {0.5f, 1}, {0, -60}, 64);
-  gm.coinText = &label(w, canvasObject, "coinText", "0", {1, 1}, {-160, -60}, 44, 260);
+  gm.coinText = &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {-150, -52});
   if (traits.zombies) {
     gm.multiplierIcon = &image(w, canvasObject, "multiplierIcon", Color{0.55f, 0.8f, 0.3f, 1}, false);
     place(*gm.multiplierIcon, {0, 1}, {230, -60}, {90, 90});
@@ -266,21 +282,41 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     Image& finish = panel(w, canvasObject, "finishPanel", Color{0.05f, 0.07f, 0.12f, 0.85f}, false);
     gm.finishPanel = &finish;
     GameObject& f = finish.gameObject();
-    text(w, f, "FinishTitle", "score", {0.5f, 1}, {0, -70}, 44);
-    gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {0, -140}, 80);
-    gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {0, -215}, 44);
+    // A portrait screen stacks the three prize slots between the score block and the buttons,
+    // fitted to its height, and narrows the button row.
+    const Vec2 screen = Canvas::screenSize();
+    const bool portrait = screen.y > screen.x;
+    const std::array<float, 3> titleY =
+        portrait ? std::array<float, 3>{-45, -115, -185} : std::array<float, 3>{-70, -140, -215};
+    text(w, f, "FinishTitle", "score", {0.5f, 1}, {0, titleY[0]}, 44);
+    gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {0, titleY[1]}, 80);
+    gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {0, titleY[2]}, 44);
     gm.newHighscoreText->gameObject().setActive(false);
     GameObject& top = w.create("top", &f);
     top.add<Widget>();
     top.setActive(false);
     gm.top = &top;
-    text(w, top, "BestTitle", "best", c, {-110, 145}, 36, 200);
-    gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {110, 145}, 36, 200);
+    const float bestY = portrait ? screen.y / 2 - 230 : 145;
+    text(w, top, "BestTitle", "best", c, {-110, bestY}, 36, 200);
+    gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {110, bestY}, 36, 200);
 
-    gm.finishPanelsPosition = {{-380, -20}, {0, -20}, {380, -20}};
+    // Prize panels are 340x220; in portrait they shrink where three do not fit the band left
+    // between the score block (260 px at the top) and the buttons (250 px at the bottom).
+    constexpr float kPrizeHeight = 220, kPrizeGap = 10;
+    float prizeScale = 1;
+    if (portrait) {
+      const float band = screen.y - 260 - 250;
+      prizeScale = std::clamp((band - 2 * kPrizeGap) / (3 * kPrizeHeight), 0.5f, 1.0f);
+      const float spacing = kPrizeHeight * prizeScale + kPrizeGap;
+      const float middle = 250 + band / 2 - screen.y / 2;
+      gm.finishPanelsPosition = {{0, middle + spacing}, {0, middle}, {0, middle - spacing}};
+    } else {
+      // Between the best score's row and the random-car button.
+      gm.finishPanelsPosition = {{-380, -2}, {0, -2}, {380, -2}};
+    }
     auto prize = [&](const char* name, std::string_view titleKey) {
       Image& p = image(w, f, name, ui::kBoxColour, false);
-      place(p, c, {0, -20}, {340, 220});
+      place(p, c, {0, -20}, {340, kPrizeHeight});
       text(w, p.gameObject(), std::string(name) + "Title", titleKey, c, {0, 70}, 30);
       return &p;
     };
@@ -291,12 +327,24 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.winNewCarPanel = prize("winNewCarPanel", "winNewCar");
     gm.RateUsPanel = prize("RateUsPanel", "rateUs");
     buildPrizeContents(w, gm);
+    // Scaled once their contents are laid out at full size.
+    for (Image* p : {gm.questFinishPanel, gm.adsPanel, gm.freeGiftPanel, gm.winNewCarPanel, gm.RateUsPanel})
+      p->transform().setLocalScale({prizeScale, prizeScale, 1});
+    // The prize buttons flash to draw the eye.
+    for (Button* prizeButton : {gm.winNewCarButton, gm.completeQuestRewardButton, gm.freeGiftButton, gm.adsButton}) {
+      auto& flick = prizeButton->gameObject().add<ButtonFlick>();
+      const Color base = prizeButton->gameObject().get<Image>()->color;
+      flick.buttonColors = {base, Color{1, 0.75f, 0.15f, 1}};
+      prizeButton->gameObject().add<PressTween>();
+    }
 
-    Button& restart = button(w, f, "RestartLevel", "restart", {0.5f, 0}, {-300, 90}, {260, 90});
+    const float step = portrait ? 180 : 300;
+    const Vec2 size = portrait ? Vec2{170, 90} : Vec2{260, 90};
+    Button& restart = button(w, f, "RestartLevel", "restart", {0.5f, 0}, {-step, 90}, size);
     onClick(restart, [&gm] { gm.RestartLevel(); });
-    Button& menu = button(w, f, "BackToMenu", "menu", {0.5f, 0}, {0, 90}, {260, 90});
+    Button& menu = button(w, f, "BackToMenu", "menu", {0.5f, 0}, {0, 90}, size);
     onClick(menu, [&gm] { gm.BackToMenu(); });
-    Button& cars = button(w, f, "CarsLevel", "cars", {0.5f, 0}, {300, 90}, {260, 90});
+    Button& cars = button(w, f, "CarsLevel", "cars", {0.5f, 0}, {step, 90}, size);
     onClick(cars, [&gm] { gm.CarsLevel(); });
     gm.finishButtons = {&restart, &menu, &cars};
     // Bound by RandomCars when three or more other cars are unlocked.

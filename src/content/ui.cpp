@@ -1,5 +1,6 @@
 #include "content/ui.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace brak::content::ui {
@@ -30,8 +31,11 @@ Label& label(World& w, GameObject& parent, std::string name, std::string text, V
   if (width <= 0) {
     const Widget* box = parent.get<Widget>();
     const float parentWidth = box ? box->screenRect().w : 0;
-    width = parentWidth > 2 * kMargin && parentWidth < Canvas::screenSize().x ? parentWidth - 2 * kMargin
-                                                                              : kCanvasWidth;
+    // On a full-screen panel: 700, or the screen less the margins where it is narrower.
+    const float screenWidth = Canvas::screenSize().x;
+    width = parentWidth > 2 * kMargin && parentWidth < screenWidth
+                ? parentWidth - 2 * kMargin
+                : std::min(kCanvasWidth, screenWidth - 2 * kMargin);
   }
   GameObject& o = w.create(std::move(name), &parent);
   Label& l = o.add<Label>();
@@ -49,8 +53,8 @@ Label& text(World& w, GameObject& parent, std::string name, std::string_view key
 }
 
 Button& button(World& w, GameObject& parent, std::string name, std::string_view captionKey, Vec2 anchor,
-               Vec2 position, Vec2 size, bool shown) {
-  Image& i = image(w, parent, name, kButtonColour, shown);
+               Vec2 position, Vec2 size, bool shown, Color colour) {
+  Image& i = image(w, parent, name, colour, shown);
   place(i, anchor, position, size);
   i.raycastTarget = true;
   if (!captionKey.empty()) {
@@ -59,6 +63,45 @@ Button& button(World& w, GameObject& parent, std::string name, std::string_view 
     l.sizeDelta.y = size.y - kCaptionPadding;
   }
   return i.gameObject().add<Button>();
+}
+
+Button& iconButton(World& w, GameObject& parent, std::string name, std::string_view captionKey,
+                   std::string sprite, Vec2 anchor, Vec2 position, Vec2 size, Color colour) {
+  Image& i = image(w, parent, name, colour);
+  place(i, anchor, position, size);
+  i.raycastTarget = true;
+  const float iconSize = size.y - 2 * kCaptionPadding;
+  Image& icon = image(w, i.gameObject(), name + "Icon", Color{1, 1, 1, 0.95f});
+  icon.sprite = std::move(sprite);
+  place(icon, {0, 0.5f}, {kCaptionPadding + iconSize / 2, 0}, {iconSize, iconSize});
+  if (!captionKey.empty()) {
+    const float left = 2 * kCaptionPadding + iconSize;
+    const float width = size.x - left - kCaptionPadding;
+    Label& l =
+        text(w, i.gameObject(), name + "Label", captionKey, {0, 0.5f}, {left + width / 2, 0}, 30, width);
+    l.sizeDelta.y = size.y - kCaptionPadding;
+  }
+  return i.gameObject().add<Button>();
+}
+
+Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position) {
+  Image& pill = image(w, parent, name + "Box", Color{0, 0, 0, 0.55f});
+  place(pill, anchor, position, {260, 64});
+  Image& coin = image(w, pill.gameObject(), name + "Icon", kCoinColour);
+  coin.sprite = "coin";
+  place(coin, {0, 0.5f}, {36, 0}, {48, 48});
+  Label& l = label(w, pill.gameObject(), std::move(name), "0", {0, 0.5f}, {155, 0}, 38, 180);
+  l.color = kCoinColour;
+  return l;
+}
+
+GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_view titleKey, Vec2 boxSize) {
+  Image& dim = panel(w, parent, name, kDimColour, false);
+  Image& box = image(w, dim.gameObject(), name + "Box", Color{0.1f, 0.13f, 0.2f, 0.97f});
+  place(box, kCentre, {}, boxSize);
+  box.raycastTarget = true;
+  text(w, box.gameObject(), name + "Title", titleKey, {0.5f, 1}, {0, -50}, 44);
+  return box.gameObject();
 }
 
 }  // namespace brak::content::ui

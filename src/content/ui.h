@@ -23,6 +23,15 @@ W& place(W& w, Vec2 anchor, Vec2 position, Vec2 size) {
 inline constexpr Vec2 kCentre{0.5f, 0.5f};
 inline constexpr Color kButtonColour{0.12f, 0.45f, 0.85f, 0.95f};
 inline constexpr Color kBoxColour{0.16f, 0.2f, 0.3f, 1};
+inline constexpr Color kPlayColour{0.18f, 0.72f, 0.3f, 1};     // the buttons that start a run
+inline constexpr Color kDangerColour{0.85f, 0.25f, 0.22f, 1};  // quit, close
+inline constexpr Color kCoinColour{1, 0.8f, 0.15f, 1};
+inline constexpr Color kDimColour{0, 0, 0, 0.65f};  // behind a dialog
+// The rarity colours: common, rare, epic, power-ups (CarGroup order).
+inline constexpr Color kCommonColour{0.55f, 0.6f, 0.66f, 1};
+inline constexpr Color kRareColour{0.2f, 0.5f, 0.95f, 1};
+inline constexpr Color kEpicColour{0.62f, 0.3f, 0.9f, 1};
+inline constexpr Color kPowerUpColour{0.95f, 0.6f, 0.12f, 1};
 
 Image& image(World& w, GameObject& parent, std::string name, Color color, bool shown = true);
 // A full-screen panel that takes the pointer, so that nothing under it can be pressed.
@@ -38,7 +47,19 @@ Label& text(World& w, GameObject& parent, std::string name, std::string_view key
 
 // A button with a caption from `captionKey` (none when empty).
 Button& button(World& w, GameObject& parent, std::string name, std::string_view captionKey, Vec2 anchor,
-               Vec2 position, Vec2 size, bool shown = true);
+               Vec2 position, Vec2 size, bool shown = true, Color colour = kButtonColour);
+
+// A button with an icon (a sprite name the renderer draws as a glyph: "play", "settings",
+// "star", "close"...) on its left and a caption from `captionKey` beside it.
+Button& iconButton(World& w, GameObject& parent, std::string name, std::string_view captionKey,
+                   std::string sprite, Vec2 anchor, Vec2 position, Vec2 size, Color colour = kButtonColour);
+
+// The coin balance: a coin icon and the label `name` (the number) on a dark pill of 260x64.
+Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position);
+
+// A dialog: a full-screen dimming panel `name` (hidden) holding a centred box of `boxSize` with a
+// title from `titleKey` near its top. Returns the box, for the dialog's message and buttons.
+GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_view titleKey, Vec2 boxSize);
 
 template <class F>
 void onClick(Button& b, F f) {

@@ -7,9 +7,9 @@ namespace brak {
 
 std::optional<Key> keyFromName(std::string_view n) {
   static constexpr std::pair<std::string_view, Key> kNames[] = {
-      {"Escape", Key::Escape}, {"A", Key::A},         {"D", Key::D},       {"Left", Key::Left},
-      {"Right", Key::Right},   {"Space", Key::Space}, {"Enter", Key::Enter}, {"F11", Key::F11},
-      {"Autopilot", Key::Autopilot}};
+      {"Escape", Key::Escape},       {"A", Key::A},         {"D", Key::D},         {"Left", Key::Left},
+      {"Right", Key::Right},         {"Space", Key::Space}, {"Enter", Key::Enter}, {"F11", Key::F11},
+      {"Autopilot", Key::Autopilot}, {"Pause", Key::Pause}};
   for (const auto& [name, key] : kNames)
     if (name == n) return key;
   return std::nullopt;

@@ -26,11 +26,20 @@ Rect Widget::screenRect() const {
   const float y0 = parent.y + parent.h * anchorMin.y;
   const float x1 = parent.x + parent.w * anchorMax.x;
   const float y1 = parent.y + parent.h * anchorMax.y;
-  const float w = (x1 - x0) + sizeDelta.x;
-  const float h = (y1 - y0) + sizeDelta.y;
+  // Scales shrink or grow a widget and everything under it (a pressed button's tween, a panel
+  // fitted to a small screen): the parents' scales apply to this widget's own pixel sizes and
+  // offsets, and its own scale to its rectangle about its pivot.
+  float sx = 1, sy = 1;
+  for (GameObject* p = gameObject().parent(); p && !p->get<Canvas>(); p = p->parent()) {
+    sx *= p->transform().localScale().x;
+    sy *= p->transform().localScale().y;
+  }
+  const Vec3 scale = transform().localScale();
+  const float w = ((x1 - x0) + sizeDelta.x * sx) * scale.x;
+  const float h = ((y1 - y0) + sizeDelta.y * sy) * scale.y;
   // The anchored position places the pivot relative to the anchors' own pivot point.
-  const float px = x0 + (x1 - x0) * pivot.x + anchoredPosition.x;
-  const float py = y0 + (y1 - y0) * pivot.y + anchoredPosition.y;
+  const float px = x0 + (x1 - x0) * pivot.x + anchoredPosition.x * sx;
+  const float py = y0 + (y1 - y0) * pivot.y + anchoredPosition.y * sy;
   return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
 

@@ -16,12 +16,12 @@ namespace brak {
 
 class GameObject;
 
-enum class Key : std::uint8_t { Escape, A, D, Left, Right, Space, Enter, F11, Autopilot, Count };
+enum class Key : std::uint8_t { Escape, A, D, Left, Right, Space, Enter, F11, Autopilot, Pause, Count };
 std::optional<Key> keyFromName(std::string_view name);
 
 struct PointerEvent {
-  Vec2 position;          // virtual-screen pixels, origin at the bottom left
-  Vec2 delta;             // movement since the last drag event
+  Vec2 position;  // virtual-screen pixels, origin at the bottom left
+  Vec2 delta;     // movement since the last drag event
   int pointerId = 0;
   GameObject* target = nullptr;  // the object the event was routed to
 };

@@ -5,9 +5,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/event.h"
 
 namespace brak {
+
+// One kept score: the leaderboard, the player, the score and the local time it was set
+// ("YYYY-MM-DD HH:MM").
+struct LeaderboardScore {
+  std::string id;
+  std::string player;
+  std::int32_t score = 0;
+  std::string setAt;
+};
 
 class Leaderboard {
  public:
@@ -21,6 +34,14 @@ class Leaderboard {
   virtual void reportScore(std::string_view id, std::int64_t score, Done done) = 0;
   // Shows the leaderboard screen (all leaderboards when `id` is empty).
   virtual void showLeaderboard(std::string_view id) = 0;
+
+  // The best score this device keeps for `id`, or null; a service that keeps none locally
+  // always answers null.
+  virtual const LeaderboardScore* localBest(std::string_view /*id*/) const { return nullptr; }
+
+  // Raised by showLeaderboard when the service has no screen of its own and the game draws it
+  // (the desktop): the identifier asked for, empty for all.
+  Event<std::string_view> screenRequested;
 };
 
 }  // namespace brak

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/types.h"
+
 namespace brak {
 
 struct BrakkalorGPS {
@@ -23,5 +25,40 @@ struct BrakkalorGPS {
   static inline std::string leaderboard_surfer_level = "leaderboard_surfer_level";
   static inline std::string leaderboard_winter_level = "leaderboard_winter_level";
 };
+
+// The leaderboard of a level.
+inline const std::string& leaderboardOf(Levels level) {
+  switch (level) {
+    case Levels::City:
+      return BrakkalorGPS::leaderboard_city_level;
+    case Levels::Bridge:
+      return BrakkalorGPS::leaderboard_bridge_level;
+    case Levels::Farmland:
+      return BrakkalorGPS::leaderboard_farmland_level;
+    case Levels::Touge:
+      return BrakkalorGPS::leaderboard_touge_level;
+    case Levels::Wardesert:
+      return BrakkalorGPS::leaderboard_wardesert_level;
+    case Levels::Zombieland:
+      return BrakkalorGPS::leaderboard_zombieland_level;
+    case Levels::Desert:
+      return BrakkalorGPS::leaderboard_desert_level;
+    case Levels::Rally:
+      return BrakkalorGPS::leaderboard_rally_level;
+    case Levels::Port:
+      return BrakkalorGPS::leaderboard_port_level;
+    case Levels::AuBeach:
+      return BrakkalorGPS::leaderboard_beach_level;
+    case Levels::RusWinter:
+      return BrakkalorGPS::leaderboard_winter_level;
+    case Levels::SurfSpot:
+      return BrakkalorGPS::leaderboard_surfer_level;
+    case Levels::Formula1:
+      return BrakkalorGPS::leaderboard_monzo_level;
+    case Levels::SkyRocks:
+      return BrakkalorGPS::leaderboard_sky_rocks_level;
+  }
+  return BrakkalorGPS::leaderboard_city_level;
+}
 
 }  // namespace brak

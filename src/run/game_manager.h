@@ -92,6 +92,8 @@ class GameManager : public BehaviourOf<GameManager> {
   RawImage* confettiImage = nullptr;
   GameObject* top = nullptr;
   Label* bestScoreText = nullptr;
+  // The level's best score on the start screen, filled at scene start.
+  Label* startBestScoreText = nullptr;
   Image* pausePanel = nullptr;
   const Template* carCrashFxTemplate = nullptr;
   const Template* playerDeath = nullptr;

@@ -106,9 +106,9 @@ void GameManager::OnRemap(const RefMap& m) {
                     &questFinishPanel, &adsPanel, &freeGiftPanel, &winNewCarPanel, &RateUsPanel,
                     &incScorePanel, &wallTapPanel, &wallTapMask, &wallTapTimer})
     m(*i);
-  for (Label** l :
-       {&scoreText, &collectMultiplierText, &collectScoreForCoinsText, &coinText, &finishScoreText,
-        &newHighscoreText, &bestScoreText, &incScoreText, &wallTapText, &wallTapTimerText})
+  for (Label** l : {&scoreText, &collectMultiplierText, &collectScoreForCoinsText, &coinText,
+                    &finishScoreText, &newHighscoreText, &bestScoreText, &startBestScoreText, &incScoreText,
+                    &wallTapText, &wallTapTimerText})
     m(*l);
   m(confettiCamera);
   m(confettiImage);
@@ -168,6 +168,7 @@ void GameManager::OnSceneStart() {
     highScore = store.getInt(best);
   else
     store.setInt(best, 0);
+  if (startBestScoreText) startBestScoreText->text = std::to_string(highScore);
 
   // Quests handed out in list order so far.
   firstQuests = store.hasKey(keys::kFirstQuests) ? store.getInt(keys::kFirstQuests) : 0;
@@ -255,7 +256,24 @@ void GameManager::OnFrame() {
     FinishPanelContent();
   }
   if (isWallTapStage) AdvanceWallTapTimer();
-  ConfirmTutorialByKey();
+  if (IsTutorialShown()) {
+    ConfirmTutorialByKey();
+    return;
+  }
+  // Desktop keys: Space or Pause pauses the run and resumes it; Enter presses the default button
+  // of the panel in front (restart on the finish panel, the start tap before the run).
+  if (in.getKeyDown(Key::Space) || in.getKeyDown(Key::Pause)) {
+    if (isPaused)
+      Resume();
+    else if (pauseButton && pauseButton->isInteractable())
+      pauseButton->click();
+  } else if (in.getKeyDown(Key::Enter) && !isPaused) {
+    if (finishPanel && finishPanel->gameObject().activeSelf() && !finishButtons.empty() &&
+        finishButtons.front())
+      finishButtons.front()->click();
+    else if (startButton && startButton->isInteractable())
+      startButton->click();
+  }
 }
 
 // ---- pause and resume -------------------------------------------------------------------------

@@ -114,50 +114,7 @@ void GameManager::ReportScore(int reported, const std::string& leaderboard) {
 void GameManager::ChooseLeaderboardGPS() {
   const auto level = levelFromName(world().sceneName());
   if (!level) return;
-  switch (*level) {
-    case Levels::City:
-      levelLeaderboard = BrakkalorGPS::leaderboard_city_level;
-      break;
-    case Levels::Bridge:
-      levelLeaderboard = BrakkalorGPS::leaderboard_bridge_level;
-      break;
-    case Levels::Farmland:
-      levelLeaderboard = BrakkalorGPS::leaderboard_farmland_level;
-      break;
-    case Levels::Touge:
-      levelLeaderboard = BrakkalorGPS::leaderboard_touge_level;
-      break;
-    case Levels::Wardesert:
-      levelLeaderboard = BrakkalorGPS::leaderboard_wardesert_level;
-      break;
-    case Levels::Zombieland:
-      levelLeaderboard = BrakkalorGPS::leaderboard_zombieland_level;
-      break;
-    case Levels::Desert:
-      levelLeaderboard = BrakkalorGPS::leaderboard_desert_level;
-      break;
-    case Levels::Rally:
-      levelLeaderboard = BrakkalorGPS::leaderboard_rally_level;
-      break;
-    case Levels::Port:
-      levelLeaderboard = BrakkalorGPS::leaderboard_port_level;
-      break;
-    case Levels::AuBeach:
-      levelLeaderboard = BrakkalorGPS::leaderboard_beach_level;
-      break;
-    case Levels::RusWinter:
-      levelLeaderboard = BrakkalorGPS::leaderboard_winter_level;
-      break;
-    case Levels::SurfSpot:
-      levelLeaderboard = BrakkalorGPS::leaderboard_surfer_level;
-      break;
-    case Levels::Formula1:
-      levelLeaderboard = BrakkalorGPS::leaderboard_monzo_level;
-      break;
-    case Levels::SkyRocks:
-      levelLeaderboard = BrakkalorGPS::leaderboard_sky_rocks_level;
-      break;
-  }
+  levelLeaderboard = leaderboardOf(*level);
 }
 
 }  // namespace brak

@@ -46,8 +46,13 @@ const std::map<std::string, std::vector<std::string>>& sampleTexts() {
       {"finishScoreText", {"99999"}},
       {"bestScoreText", {"99999"}},
       {"collectMultiplierText", {"x 30"}},
+      {"levelScoreTexts0", {"9999999"}},
+      {"startBestScoreText", {"99999"}},
+      {"levelScoreTexts13", {"9999999"}},
       {"collectScoreForCoinsText", {"x 19"}},
       {"incScoreText", {"+100"}},
+      {"freeGiftTimerText", {"0:04:00"}},
+      {"tempGiftCarText", {"Gravewalker"}},
   };
   return texts;
 }

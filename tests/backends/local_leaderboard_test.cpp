@@ -1,16 +1,62 @@
 // The desktop leaderboard: a signed-in local player whose best score per leaderboard is kept in
-// the saved state.
+// a table of its own in the saved state's file, with the legacy keys moved into it once.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "backends/desktop/local_leaderboard.h"
+#include "backends/desktop/sqlite_store.h"
 #include "backends/log_capture.h"
 #include "engine/memory_store.h"
 
+#include <sqlite3.h>
+
+#include <unistd.h>
+#include <filesystem>
+
 namespace brak::test {
 namespace {
+
+ManualClock& testClock() {
+  // 2026-03-04 05:06 local time.
+  static ManualClock clock(kUnixEpochTicks + (20516LL * 86400 + 5 * 3600 + 6 * 60) * kTicksPerSecond);
+  return clock;
+}
+
+// A saved-state file of its own, removed afterwards.
+struct SaveFile {
+  SaveFile() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path = (std::filesystem::temp_directory_path() /
+            ("brakkalor-lb-" + std::to_string(::getpid()) + "-" + info->name() + ".db"))
+               .string();
+    remove();
+  }
+  ~SaveFile() { remove(); }
+  void remove() const {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  }
+  // Rows of the scores table as "level|player|score|set_at".
+  std::vector<std::string> rows() const {
+    sqlite3* db = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT level, player, score, set_at FROM leaderboard ORDER BY level", -1,
+                             &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+          out.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + "|" +
+                        reinterpret_cast<const char*>(sqlite3_column_text(s, 1)) + "|" +
+                        std::to_string(sqlite3_column_int64(s, 2)) + "|" +
+                        reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+      sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+  }
+  std::string path;
+};
 
 std::optional<bool> report(LocalLeaderboard& board, std::string_view id, std::int64_t score) {
   std::optional<bool> result;
@@ -19,22 +65,83 @@ std::optional<bool> report(LocalLeaderboard& board, std::string_view id, std::in
 }
 
 TEST(LocalLeaderboard, KeepsTheBestScorePerLeaderboard) {
-  MemoryStore store;
-  LocalLeaderboard board(store);
+  SaveFile file;
+  auto store = SqliteStore::open(file.path, testClock());
+  LocalLeaderboard board(*store, file.path, testClock());
   EXPECT_TRUE(board.isSignedIn());
   EXPECT_EQ(report(board, "leaderboard_city_level", 12), true);
   EXPECT_EQ(report(board, "leaderboard_city_level", 7), true);  // lower: kept as it was
   EXPECT_EQ(report(board, "leaderboard_rally_level", 3), true);
   EXPECT_EQ(board.bestOf("leaderboard_city_level"), 12);
   EXPECT_EQ(board.bestOf("leaderboard_rally_level"), 3);
-  EXPECT_EQ(store.getInt("Leaderboard leaderboard_city_level"), 12);
+  // In the scores table, not among the saved state's keys.
+  EXPECT_FALSE(store->hasKey("Leaderboard leaderboard_city_level"));
+  EXPECT_EQ(file.rows(), (std::vector<std::string>{"leaderboard_city_level|Player|12|2026-03-04 05:06",
+                                                   "leaderboard_rally_level|Player|3|2026-03-04 05:06"}));
   EXPECT_EQ(report(board, "leaderboard_city_level", 30), true);
   EXPECT_EQ(board.bestOf("leaderboard_city_level"), 30);
+  ASSERT_NE(board.localBest("leaderboard_city_level"), nullptr);
+  EXPECT_EQ(board.localBest("leaderboard_city_level")->player, "Player");
+  EXPECT_EQ(board.localBest("leaderboard_desert_level"), nullptr);
+}
+
+TEST(LocalLeaderboard, ScoresSurviveAReopen) {
+  SaveFile file;
+  {
+    auto store = SqliteStore::open(file.path, testClock());
+    LocalLeaderboard board(*store, file.path, testClock());
+    report(board, "leaderboard_port_level", 41);
+  }
+  auto store = SqliteStore::open(file.path, testClock());
+  LocalLeaderboard board(*store, file.path, testClock());
+  EXPECT_EQ(board.bestOf("leaderboard_port_level"), 41);
+  EXPECT_EQ(report(board, "leaderboard_port_level", 40), true);
+  EXPECT_EQ(file.rows(), std::vector<std::string>{"leaderboard_port_level|Player|41|2026-03-04 05:06"});
+}
+
+TEST(LocalLeaderboard, MovesLegacyKeysIntoTheTableOnce) {
+  SaveFile file;
+  {
+    auto store = SqliteStore::open(file.path, testClock());
+    store->setInt("Leaderboard leaderboard_city_level", 77);
+    store->setInt("Leaderboard leaderboard_rally_level", 5);
+    store->setInt("Leaderboard bad id", 9);  // malformed: dropped
+    store->setInt("Coins", 120);             // a key of the game: untouched
+  }
+  LogCapture log;
+  {
+    auto store = SqliteStore::open(file.path, testClock());
+    LocalLeaderboard board(*store, file.path, testClock());
+    EXPECT_EQ(board.bestOf("leaderboard_city_level"), 77);
+    EXPECT_EQ(board.bestOf("leaderboard_rally_level"), 5);
+    for (const char* key :
+         {"Leaderboard leaderboard_city_level", "Leaderboard leaderboard_rally_level", "Leaderboard bad id"})
+      EXPECT_FALSE(store->hasKey(key)) << key;
+    EXPECT_EQ(store->getInt("Coins"), 120);
+  }
+  EXPECT_TRUE(log.contains("moved 2 scores"));
+  // A second open finds nothing to move and keeps the table as it was.
+  auto store = SqliteStore::open(file.path, testClock());
+  LocalLeaderboard board(*store, file.path, testClock());
+  EXPECT_EQ(board.bestOf("leaderboard_city_level"), 77);
+  EXPECT_EQ(file.rows().size(), 2u);
+  EXPECT_FALSE(store->hasKey("Leaderboard leaderboard_city_level"));
+}
+
+TEST(LocalLeaderboard, ShowingTheLeaderboardsAsksTheGameForItsScreen) {
+  MemoryStore store;
+  LocalLeaderboard board(store, ":memory:", testClock());
+  std::vector<std::string> asked;
+  auto sub = board.screenRequested.subscribe([&](std::string_view id) { asked.emplace_back(id); });
+  board.showLeaderboard({});
+  board.showLeaderboard("leaderboard_city_level");
+  board.showLeaderboard("no such one");  // refused: no screen
+  EXPECT_EQ(asked, (std::vector<std::string>{"", "leaderboard_city_level"}));
 }
 
 TEST(LocalLeaderboard, RefusesMalformedIdentifiers) {
   MemoryStore store;
-  LocalLeaderboard board(store);
+  LocalLeaderboard board(store, ":memory:", testClock());
   LogCapture log;
   for (std::string id : {std::string(), std::string("with blank"), std::string(101, 'a'), std::string("x\ny"),
                          std::string("'; DROP TABLE saved_state; --")}) {
@@ -42,7 +149,7 @@ TEST(LocalLeaderboard, RefusesMalformedIdentifiers) {
     const bool valid = LocalLeaderboard::validId(id);
     EXPECT_EQ(report(board, id, 5), valid);
     if (!valid) {
-      EXPECT_FALSE(store.hasKey(std::string("Leaderboard ") + id));
+      EXPECT_EQ(board.localBest(id), nullptr);
     }
   }
   EXPECT_TRUE(log.contains("malformed leaderboard identifier"));
@@ -52,14 +159,14 @@ TEST(LocalLeaderboard, RefusesMalformedIdentifiers) {
 
 TEST(LocalLeaderboard, ClampsScoresToTheStoreRange) {
   MemoryStore store;
-  LocalLeaderboard board(store);
+  LocalLeaderboard board(store, ":memory:", testClock());
   EXPECT_EQ(report(board, "big", std::int64_t{1} << 40), true);
   EXPECT_EQ(board.bestOf("big"), 2147483647);
 }
 
 TEST(LocalLeaderboard, SignInSucceeds) {
   MemoryStore store;
-  LocalLeaderboard board(store);
+  LocalLeaderboard board(store, ":memory:", testClock());
   std::optional<bool> signedIn;
   board.signIn([&](bool ok) { signedIn = ok; });
   EXPECT_EQ(signedIn, true);

@@ -145,6 +145,45 @@ TEST_F(RunTest, PauseFreezesAndResumeUnfreezes) {
   EXPECT_TRUE(shown("pauseButton"));
 }
 
+TEST_F(RunTest, SpaceOrPausePressesThePauseButtonAndResumesWhilePaused) {
+  for (Key k : {Key::Space, Key::Pause}) {
+    SCOPED_TRACE(static_cast<int>(k));
+    world_.reset();
+    GameManager& gm = load("City");
+    key(k);  // before the start tap there is no pause button
+    EXPECT_FALSE(gm.isPaused);
+    click("startButton");
+    key(k);
+    EXPECT_TRUE(gm.isPaused);
+    EXPECT_TRUE(shown("pausePanel"));
+    EXPECT_FLOAT_EQ(world().timeScale(), 0);
+    key(k);
+    EXPECT_FALSE(gm.isPaused);
+    EXPECT_FALSE(shown("pausePanel"));
+    EXPECT_FLOAT_EQ(world().timeScale(), 1);
+  }
+}
+
+TEST_F(RunTest, EnterTapsStartThenRestartsFromTheFinishPanel) {
+  GameManager& gm = load("City");
+  key(Key::Enter);
+  EXPECT_TRUE(gm.isGameStarted);
+  // Paused, Enter does nothing: the pause panel's default is to stay.
+  click("pauseButton");
+  key(Key::Enter);
+  EXPECT_TRUE(gm.isPaused);
+  click("Resume");
+  gm.CarCrashFx({0, 0.5f, 0});
+  seconds(3.5f);
+  ASSERT_TRUE(shown("finishPanel"));
+  key(Key::Enter);
+  seconds(1.2f);
+  EXPECT_EQ(world().sceneName(), "City");
+  ASSERT_TRUE(GameManager::instance);
+  EXPECT_FALSE(GameManager::instance->isGameStarted);
+  EXPECT_FALSE(shown("finishPanel"));
+}
+
 TEST_F(RunTest, EscapeLeavesForTheMenuOnlyWhilePaused) {
   struct Case {
     const char* when;
@@ -513,7 +552,7 @@ TEST_F(RunTest, EachLevelHasItsLeaderboard) {
 }
 
 TEST_F(RunTest, NewBestScoreIsReportedToTheLevelsLeaderboard) {
-  LocalLeaderboard board(store);
+  LocalLeaderboard board(store, ":memory:", clock);
   world().provide<Leaderboard>(&board);
   GameManager& gm = load("Port");
   click("startButton");

@@ -1,38 +1,66 @@
 // The desktop's leaderboard: one local player, always signed in, whose best score per
-// leaderboard is kept in the saved state under "Leaderboard " + identifier. A report keeps the
-// higher of the kept and the reported score, as an online leaderboard keeps a player's best.
+// leaderboard is kept in a table of its own in the saved state's SQLite file:
+//   leaderboard(level TEXT PRIMARY KEY, player TEXT, score INTEGER, set_at TEXT) WITHOUT ROWID
+// with set_at the local time of the score ("YYYY-MM-DD HH:MM"). A report keeps the higher of the
+// kept and the reported score, as an online leaderboard keeps a player's best. Scores that an
+// earlier version kept as "Leaderboard <id>" keys of saved_state move into the table when the
+// file is first opened, and the keys are deleted.
+//
+// The desktop has no leaderboard screen of its own: showLeaderboard raises screenRequested, and
+// the game draws the kept scores.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/leaderboard.h"
 #include "platform/store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace brak {
 
 class LocalLeaderboard final : public Leaderboard {
  public:
-  static constexpr std::string_view kKeyPrefix = "Leaderboard ";
+  static constexpr std::string_view kLegacyKeyPrefix = "Leaderboard ";
+  static constexpr std::string_view kPlayer = "Player";
   static constexpr std::size_t kMaxIdLength = 100;
 
-  explicit LocalLeaderboard(Store& store) : store_(store) {}
+  // Opens the table in the database at `databasePath` (the saved state's file; ":memory:" keeps
+  // the scores for this process only) and moves the legacy keys of `store` into it. A database
+  // that cannot be opened keeps the scores in memory, with one log line.
+  LocalLeaderboard(Store& store, const std::string& databasePath, Clock& clock);
+  ~LocalLeaderboard() override;
+  LocalLeaderboard(const LocalLeaderboard&) = delete;
+  LocalLeaderboard& operator=(const LocalLeaderboard&) = delete;
 
   bool isSignedIn() const override { return true; }
   void signIn(Done done) override;
   // An identifier that is empty, too long or not printable ASCII is refused (one log line, done
-  // with false); a score outside the saved state's 32-bit range is clamped.
+  // with false); a score outside 32 bits is clamped.
   void reportScore(std::string_view id, std::int64_t score, Done done) override;
-  // Logs the kept score of `id` (or of no leaderboard): the desktop has no leaderboard screen.
+  // Logs the kept score of `id` (or how many are kept) and raises screenRequested.
   void showLeaderboard(std::string_view id) override;
+  const LeaderboardScore* localBest(std::string_view id) const override;
 
   // The kept best score of `id`; 0 when none or the identifier is refused.
   std::int32_t bestOf(std::string_view id) const;
   static bool validId(std::string_view id);
 
  private:
-  static std::string keyOf(std::string_view id);
-  Store& store_;
+  void load();
+  void migrate(Store& store);
+  // Keeps `score` for `id` when it beats the kept one; writes the row. Returns whether it did.
+  bool keep(std::string_view id, std::int32_t score);
+  std::string localTime();
+
+  Clock& clock_;
+  sqlite3* db_ = nullptr;  // null when no database could be opened
+  sqlite3_stmt* upsert_ = nullptr;
+  std::map<std::string, LeaderboardScore, std::less<>> best_;
 };
 
 }  // namespace brak

@@ -44,6 +44,7 @@ std::optional<Key> keyOf(SDL_Scancode sc) {
     case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Enter;
     case SDL_SCANCODE_F11: return Key::F11;
     case SDL_SCANCODE_P: return Key::Autopilot;
+    case SDL_SCANCODE_PAUSE: return Key::Pause;
     default: return std::nullopt;
   }
 }

@@ -1,0 +1,174 @@
+// The menu scenes. Every widget that a controller holds is named after its field; a button that
+// no field holds is named after the operation it calls.
+//
+// Sections: the main menu / its dialogs and the leaderboard screen / settings and credits /
+// registration.
+#include "content/main_menu.h"
+
+#include <string>
+
+#include "car/button_flick.h"
+#include "car/press_tween.h"
+#include "content/meshes.h"
+#include "content/sounds.h"
+#include "content/ui.h"
+#include "core/first_launch_script.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+#include "shell/leaderboard_screen.h"
+#include "shell/main_menu_controller.h"
+
+namespace brak::content {
+namespace {
+
+using ui::button;
+using ui::iconButton;
+using ui::image;
+using ui::label;
+using ui::onClick;
+using ui::panel;
+using ui::place;
+using ui::text;
+
+constexpr Vec2 kC = ui::kCentre;
+constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottom{0.5f, 0}, kBottomLeft{0, 0}, kBottomRight{1, 0};
+
+// The leaderboard screen's row label keys, in Levels order.
+constexpr std::array<std::string_view, kLevelCount> kLevelTitleKeys = {
+    "levelCity",       "levelBridge",   "levelFarmland", "levelTouge",   "levelWardesert",
+    "levelZombieland", "levelDesert",   "levelRally",    "levelPort",    "levelAuBeach",
+    "levelRusWinter",  "levelSurfSpot", "levelFormula1", "levelSkyRocks"};
+
+GameObject& canvasOf(World& w) {
+  GameObject& canvas = w.create("Canvas");
+  canvas.add<Canvas>();
+  return canvas;
+}
+
+GameObject& loadingPanelOn(World& w, GameObject& canvas) {
+  GameObject& p = panel(w, canvas, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();
+  text(w, p, "LoadingText", "loading", kC, {}, 48);
+  return p;
+}
+
+// ---- the main menu --------------------------------------------------------------------------
+
+void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
+  Label& title = text(w, canvas, "Title", "gameTitle", kTopLeft, {270, -62}, 64, 500);
+  title.color = Color{1, 0.92f, 0.55f, 1};
+  menu.coinText = &ui::coinBalance(w, canvas, "coinText", kTopRight, {-150, -52});
+
+  Image& best = image(w, canvas, "BestBox", Color{0, 0, 0, 0.55f});
+  place(best, kTopLeft, {150, -135}, {260, 64});
+  Label& bestTitle = text(w, best.gameObject(), "BestTitle", "best", {0, 0.5f}, {75, 0}, 30, 130);
+  bestTitle.color = Color{0.8f, 0.85f, 0.95f, 1};
+  menu.bestScoreText = &label(w, best.gameObject(), "bestScoreText", "0", {1, 0.5f}, {-62, 0}, 34, 110);
+
+  Button& start =
+      iconButton(w, canvas, "startGame", "play", "play", kBottom, {0, 95}, {380, 110}, ui::kPlayColour);
+  start.gameObject().add<PressTween>();
+  auto& flick = start.gameObject().add<ButtonFlick>();
+  flick.buttonColors = {ui::kPlayColour, Color{0.3f, 0.85f, 0.42f, 1}};
+  menu.startGame = &start;
+
+  menu.carsButton =
+      &button(w, canvas, "carsButton", "cars", kBottomLeft, {180, 95}, {300, 96}, true, ui::kRareColour);
+  menu.carsRoulette = &button(w, canvas, "carsRoulette", "roulette", kBottomRight, {-180, 95}, {300, 96},
+                              true, ui::kEpicColour);
+  menu.settingsButton =
+      &iconButton(w, canvas, "settingsButton", "settings", "settings", kTopRight, {-150, -135}, {260, 76});
+  Button& board =
+      iconButton(w, canvas, "GPSLeaderboard", "leaderboards", "star", kTopRight, {-150, -222}, {260, 76});
+  onClick(board, [&menu] { menu.GPSLeaderboard(); });
+  menu.facebookButton = &button(w, canvas, "facebookButton", "likeUs", kTopLeft, {150, -222}, {260, 76});
+  menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight, {-150, -300},
+                                    {260, 56}, ui::kCommonColour);
+  menu.checkGPSButton->gameObject().setActive(false);
+  onClick(*menu.checkGPSButton, [&menu] { menu.GPSLeaderboard(); });
+
+  // The difficulty row above the start button.
+  Image& row = image(w, canvas, "HardnessBox", Color{0, 0, 0, 0.5f});
+  place(row, kBottom, {0, 248}, {540, 132});
+  text(w, row.gameObject(), "HardnessTitle", "difficulty", {0.5f, 1}, {0, -24}, 28, 360);
+  const std::array<std::string_view, MainMenuController::kHardnessLevels> keys = {"easy", "normal", "hard"};
+  for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)
+    menu.hardnessButtons.push_back(&button(w, row.gameObject(), "hardnessButtons" + std::to_string(i),
+                                           keys[static_cast<std::size_t>(i)], kC,
+                                           {static_cast<float>(i - 1) * 170, -22}, {160, 64}));
+}
+
+// ---- its dialogs and the leaderboard screen ---------------------------------------------------
+
+void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
+  {
+    GameObject& box = ui::dialog(w, canvas, "quitPanel", "quitTitle", {660, 320});
+    menu.quitPanel = box.parent();
+    text(w, box, "QuitText", "quitText", kC, {0, 20}, 30, 600);
+    menu.yesButton = &button(w, box, "yesButton", "yes", kC, {-140, -90}, {240, 90}, true, ui::kDangerColour);
+    menu.noButton = &button(w, box, "noButton", "no", kC, {140, -90}, {240, 90});
+  }
+  {
+    GameObject& box = ui::dialog(w, canvas, "errorPanel", "errorTitle", {760, 360});
+    menu.errorPanel = box.parent();
+    Label& message = text(w, box, "ErrorText", "errorText", kC, {0, 15}, 30, 680);
+    message.sizeDelta.y = 110;
+    menu.okButton = &button(w, box, "okButton", "ok", kC, {0, -110}, {240, 90});
+  }
+  {
+    GameObject& root = w.create("LeaderboardScreen", &canvas);
+    root.add<Widget>().fill();
+    GameObject& box = ui::dialog(w, root, "leaderboardPanel", "leaderboards", {1120, 650});
+    LeaderboardScreen& screen = root.add<LeaderboardScreen>();
+    screen.leaderboardPanel = box.parent();
+    for (int i = 0; i < kLevelCount; ++i) {
+      const float x = i < 7 ? -275.0f : 275.0f;
+      const float y = 190 - 62.0f * static_cast<float>(i % 7);
+      Image& row = image(w, box, "LeaderboardRow" + std::to_string(i), Color{1, 1, 1, i % 2 ? 0.05f : 0.1f});
+      place(row, kC, {x, y}, {520, 56});
+      Label& name = text(w, row.gameObject(), "LevelTitle" + std::to_string(i),
+                         kLevelTitleKeys[static_cast<std::size_t>(i)], {0, 0.5f}, {175, 0}, 28, 330);
+      name.align = Label::Align::Left;
+      Label& score = label(w, row.gameObject(), "levelScoreTexts" + std::to_string(i), "-", {1, 0.5f},
+                           {-90, 0}, 28, 160);
+      score.color = ui::kCoinColour;
+      screen.levelScoreTexts.push_back(&score);
+    }
+    screen.closeLeaderboardButton = &iconButton(w, box, "closeLeaderboardButton", "close", "close", kC,
+                                                {0, -265}, {260, 80}, ui::kDangerColour);
+    menu.leaderboardScreen = &screen;
+  }
+  menu.loadingPanel = &loadingPanelOn(w, canvas);
+}
+
+void buildMainMenu(World& w, const GameData& data) {
+  const SoundBank& bank = sounds();
+  buildMenuBackdrop(w, data);
+
+  auto& reset = w.create("FirstLaunchScript").add<FirstLaunchScript>();
+  reset.carsLength = data.catalogue.size();
+  reset.quests = data.quests;
+  reset.cars = data.catalogue.cars;
+
+  GameObject& canvas = canvasOf(w);
+  auto& menu = w.create("MainMenuController").add<MainMenuController>();
+  menu.soLevelSettings = &data.catalogue;
+  menu.quests = &data.quests;
+  menu.levelSound = &bank.levelSound;
+  menu.playButtonSound = &bank.playButtonSound;
+  menu.carsButtonSound = &bank.carsButtonSound;
+  menu.rouletteButtonSound = &bank.rouletteButtonSound;
+  menu.facebookButtonSound = &bank.facebookButtonSound;
+  menu.settingsButtonSound = &bank.settingsButtonSound;
+  buildMenuButtons(w, canvas, menu);
+  buildMenuDialogs(w, canvas, menu);
+}
+
+}  // namespace
+
+// ---- registration ----------------------------------------------------------------------------
+
+void registerMenuScenes(SceneRegistry& scenes, const GameData& data) {
+  scenes.add(std::string(menuName(Menus::MainMenu)), [&data](World& w) { buildMainMenu(w, data); });
+}
+
+}  // namespace brak::content

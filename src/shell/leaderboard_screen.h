@@ -1,0 +1,39 @@
+// The leaderboard screen over the main menu, for a leaderboard service that has no screen of its
+// own (the desktop): one row per level with the best score kept on this device. It opens when the
+// service is asked to show its leaderboards and closes with its button or the Escape key.
+#pragma once
+
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/event.h"
+#include "platform/object.h"
+#include "platform/widgets.h"
+
+namespace brak {
+
+class Leaderboard;
+
+class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
+ public:
+  // Scene-editor values.
+  GameObject* leaderboardPanel = nullptr;
+  Button* closeLeaderboardButton = nullptr;
+  std::vector<Label*> levelScoreTexts;  // one per level, in Levels order
+
+  bool isOpen() const;
+  // Fills every row from the service's kept scores ("-" where a level has none) and shows the
+  // panel.
+  void Open();
+  void Close();
+
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnRemap(const RefMap& m) override;
+
+ private:
+  Leaderboard* board_ = nullptr;
+  Subscription shown_;
+};
+
+}  // namespace brak

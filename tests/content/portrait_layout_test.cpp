@@ -1,0 +1,101 @@
+// The finish and pause panels of a level fit the screen in landscape and in a portrait window
+// (560x1000): every widget of theirs, with every prize in every slot, lies inside the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/scenes.h"
+#include "core/catalogue.h"
+#include "engine/world_fixture.h"
+#include "platform/widgets.h"
+#include "run/game_manager.h"
+
+namespace brak::test {
+namespace {
+
+const GameData& gameData() {
+  static const auto loaded = loadGameData(BRAKKALOR_DATA);
+  EXPECT_TRUE(loaded) << loaded.error;
+  return *loaded.value;
+}
+
+class PanelLayoutTest : public WorldTest, public ::testing::WithParamInterface<Vec2> {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    saved_ = Canvas::screenSize();
+    Canvas::screenSize() = GetParam();
+    content::registerAll(scenes, templates, gameData(), "MainMenu");
+  }
+  void TearDown() override { Canvas::screenSize() = saved_; }
+
+  // Shows `root` and everything under it; returns the widgets that leave the screen.
+  std::vector<std::string> outside(GameObject& root) {
+    std::vector<GameObject*> all;
+    world().forEachObject([&](GameObject& o) {
+      for (GameObject* p = &o; p; p = p->parent())
+        if (p == &root) {
+          all.push_back(&o);
+          break;
+        }
+    });
+    for (GameObject* o : all) o->setActive(true);
+    std::vector<std::string> out;
+    const Vec2 screen = Canvas::screenSize();
+    for (GameObject* o : all) {
+      const Widget* wgt = o->get<Widget>();
+      if (!wgt) continue;
+      const Rect r = wgt->screenRect();
+      if (r.x < -1 || r.y < -1 || r.x + r.w > screen.x + 1 || r.y + r.h > screen.y + 1)
+        out.push_back(o->name() + " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                      std::to_string(r.w) + "x" + std::to_string(r.h));
+    }
+    return out;
+  }
+
+  Vec2 saved_;
+};
+
+TEST_P(PanelLayoutTest, FinishAndPausePanelsStayOnScreen) {
+  ASSERT_TRUE(world().loadSceneNow("City"));
+  GameManager& gm = *GameManager::instance;
+  ASSERT_EQ(gm.finishPanelsPosition.size(), 3u);
+  const std::vector<Image*> prizes = {gm.questFinishPanel, gm.adsPanel, gm.freeGiftPanel, gm.winNewCarPanel,
+                                      gm.RateUsPanel};
+  for (const Vec2 slot : gm.finishPanelsPosition) {
+    for (Image* prize : prizes) prize->anchoredPosition = slot;
+    EXPECT_EQ(outside(gm.finishPanel->gameObject()), std::vector<std::string>{})
+        << "slot " << slot.x << "," << slot.y;
+  }
+  // The three slots do not overlap.
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = i + 1; j < 3; ++j) {
+      gm.adsPanel->anchoredPosition = gm.finishPanelsPosition[i];
+      const Rect a = gm.adsPanel->screenRect();
+      gm.adsPanel->anchoredPosition = gm.finishPanelsPosition[j];
+      const Rect b = gm.adsPanel->screenRect();
+      const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+  // Nor do they cover the score block or the buttons.
+  auto overlaps = [](Rect a, Rect b) {
+    return a.x + a.w > b.x + 1 && b.x + b.w > a.x + 1 && a.y + a.h > b.y + 1 && b.y + b.h > a.y + 1;
+  };
+  for (const Vec2 slot : gm.finishPanelsPosition) {
+    gm.adsPanel->anchoredPosition = slot;
+    for (const char* name : {"finishScoreText", "newHighscoreText", "BestTitle", "bestScoreText",
+                             "RestartLevel", "BackToMenu", "CarsLevel", "randomButton"}) {
+      const Widget* other = world().find(name)->get<Widget>();
+      EXPECT_FALSE(overlaps(gm.adsPanel->screenRect(), other->screenRect())) << name << " at slot " << slot.y;
+    }
+  }
+  EXPECT_EQ(outside(gm.pausePanel->gameObject()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PanelLayoutTest,
+                         ::testing::Values(Vec2{1280, 720}, Vec2{560, 1000}, Vec2{720, 1286},
+                                           Vec2{1920, 1080}));
+
+}  // namespace
+}  // namespace brak::test
