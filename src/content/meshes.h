@@ -4,6 +4,7 @@
 // Sections: meshes, looks, car shapes, visuals on templates.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/catalogue.h"
@@ -53,6 +54,10 @@ Vec3 carWheelPosition(int carIndex, int wheel);
 // in front, with its own camera. Only Visuals and a camera: nothing in it runs.
 void buildMenuBackdrop(World& world, const GameData& data);
 
+// A car's model as Visuals only (its body and four wheels) under `parent`, in metres in its own
+// frame with the ground at y 0: what the garage screens show.
+GameObject& buildCarModel(World& world, GameObject& parent, std::string name, const Catalogue& cat,
+                          int carIndex);
 // Gives every template that the catalogue names (cars, roads, obstacles, pillars, pickups) its
 // Visuals, where it has none yet. Run once after every template is registered.
 void attachVisuals(TemplateLibrary& templates, const GameData& data);

@@ -6,6 +6,7 @@
 #include "content/boot_services.h"
 #include "content/cars.h"
 #include "content/fade_panels.h"
+#include "content/garage_scenes.h"
 #include "content/levels.h"
 #include "content/meshes.h"
 #include "content/sounds.h"
@@ -72,6 +73,7 @@ void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameDa
                  const std::string& firstScene) {
   scenes.add(kBootScene, [firstScene](World& w) { buildBoot(w, firstScene); });
   scenes.add("MainMenu", [&data](World& w) { buildMainMenu(w, data); });
+  registerGarageScenes(scenes, data);
   registerCarTemplates(scenes, templates, data);
   registerTrackTemplates(scenes, templates, data);
   registerFadePanels(scenes, templates, data);

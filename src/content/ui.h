@@ -40,6 +40,22 @@ Label& text(World& w, GameObject& parent, std::string name, std::string_view key
 Button& button(World& w, GameObject& parent, std::string name, std::string_view captionKey, Vec2 anchor,
                Vec2 position, Vec2 size, bool shown = true);
 
+// A button that shows a sprite's picture (an arrow, a video mark) and no caption.
+Button& iconButton(World& w, GameObject& parent, std::string name, std::string sprite, Vec2 anchor,
+                   Vec2 position, Vec2 size, Color color = kButtonColour, bool shown = true);
+
+// The coin balance: a coin icon and, right of it, the label `name` that shows the count.
+Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position);
+
+// The full-screen panel shown while a menu loads in the background, hidden until then.
+GameObject& loadingPanel(World& w, GameObject& canvas);
+
+// A screen's title at the top centre, from `key`.
+Label& title(World& w, GameObject& canvas, std::string_view key);
+
+// Rarity colours: common, rare, epic, power-ups (a car's group index 0 to 2, 3 for power-ups).
+Color rarityColour(int group);
+
 template <class F>
 void onClick(Button& b, F f) {
   b.onClick.subscribe(std::move(f));

@@ -53,15 +53,17 @@ void runFirstLaunchInit(Store& store, const Catalogue& catalogue) {
 
   // A temporary gift car still lent means the player left a run for the menu: end the loan.
   if (!store.hasKey(keys::kTemporaryGift)) store.setInt(keys::kTemporaryGift, 0);
-  if (store.getInt(keys::kTemporaryGift) == 1) {
-    store.setInt(keys::kTemporaryGift, 0);
-    const bool allShown = store.hasKey(keys::kAllTempCarShown) && store.getInt(keys::kAllTempCarShown) == 1;
-    const std::int64_t gap = allShown ? kTempGiftGapAllShown : kTempGiftGap;
-    store.setInt(keys::kTemporaryGiftRaceCount, saturated(store.getInt(keys::kRaceCount) + gap));
-  }
+  if (store.getInt(keys::kTemporaryGift) == 1) endTemporaryGift(store);
 
   // The count of quests handed out in list order starts at 0; an existing count is kept.
   if (!store.hasKey(keys::kFirstQuests)) store.setInt(keys::kFirstQuests, 0);
+}
+
+void endTemporaryGift(Store& store) {
+  store.setInt(keys::kTemporaryGift, 0);
+  const bool allShown = store.hasKey(keys::kAllTempCarShown) && store.getInt(keys::kAllTempCarShown) == 1;
+  const std::int64_t gap = allShown ? kTempGiftGapAllShown : kTempGiftGap;
+  store.setInt(keys::kTemporaryGiftRaceCount, saturated(store.getInt(keys::kRaceCount) + gap));
 }
 
 void setFirstStart(Store& store, int carsLength, const std::vector<QuestInfo>& quests,

@@ -18,6 +18,11 @@ namespace brak {
 // leaving a run, and makes sure "TemporaryGift" and "FirstQuests" exist. Writes happen in that order.
 void runFirstLaunchInit(Store& store, const Catalogue& catalogue);
 
+// Ends a temporary gift car's loan: "TemporaryGift" = 0 and the next offer is due after
+// "RaceCount" plus 18 races once every epic car was lent ("AllTempCarShown" 1), plus 6 before.
+// Shared by the first-launch repair and every screen that ends a loan on its way into a run.
+void endTemporaryGift(Store& store);
+
 // The first-start reset (wrapped by the FirstLaunchScript behaviour): resets coins, tutorials,
 // gifts, unlocks of cars 1 to carsLength - 1, best scores and the quest progress of every car of
 // `cars` on every quest of `quests`, then saves the store. It leaves the roulette keys,

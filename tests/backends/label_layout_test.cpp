@@ -30,7 +30,8 @@ const std::map<std::string, std::vector<std::string>>& runtimeKeys() {
   static const std::map<std::string, std::vector<std::string>> keys = {
       {"localizeCurrentQuestType", {"turn360", "walltaps", "ball", "score", "adsCars"}},
       {"questDurationText", {"inOneRun", "inTotal"}},
-      {"finishQuestType", {"getScores", "gainScores", "makeWalltaps", "make360", "hitBalls", "watchAds", "watchAnAd"}},
+      {"finishQuestType",
+       {"getScores", "gainScores", "makeWalltaps", "make360", "hitBalls", "watchAds", "watchAnAd"}},
       {"wallTapText", {"walltapZone", "perfect", "tryAgain"}},
       {"tutorialText", {"tutorial1", "tutorial2", "tutorial3", "tutorialZombie"}},
       {"AutopilotMark", {"autopilot"}},
@@ -41,11 +42,16 @@ const std::map<std::string, std::vector<std::string>>& runtimeKeys() {
 // The widest texts that labels of numbers show.
 const std::map<std::string, std::vector<std::string>>& sampleTexts() {
   static const std::map<std::string, std::vector<std::string>> texts = {
-      {"questStartScoreText", {"10000/10000"}}, {"finishQuestScoreText", {"10000/10000"}},
-      {"questRewardCoinsText", {"+400"}},       {"scoreText", {"99999"}},
-      {"coinText", {"9999999"}},                {"finishScoreText", {"99999"}},
-      {"bestScoreText", {"99999"}},             {"collectMultiplierText", {"x 30"}},
-      {"collectScoreForCoinsText", {"x 19"}},   {"incScoreText", {"+100"}},
+      {"questStartScoreText", {"10000/10000"}},
+      {"finishQuestScoreText", {"10000/10000"}},
+      {"questRewardCoinsText", {"+400"}},
+      {"scoreText", {"99999"}},
+      {"coinText", {"9999999"}},
+      {"finishScoreText", {"99999"}},
+      {"bestScoreText", {"99999"}},
+      {"collectMultiplierText", {"x 30"}},
+      {"collectScoreForCoinsText", {"x 19"}},
+      {"incScoreText", {"+100"}},
   };
   return texts;
 }
@@ -64,7 +70,7 @@ class LabelLayoutTest : public WorldTest {
 
 TEST_F(LabelLayoutTest, EveryLabelOfEverySceneFitsItsPanelInEveryLanguage) {
   content::registerAll(scenes, templates, gameData(), "MainMenu");
-  std::vector<std::string> sceneNames = {"MainMenu"};
+  std::vector<std::string> sceneNames = {"MainMenu", "Cars", "Roulette", "RouletteNewCar"};
   for (std::string_view level : kLevelNames) sceneNames.emplace_back(level);
   auto table = provideLocales(world(), store);
   int checked = 0;
@@ -100,11 +106,12 @@ TEST_F(LabelLayoutTest, EveryLabelOfEverySceneFitsItsPanelInEveryLanguage) {
                                          static_cast<int>(box.w), static_cast<int>(box.h));
           const float x = box.x + (box.w - static_cast<float>(fit.width)) / 2;
           const float y = box.y + (box.h - static_cast<float>(fit.height)) / 2;
-          const bool inside = x >= bound.x - 1 && y >= bound.y - 1 && x + static_cast<float>(fit.width) <= bound.x + bound.w + 1 &&
+          const bool inside = x >= bound.x - 1 && y >= bound.y - 1 &&
+                              x + static_cast<float>(fit.width) <= bound.x + bound.w + 1 &&
                               y + static_cast<float>(fit.height) <= bound.y + bound.h + 1;
-          EXPECT_TRUE(fit.fits && inside) << lang.tag << " " << scene << " " << o.name() << ": \"" << text
-                                          << "\" at " << fit.pixelSize << " px is " << fit.width << "x"
-                                          << fit.height << " in a " << box.w << "x" << box.h << " box";
+          EXPECT_TRUE(fit.fits && inside)
+              << lang.tag << " " << scene << " " << o.name() << ": \"" << text << "\" at " << fit.pixelSize
+              << " px is " << fit.width << "x" << fit.height << " in a " << box.w << "x" << box.h << " box";
           ++checked;
         }
       });
@@ -120,7 +127,7 @@ TEST_F(LabelLayoutTest, EveryKeyTheGameSetsHasAText) {
   ASSERT_NE(english, nullptr);
   std::set<std::string> used;
   for (const auto& [name, keys] : runtimeKeys()) used.insert(keys.begin(), keys.end());
-  std::vector<std::string> sceneNames = {"MainMenu"};
+  std::vector<std::string> sceneNames = {"MainMenu", "Cars", "Roulette", "RouletteNewCar"};
   for (std::string_view level : kLevelNames) sceneNames.emplace_back(level);
   for (const std::string& scene : sceneNames) {
     ASSERT_TRUE(world().loadSceneNow(scene));
@@ -131,14 +138,16 @@ TEST_F(LabelLayoutTest, EveryKeyTheGameSetsHasAText) {
   EXPECT_GT(used.size(), 30u);
   for (const std::string& key : used) EXPECT_TRUE(english->count(key)) << "no text for key \"" << key << "\"";
   // Every language holds every English key (the loader refuses a file that does not).
-  for (const Language& lang : kLanguages) EXPECT_EQ(table->texts(lang.code)->size(), english->size()) << lang.tag;
+  for (const Language& lang : kLanguages)
+    EXPECT_EQ(table->texts(lang.code)->size(), english->size()) << lang.tag;
 }
 
 TEST_F(LabelLayoutTest, EveryCharacterOfEveryLanguageHasAGlyphInTheFontThatDrawsIt) {
   const LocaleTexts& texts = gameLocales();
   ASSERT_EQ(texts.byLanguage.size(), kLanguages.size());
   for (std::size_t i = 0; i < kLanguages.size(); ++i) {
-    const bool cjkLanguage = kLanguages[i].tag == "zh" || kLanguages[i].tag == "ja" || kLanguages[i].tag == "ko";
+    const bool cjkLanguage =
+        kLanguages[i].tag == "zh" || kLanguages[i].tag == "ja" || kLanguages[i].tag == "ko";
     for (const auto& [key, text] : texts.byLanguage[i]) {
       const bool cjk = TextCache::hasCjk(text);
       const std::string file = TextCache::fontFile("DejaVuSans", cjk);
