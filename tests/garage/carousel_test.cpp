@@ -74,8 +74,12 @@ TEST_F(CarouselTest, TheEndsOfTheStripStopTheButtons) {
 TEST_F(CarouselTest, RarityFollowsTheGroupEnds) {
   open("Cars");
   ScrollRectSelection& s = carousel();
-  for (auto [entry, key] : {std::pair{0, "common"}, {cat().endCommon - 1, "common"}, {cat().endCommon, "rare"},
-                            {cat().endRare - 1, "rare"}, {cat().endRare, "epic"}, {cat().size() - 1, "epic"}}) {
+  for (auto [entry, key] : {std::pair{0, "common"},
+                            {cat().endCommon - 1, "common"},
+                            {cat().endCommon, "rare"},
+                            {cat().endRare - 1, "rare"},
+                            {cat().endRare, "epic"},
+                            {cat().size() - 1, "epic"}}) {
     s.GoToButton(entry);
     EXPECT_EQ(widget<Label>("localizeRarity").localizeKey, key) << entry;
   }
@@ -189,7 +193,8 @@ TEST_F(CarouselTest, PlayStartsARunWithTheSelectedCar) {
   frames(2);
   const auto& levels = cat().cars[1].level;
   const std::string scene = world().sceneName();
-  EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [&](Levels l) { return levelName(l) == scene; })) << scene;
+  EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [&](Levels l) { return levelName(l) == scene; }))
+      << scene;
 }
 
 TEST_F(CarouselTest, TheBackKeyLoadsTheMainMenuBehindTheLoadingPanel) {

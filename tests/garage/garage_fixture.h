@@ -27,7 +27,9 @@ class GarageTest : public WorldTest {
   }
   const Catalogue& cat() const { return garageData().catalogue; }
   void own(int car) { store.setInt(keys::carUnlock(cat().cars[static_cast<std::size_t>(car)].carName), 1); }
-  bool owned(int car) { return store.getInt(keys::carUnlock(cat().cars[static_cast<std::size_t>(car)].carName)) == 1; }
+  bool owned(int car) {
+    return store.getInt(keys::carUnlock(cat().cars[static_cast<std::size_t>(car)].carName)) == 1;
+  }
   void open(const std::string& scene) { ASSERT_TRUE(world().loadSceneNow(scene)); }
   bool shown(const char* name) { return world().find(name) != nullptr; }
   template <class T>

@@ -25,7 +25,8 @@ TEST_F(NewCarTest, OnlyTheWonCarShowsAndItGrowsFromHalfSize) {
   open("RouletteNewCar");
   NewCarMenuController& n = reveal();
   ASSERT_EQ(static_cast<int>(n.cars.size()), cat().size());
-  for (int i = 0; i < cat().size(); ++i) EXPECT_EQ(n.cars[static_cast<std::size_t>(i)]->activeSelf(), i == 22) << i;
+  for (int i = 0; i < cat().size(); ++i)
+    EXPECT_EQ(n.cars[static_cast<std::size_t>(i)]->activeSelf(), i == 22) << i;
   GameObject& car = *n.cars[22];
   EXPECT_FLOAT_EQ(car.transform().localScale().x, 0.5f);
   // The smokes are hidden on the stage, the wheels are not.

@@ -69,7 +69,9 @@ TEST_F(RouletteTest, TheChanceBoardMatchesTenThousandDraws) {
     const RouletteOdds odds = roulette().Odds();
     // The board shows the same figures.
     for (std::size_t g = 0; g < 3; ++g)
-      EXPECT_EQ(widget<Label>(("carsLeftText" + std::to_string(g)).c_str()).text, std::to_string(odds.cars[g])) << c.what;
+      EXPECT_EQ(widget<Label>(("carsLeftText" + std::to_string(g)).c_str()).text,
+                std::to_string(odds.cars[g]))
+          << c.what;
     std::array<int, 3> counts{};
     for (int i = 0; i < n; ++i) {
       store.setInt(keys::kGameStartedFirstTime, c.giftSpin);
