@@ -47,7 +47,7 @@ int groupIndex(const Catalogue& cat, int car) { return car < cat.endCommon ? 0 :
 // Car models turn three quarters toward the viewer, tipped so that the roof shows.
 constexpr float kCarModelYaw = 215, kCarModelTip = 14;
 constexpr float kCarShadowSize = 200;  // half width, interface pixels, of a car beside the centre
-constexpr float kPowerUpSize = 150;    // the power-up meshes, pixels per metre
+constexpr float kPowerUpSize = 100;    // the power-up meshes, pixels per metre
 constexpr float kPowerUpShadowSize = 90;
 
 void buildCars(World& w, const GameData& data) {
@@ -69,6 +69,7 @@ void buildCars(World& w, const GameData& data) {
   s.backSound = &bank.backSound;
   s.playSound = &bank.playSound;
   s.nextCarSound = &bank.nextCarSound;
+  // An owned power-up's badge turns from an empty slot into a star.
   s.enabledMagnetSprite = "star";
   s.enabledShieldSprite = "star";
 
@@ -110,14 +111,16 @@ void buildCars(World& w, const GameData& data) {
       v.kind = i == cat.magnetEntry() ? MeshKind::Magnet : MeshKind::Shield;
       v.size = {kPowerUpSize, kPowerUpSize, kPowerUpSize};
       mesh.transform().setLocalEulerAngles({0, 200, 0});
+      mesh.transform().setLocalPosition({0, -0.5f, 0});
       GameObject& shadow = w.create("Shadow", &p.gameObject());
-      shadow.transform().setLocalPosition({0, -150, 0});
+      shadow.transform().setLocalPosition({0, -130, 0});
       shadow.add<ShadowProjector>().orthographicSize = kPowerUpShadowSize;
       // The badge that tells an owned power-up from one still to win.
       Image& badge = image(w, p.gameObject(), i == cat.magnetEntry() ? "magnetImage" : "shieldImage",
                            Color{1, 0.85f, 0.3f, 1});
       place(badge, {1, 1}, {-60, -60}, {72, 72});
-      badge.sprite = "lock";
+      badge.sprite = "round";
+      badge.color = Color{0.55f, 0.58f, 0.66f, 1};
       (i == cat.magnetEntry() ? s.magnetImage : s.shieldImage) = &badge;
     }
   }
@@ -131,9 +134,10 @@ void buildCars(World& w, const GameData& data) {
   Label& number = label(w, canvas, "currentCarText", "1", {0.5f, 1}, {-50, -110}, 30, 90);
   number.align = Label::Align::Right;
   s.currentCarText = &number;
-  label(w, canvas, "CountSlash", "/", {0.5f, 1}, {0, -110}, 30, 20);
-  Label& count =
-      label(w, canvas, "allCarsCountText", std::to_string(cat.size()), {0.5f, 1}, {50, -110}, 30, 90);
+  // The count hangs on the number, so that both hide on the power-ups.
+  label(w, number.gameObject(), "CountSlash", "/", {1, 0.5f}, {5, 0}, 30, 20);
+  Label& count = label(w, number.gameObject(), "allCarsCountText", std::to_string(cat.size()), {1, 0.5f},
+                       {55, 0}, 30, 90);
   count.align = Label::Align::Left;
   s.allCarsCountText = &count;
 
