@@ -30,8 +30,8 @@ struct Garage {
   std::unique_ptr<brak::EngineWorld> world;
   std::string error;
 
-  explicit Garage(const brak::GameData& data) {
-    brak::content::registerAll(scenes, templates, data, "Cars");
+  explicit Garage(const brak::GameData& data, const char* scene = "Cars") {
+    brak::content::registerAll(scenes, templates, data, scene);
     world = std::make_unique<brak::EngineWorld>(random, clock, store, templates, scenes);
     world->loadSceneNow(brak::content::kBootScene);
     // Into the carousel, then one step to the right: two models on screen, one gliding in.
@@ -39,7 +39,7 @@ struct Garage {
       if (f == 20) world->input().queuePointer({brak::PointerAction::Kind::Click, {}, 0, "rightButton"});
       world->frame(1.0f / 60.0f);
     }
-    if (world->sceneName() != "Cars") error = "the carousel did not load";
+    if (world->sceneName() != scene) error = std::string(scene) + " did not load";
   }
 };
 
@@ -53,7 +53,7 @@ std::unique_ptr<brak::SdlFrontEnd> openGl(benchmark::State& state) {
   return fe;
 }
 
-void BM_RenderCarousel(benchmark::State& state) {
+void renderScene(benchmark::State& state, const char* scene) {
   auto loaded = brak::loadGameData(BRAKKALOR_DATA);
   if (!loaded) {
     state.SkipWithError(loaded.error.c_str());
@@ -61,7 +61,7 @@ void BM_RenderCarousel(benchmark::State& state) {
   }
   auto fe = openGl(state);
   if (!fe) return;
-  Garage garage(*loaded.value);
+  Garage garage(*loaded.value, scene);
   if (!garage.error.empty()) {
     state.SkipWithError(garage.error.c_str());
     return;
@@ -79,7 +79,11 @@ void BM_RenderCarousel(benchmark::State& state) {
   state.counters["triangles"] = s.triangles;
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
+void BM_RenderCarousel(benchmark::State& state) { renderScene(state, "Cars"); }
 BENCHMARK(BM_RenderCarousel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The roulette: widgets and labels only, for comparison.
+void BM_RenderRoulette(benchmark::State& state) { renderScene(state, "Roulette"); }
+BENCHMARK(BM_RenderRoulette)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same offscreen target, only cleared: the floor that the ratio is taken against.
 void BM_ClearOnlyFrame(benchmark::State& state) {

@@ -28,7 +28,14 @@ constexpr Color kPlayColour{0.18f, 0.7f, 0.3f, 0.97f};
 constexpr Color kVideoColour{0.95f, 0.55f, 0.1f, 0.97f};
 constexpr Color kBackColour{0.3f, 0.34f, 0.44f, 0.95f};
 
-GameObject& canvasFor(World& w) {
+// The screen's dark backdrop is the sky that the renderer clears to when no camera draws: a
+// full-screen image over it would cost a second fill of the screen every frame.
+GameObject& canvasFor(World& w, bool backdrop = true) {
+  if (backdrop) {
+    Environment& env = w.create("Backdrop").add<Environment>();
+    env.look.skyTop = kBackdrop;
+    env.look.horizon = Color{0.13f, 0.15f, 0.23f, 1};
+  }
   GameObject& canvas = w.create("Canvas");
   canvas.add<Canvas>();
   return canvas;
@@ -54,10 +61,6 @@ void buildCars(World& w, const GameData& data) {
   const Catalogue& cat = data.catalogue;
   const SoundBank& bank = sounds();
   GameObject& canvas = canvasFor(w);
-  image(w, canvas, "Backdrop", kBackdrop).fill();
-  // The floor the models stand on.
-  Image& floor = image(w, canvas, "Floor", Color{0.16f, 0.19f, 0.28f, 1});
-  place(floor, {0.5f, 0}, {0, 250}, {1280, 190});
 
   auto& s = w.create("ScrollRectSelection").add<ScrollRectSelection>();
   s.carsSO = &cat;
@@ -214,7 +217,6 @@ void buildRoulette(World& w, const GameData& data) {
   const Catalogue& cat = data.catalogue;
   const SoundBank& bank = sounds();
   GameObject& canvas = canvasFor(w);
-  image(w, canvas, "Backdrop", kBackdrop).fill();
   Image& column = image(w, canvas, "Column", Color{0.05f, 0.06f, 0.1f, 1});
   place(column, kCentre, {0, 0}, {kColumnWidth, kColumnHeight});
 
@@ -341,14 +343,14 @@ void buildNewCar(World& w, const GameData& data) {
   disc("Rim", 8.1f, 0.2f, Color{1, 0.8f, 0.3f, 1});
 
   GameObject& cam = w.create("Stage Camera", &root);
-  const Vec3 eye{0, 2.6f, -8.2f}, target{0, 0.5f, 0};
+  const Vec3 eye{0, 3.4f, -11.5f}, target{0, 0.4f, 0};
   const Vec3 d = target - eye;
   cam.transform().setPosition(eye);
   cam.transform().setEulerAngles({-std::asin(d.y / d.length()) * 180.0f / 3.14159265f, 0, 0});
   Camera& camera = cam.add<Camera>();
   camera.fieldOfView = 40;
 
-  GameObject& canvas = canvasFor(w);
+  GameObject& canvas = canvasFor(w, false);
   Label& heading = text(w, canvas, "NewCarTitle", "youWon", {0.5f, 1}, {0, -60}, 48, 600);
   heading.color = Color{1, 0.9f, 0.5f, 1};
   Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60, 640);

@@ -160,25 +160,29 @@ TEST_F(CarouselTest, TheCentredModelIsEnlargedAndItsNeighbourShrunk) {
 }
 
 TEST_F(CarouselTest, ADragStopsTheGlideAndLettingGoReturnsToTheSelectedEntry) {
-  store.setInt(keys::kCurrentCar, 4);
-  open("Cars");
-  const float rest = stripX();
-  const Vec2 at = widget<Widget>("DragArea").screenRect().center();
-  Input& in = world().input();
-  in.queuePointer({PointerAction::Kind::Down, at, 0, {}, false});
-  in.queuePointer({PointerAction::Kind::Move, at + Vec2{-300, 0}, 0, {}, false});
-  in.queuePointer({PointerAction::Kind::Move, at + Vec2{-700, 0}, 0, {}, false});
-  frames(1);
-  EXPECT_FLOAT_EQ(stripX(), rest - 700);
-  EXPECT_TRUE(carousel().isDragging);
-  EXPECT_FLOAT_EQ(carousel().lerpSpeed, 5);
-  EXPECT_FALSE(shown("playButton"));
-  in.queuePointer({PointerAction::Kind::Up, at + Vec2{-700, 0}, 0, {}, false});
-  frames(1);
-  EXPECT_FALSE(carousel().isDragging);
-  settle();
-  EXPECT_EQ(carousel().minButtonNum, 4);
-  EXPECT_NEAR(stripX(), rest, 50);
+  // The mouse is pointer 0; each finger of a touch screen has a pointer of its own.
+  for (int pointer : {0, 3}) {
+    store.setInt(keys::kCurrentCar, 4);
+    open("Cars");
+    const float rest = stripX();
+    const Vec2 at = widget<Widget>("DragArea").screenRect().center();
+    Input& in = world().input();
+    in.queuePointer({PointerAction::Kind::Down, at, pointer, {}, false});
+    in.queuePointer({PointerAction::Kind::Move, at + Vec2{-300, 0}, pointer, {}, false});
+    in.queuePointer({PointerAction::Kind::Move, at + Vec2{-700, 0}, pointer, {}, false});
+    frames(1);
+    EXPECT_FLOAT_EQ(stripX(), rest - 700) << pointer;
+    EXPECT_TRUE(carousel().isDragging);
+    EXPECT_FLOAT_EQ(carousel().lerpSpeed, 5);
+    EXPECT_FALSE(shown("playButton"));
+    in.queuePointer({PointerAction::Kind::Up, at + Vec2{-700, 0}, pointer, {}, false});
+    frames(1);
+    EXPECT_FALSE(carousel().isDragging);
+    settle();
+    EXPECT_EQ(carousel().minButtonNum, 4);
+    EXPECT_NEAR(stripX(), rest, 50) << pointer;
+    EXPECT_FALSE(shown("playButton")) << "car 4 is locked";
+  }
 }
 
 TEST_F(CarouselTest, PlayStartsARunWithTheSelectedCar) {

@@ -977,6 +977,8 @@ struct GlRenderer::Impl {
     uiRect(r, Color{0, 0, 0, a}, 6, 0, 1, scale, vw, vh);
   }
 
+  bool uiDepthCleared = false;
+
   // A 3D model inside an interface, in an orthographic view of the virtual screen, lit from
   // the upper left in front.
   void drawUiModel(const Visual& v, float scale, int vw, int vh) {
@@ -1016,9 +1018,15 @@ struct GlRenderer::Impl {
     glUniform1f(mu.time, 0);
     glUniform1f(mu.span, std::max(v.size.y, 1.0f));
     glUniform1i(mu.lit, 1);
+    glDepthMask(GL_TRUE);
+    if (!uiDepthCleared) {
+      // Models inside the interface have a depth buffer of their own, cleared once a frame and
+      // only in frames that draw one.
+      glClear(GL_DEPTH_BUFFER_BIT);
+      uiDepthCleared = true;
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
@@ -1036,9 +1044,7 @@ struct GlRenderer::Impl {
     const Vec2 screen = Canvas::screenSize();
     const float scale = static_cast<float>(h) / std::max(screen.y, 1.0f);
     glViewport(0, 0, w, h);
-    // Models inside the interface have a depth buffer of their own.
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    uiDepthCleared = false;
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
