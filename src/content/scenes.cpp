@@ -29,7 +29,8 @@ namespace {
 
 void buildBoot(World& w, const std::string& firstScene) {
   const SoundBank& bank = sounds();
-  createSoundManager(w, {&bank.crashClip, bank.engineClips(), bank.engineLoops(), bank.exhaustPops(), bank.cackles()});
+  createSoundManager(
+      w, {&bank.crashClip, bank.engineClips(), bank.engineLoops(), bank.exhaustPops(), bank.cackles()});
   createSceneFader(w);
   w.create("GPSLogin").add<GPSLogin>();
   w.create("AdsManagerInfo").add<AdsManagerInfo>();
