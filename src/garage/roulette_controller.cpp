@@ -123,6 +123,11 @@ void RouletteController::showOdds() {
 // ---- the spin -------------------------------------------------------------------------------
 
 void RouletteController::CreateSpin() {
+  // The spin button is hidden when nothing can be won; a spin asked for anyway takes no coins.
+  if (!IsGiftSpin() && commonPossibleCount.empty() && rarePossibleCount.empty()) {
+    logLine("roulette: no car left to draw; no spin");
+    return;
+  }
   garage::PlaySound(startSpinSound);
   if (spinButton) spinButton->interactable = false;
 
@@ -170,11 +175,6 @@ void RouletteController::drawOrdinary() {
   const int a = world().random().range(0, 101);
   const int group =
       rouletteGroupFor(a, commonNum, rareNum, !commonPossibleCount.empty(), !rarePossibleCount.empty());
-  if (group == 0) {
-    // The spin button is hidden when nothing can be won; a spin forced anyway wins nothing new.
-    logLine("roulette: no car left to draw");
-    return;
-  }
   pick(group);
   logLine(std::to_string(a) + " " + std::to_string(static_cast<int>(targetPanelPosition)) + " " +
           std::to_string(rollCarNum));
@@ -182,6 +182,8 @@ void RouletteController::drawOrdinary() {
 
 void RouletteController::pick(int group) {
   Store& store = world().store();
+  // CreateSpin draws only while a list has candidates, so the rule always names one.
+  if (group == 0) return;
   const std::vector<std::int32_t>& list = group == 1 ? commonPossibleCount : rarePossibleCount;
   targetPanelPosition = group == 1 ? kCommonTarget : kRareTarget;
   carType = group;

@@ -63,10 +63,14 @@ TEST_F(RouletteTest, TheChanceBoardMatchesTenThousandDraws) {
   const int n = 10000;
   for (const Case c : {Case{"both groups", 1, 1000, 0}, Case{"no common left", cat().endCommon, 0, 0},
                        Case{"gift spin", 1, 0, 1}}) {
+    // Each case starts from its own collection: the spins of the case before unlocked cars.
+    for (int i = 1; i < cat().size(); ++i)
+      store.setInt(keys::carUnlock(cat().cars[static_cast<std::size_t>(i)].carName), 0);
     for (int i = 1; i < c.ownedUpTo; ++i) own(i);
     store.setInt(keys::kGameStartedFirstTime, c.giftSpin);
     openAfterSpins(c.rollCount);
     const RouletteOdds odds = roulette().Odds();
+    ASSERT_GT(odds.cars[0] + odds.cars[1] + odds.cars[2], 0) << c.what;
     // The board shows the same figures.
     for (std::size_t g = 0; g < 3; ++g)
       EXPECT_EQ(widget<Label>(("carsLeftText" + std::to_string(g)).c_str()).text,
@@ -77,6 +81,7 @@ TEST_F(RouletteTest, TheChanceBoardMatchesTenThousandDraws) {
       store.setInt(keys::kGameStartedFirstTime, c.giftSpin);
       roulette().correctCar = false;
       roulette().CreateSpin();
+      ASSERT_GE(roulette().carType, 1) << c.what;
       ++counts[static_cast<std::size_t>(roulette().carType - 1)];
     }
     for (std::size_t g = 0; g < 3; ++g) {
@@ -120,6 +125,9 @@ TEST_F(RouletteTest, PastTheRepeatThresholdAnOwnedCarCanCome) {
   EXPECT_TRUE(roulette().commonPossibleCount.empty() && roulette().rarePossibleCount.empty());
   EXPECT_FALSE(shown("spinButton"));
   EXPECT_TRUE(shown("allUnlockedText"));
+  roulette().CreateSpin();
+  EXPECT_EQ(store.getInt(keys::kCoins), 100000) << "a spin with nothing to win takes no coins";
+  EXPECT_FALSE(store.hasKey(keys::kRollCar));
 
   openAfterSpins(threshold + 1);
   ASSERT_TRUE(shown("spinButton"));
