@@ -68,13 +68,14 @@ void registerCarTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& templates,
     root.add<RigidBody>().isKinematic = true;
 
     part(root, "Body", {0, 0, 0});
+    // The smokes start hidden: the run start shows them in Touge and Rally, a turn 360 elsewhere.
+    // They are the second and third children, the parts a show car on a stage leaves hidden.
+    GameObject& sl = part(root, "SmokeLeft", {kTrack, 0.1f, kAxle + 0.3f}, false);
+    GameObject& sr = part(root, "SmokeRight", {-kTrack, 0.1f, kAxle + 0.3f}, false);
     GameObject& fl = part(root, "FrontWheelLeft", {kTrack, kWheelRadius, -kAxle});
     GameObject& fr = part(root, "FrontWheelRight", {-kTrack, kWheelRadius, -kAxle});
     GameObject& rl = part(root, "RearWheelLeft", {kTrack, kWheelRadius, kAxle});
     GameObject& rr = part(root, "RearWheelRight", {-kTrack, kWheelRadius, kAxle});
-    // The smokes start hidden: the run start shows them in Touge and Rally, a turn 360 elsewhere.
-    GameObject& sl = part(root, "SmokeLeft", {kTrack, 0.1f, kAxle + 0.3f}, false);
-    GameObject& sr = part(root, "SmokeRight", {-kTrack, 0.1f, kAxle + 0.3f}, false);
     GameObject& flame = part(root, "ExhaustFlame", {0.45f, 0.35f, kBodySize.z / 2 + 0.1f}, false);
     GameObject& shield = part(root, "ShieldEffect", {0, kBodySize.y / 2, 0}, false);
 

@@ -114,11 +114,14 @@ class Builder {
   // A box from its bottom centre: bottom half-extents (hx0, hz0), top (hx1, hz1), the top moved
   // by shiftZ along z: cabins, wedges, tapered posts.
   void frustum(Vec3 b, float hx0, float hz0, float hx1, float hz1, float h, float shiftZ) {
-    const std::array<Vec3, 8> v = {
-        Vec3{b.x - hx0, b.y, b.z - hz0},          Vec3{b.x + hx0, b.y, b.z - hz0},
-        Vec3{b.x + hx0, b.y, b.z + hz0},          Vec3{b.x - hx0, b.y, b.z + hz0},
-        Vec3{b.x - hx1, b.y + h, b.z - hz1 + shiftZ}, Vec3{b.x + hx1, b.y + h, b.z - hz1 + shiftZ},
-        Vec3{b.x + hx1, b.y + h, b.z + hz1 + shiftZ}, Vec3{b.x - hx1, b.y + h, b.z + hz1 + shiftZ}};
+    const std::array<Vec3, 8> v = {Vec3{b.x - hx0, b.y, b.z - hz0},
+                                   Vec3{b.x + hx0, b.y, b.z - hz0},
+                                   Vec3{b.x + hx0, b.y, b.z + hz0},
+                                   Vec3{b.x - hx0, b.y, b.z + hz0},
+                                   Vec3{b.x - hx1, b.y + h, b.z - hz1 + shiftZ},
+                                   Vec3{b.x + hx1, b.y + h, b.z - hz1 + shiftZ},
+                                   Vec3{b.x + hx1, b.y + h, b.z + hz1 + shiftZ},
+                                   Vec3{b.x - hx1, b.y + h, b.z + hz1 + shiftZ}};
     const Vec3 in{b.x, b.y + h / 2, b.z + shiftZ / 2};
     quad(v[0], v[1], v[2], v[3], in);
     quad(v[4], v[5], v[6], v[7], in);
@@ -198,8 +201,25 @@ class Builder {
 
 // ---- cars and wheels ----------------------------------------------------------------------------
 
-enum class Body : std::uint8_t { Hatch, Sedan, Coupe, Sports, Pickup, Suv, Van, Muscle, Buggy, Jeep, Truck,
-                                 Formula, Hyper, Monster, Hearse, Amphibian, Wagon };
+enum class Body : std::uint8_t {
+  Hatch,
+  Sedan,
+  Coupe,
+  Sports,
+  Pickup,
+  Suv,
+  Van,
+  Muscle,
+  Buggy,
+  Jeep,
+  Truck,
+  Formula,
+  Hyper,
+  Monster,
+  Hearse,
+  Amphibian,
+  Wagon
+};
 enum Extra : std::uint32_t {
   kNone = 0,
   kSpoiler = 1,
@@ -226,37 +246,37 @@ struct Style {
 
 // One style per catalogue car, in catalogue order.
 constexpr std::array<Style, 31> kStyles = {{
-    {Body::Hatch, 3.7f, 1.70f, 0.62f, 0.58f, 0.33f, kNone, 0x404040},                   // Sparrow
-    {Body::Sedan, 4.5f, 1.80f, 0.60f, 0.52f, 0.35f, kStripe, 0xf4f4f4},                 // Kestrel
-    {Body::Pickup, 4.9f, 1.90f, 0.78f, 0.62f, 0.42f, kRoofRack | kBullBar, 0x3e3e3e},   // Bramble
-    {Body::Suv, 4.6f, 1.95f, 0.85f, 0.66f, 0.45f, kSpare | kRoofRack, 0x2b2b2b},        // Pangolin
-    {Body::Buggy, 3.6f, 1.85f, 0.45f, 0.80f, 0.42f, kRoofLights, 0x202020},             // Tumbleweed
-    {Body::Van, 4.8f, 1.90f, 0.90f, 1.00f, 0.36f, kNone, 0x555555},                     // Cobblestone
-    {Body::Jeep, 4.1f, 1.85f, 0.80f, 0.70f, 0.42f, kSpare | kArmour, 0x4b4b2b},         // Fennec
+    {Body::Hatch, 3.7f, 1.70f, 0.62f, 0.58f, 0.33f, kNone, 0x404040},                  // Sparrow
+    {Body::Sedan, 4.5f, 1.80f, 0.60f, 0.52f, 0.35f, kStripe, 0xf4f4f4},                // Kestrel
+    {Body::Pickup, 4.9f, 1.90f, 0.78f, 0.62f, 0.42f, kRoofRack | kBullBar, 0x3e3e3e},  // Bramble
+    {Body::Suv, 4.6f, 1.95f, 0.85f, 0.66f, 0.45f, kSpare | kRoofRack, 0x2b2b2b},       // Pangolin
+    {Body::Buggy, 3.6f, 1.85f, 0.45f, 0.80f, 0.42f, kRoofLights, 0x202020},            // Tumbleweed
+    {Body::Van, 4.8f, 1.90f, 0.90f, 1.00f, 0.36f, kNone, 0x555555},                    // Cobblestone
+    {Body::Jeep, 4.1f, 1.85f, 0.80f, 0.70f, 0.42f, kSpare | kArmour, 0x4b4b2b},        // Fennec
     {Body::Hatch, 3.9f, 1.78f, 0.62f, 0.56f, 0.36f, kSpoiler | kRoofLights | kStripe, 0xf0f0f0},  // Wombat
-    {Body::Buggy, 3.4f, 1.75f, 0.42f, 0.75f, 0.38f, kStripe, 0x1b4f72},                 // Quokka
-    {Body::Wagon, 4.6f, 1.80f, 0.62f, 0.58f, 0.37f, kRoofLights | kRoofRack, 0xd35400},  // Gravelrat
-    {Body::Pickup, 5.1f, 2.00f, 0.85f, 0.64f, 0.46f, kBullBar | kSnorkel, 0x2d2d2d},    // Mudlark
+    {Body::Buggy, 3.4f, 1.75f, 0.42f, 0.75f, 0.38f, kStripe, 0x1b4f72},                           // Quokka
+    {Body::Wagon, 4.6f, 1.80f, 0.62f, 0.58f, 0.37f, kRoofLights | kRoofRack, 0xd35400},           // Gravelrat
+    {Body::Pickup, 5.1f, 2.00f, 0.85f, 0.64f, 0.46f, kBullBar | kSnorkel, 0x2d2d2d},              // Mudlark
     {Body::Muscle, 4.8f, 1.95f, 0.62f, 0.48f, 0.40f, kSpikes | kArmour | kSideExhaust, 0x7f8c8d},  // Marauder
-    {Body::Coupe, 4.3f, 1.80f, 0.52f, 0.46f, 0.34f, kSpoiler | kStripe, 0xecf0f1},      // Vortex
-    {Body::Truck, 6.2f, 2.30f, 1.00f, 0.90f, 0.50f, kBullBar, 0xbdc3c7},                // Ironbark
-    {Body::Sedan, 4.7f, 1.85f, 0.62f, 0.52f, 0.36f, kNone, 0xd4ac0d},                   // Halberd
-    {Body::Sports, 4.4f, 1.85f, 0.48f, 0.42f, 0.35f, kWing, 0xc0392b},                  // Nightjar
-    {Body::Suv, 4.8f, 2.00f, 0.88f, 0.70f, 0.46f, kRoofLights | kSpare, 0x2e4053},      // Frostbite
+    {Body::Coupe, 4.3f, 1.80f, 0.52f, 0.46f, 0.34f, kSpoiler | kStripe, 0xecf0f1},                 // Vortex
+    {Body::Truck, 6.2f, 2.30f, 1.00f, 0.90f, 0.50f, kBullBar, 0xbdc3c7},                           // Ironbark
+    {Body::Sedan, 4.7f, 1.85f, 0.62f, 0.52f, 0.36f, kNone, 0xd4ac0d},                              // Halberd
+    {Body::Sports, 4.4f, 1.85f, 0.48f, 0.42f, 0.35f, kWing, 0xc0392b},                             // Nightjar
+    {Body::Suv, 4.8f, 2.00f, 0.88f, 0.70f, 0.46f, kRoofLights | kSpare, 0x2e4053},           // Frostbite
     {Body::Jeep, 4.4f, 2.00f, 0.85f, 0.66f, 0.46f, kArmour | kSpikes | kBullBar, 0x1c1c1c},  // Ghoulhound
-    {Body::Coupe, 4.2f, 1.80f, 0.55f, 0.30f, 0.34f, kStripe, 0x1abc9c},                 // Sandpiper (open top)
-    {Body::Monster, 4.3f, 2.10f, 0.75f, 0.60f, 0.70f, kRoofLights | kBullBar, 0x1c1c1c},  // Thornback
-    {Body::Buggy, 3.8f, 1.95f, 0.50f, 0.80f, 0.45f, kArmour | kRoofLights, 0x17202a},   // Cinderfox
-    {Body::Formula, 5.0f, 1.90f, 0.40f, 0.0f, 0.36f, kWing, 0xe74c3c},                  // Stormcrow
-    {Body::Hyper, 4.6f, 2.00f, 0.48f, 0.40f, 0.36f, kWing | kStripe, 0x111111},         // Basilisk
-    {Body::Truck, 5.6f, 2.20f, 0.95f, 0.90f, 0.52f, kRoofLights | kBullBar, 0x2874a6},  // Permafrost
-    {Body::Hearse, 5.6f, 1.90f, 0.62f, 0.62f, 0.36f, kSpikes | kSideExhaust, 0x1b1b1b},  // Gravewalker
+    {Body::Coupe, 4.2f, 1.80f, 0.55f, 0.30f, 0.34f, kStripe, 0x1abc9c},  // Sandpiper (open top)
+    {Body::Monster, 4.3f, 2.10f, 0.75f, 0.60f, 0.70f, kRoofLights | kBullBar, 0x1c1c1c},    // Thornback
+    {Body::Buggy, 3.8f, 1.95f, 0.50f, 0.80f, 0.45f, kArmour | kRoofLights, 0x17202a},       // Cinderfox
+    {Body::Formula, 5.0f, 1.90f, 0.40f, 0.0f, 0.36f, kWing, 0xe74c3c},                      // Stormcrow
+    {Body::Hyper, 4.6f, 2.00f, 0.48f, 0.40f, 0.36f, kWing | kStripe, 0x111111},             // Basilisk
+    {Body::Truck, 5.6f, 2.20f, 0.95f, 0.90f, 0.52f, kRoofLights | kBullBar, 0x2874a6},      // Permafrost
+    {Body::Hearse, 5.6f, 1.90f, 0.62f, 0.62f, 0.36f, kSpikes | kSideExhaust, 0x1b1b1b},     // Gravewalker
     {Body::Amphibian, 5.0f, 2.10f, 0.90f, 0.60f, 0.48f, kSnorkel | kRoofLights, 0xf1c40f},  // Leviathan
-    {Body::Hyper, 4.5f, 1.98f, 0.46f, 0.40f, 0.35f, kSpoiler | kStripe, 0x111111},      // Sunspear
-    {Body::Formula, 5.2f, 1.95f, 0.42f, 0.0f, 0.38f, kWing | kStripe, 0x8e44ad},        // Obsidian
-    {Body::Monster, 4.5f, 2.20f, 0.80f, 0.62f, 0.74f, kRoofLights | kSpikes, 0xe5e7e9},  // Hailstorm
+    {Body::Hyper, 4.5f, 1.98f, 0.46f, 0.40f, 0.35f, kSpoiler | kStripe, 0x111111},          // Sunspear
+    {Body::Formula, 5.2f, 1.95f, 0.42f, 0.0f, 0.38f, kWing | kStripe, 0x8e44ad},            // Obsidian
+    {Body::Monster, 4.5f, 2.20f, 0.80f, 0.62f, 0.74f, kRoofLights | kSpikes, 0xe5e7e9},     // Hailstorm
     {Body::Sports, 4.5f, 1.90f, 0.46f, 0.40f, 0.36f, kWing | kSideExhaust | kStripe, 0xf5b041},  // Wyvern
-    {Body::Formula, 5.0f, 1.90f, 0.40f, 0.0f, 0.36f, kWing | kStripe, 0x2e86c1},        // Skylance
+    {Body::Formula, 5.0f, 1.90f, 0.40f, 0.0f, 0.36f, kWing | kStripe, 0x2e86c1},                 // Skylance
 }};
 
 const Style& styleOf(int index) {
@@ -318,28 +338,88 @@ void carBody(Builder& b, const Style& s, bool withWheels) {
     }
   } else {
     // Lower body: a box with a tapered top, the nose a little lower than the tail.
-    const float noseDrop = (s.body == Body::Sports || s.body == Body::Hyper || s.body == Body::Coupe) ? 0.18f : 0.06f;
+    const float noseDrop =
+        (s.body == Body::Sports || s.body == Body::Hyper || s.body == Body::Coupe) ? 0.18f : 0.06f;
     b.frustum({0, y0, 0}, hw, hl, hw * 0.96f, hl * 0.97f, H - noseDrop, 0);
-    b.frustum({0, y0 + H - noseDrop, hl * 0.15f}, hw * 0.96f, hl * 0.8f, hw * 0.94f, hl * 0.78f, noseDrop, 0.02f);
+    b.frustum({0, y0 + H - noseDrop, hl * 0.15f}, hw * 0.96f, hl * 0.8f, hw * 0.94f, hl * 0.78f, noseDrop,
+              0.02f);
 
     // Cabin: glass sides with a painted roof.
     float cabLen = L * 0.42f, cabShift = 0.1f, topTaper = 0.7f;
     switch (s.body) {
-      case Body::Hatch: cabLen = L * 0.5f; cabShift = 0.35f; topTaper = 0.8f; break;
-      case Body::Sedan: cabLen = L * 0.42f; cabShift = 0.05f; break;
-      case Body::Coupe: cabLen = L * 0.36f; cabShift = 0.2f; topTaper = 0.6f; break;
-      case Body::Sports: case Body::Hyper: cabLen = L * 0.32f; cabShift = 0.1f; topTaper = 0.55f; break;
-      case Body::Pickup: cabLen = L * 0.3f; cabShift = -0.35f; topTaper = 0.85f; break;
-      case Body::Suv: case Body::Wagon: cabLen = L * 0.6f; cabShift = 0.4f; topTaper = 0.9f; break;
-      case Body::Van: cabLen = L * 0.78f; cabShift = 0.45f; topTaper = 0.95f; break;
-      case Body::Muscle: cabLen = L * 0.34f; cabShift = 0.3f; topTaper = 0.7f; break;
-      case Body::Jeep: cabLen = L * 0.45f; cabShift = 0.35f; topTaper = 0.95f; break;
-      case Body::Truck: cabLen = L * 0.26f; cabShift = -L * 0.32f; topTaper = 0.9f; break;
-      case Body::Monster: cabLen = L * 0.45f; cabShift = 0.25f; topTaper = 0.85f; break;
-      case Body::Hearse: cabLen = L * 0.62f; cabShift = 0.55f; topTaper = 0.95f; break;
-      case Body::Amphibian: cabLen = L * 0.4f; cabShift = -0.2f; topTaper = 0.8f; break;
-      case Body::Buggy: cabLen = L * 0.45f; cabShift = 0.2f; topTaper = 0.9f; break;
-      case Body::Formula: break;
+      case Body::Hatch:
+        cabLen = L * 0.5f;
+        cabShift = 0.35f;
+        topTaper = 0.8f;
+        break;
+      case Body::Sedan:
+        cabLen = L * 0.42f;
+        cabShift = 0.05f;
+        break;
+      case Body::Coupe:
+        cabLen = L * 0.36f;
+        cabShift = 0.2f;
+        topTaper = 0.6f;
+        break;
+      case Body::Sports:
+      case Body::Hyper:
+        cabLen = L * 0.32f;
+        cabShift = 0.1f;
+        topTaper = 0.55f;
+        break;
+      case Body::Pickup:
+        cabLen = L * 0.3f;
+        cabShift = -0.35f;
+        topTaper = 0.85f;
+        break;
+      case Body::Suv:
+      case Body::Wagon:
+        cabLen = L * 0.6f;
+        cabShift = 0.4f;
+        topTaper = 0.9f;
+        break;
+      case Body::Van:
+        cabLen = L * 0.78f;
+        cabShift = 0.45f;
+        topTaper = 0.95f;
+        break;
+      case Body::Muscle:
+        cabLen = L * 0.34f;
+        cabShift = 0.3f;
+        topTaper = 0.7f;
+        break;
+      case Body::Jeep:
+        cabLen = L * 0.45f;
+        cabShift = 0.35f;
+        topTaper = 0.95f;
+        break;
+      case Body::Truck:
+        cabLen = L * 0.26f;
+        cabShift = -L * 0.32f;
+        topTaper = 0.9f;
+        break;
+      case Body::Monster:
+        cabLen = L * 0.45f;
+        cabShift = 0.25f;
+        topTaper = 0.85f;
+        break;
+      case Body::Hearse:
+        cabLen = L * 0.62f;
+        cabShift = 0.55f;
+        topTaper = 0.95f;
+        break;
+      case Body::Amphibian:
+        cabLen = L * 0.4f;
+        cabShift = -0.2f;
+        topTaper = 0.8f;
+        break;
+      case Body::Buggy:
+        cabLen = L * 0.45f;
+        cabShift = 0.2f;
+        topTaper = 0.9f;
+        break;
+      case Body::Formula:
+        break;
     }
     const float ch = s.cabinHeight;
     if (s.body == Body::Buggy) {
@@ -349,11 +429,14 @@ void carBody(Builder& b, const Style& s, bool withWheels) {
       const float cx = hw * 0.85f, cz = cabLen / 2;
       for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
-          b.cylinder({sx * cx, y1, cabShift + sz * cz}, {sx * cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f}, 0.05f, 6);
+          b.cylinder({sx * cx, y1, cabShift + sz * cz}, {sx * cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f},
+                     0.05f, 6);
       for (float sx : {-1.0f, 1.0f})
-        b.cylinder({sx * cx * 0.9f, y1 + ch, cabShift - cz * 0.7f}, {sx * cx * 0.9f, y1 + ch, cabShift + cz * 0.7f}, 0.05f, 6);
+        b.cylinder({sx * cx * 0.9f, y1 + ch, cabShift - cz * 0.7f},
+                   {sx * cx * 0.9f, y1 + ch, cabShift + cz * 0.7f}, 0.05f, 6);
       for (float sz : {-1.0f, 1.0f})
-        b.cylinder({-cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f}, {cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f}, 0.05f, 6);
+        b.cylinder({-cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f},
+                   {cx * 0.9f, y1 + ch, cabShift + sz * cz * 0.7f}, 0.05f, 6);
       b.color = hex(0x2c2c2c);
       b.box({0.35f, y1 + 0.25f, cabShift + 0.2f}, {0.25f, 0.25f, 0.08f});
       b.box({-0.35f, y1 + 0.25f, cabShift + 0.2f}, {0.25f, 0.25f, 0.08f});
@@ -695,7 +778,8 @@ void scenery(Builder& b, RoadTheme theme, float halfLen, float start) {
           b.color = r2 > 0.5f ? hex(0xa0522d) : hex(0x8b5a3c);
           b.frustum({side * (start + 10 + r0 * 10), 0, zz}, 3 + r1 * 2, 3, 1.5f, 1.5f, 10 + r2 * 18, 0.5f);
           break;
-        case RoadTheme::Count: break;
+        case RoadTheme::Count:
+          break;
       }
     }
   }
@@ -921,7 +1005,8 @@ void obstacle(Builder& b, MeshKind kind) {
       for (int c = 0; c < 4; ++c)
         for (int i = 0; i < 3; ++i) {
           b.color = (c + i) % 2 ? hex(0xd62020) : hex(0xf0f0f0);
-          b.torus({-1.35f + static_cast<float>(c) * 0.9f, 0.16f + static_cast<float>(i) * 0.3f, 0}, 0.36f, 0.14f, 10, 4);
+          b.torus({-1.35f + static_cast<float>(c) * 0.9f, 0.16f + static_cast<float>(i) * 0.3f, 0}, 0.36f,
+                  0.14f, 10, 4);
         }
       break;
     case MeshKind::Log:
@@ -937,8 +1022,8 @@ void obstacle(Builder& b, MeshKind kind) {
       for (int i = 0; i < 8; ++i) {
         b.color = i % 2 ? hex(0xffffff) : hex(0xe74c3c);
         const float a0 = 2 * kPi * static_cast<float>(i) / 8, a1 = 2 * kPi * static_cast<float>(i + 1) / 8;
-        b.tri({0, 2.6f, 0}, {std::cos(a0) * 1.4f, 2.0f, std::sin(a0) * 1.4f}, {std::cos(a1) * 1.4f, 2.0f, std::sin(a1) * 1.4f},
-              {0, 1.0f, 0});
+        b.tri({0, 2.6f, 0}, {std::cos(a0) * 1.4f, 2.0f, std::sin(a0) * 1.4f},
+              {std::cos(a1) * 1.4f, 2.0f, std::sin(a1) * 1.4f}, {0, 1.0f, 0});
       }
       b.color = hex(0x2e86c1);
       b.box({0.8f, 0.12f, 0.4f}, {0.35f, 0.12f, 0.8f});
@@ -1036,7 +1121,8 @@ void obstacle(Builder& b, MeshKind kind) {
       b.color = hex(0xf1c40f);
       b.sphere({0, 1.7f, 0}, {0.14f, 0.14f, 0.14f}, 3, 6);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -1078,7 +1164,7 @@ void pickup(Builder& b, MeshKind kind) {
       b.paint = 0;
       b.color = hex(0x2979ff);
       const std::array<Vec3, 6> outline = {Vec3{-0.6f, 0.6f, 0}, Vec3{0.6f, 0.6f, 0}, Vec3{0.6f, 0.0f, 0},
-                                           Vec3{0.3f, -0.5f, 0}, Vec3{0, -0.75f, 0}, Vec3{-0.3f, -0.5f, 0}};
+                                           Vec3{0.3f, -0.5f, 0}, Vec3{0, -0.75f, 0},  Vec3{-0.3f, -0.5f, 0}};
       for (float side : {-0.12f, 0.12f})
         for (std::size_t i = 1; i + 1 < outline.size() + 1; ++i) {
           const Vec3 a = outline[0], c1 = outline[i], c2 = outline[(i + 1) % outline.size()];
@@ -1088,7 +1174,8 @@ void pickup(Builder& b, MeshKind kind) {
         }
       for (std::size_t i = 0; i < outline.size(); ++i) {
         const Vec3 a = outline[i], c = outline[(i + 1) % outline.size()];
-        b.quad(a + Vec3{0, 0, -0.12f}, c + Vec3{0, 0, -0.12f}, c + Vec3{0, 0, 0.12f}, a + Vec3{0, 0, 0.12f}, {0, 0, 0});
+        b.quad(a + Vec3{0, 0, -0.12f}, c + Vec3{0, 0, -0.12f}, c + Vec3{0, 0, 0.12f}, a + Vec3{0, 0, 0.12f},
+               {0, 0, 0});
       }
       b.paint = 0;
       b.color = hex(0xffffff);
@@ -1098,6 +1185,19 @@ void pickup(Builder& b, MeshKind kind) {
       b.box({0, 0.2f, 0.13f}, {0.38f, 0.08f, 0.02f});
       break;
     }
+    case MeshKind::Magnet:
+      // A red horseshoe with silver poles, its opening down, facing the camera.
+      b.paint = 0;
+      b.color = hex(0xe53935);
+      b.at({0, 0.1f, 0}, 0, 90);
+      b.torus({0, 0, 0}, 0.42f, 0.16f, 12, 8, 0.5f);
+      b.reset();
+      b.cylinder({0.42f, 0.1f, 0}, {0.42f, -0.35f, 0}, 0.16f, 10);
+      b.cylinder({-0.42f, 0.1f, 0}, {-0.42f, -0.35f, 0}, 0.16f, 10);
+      b.color = hex(0xd7dde3);
+      b.cylinder({0.42f, -0.35f, 0}, {0.42f, -0.6f, 0}, 0.165f, 10);
+      b.cylinder({-0.42f, -0.35f, 0}, {-0.42f, -0.6f, 0}, 0.165f, 10);
+      break;
     case MeshKind::Hide:
       // A ghost: objects vanish.
       b.paint = 0;
@@ -1127,15 +1227,18 @@ void pickup(Builder& b, MeshKind kind) {
         for (int j = 0; j < segs; ++j) {
           b.color = ((i + j) % 3 == 0) ? hex(0x1b1b1b) : hex(0xf4f4f4);
           auto p = [&](int ii, int jj) {
-            const float th = kPi * static_cast<float>(ii) / rings, ph = 2 * kPi * static_cast<float>(jj) / segs;
-            return Vec3{0.5f * std::sin(th) * std::cos(ph), 0.5f * std::cos(th), 0.5f * std::sin(th) * std::sin(ph)};
+            const float th = kPi * static_cast<float>(ii) / rings,
+                        ph = 2 * kPi * static_cast<float>(jj) / segs;
+            return Vec3{0.5f * std::sin(th) * std::cos(ph), 0.5f * std::cos(th),
+                        0.5f * std::sin(th) * std::sin(ph)};
           };
           b.quad(p(i, j), p(i, j + 1), p(i + 1, j + 1), p(i + 1, j), {0, 0, 0});
         }
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -1208,19 +1311,23 @@ void effect(Builder& b, MeshKind kind, Vec3 size, MeshData& m) {
       m.transparent = true;
       b.hasPiece = true;
       const Vec3 span{size.x > 0 ? size.x : 16, size.y > 0 ? size.y : 10, size.z > 0 ? size.z : 2};
-      const Color cols[] = {hex(0xe74c3c), hex(0xf1c40f), hex(0x2ecc71), hex(0x3498db), hex(0x9b59b6), hex(0xff66cc)};
+      const Color cols[] = {hex(0xe74c3c), hex(0xf1c40f), hex(0x2ecc71),
+                            hex(0x3498db), hex(0x9b59b6), hex(0xff66cc)};
       for (int i = 0; i < 160; ++i) {
         const auto n = static_cast<std::uint32_t>(i) + 700u;
-        const Vec3 c{(hash01(n) - 0.5f) * span.x, (hash01(n + 1u) - 0.5f) * span.y, (hash01(n + 2u) - 0.5f) * span.z};
+        const Vec3 c{(hash01(n) - 0.5f) * span.x, (hash01(n + 1u) - 0.5f) * span.y,
+                     (hash01(n + 2u) - 0.5f) * span.z};
         b.piece = c;
         b.seed = hash01(n + 3u);
         b.color = cols[i % 6];
         const float w = 0.12f, h = 0.2f;
-        b.quad(c + Vec3{-w, -h, 0}, c + Vec3{w, -h, 0}, c + Vec3{w, h, 0}, c + Vec3{-w, h, 0}, c + Vec3{0, 0, 1});
+        b.quad(c + Vec3{-w, -h, 0}, c + Vec3{w, -h, 0}, c + Vec3{w, h, 0}, c + Vec3{-w, h, 0},
+               c + Vec3{0, 0, 1});
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -1245,11 +1352,23 @@ void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
   out.transparent = false;
   Builder b(out);
   switch (kind) {
-    case MeshKind::None: break;
-    case MeshKind::Box: b.paint = 1; b.box({0, 0, 0}, {0.5f, 0.5f, 0.5f}); break;
-    case MeshKind::Sphere: b.paint = 1; b.sphere({0, 0, 0}, {0.5f, 0.5f, 0.5f}, 6, 10); break;
-    case MeshKind::Cylinder: b.paint = 1; b.cylinder({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, 12); break;
-    case MeshKind::Car: carBody(b, styleOf(variant), false); break;
+    case MeshKind::None:
+      break;
+    case MeshKind::Box:
+      b.paint = 1;
+      b.box({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+      break;
+    case MeshKind::Sphere:
+      b.paint = 1;
+      b.sphere({0, 0, 0}, {0.5f, 0.5f, 0.5f}, 6, 10);
+      break;
+    case MeshKind::Cylinder:
+      b.paint = 1;
+      b.cylinder({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, 12);
+      break;
+    case MeshKind::Car:
+      carBody(b, styleOf(variant), false);
+      break;
     case MeshKind::Wheel: {
       const Style& s = styleOf(variant);
       wheelAt(b, {0, 0, 0}, s.wheelRadius, s.body == Body::Monster ? 0.5f : 0.26f);
@@ -1266,10 +1385,18 @@ void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
         }
       break;
     }
-    case MeshKind::Road: road(b, variant, size); break;
-    case MeshKind::RoadBorder: roadBorder(b, variant, size); break;
-    case MeshKind::RoadMarking: roadMarking(b, size); break;
-    case MeshKind::Arrow: arrows(b); break;
+    case MeshKind::Road:
+      road(b, variant, size);
+      break;
+    case MeshKind::RoadBorder:
+      roadBorder(b, variant, size);
+      break;
+    case MeshKind::RoadMarking:
+      roadMarking(b, size);
+      break;
+    case MeshKind::Arrow:
+      arrows(b);
+      break;
     case MeshKind::Taxi:
       obstacle(b, kind);
       for (auto& v : out.vertices)
@@ -1287,12 +1414,30 @@ void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
         b.box({-0.91f, 0.75f, -1.0f + static_cast<float>(i) * 0.28f}, {0.01f, 0.06f, 0.14f});
       }
       break;
-    case MeshKind::Cone: case MeshKind::Barrier: case MeshKind::HayBale: case MeshKind::Tractor:
-    case MeshKind::Fence: case MeshKind::Cactus: case MeshKind::Rock: case MeshKind::Barrel:
-    case MeshKind::TankTrap: case MeshKind::Sandbag: case MeshKind::Tyre: case MeshKind::Log:
-    case MeshKind::Parasol: case MeshKind::Surfboard: case MeshKind::Crate: case MeshKind::Zombie:
-    case MeshKind::Wreck: case MeshKind::Container: case MeshKind::Forklift: case MeshKind::Snowman:
-    case MeshKind::IceBlock: case MeshKind::Boulder: case MeshKind::TyreWall: case MeshKind::Buoy:
+    case MeshKind::Cone:
+    case MeshKind::Barrier:
+    case MeshKind::HayBale:
+    case MeshKind::Tractor:
+    case MeshKind::Fence:
+    case MeshKind::Cactus:
+    case MeshKind::Rock:
+    case MeshKind::Barrel:
+    case MeshKind::TankTrap:
+    case MeshKind::Sandbag:
+    case MeshKind::Tyre:
+    case MeshKind::Log:
+    case MeshKind::Parasol:
+    case MeshKind::Surfboard:
+    case MeshKind::Crate:
+    case MeshKind::Zombie:
+    case MeshKind::Wreck:
+    case MeshKind::Container:
+    case MeshKind::Forklift:
+    case MeshKind::Snowman:
+    case MeshKind::IceBlock:
+    case MeshKind::Boulder:
+    case MeshKind::TyreWall:
+    case MeshKind::Buoy:
       obstacle(b, kind);
       if (kind == MeshKind::Wreck)
         for (auto& v : out.vertices)
@@ -1301,15 +1446,25 @@ void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
             v.paint = 0;
           }
       break;
-    case MeshKind::Coin: case MeshKind::Turn360: case MeshKind::Shield: case MeshKind::Hide:
-    case MeshKind::Pillar: case MeshKind::Ball:
+    case MeshKind::Coin:
+    case MeshKind::Turn360:
+    case MeshKind::Shield:
+    case MeshKind::Hide:
+    case MeshKind::Magnet:
+    case MeshKind::Pillar:
+    case MeshKind::Ball:
       pickup(b, kind);
       break;
-    case MeshKind::CrashEffect: case MeshKind::CrashFigure: case MeshKind::ShieldEffect:
-    case MeshKind::ExhaustFlame: case MeshKind::TyreSmoke: case MeshKind::Confetti:
+    case MeshKind::CrashEffect:
+    case MeshKind::CrashFigure:
+    case MeshKind::ShieldEffect:
+    case MeshKind::ExhaustFlame:
+    case MeshKind::TyreSmoke:
+    case MeshKind::Confetti:
       effect(b, kind, size, out);
       break;
-    case MeshKind::Count: break;
+    case MeshKind::Count:
+      break;
   }
   if (out.vertices.empty() && kind != MeshKind::None) magentaBox(b);
 }
@@ -1340,12 +1495,19 @@ Vec3 carWheelPosition(int carIndex, int wheel) {
 }
 
 RoadTheme roadThemeOf(std::string_view name) {
-  static constexpr std::pair<std::string_view, RoadTheme> kNames[] = {
-      {"city", RoadTheme::City},         {"farm", RoadTheme::Farm},       {"desert", RoadTheme::Desert},
-      {"warzone", RoadTheme::Warzone},   {"rally", RoadTheme::Rally},     {"beach", RoadTheme::Beach},
-      {"wasteland", RoadTheme::Wasteland}, {"mountain", RoadTheme::Mountain}, {"port", RoadTheme::Port},
-      {"winter", RoadTheme::Winter},     {"rocks", RoadTheme::Rocks},     {"circuit", RoadTheme::Circuit},
-      {"surf", RoadTheme::Surf}};
+  static constexpr std::pair<std::string_view, RoadTheme> kNames[] = {{"city", RoadTheme::City},
+                                                                      {"farm", RoadTheme::Farm},
+                                                                      {"desert", RoadTheme::Desert},
+                                                                      {"warzone", RoadTheme::Warzone},
+                                                                      {"rally", RoadTheme::Rally},
+                                                                      {"beach", RoadTheme::Beach},
+                                                                      {"wasteland", RoadTheme::Wasteland},
+                                                                      {"mountain", RoadTheme::Mountain},
+                                                                      {"port", RoadTheme::Port},
+                                                                      {"winter", RoadTheme::Winter},
+                                                                      {"rocks", RoadTheme::Rocks},
+                                                                      {"circuit", RoadTheme::Circuit},
+                                                                      {"surf", RoadTheme::Surf}};
   if (name.rfind("road/", 0) == 0) name.remove_prefix(5);
   const auto dash = name.find('-');
   const std::string_view theme = name.substr(0, dash);
@@ -1420,7 +1582,8 @@ Visual* dress(GameObject* o, MeshKind kind, int variant = 0, Vec3 offset = {}, V
 }
 
 Color paintOf(const Catalogue& cat, int i) {
-  const std::uint32_t rgb = i < static_cast<int>(cat.extras.size()) ? cat.extras[static_cast<std::size_t>(i)].colour : 0xffffff;
+  const std::uint32_t rgb =
+      i < static_cast<int>(cat.extras.size()) ? cat.extras[static_cast<std::size_t>(i)].colour : 0xffffff;
   return hex(rgb);
 }
 
@@ -1431,7 +1594,8 @@ void dressCar(GameObject& root, int index, Color paint) {
   GameObject* body = root.child("Body");
   if (Visual* v = dress(body ? body : &root, MeshKind::Car, index, drop)) v->color = paint;
   // Wheels where this body has its axles; the controller turns and spins these objects.
-  static constexpr const char* kWheels[] = {"FrontWheelLeft", "FrontWheelRight", "RearWheelLeft", "RearWheelRight"};
+  static constexpr const char* kWheels[] = {"FrontWheelLeft", "FrontWheelRight", "RearWheelLeft",
+                                            "RearWheelRight"};
   for (int w = 0; w < 4; ++w) {
     GameObject* wheel = root.child(kWheels[w]);
     if (!wheel || wheel->get<Visual>()) continue;
@@ -1443,13 +1607,16 @@ void dressCar(GameObject& root, int index, Color paint) {
     GameObject* smoke = root.child(name);
     if (!smoke || smoke->get<Visual>()) continue;
     const float side = std::string_view(name) == "SmokeLeft" ? 1.0f : -1.0f;
-    smoke->transform().setLocalPosition({side * shape.track / 2, 0.1f - kCarRideHeight, shape.wheelBase / 2 + 0.3f});
+    smoke->transform().setLocalPosition(
+        {side * shape.track / 2, 0.1f - kCarRideHeight, shape.wheelBase / 2 + 0.3f});
     dress(smoke, MeshKind::TyreSmoke);
   }
   if (GameObject* flame = root.child("ExhaustFlame"); flame && !flame->get<Visual>()) {
     // At the exhaust tip of the body mesh (its sill height plus 0.12, at the rear).
-    const float tipY = shape.wheelRadius * (index >= 0 && styleOf(index).body == Body::Monster ? 1.1f : 0.55f) + 0.12f;
-    flame->transform().setLocalPosition({shape.width * 0.225f, tipY - kCarRideHeight, shape.length / 2 + 0.12f});
+    const float tipY =
+        shape.wheelRadius * (index >= 0 && styleOf(index).body == Body::Monster ? 1.1f : 0.55f) + 0.12f;
+    flame->transform().setLocalPosition(
+        {shape.width * 0.225f, tipY - kCarRideHeight, shape.length / 2 + 0.12f});
     dress(flame, MeshKind::ExhaustFlame);
   }
   // The parts of their own (the car builder adds their behaviours).
@@ -1466,7 +1633,8 @@ void dressCar(GameObject& root, int index, Color paint) {
     if (Visual* v = dress(lantern, MeshKind::Sphere, 0, {}, {0.16f, 0.22f, 0.16f})) v->color = hex(0xf7dc6f);
   }
   if (GameObject* shield = root.child("ShieldEffect")) {
-    if (Visual* v = dress(shield, MeshKind::ShieldEffect, 0, {0, -kCarRideHeight - shield->transform().localPosition().y, 0},
+    if (Visual* v = dress(shield, MeshKind::ShieldEffect, 0,
+                          {0, -kCarRideHeight - shield->transform().localPosition().y, 0},
                           {shape.width / 1.8f, 1, shape.length / 4.4f}))
       v->color = {0.45f, 0.85f, 1.0f, 1};
   }
@@ -1494,8 +1662,8 @@ void attachVisuals(TemplateLibrary& templates, const GameData& data) {
   for (const char* coin : {"coin", "pickup/coin"}) dress(templateRoot(templates, coin), MeshKind::Coin);
 }
 
-GameObject& buildCarModel(World& w, GameObject& parent, const Catalogue& cat, int index, int layer) {
-  GameObject& model = w.create("Car", &parent);
+GameObject& buildCarModel(World& w, GameObject& parent, std::string name, const Catalogue& cat, int index, int layer) {
+  GameObject& model = w.create(std::move(name), &parent);
   Visual& body = model.add<Visual>();
   body.kind = MeshKind::Car;
   body.variant = index;
@@ -1518,7 +1686,7 @@ CarPortraits buildCarPortraits(World& w, const Catalogue& cat, const std::string
   GameObject& stage = w.create("CarPortraits");
   stage.transform().setPosition(at);
   for (int i = 0; i < cat.size(); ++i) {
-    GameObject& model = buildCarModel(w, stage, cat, i, layer);
+    GameObject& model = buildCarModel(w, stage, "Car", cat, i, layer);
     model.setActive(false);
     out.models.push_back(&model);
   }
@@ -1557,7 +1725,8 @@ void buildMenuBackdrop(World& w, const GameData& data) {
     env.look = lookForScene(levelName(car.level.front()));
     env.look.sunDirection = {-0.35f, -0.9f, 0.6f};  // from behind the camera, onto the car's nose
   }
-  auto place = [&](const char* name, MeshKind kind, int variant, Vec3 at, Vec3 size = Vec3::one()) -> Visual& {
+  auto place = [&](const char* name, MeshKind kind, int variant, Vec3 at,
+                   Vec3 size = Vec3::one()) -> Visual& {
     GameObject& o = w.create(name, &root);
     o.transform().setLocalPosition(at);
     Visual& v = o.add<Visual>();
@@ -1571,7 +1740,7 @@ void buildMenuBackdrop(World& w, const GameData& data) {
   place("Marking", MeshKind::RoadMarking, theme, {0, 0.01f, 95}, {0.3f, 1, 230});
   place("LeftBorder", MeshKind::RoadBorder, theme, {13.4f, 0, 95}, {3, 3, 230});
   place("RightBorder", MeshKind::RoadBorder, theme, {-12.75f, 0, 95}, {3, 3, 230});
-  buildCarModel(w, root, cat, index);
+  buildCarModel(w, root, "Car", cat, index);
   place("Cone", MeshKind::Cone, 0, {-3.2f, 0, 3});
   place("Cone", MeshKind::Cone, 0, {3.4f, 0, 6});
 

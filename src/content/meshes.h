@@ -4,6 +4,7 @@
 // Sections: meshes, looks, car shapes, visuals on templates.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/catalogue.h"
@@ -55,9 +56,11 @@ Vec3 carWheelPosition(int carIndex, int wheel);
 
 // ---- visuals on templates
 
-// A still model of car `index` (body in its paint and four wheels) under `parent`, drawn on
-// `layer`: only Visuals, nothing in it runs.
-GameObject& buildCarModel(World& world, GameObject& parent, const Catalogue& catalogue, int index, int layer = 0);
+// A still model of car `index` named `name` under `parent` (body in its paint and four wheels, in
+// metres in its own frame with the ground at y 0), drawn on `layer`: only Visuals, nothing in it
+// runs. The garage screens, the menu's showroom and the lent car's picture show it.
+GameObject& buildCarModel(World& world, GameObject& parent, std::string name, const Catalogue& catalogue,
+                          int index, int layer = 0);
 
 // A photo stage for car pictures at `at`: every car's still model, hidden, before a camera that
 // draws only `layer` into the render texture `texture` of width x height pixels. The stage starts

@@ -6,6 +6,7 @@
 #include "content/boot_services.h"
 #include "content/cars.h"
 #include "content/fade_panels.h"
+#include "content/garage_scenes.h"
 #include "content/levels.h"
 #include "content/main_menu.h"
 #include "content/meshes.h"
@@ -44,6 +45,7 @@ void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameDa
                  const std::string& firstScene) {
   scenes.add(kBootScene, [firstScene](World& w) { buildBoot(w, firstScene); });
   registerMenuScenes(scenes, data);
+  registerGarageScenes(scenes, data);
   registerCarTemplates(scenes, templates, data);
   registerTrackTemplates(scenes, templates, data);
   registerFadePanels(scenes, templates, data);

@@ -84,6 +84,15 @@ Button& iconButton(World& w, GameObject& parent, std::string name, std::string_v
   return i.gameObject().add<Button>();
 }
 
+Button& spriteButton(World& w, GameObject& parent, std::string name, std::string sprite, Vec2 anchor,
+                     Vec2 position, Vec2 size, Color color, bool shown) {
+  Image& i = image(w, parent, std::move(name), color, shown);
+  place(i, anchor, position, size);
+  i.sprite = std::move(sprite);
+  i.raycastTarget = true;
+  return i.gameObject().add<Button>();
+}
+
 Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position) {
   Image& pill = image(w, parent, name + "Box", Color{0, 0, 0, 0.55f});
   place(pill, anchor, position, {260, 64});
@@ -102,6 +111,31 @@ GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_v
   box.raycastTarget = true;
   text(w, box.gameObject(), name + "Title", titleKey, {0.5f, 1}, {0, -50}, 44);
   return box.gameObject();
+}
+
+GameObject& loadingPanel(World& w, GameObject& canvas) {
+  GameObject& p = panel(w, canvas, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();
+  text(w, p, "LoadingText", "loading", kCentre, {}, 48);
+  return p;
+}
+
+Label& title(World& w, GameObject& canvas, std::string_view key) {
+  Label& l = text(w, canvas, "Title", key, {0.5f, 1}, {0, -56}, 52, 560);
+  l.color = Color{1, 0.97f, 0.86f, 1};
+  return l;
+}
+
+Color rarityColour(int group) {
+  switch (group) {
+    case 0:
+      return kCommonColour;
+    case 1:
+      return kRareColour;
+    case 2:
+      return kEpicColour;
+    default:
+      return kPowerUpColour;
+  }
 }
 
 }  // namespace brak::content::ui

@@ -61,6 +61,19 @@ Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, 
 // title from `titleKey` near its top. Returns the box, for the dialog's message and buttons.
 GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_view titleKey, Vec2 boxSize);
 
+// A button that shows a sprite's picture (an arrow, a video mark) and no caption.
+Button& spriteButton(World& w, GameObject& parent, std::string name, std::string sprite, Vec2 anchor,
+                     Vec2 position, Vec2 size, Color color = kButtonColour, bool shown = true);
+
+// The full-screen panel shown while a menu loads in the background, hidden until then.
+GameObject& loadingPanel(World& w, GameObject& canvas);
+
+// A screen's title at the top centre, from `key`.
+Label& title(World& w, GameObject& canvas, std::string_view key);
+
+// Rarity colours: common, rare, epic, power-ups (a car's group index 0 to 2, 3 for power-ups).
+Color rarityColour(int group);
+
 template <class F>
 void onClick(Button& b, F f) {
   b.onClick.subscribe(std::move(f));

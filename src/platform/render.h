@@ -67,6 +67,7 @@ enum class MeshKind : std::uint8_t {
   Turn360,
   Shield,
   Hide,
+  Magnet,  // the permanent magnet power-up: a horseshoe facing the camera
   Pillar,
   Ball,
   // effects
@@ -145,6 +146,16 @@ class CameraLayers : public BehaviourOf<CameraLayers> {
   std::uint32_t mask = 1;  // bit n: layer n
 };
 
+// A soft round shadow cast straight down under a model: the orthographic projection of a shadow
+// texture. `orthographicSize` is half the width of the patch it darkens, in the units of its
+// object's frame (interface pixels under a panel, metres in the world). Screens enlarge and
+// shrink it with the model it belongs to.
+class ShadowProjector : public BehaviourOf<ShadowProjector> {
+ public:
+  float orthographicSize = 1;
+  float strength = 0.45f;  // darkness at the centre, 0 to 1
+};
+
 // ---- mesh data, as the content layer builds it for the renderer -------------------------------
 
 struct MeshVertex {
@@ -162,7 +173,14 @@ struct MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;
   // How the renderer moves the pieces over time.
-  enum class Animation : std::uint8_t { None, Flicker, Puffs, Fall, Pulse, Burst } animation = Animation::None;
+  enum class Animation : std::uint8_t {
+    None,
+    Flicker,
+    Puffs,
+    Fall,
+    Pulse,
+    Burst
+  } animation = Animation::None;
   bool transparent = false;  // drawn after the solid meshes, blended
 };
 

@@ -21,9 +21,7 @@
 namespace brak::test {
 namespace {
 
-RenderContent gameContent() {
-  return {content::buildMesh, content::meshBakesSize, content::lookForScene};
-}
+RenderContent gameContent() { return {content::buildMesh, content::meshBakesSize, content::lookForScene}; }
 
 struct Pixel {
   int r, g, b;
@@ -70,8 +68,9 @@ class SdlRenderTest : public WorldTest {
     world().frame(1.0f / 60);
     ASSERT_TRUE(fe_->renderer().renderToImage(world(), kW, kH, pixels_));
     if (const char* dir = std::getenv("BRAKKALOR_RENDER_OUT"))
-      writePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png",
-               kW, kH, pixels_);
+      writePng(
+          std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png",
+          kW, kH, pixels_);
   }
   // x from the left, y from the top.
   Pixel at(int x, int y) const {
@@ -84,7 +83,8 @@ class SdlRenderTest : public WorldTest {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
         const Pixel p = at(x, y);
-        if (std::abs(p.r - want.r) <= tol && std::abs(p.g - want.g) <= tol && std::abs(p.b - want.b) <= tol) ++n;
+        if (std::abs(p.r - want.r) <= tol && std::abs(p.g - want.g) <= tol && std::abs(p.b - want.b) <= tol)
+          ++n;
       }
     return n;
   }
@@ -344,6 +344,77 @@ TEST_F(SdlRenderTest, EveryMeshKindBuildsAndDraws) {
     content::buildMesh(MeshKind::Car, car, Vec3::one(), m);
     EXPECT_GT(m.vertices.size(), 100u) << "car " << car;
   }
+}
+
+}  // namespace
+}  // namespace brak::test
+
+namespace brak::test {
+namespace {
+
+// A model inside an interface panel: drawn in the widget pass at its panel's place (+x toward
+// the screen's left, as in the world), over the panel and under the widgets after it, with its
+// shadow under it; no camera needed.
+class SdlInterfaceModelTest : public SdlRenderTest {
+ protected:
+  GameObject& panelAt(Vec2 position) {
+    GameObject& canvas = world().create("Canvas");
+    canvas.add<Canvas>();
+    GameObject& panel = world().create("Panel", &canvas);
+    auto& img = panel.add<Image>();
+    img.color = {0.1f, 0.1f, 0.1f, 1};
+    img.anchorMin = img.anchorMax = {0.5f, 0.5f};
+    img.anchoredPosition = position;
+    img.sizeDelta = {100, 100};
+    return panel;
+  }
+};
+
+TEST_F(SdlInterfaceModelTest, AModelShowsWhereItsPanelStandsAndPlusXIsOnTheLeft) {
+  GameObject& panel = panelAt({-80, 0});  // left of the middle
+  GameObject& model = world().create("Model", &panel);
+  model.transform().setLocalPosition({20, 0, 0});  // 20 pixels further left
+  model.transform().setLocalScale({30, 30, 30});
+  auto& v = model.add<Visual>();
+  v.kind = MeshKind::Box;
+  v.color = {0.9f, 0.05f, 0.05f, 1};
+  render();
+  // The panel spans x 30..130 (from the left); the box's 30 pixels stand at 55..85.
+  EXPECT_GT(countIf(55, 75, 85, 105, reddish), 450);
+  EXPECT_EQ(countIf(kW / 2, 0, kW, kH, reddish), 0);
+  EXPECT_EQ(countIf(90, 0, kW, kH, reddish), 0) << "local +x moves the model toward the left";
+}
+
+TEST_F(SdlInterfaceModelTest, AModelOffTheScreenIsCulledAndAShadowDarkensUnderIt) {
+  GameObject& panel = panelAt({0, 0});
+  GameObject& model = world().create("Model", &panel);
+  model.transform().setLocalPosition({-2000, 0, 0});
+  model.transform().setLocalScale({30, 30, 30});
+  model.add<Visual>().kind = MeshKind::Box;
+  GameObject& shadow = world().create("Shadow", &panel);
+  shadow.transform().setLocalPosition({0, -30, 0});
+  auto& sp = shadow.add<ShadowProjector>();
+  sp.orthographicSize = 40;
+  sp.strength = 1;
+  render();
+  EXPECT_EQ(fe_->renderer().stats().drawn, 0);
+  EXPECT_GE(fe_->renderer().stats().culled, 1);
+  // The shadow's middle, 30 pixels below the panel's centre, is darker than the panel; its rim
+  // fades into the panel.
+  const Pixel mid = at(kW / 2, kH / 2 + 30);
+  const Pixel edge = at(kW / 2, kH / 2 + 5);
+  EXPECT_LT(mid.r + mid.g + mid.b, 30);
+  EXPECT_GT(edge.r + edge.g + edge.b, 60);
+}
+
+TEST_F(SdlInterfaceModelTest, AWidgetScaledByItsTransformShrinksAboutItsCentre) {
+  GameObject& panel = panelAt({0, 0});
+  panel.get<Image>()->color = {0, 1, 0, 1};
+  panel.transform().setLocalScale({0.5f, 0.5f, 0.5f});
+  render();
+  // 100 pixels shrunk to 50 about the middle of the screen.
+  EXPECT_EQ(count(kW / 2 - 20, kH / 2 - 20, kW / 2 + 20, kH / 2 + 20, {0, 255, 0}, 10), 40 * 40);
+  EXPECT_EQ(count(kW / 2 - 48, kH / 2 - 5, kW / 2 - 30, kH / 2 + 5, {0, 255, 0}, 60), 0);
 }
 
 }  // namespace

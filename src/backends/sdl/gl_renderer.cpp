@@ -164,7 +164,7 @@ constexpr const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec2 vLocal;
 uniform vec4 uColor;
-uniform int uMode;       // 0 solid, 1 rounded, 2 circle, 3 text (alpha), 4 texture (rgba), 5 crack
+uniform int uMode;       // 0 solid, 1 rounded, 2 circle, 3 text (alpha), 4 texture (rgba), 5 crack, 6 soft shadow
 uniform vec2 uSize;      // pixels
 uniform float uRadius;   // pixels
 uniform float uFill;     // 0 to 1, left to right
@@ -203,6 +203,10 @@ void main() {
     }
     float hole = 1.0 - smoothstep(0.04, 0.09, r);
     c.a *= max(max(ray, ring), hole) * (1.0 - smoothstep(0.85, 1.0, r));
+  } else if (uMode == 6) {
+    // A round shadow that fades out toward its rim.
+    vec2 q = (p - uSize * 0.5) / (uSize * 0.5);
+    c.a *= 1.0 - smoothstep(0.3, 1.0, length(q));
   }
   if (c.a <= 0.002) discard;
   oColor = c;
@@ -289,9 +293,18 @@ glm::mat4 viewMatrix(const Camera& cam) {
   const glm::vec3 r = g(q * Vec3{1, 0, 0}), u = g(q * Vec3{0, 1, 0}), f = g(q * Vec3{0, 0, 1});
   const glm::vec3 p = g(t.position());
   glm::mat4 v(1.0f);
-  v[0][0] = r.x; v[1][0] = r.y; v[2][0] = r.z; v[3][0] = -glm::dot(r, p);
-  v[0][1] = u.x; v[1][1] = u.y; v[2][1] = u.z; v[3][1] = -glm::dot(u, p);
-  v[0][2] = f.x; v[1][2] = f.y; v[2][2] = f.z; v[3][2] = -glm::dot(f, p);
+  v[0][0] = r.x;
+  v[1][0] = r.y;
+  v[2][0] = r.z;
+  v[3][0] = -glm::dot(r, p);
+  v[0][1] = u.x;
+  v[1][1] = u.y;
+  v[2][1] = u.z;
+  v[3][1] = -glm::dot(u, p);
+  v[0][2] = f.x;
+  v[1][2] = f.y;
+  v[2][2] = f.z;
+  v[3][2] = -glm::dot(f, p);
   return v;
 }
 
@@ -389,6 +402,7 @@ SpriteLook spriteLook(const std::string& sprite) {
   else if (has("arrowleft") || has("arrow_left") || has("left")) l.glyph = "\u25C0";
   else if (has("arrowright") || has("arrow_right") || has("right")) l.glyph = "\u25B6";
   else if (has("lock")) l.glyph = "\u2616";
+  else if (has("infinity")) l.glyph = "\u221E";
   else if (has("video") || has("ads")) l.glyph = "\u25B7";
   else if (has("coin")) l.glyph = "$";
   return l;
@@ -533,19 +547,25 @@ struct GlRenderer::Impl {
                  scratch.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &m.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(scratch.indices.size() * sizeof(std::uint32_t)),
                  scratch.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, pieceCentre)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, pieceCentre)));
     glBindVertexArray(0);
     return m;
   }
@@ -567,8 +587,9 @@ struct GlRenderer::Impl {
           L(meshProg, "uLit"), L(meshProg, "uTint"), L(meshProg, "uUv"), L(meshProg, "uMaterial")};
     su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
           L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
-    uu = {L(uiProg, "uRect"), L(uiProg, "uViewport"), L(uiProg, "uUv"),     L(uiProg, "uColor"), L(uiProg, "uMode"),
-          L(uiProg, "uSize"), L(uiProg, "uRadius"),   L(uiProg, "uFill"),   L(uiProg, "uTex")};
+    uu = {L(uiProg, "uRect"),   L(uiProg, "uViewport"), L(uiProg, "uUv"),
+          L(uiProg, "uColor"),  L(uiProg, "uMode"),     L(uiProg, "uSize"),
+          L(uiProg, "uRadius"), L(uiProg, "uFill"),     L(uiProg, "uTex")};
     glGenVertexArrays(1, &emptyVao);
     return true;
   }
@@ -588,6 +609,12 @@ struct GlRenderer::Impl {
 
   // ---- gathering
 
+  static bool underCanvas(const GameObject& o) {
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+      if (p->get<Canvas>()) return true;
+    return false;
+  }
+
   void gather(World& world) {
     visuals.clear();
     cameras.clear();
@@ -598,7 +625,8 @@ struct GlRenderer::Impl {
         Behaviour& b = o.behaviourAt(i);
         if (!b.enabled()) continue;
         if (auto* v = dynamic_cast<Visual*>(&b)) {
-          if (v->kind != MeshKind::None) visuals.push_back(v);
+          // Models inside an interface are drawn with it, in the widget pass.
+          if (v->kind != MeshKind::None && !underCanvas(o)) visuals.push_back(v);
         } else if (auto* c = dynamic_cast<Camera*>(&b)) {
           cameras.push_back(c);
         } else if (auto* cv = dynamic_cast<Canvas*>(&b)) {
@@ -636,7 +664,8 @@ struct GlRenderer::Impl {
     const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
     const float nearP = std::max(cam.nearClipPlane, 0.01f);
     // Past the end of the fog nothing shows but fog, so the screen cameras stop there.
-    const float farP = std::max(toScreen ? std::min(cam.farClipPlane, look.fogEnd * 1.05f) : cam.farClipPlane, nearP + 1);
+    const float farP =
+        std::max(toScreen ? std::min(cam.farClipPlane, look.fogEnd * 1.05f) : cam.farClipPlane, nearP + 1);
     const glm::mat4 view = viewMatrix(cam);
     const glm::mat4 proj = projection(cam.fieldOfView, aspect, nearP, farP);
     const glm::mat4 vp = proj * view;
@@ -677,7 +706,8 @@ struct GlRenderer::Impl {
     // Solid things near to far, so that the depth test spares the pixels behind them; see-through
     // things far to near, so that they blend in order.
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
-    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
     glUseProgram(meshProg);
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
@@ -792,7 +822,8 @@ struct GlRenderer::Impl {
     return a;
   }
 
-  const TextTexture& fitted(const std::string& font, int px, int floorPx, const std::string& s, int boxW, int boxH) {
+  const TextTexture& fitted(const std::string& font, int px, int floorPx, const std::string& s, int boxW,
+                            int boxH) {
     const TextFit& laid = text.fit(font, px, floorPx, s, boxW, boxH);
     return text.get(font, laid.pixelSize, laid.lines, 0);
   }
@@ -801,10 +832,13 @@ struct GlRenderer::Impl {
   void drawText(const std::string& s, const std::string& font, int fontSize, Color color, Label::Align align,
                 const Rect& r, float scale, int vw, int vh, int minFontSize = 0) {
     const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
-    const int floorPx = minFontSize > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(minFontSize) * scale))) : px;
+    const int floorPx =
+        minFontSize > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(minFontSize) * scale)))
+                        : px;
     const int boxW = std::max(1, static_cast<int>(r.w * scale));
     const int boxH = std::max(1, static_cast<int>(r.h * scale));
-    const TextTexture& t = r.w > 0 && r.h > 0 ? fitted(font, px, floorPx, s, boxW, boxH) : text.get(font, px, s, 0);
+    const TextTexture& t =
+        r.w > 0 && r.h > 0 ? fitted(font, px, floorPx, s, boxW, boxH) : text.get(font, px, s, 0);
     if (!t.texture) return;
     const float tw = static_cast<float>(t.width) / scale, th = static_cast<float>(t.height) / scale;
     float x = r.x + (r.w - tw) * 0.5f;
@@ -833,7 +867,9 @@ struct GlRenderer::Impl {
     if (alpha <= 0.002f) return;
     auto tint = [&](Color c) {
       if (auto* b = o.get<Button>(); b && b->enabled()) {
-        const Color k = !b->isInteractable() ? b->disabledColor : b->isPressed() ? b->pressedColor : b->normalColor;
+        const Color k = !b->isInteractable() ? b->disabledColor
+                        : b->isPressed()     ? b->pressedColor
+                                             : b->normalColor;
         c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
       }
       c.a *= alpha;
@@ -849,8 +885,11 @@ struct GlRenderer::Impl {
           // timers stay square.
           const Vec2 screen = Canvas::screenSize();
           const bool button = o.get<Button>() != nullptr;
-          const bool box = r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && fill >= 1;
-          const float radius = button ? std::min(r.w, r.h) * 0.2f : box ? std::min(14.0f, std::min(r.w, r.h) * 0.2f) : 0;
+          const bool box =
+              r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && fill >= 1;
+          const float radius = button ? std::min(r.w, r.h) * 0.2f
+                               : box  ? std::min(14.0f, std::min(r.w, r.h) * 0.2f)
+                                      : 0;
           uiRect(r, c, radius > 0 ? 1 : 0, radius, fill, scale, vw, vh);
         } else {
           const SpriteLook l = spriteLook(img->sprite);
@@ -873,9 +912,12 @@ struct GlRenderer::Impl {
       Color c = lab->color;
       c.a *= alpha;
       if (c.a > 0.002f)
-        drawText(lab->text, lab->font, motion.moved ? static_cast<int>(static_cast<float>(lab->fontSize) * motion.scale) : lab->fontSize,
-                 c, lab->align, moved(lab->screenRect()), scale, vw, vh,
-                 motion.moved ? static_cast<int>(static_cast<float>(lab->fontFloor()) * motion.scale) : lab->fontFloor());
+        drawText(
+            lab->text, lab->font,
+            motion.moved ? static_cast<int>(static_cast<float>(lab->fontSize) * motion.scale) : lab->fontSize,
+            c, lab->align, moved(lab->screenRect()), scale, vw, vh,
+            motion.moved ? static_cast<int>(static_cast<float>(lab->fontFloor()) * motion.scale)
+                         : lab->fontFloor());
     }
   }
 
@@ -889,16 +931,115 @@ struct GlRenderer::Impl {
       const auto* w = o.get<Widget>();
       motionPivot = w ? w->screenRect().center() : Vec2{};
     }
+    // A widget's own scale (a press animation) is in its screen rectangle already, about its pivot.
     drawWidget(o, scale, vw, vh);
+    if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None)
+      drawUiModel(*v, scale, vw, vh);
+    // Shadows lie under the models beside them.
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+      if (GameObject& c = o.childAt(i); c.activeSelf())
+        if (const auto* sp = c.get<ShadowProjector>(); sp && sp->enabled()) drawShadow(c, *sp, scale, vw, vh);
     for (std::size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), scale, vw, vh);
     motion = outer;
     motionPivot = outerPivot;
+  }
+
+  // The interface frame of an object inside a widget: pixels of the virtual screen with the
+  // nearest widget's centre as the origin of its children. Through it a model keeps the world's
+  // conventions: +x on the screen's left, its nose (-z) toward the viewer when unturned.
+  bool uiFrame(const GameObject& o, glm::mat4& out) const {
+    glm::mat4 chain(1.0f);
+    const GameObject* p = &o;
+    for (; p && !p->get<Widget>(); p = p->parent()) {
+      const Transform& t = p->transform();
+      chain = trs(t.localPosition(), t.localRotation(), t.localScale()) * chain;
+    }
+    if (!p) return false;
+    const Vec2 c = p->get<Widget>()->screenRect().center();
+    // (x, y, z) to (right, up, into the screen): a half turn about y, as the main camera sees.
+    const glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, -1));
+    out = glm::translate(glm::mat4(1.0f), glm::vec3(c.x, c.y, 0)) * flip * chain;
+    return true;
+  }
+
+  void drawShadow(const GameObject& o, const ShadowProjector& sp, float scale, int vw, int vh) {
+    glm::mat4 m;
+    if (!uiFrame(o, m)) return;
+    const glm::vec4 at = m * glm::vec4(0, 0, 0, 1);
+    const float w = 2 * sp.orthographicSize, h = w * 0.26f;
+    const Rect r = moved(Rect{at.x - w / 2, at.y - h / 2, w, h});
+    const float a = std::clamp(sp.strength, 0.0f, 1.0f) * groupAlpha(o);
+    uiRect(r, Color{0, 0, 0, a}, 6, 0, 1, scale, vw, vh);
+  }
+
+  bool uiDepthCleared = false;
+
+  // A 3D model inside an interface, in an orthographic view of the virtual screen, lit from
+  // the upper left in front.
+  void drawUiModel(const Visual& v, float scale, int vw, int vh) {
+    glm::mat4 frame;
+    if (!uiFrame(v.gameObject(), frame)) return;
+    const GpuMesh& m = mesh(v);
+    if (m.count == 0) return;
+    const bool bake = content.bakesSize && content.bakesSize(v.kind);
+    const glm::mat4 model = frame * trs(v.offset, v.rotation, bake ? Vec3::one() : v.size);
+    const Vec2 screen = Canvas::screenSize();
+    const glm::vec4 c = model[3];
+    const float radius =
+        m.radius * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                             glm::length(glm::vec3(model[2]))});
+    if (c.x + radius < 0 || c.x - radius > screen.x || c.y + radius < 0 || c.y - radius > screen.y) {
+      ++stats.culled;
+      return;
+    }
+    // Pixels of the virtual screen to clip space; depth spans 4000 pixels around the screen.
+    const glm::mat4 proj = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -2000.0f, 2000.0f) *
+                           glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1));
+    glUseProgram(meshProg);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(proj));
+    const glm::vec3 sd = glm::normalize(glm::vec3(0.45f, -0.75f, 0.5f));
+    glUniform3f(mu.sunDir, sd.x, sd.y, sd.z);
+    glUniform3f(mu.sun, 1, 0.97f, 0.9f);
+    glUniform3f(mu.ambient, 0.45f, 0.47f, 0.55f);
+    glUniform2f(mu.fogScale, 0, 0);
+    glUniform4f(mu.depthRow, 0, 0, 1, 0);
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
+    glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+    Color p = v.color;
+    p.a *= groupAlpha(v.gameObject());
+    glUniform4f(mu.paint, p.r, p.g, p.b, p.a);
+    glUniform1i(mu.anim, static_cast<int>(m.animation));
+    glUniform1f(mu.time, 0);
+    glUniform1f(mu.span, std::max(v.size.y, 1.0f));
+    glUniform1i(mu.lit, 1);
+    glDepthMask(GL_TRUE);
+    if (!uiDepthCleared) {
+      // Models inside the interface have a depth buffer of their own, cleared once a frame and
+      // only in frames that draw one.
+      glClear(GL_DEPTH_BUFFER_BIT);
+      uiDepthCleared = true;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawn;
+    stats.triangles += m.count / 3;
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(uiProg);
+    glBindVertexArray(emptyVao);
   }
 
   void drawWidgets(int w, int h) {
     const Vec2 screen = Canvas::screenSize();
     const float scale = static_cast<float>(h) / std::max(screen.y, 1.0f);
     glViewport(0, 0, w, h);
+    uiDepthCleared = false;
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -920,8 +1061,8 @@ struct GlRenderer::Impl {
     const double now = world.time().realtimeSinceStartup;
     world.forEachObject([&](GameObject& o) {
       if (!o.activeInHierarchy()) return;
-      if (auto* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None &&
-                                     mesh(*v).animation != MeshData::Animation::None)
+      if (auto* v = o.get<Visual>();
+          v && v->enabled() && v->kind != MeshKind::None && mesh(*v).animation != MeshData::Animation::None)
         shownFor(*v, now);
     });
   }
@@ -959,7 +1100,8 @@ struct GlRenderer::Impl {
       glDisable(GL_DEPTH_TEST);
       glUseProgram(skyProg);
       // A flat gradient: a camera looking level.
-      const glm::mat4 vp = projection(60, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.3f, 100);
+      const glm::mat4 vp =
+          projection(60, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.3f, 100);
       const glm::mat4 inv = glm::inverse(vp);
       glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
       glUniform2f(su.rows, -1.0f, 1.0f);

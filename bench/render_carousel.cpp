@@ -1,0 +1,119 @@
+// Rendering one frame of the car carousel ("Cars") at 1280x720 offscreen (EGL, llvmpipe with two
+// threads unless LP_NUM_THREADS says otherwise): the strip of 33 panels with their models (the
+// ones off screen are culled), the shadows and the widgets, finished on the GPU side
+// (glFinish). A clear-only frame of the same size is measured beside it, for the ratio.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "backends/sdl/sdl_front_end.h"
+#include "content/meshes.h"
+#include "content/scenes.h"
+#include "core/catalogue.h"
+#include "engine/engine_world.h"
+#include "engine/memory_store.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/widgets.h"
+
+namespace {
+
+struct Garage {
+  brak::Random random{1};
+  brak::ManualClock clock{brak::kUnixEpochTicks};
+  brak::MemoryStore store;
+  brak::TemplateLibrary templates;
+  brak::SceneRegistry scenes;
+  std::unique_ptr<brak::EngineWorld> world;
+  std::string error;
+
+  explicit Garage(const brak::GameData& data, const char* scene = "Cars") {
+    brak::content::registerAll(scenes, templates, data, scene);
+    world = std::make_unique<brak::EngineWorld>(random, clock, store, templates, scenes);
+    world->loadSceneNow(brak::content::kBootScene);
+    // Into the carousel, then one step to the right: two models on screen, one gliding in.
+    for (int f = 0; f < 40; ++f) {
+      if (f == 20) world->input().queuePointer({brak::PointerAction::Kind::Click, {}, 0, "rightButton"});
+      world->frame(1.0f / 60.0f);
+    }
+    if (world->sceneName() != scene) error = std::string(scene) + " did not load";
+  }
+};
+
+std::unique_ptr<brak::SdlFrontEnd> openGl(benchmark::State& state) {
+  brak::Canvas::screenSize() = {1280, 720};
+  std::string why;
+  auto fe = brak::SdlFrontEnd::open(
+      brak::SdlFrontEnd::Mode::Offscreen, 1280, 720,
+      {brak::content::buildMesh, brak::content::meshBakesSize, brak::content::lookForScene}, why);
+  if (!fe) state.SkipWithError(("no offscreen GL: " + why).c_str());
+  return fe;
+}
+
+void renderScene(benchmark::State& state, const char* scene) {
+  auto loaded = brak::loadGameData(BRAKKALOR_DATA);
+  if (!loaded) {
+    state.SkipWithError(loaded.error.c_str());
+    return;
+  }
+  auto fe = openGl(state);
+  if (!fe) return;
+  Garage garage(*loaded.value, scene);
+  if (!garage.error.empty()) {
+    state.SkipWithError(garage.error.c_str());
+    return;
+  }
+  fe->renderer().renderOffscreen(*garage.world, 1280, 720);  // meshes built and uploaded once
+  glFinish();
+  for (auto _ : state) {
+    fe->renderer().renderOffscreen(*garage.world, 1280, 720);
+    glFinish();
+  }
+  const auto& s = fe->renderer().stats();
+  state.counters["drawn"] = s.drawn;
+  state.counters["culled"] = s.culled;
+  state.counters["widgets"] = s.widgets;
+  state.counters["triangles"] = s.triangles;
+  state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+void BM_RenderCarousel(benchmark::State& state) { renderScene(state, "Cars"); }
+BENCHMARK(BM_RenderCarousel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The roulette: widgets and labels only, for comparison.
+void BM_RenderRoulette(benchmark::State& state) { renderScene(state, "Roulette"); }
+BENCHMARK(BM_RenderRoulette)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same offscreen target, only cleared: the floor that the ratio is taken against.
+void BM_ClearOnlyFrame(benchmark::State& state) {
+  auto loaded = brak::loadGameData(BRAKKALOR_DATA);
+  if (!loaded) {
+    state.SkipWithError(loaded.error.c_str());
+    return;
+  }
+  auto fe = openGl(state);
+  if (!fe) return;
+  Garage garage(*loaded.value);
+  fe->renderer().renderOffscreen(*garage.world, 1280, 720);  // leaves the offscreen target bound
+  glFinish();
+  for (auto _ : state) {
+    glViewport(0, 0, 1280, 720);
+    glClearColor(0.1f, 0.1f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+  }
+}
+BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,390 @@
+// Sections: shared pieces, the carousel, the roulette, the new-car reveal.
+#include "content/garage_scenes.h"
+
+#include <cmath>
+#include <string>
+
+#include "content/meshes.h"
+#include "content/sounds.h"
+#include "content/ui.h"
+#include "garage/new_car_menu_controller.h"
+#include "garage/roulette_controller.h"
+#include "garage/scroll_rect_selection.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+#include "car/press_tween.h"
+
+namespace brak::content {
+namespace {
+
+using namespace ui;
+
+// ---- shared pieces --------------------------------------------------------------------------
+
+constexpr Color kBackdrop{0.09f, 0.11f, 0.17f, 1};
+constexpr Color kPlayColour{0.18f, 0.7f, 0.3f, 0.97f};
+constexpr Color kVideoColour{0.95f, 0.55f, 0.1f, 0.97f};
+constexpr Color kBackColour{0.3f, 0.34f, 0.44f, 0.95f};
+
+// The screen's dark backdrop is the sky that the renderer clears to when no camera draws: a
+// full-screen image over it would cost a second fill of the screen every frame.
+GameObject& canvasFor(World& w, bool backdrop = true) {
+  if (backdrop) {
+    Environment& env = w.create("Backdrop").add<Environment>();
+    env.look.skyTop = kBackdrop;
+    env.look.horizon = Color{0.13f, 0.15f, 0.23f, 1};
+  }
+  GameObject& canvas = w.create("Canvas");
+  canvas.add<Canvas>();
+  return canvas;
+}
+
+Button& backButton(World& w, GameObject& canvas) {
+  Button& b = button(w, canvas, "BackButton", "back", {0, 1}, {120, -56}, {200, 76});
+  b.gameObject().get<Image>()->color = kBackColour;
+  return b;
+}
+
+int groupIndex(const Catalogue& cat, int car) { return car < cat.endCommon ? 0 : car < cat.endRare ? 1 : 2; }
+
+// ---- the carousel -----------------------------------------------------------------------------
+
+// Car models turn three quarters toward the viewer, tipped so that the roof shows.
+constexpr float kCarModelYaw = 215, kCarModelTip = 14;
+constexpr float kCarShadowSize = 200;  // half width, interface pixels, of a car beside the centre
+constexpr float kPowerUpSize = 100;    // the power-up meshes, pixels per metre
+constexpr float kPowerUpShadowSize = 90;
+
+void buildCars(World& w, const GameData& data) {
+  const Catalogue& cat = data.catalogue;
+  const SoundBank& bank = sounds();
+  GameObject& canvas = canvasFor(w);
+
+  auto& s = w.create("ScrollRectSelection").add<ScrollRectSelection>();
+  s.carsSO = &cat;
+  s.quests = &data.quests;
+  s.carGroupsCount = {cat.endCommon, cat.endRare};
+  s.adsPurchaseCarNumbers = cat.adsPurchaseCarNumbers;
+  s.adsPurchaseTarget = cat.adsPurchaseTarget;
+  s.groupsCarSound = &bank.groupsCarSound;
+  s.backSound = &bank.backSound;
+  s.playSound = &bank.playSound;
+  s.nextCarSound = &bank.nextCarSound;
+  // An owned power-up's badge turns from an empty slot into a star.
+  s.enabledMagnetSprite = "star";
+  s.enabledShieldSprite = "star";
+
+  // The strip's drag area lies under every button, so that a press on a button is a press.
+  Image& dragArea = image(w, canvas, "DragArea", Color{0, 0, 0, 0});
+  place(dragArea, kCentre, {0, 40}, {1280, 440});
+  dragArea.raycastTarget = true;
+  auto& drag = dragArea.gameObject().add<CarSelectionController>();
+
+  // The strip: panel i stands 1100 pixels right of panel 0, which the strip centres.
+  Image& strip = image(w, canvas, "panel", Color{0, 0, 0, 0});
+  place(strip, kCentre, {0, 0}, {900, 420});
+  s.panel = &strip;
+  drag.content = &strip;
+  const int entries = cat.size() + 2;
+  for (int i = 0; i < entries; ++i) {
+    const bool car = i < cat.size();
+    const int group = car ? groupIndex(cat, i) : 3;
+    Color tint = rarityColour(group);
+    tint.a = 0.22f;
+    Image& p = image(w, strip.gameObject(), "CarPanel" + std::to_string(i), tint);
+    place(p, kCentre, {ScrollRectSelection::kPanelSpacing * static_cast<float>(i), 40}, {880, 440});
+    s.carPanels.push_back(&p);
+    // The model is the panel's first child; its shadow follows.
+    if (car) {
+      GameObject& model = buildCarModel(w, p.gameObject(), "Model", cat, i);
+      model.transform().setLocalPosition({0, -184, 0});
+      model.transform().setLocalScale({70, 70, 70});
+      // The tip about the screen's own axis, after the turn, so that the car does not roll.
+      model.transform().setLocalRotation(Quat::euler({kCarModelTip, 0, 0}) *
+                                         Quat::euler({0, kCarModelYaw, 0}));
+      GameObject& shadow = w.create("Shadow", &p.gameObject());
+      shadow.transform().setLocalPosition({0, -184, 0});
+      shadow.add<ShadowProjector>().orthographicSize = kCarShadowSize;
+    } else {
+      GameObject& model = w.create("Model", &p.gameObject());
+      GameObject& mesh = w.create("Mesh", &model);
+      Visual& v = mesh.add<Visual>();
+      v.kind = i == cat.magnetEntry() ? MeshKind::Magnet : MeshKind::Shield;
+      v.size = {kPowerUpSize, kPowerUpSize, kPowerUpSize};
+      mesh.transform().setLocalEulerAngles({0, 200, 0});
+      mesh.transform().setLocalPosition({0, -0.5f, 0});
+      GameObject& shadow = w.create("Shadow", &p.gameObject());
+      shadow.transform().setLocalPosition({0, -130, 0});
+      shadow.add<ShadowProjector>().orthographicSize = kPowerUpShadowSize;
+      // The badge that tells an owned power-up from one still to win.
+      Image& badge = image(w, p.gameObject(), i == cat.magnetEntry() ? "magnetImage" : "shieldImage",
+                           Color{1, 0.85f, 0.3f, 1});
+      place(badge, {1, 1}, {-60, -60}, {72, 72});
+      badge.sprite = "round";
+      badge.color = Color{0.55f, 0.58f, 0.66f, 1};
+      (i == cat.magnetEntry() ? s.magnetImage : s.shieldImage) = &badge;
+    }
+  }
+
+  // Labels of the centred entry.
+  Label& rarity = text(w, canvas, "localizeRarity", "common", {0.5f, 1}, {0, -150}, 34, 420);
+  s.localizeRarity = &rarity;
+  Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -200}, 50, 560);
+  s.carNameText = &name;
+  s.localizeCarName = &name;
+  Label& number = label(w, canvas, "currentCarText", "1", {0.5f, 1}, {-50, -110}, 30, 90);
+  number.align = Label::Align::Right;
+  s.currentCarText = &number;
+  // The count hangs on the number, so that both hide on the power-ups.
+  label(w, number.gameObject(), "CountSlash", "/", {1, 0.5f}, {5, 0}, 30, 20);
+  Label& count = label(w, number.gameObject(), "allCarsCountText", std::to_string(cat.size()), {1, 0.5f},
+                       {55, 0}, 30, 90);
+  count.align = Label::Align::Left;
+  s.allCarsCountText = &count;
+
+  Button& back = backButton(w, canvas);
+  onClick(back, [&s] { s.BackToMenuButton(); });
+  title(w, canvas, "cars");
+  s.coinText = &coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+
+  s.leftButton = &spriteButton(w, canvas, "leftButton", "arrowleft", {0, 0.5f}, {90, 30}, {110, 110});
+  s.rightButton = &spriteButton(w, canvas, "rightButton", "arrowright", {1, 0.5f}, {-90, 30}, {110, 110});
+
+  // What the centred entry offers.
+  Button& play = button(w, canvas, "playButton", "play", {0.5f, 0}, {0, 150}, {300, 90}, false);
+  play.gameObject().get<Image>()->color = kPlayColour;
+  onClick(play, [&s] { s.StartGame(); });
+  s.playButton = &play;
+
+  Button& video = button(w, canvas, "adsPurchaseButton", "", {0.5f, 0}, {0, 150}, {360, 100}, false);
+  video.gameObject().get<Image>()->color = kVideoColour;
+  onClick(video, [&s] { s.ShowAds(); });
+  s.adsPurchaseButton = &video;
+  {
+    GameObject& v = video.gameObject();
+    Image& mark = image(w, v, "VideoMark", Color{1, 1, 1, 0.95f});
+    place(mark, {0, 0.5f}, {50, 0}, {60, 60});
+    mark.sprite = "video";
+    text(w, v, "VideoCaption", "watchAnAd", kCentre, {30, 22}, 28, 260);
+    Label& cur = label(w, v, "adsPurchaseCurrent", "0", kCentre, {0, -24}, 32, 70);
+    cur.align = Label::Align::Right;
+    label(w, v, "VideoSlash", "/", kCentre, {50, -24}, 32, 20);
+    Label& amount = label(w, v, "adsPurchaseAmount", "0", kCentre, {100, -24}, 32, 70);
+    amount.align = Label::Align::Left;
+    s.adsPurchaseCurrent = &cur;
+    s.adsPurchaseAmount = &amount;
+  }
+
+  Image& infinity = image(w, canvas, "infinityImage", Color{1, 0.78f, 0.2f, 1}, false);
+  place(infinity, {0.5f, 0}, {-150, 150}, {90, 90});
+  infinity.sprite = "infinity";
+  text(w, infinity.gameObject(), "EveryRunText", "everyRun", {1, 0.5f}, {170, 0}, 30, 280).align =
+      Label::Align::Left;
+  s.infinityImage = &infinity;
+
+  // The group buttons jump to the first entry of their group.
+  struct Group {
+    const char* name;
+    const char* key;
+    int entry;
+  };
+  const Group groups[] = {{"CommonButton", "common", 0},
+                          {"RareButton", "rare", cat.endCommon},
+                          {"EpicButton", "epic", cat.endRare},
+                          {"PowerUpsButton", "powerUps", cat.magnetEntry()}};
+  for (int g = 0; g < 4; ++g) {
+    Button& b = button(w, canvas, groups[g].name, groups[g].key, {0.5f, 0},
+                       {-420.0f + 280.0f * static_cast<float>(g), 52}, {250, 64});
+    Color c = rarityColour(g);
+    c.a = 0.95f;
+    b.gameObject().get<Image>()->color = c;
+    const int entry = groups[g].entry;
+    onClick(b, [&s, entry] { s.GoToButton(entry); });
+  }
+
+  s.loadingPanel = &loadingPanel(w, canvas);
+}
+
+// ---- the roulette -----------------------------------------------------------------------------
+
+// The column the strip runs in, and the spacing of its labels (pixels).
+constexpr float kColumnWidth = 440, kColumnHeight = 560;
+constexpr float kLabelSpacing = 189;
+
+void buildRoulette(World& w, const GameData& data) {
+  const Catalogue& cat = data.catalogue;
+  const SoundBank& bank = sounds();
+  GameObject& canvas = canvasFor(w);
+  Image& column = image(w, canvas, "Column", Color{0.05f, 0.06f, 0.1f, 1});
+  place(column, kCentre, {0, 0}, {kColumnWidth, kColumnHeight});
+
+  auto& r = w.create("RouletteController").add<RouletteController>();
+  r.carsSO = &cat;
+  r.commonCount = cat.commonCount();
+  r.rareCount = cat.rareCount();
+  r.epicCount = cat.epicCount();
+  r.adsCarCount = cat.adsCarCount();
+  // 70: about seven spins in ten give a common car, so a rare one comes every third spin or so.
+  r.commonNum = 70;
+  // Every spin wins a car the player lacks until the gift spin and one spin per car that the
+  // ordinary draw can award have been made; only then may owned cars come again.
+  const int drawable =
+      (cat.commonCount() - 1 - r.adsCarCount[0]) + (cat.rareCount() - cat.commonCount() - r.adsCarCount[1]);
+  r.repeatCarNumber = drawable + 1;
+  r.backSound = &bank.backSound;
+  r.startSpinSound = &bank.startSpinSound;
+
+  // The strip: rare, common and epic labels 189 pixels apart below its origin, so that strip
+  // height 189 centres the rare label, 378 the common one and 567 the epic one.
+  Widget& strip = w.create("panel", &canvas).add<Widget>();
+  place(strip, kCentre, {0, 378}, {kColumnWidth, 10});
+  r.panel = &strip;
+  const char* keys[] = {"rare", "common", "epic"};
+  const int groups[] = {1, 0, 2};
+  for (int k = 0; k < 3; ++k) {
+    Label& l = text(w, strip.gameObject(), std::string("carType") + std::to_string(k), keys[k], kCentre,
+                    {0, -kLabelSpacing * static_cast<float>(k + 1)}, 64, kColumnWidth - 40);
+    l.color = rarityColour(groups[k]);
+    r.carTypes.push_back(&l);
+  }
+  // The band the labels wrap in reaches 4 world units above the centre mark: just the column.
+  r.pixelsPerWorldUnit = 71;
+  // Covers for what runs past the column's top and bottom.
+  for (float y : {-1.0f, 1.0f}) {
+    Image& cover = image(w, canvas, y < 0 ? "CoverBottom" : "CoverTop", kBackdrop);
+    place(cover, kCentre, {0, y * (kColumnHeight / 2 + 100)}, {kColumnWidth + 20, 200});
+  }
+  Image& centre = image(w, canvas, "center", Color{1, 0.85f, 0.3f, 0.16f});
+  place(centre, kCentre, {0, 0}, {kColumnWidth, 130});
+  r.center = &centre;
+  for (float side : {-1.0f, 1.0f}) {
+    Image& pointer = image(w, canvas, side < 0 ? "PointerLeft" : "PointerRight", Color{1, 0.8f, 0.2f, 1});
+    place(pointer, kCentre, {side * (kColumnWidth / 2 - 34), 0}, {48, 48});
+    pointer.sprite = side < 0 ? "arrowright" : "arrowleft";
+  }
+
+  // The chance board: what the next spin can give.
+  Image& board = image(w, canvas, "ChanceBoard", kBoxColour);
+  place(board, {0, 0.5f}, {210, 0}, {380, 330});
+  text(w, board.gameObject(), "ChanceTitle", "chances", {0.5f, 1}, {0, -36}, 34, 340);
+  text(w, board.gameObject(), "CarsLeftHeader", "carsLeft", {1, 1}, {-70, -84}, 22, 120);
+  for (int g = 0; g < 3; ++g) {
+    const float y = -140.0f - 62.0f * static_cast<float>(g);
+    static const char* rowKeys[] = {"common", "rare", "epic"};
+    Label& name = text(w, board.gameObject(), std::string("ChanceName") + std::to_string(g), rowKeys[g],
+                       {0, 1}, {95, y}, 28, 160);
+    name.color = rarityColour(g);
+    name.align = Label::Align::Left;
+    r.chanceTexts[static_cast<std::size_t>(g)] =
+        &label(w, board.gameObject(), std::string("chanceText") + std::to_string(g), "0%", {1, 1}, {-165, y},
+               28, 110);
+    r.carsLeftTexts[static_cast<std::size_t>(g)] =
+        &label(w, board.gameObject(), std::string("carsLeftText") + std::to_string(g), "0", {1, 1}, {-70, y},
+               28, 100);
+  }
+
+  Button& back = backButton(w, canvas);
+  onClick(back, [&r] { r.BackToMenu(); });
+  title(w, canvas, "roulette");
+  r.coinText = &coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+
+  Button& spin = button(w, canvas, "spinButton", "spin", {1, 0.5f}, {-210, 20}, {300, 110});
+  spin.gameObject().get<Image>()->color = kPlayColour;
+  onClick(spin, [&r] { r.CreateSpin(); });
+  spin.gameObject().add<PressTween>();
+  r.spinButton = &spin;
+  {
+    Image& coin = image(w, canvas, "PriceIcon", Color{0.98f, 0.78f, 0.1f, 1});
+    place(coin, {1, 0.5f}, {-250, -70}, {40, 40});
+    coin.sprite = "coin";
+    label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), {1, 0.5f}, {-170, -70}, 34,
+          100)
+        .align = Label::Align::Left;
+  }
+  Label& all = text(w, canvas, "allUnlockedText", "allUnlocked", {1, 0.5f}, {-210, 20}, 34, 340);
+  all.gameObject().setActive(false);
+  r.allUnlockedText = &all;
+
+  r.loadingPanel = &loadingPanel(w, canvas);
+}
+
+// ---- the new-car reveal -------------------------------------------------------------------------
+
+void buildNewCar(World& w, const GameData& data) {
+  const Catalogue& cat = data.catalogue;
+  const SoundBank& bank = sounds();
+
+  // The stage: a round platform under a soft light, seen from in front and a little above.
+  GameObject& root = w.create("Stage");
+  Environment& env = root.add<Environment>();
+  env.look.skyTop = Color{0.1f, 0.12f, 0.2f, 1};
+  env.look.horizon = Color{0.26f, 0.22f, 0.36f, 1};
+  env.look.fog = Color{0.12f, 0.12f, 0.2f, 1};
+  env.look.fogStart = 40;
+  env.look.fogEnd = 120;
+  env.look.sunDirection = {-0.3f, -0.9f, 0.5f};
+  // The copies' parts hang below their origin by the ride height of the templates; the turntable
+  // is tipped with the car, so that its wheels stand on it.
+  GameObject& cars = w.create("Cars", &root);
+  cars.transform().setLocalPosition({0, 0.6f, 0});
+  const Quat tip = Quat::euler(NewCarMenuController::kStageAngles);
+  auto disc = [&](const char* name, float across, float below, Color colour) {
+    GameObject& o = w.create(name, &root);
+    o.transform().setLocalRotation(tip);
+    o.transform().setLocalPosition(Vec3{0, 0.6f, 0} + tip * Vec3{0, -0.53f - below, 0});
+    Visual& v = o.add<Visual>();
+    v.kind = MeshKind::Cylinder;
+    v.size = {across, 0.3f, across};
+    v.color = colour;
+  };
+  disc("Platform", 7.5f, 0.15f, Color{0.62f, 0.5f, 0.9f, 1});
+  disc("Rim", 8.1f, 0.2f, Color{1, 0.8f, 0.3f, 1});
+
+  GameObject& cam = w.create("Stage Camera", &root);
+  const Vec3 eye{0, 3.4f, -11.5f}, target{0, 0.4f, 0};
+  const Vec3 d = target - eye;
+  cam.transform().setPosition(eye);
+  cam.transform().setEulerAngles({-std::asin(d.y / d.length()) * 180.0f / 3.14159265f, 0, 0});
+  Camera& camera = cam.add<Camera>();
+  camera.fieldOfView = 40;
+
+  GameObject& canvas = canvasFor(w, false);
+  Label& heading = text(w, canvas, "NewCarTitle", "youWon", {0.5f, 1}, {0, -60}, 48, 600);
+  heading.color = Color{1, 0.9f, 0.5f, 1};
+  Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60, 640);
+
+  Image& badge = image(w, canvas, "newImage", Color{0.95f, 0.2f, 0.3f, 1});
+  place(badge, {0.5f, 1}, {330, -125}, {150, 64});
+  text(w, badge.gameObject(), "NewText", "new", kCentre, {}, 34, 130);
+
+  auto& n = w.create("NewCarMenuController").add<NewCarMenuController>();
+  n.carsSO = &cat;
+  n.quests = &data.quests;
+  n.backSound = &bank.backSound;
+  n.startGameSound = &bank.startGameSound;
+  n.newCarSound = &bank.newCarSound;
+  n.stage = &cars;
+  n.carNameText = &name;
+  n.newImage = &badge.gameObject();
+  n.coinText = &coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+
+  Button& back = button(w, canvas, "BackToRoulette", "back", {0, 1}, {120, -56}, {200, 76});
+  back.gameObject().get<Image>()->color = kBackColour;
+  onClick(back, [&n] { n.BackToRoulette(); });
+  Button& play = button(w, canvas, "playButton", "play", {0.5f, 0}, {0, 90}, {320, 100});
+  play.gameObject().get<Image>()->color = kPlayColour;
+  onClick(play, [&n] { n.StartGame(); });
+  n.playButton = &play;
+}
+
+}  // namespace
+
+void registerGarageScenes(SceneRegistry& scenes, const GameData& data) {
+  scenes.add("Cars", [&data](World& w) { buildCars(w, data); });
+  scenes.add("Roulette", [&data](World& w) { buildRoulette(w, data); });
+  scenes.add("RouletteNewCar", [&data](World& w) { buildNewCar(w, data); });
+}
+
+}  // namespace brak::content

@@ -1,0 +1,384 @@
+// Sections: creation, every frame, moving along the strip, actions, videos, bobbing, drags.
+#include "garage/scroll_rect_selection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/keys.h"
+#include "core/quests.h"
+#include "core/saved_state_init.h"
+#include "garage/garage_links.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/singleton.h"
+#include "platform/store.h"
+#include "platform/world.h"
+#include "services/ads_manager_info.h"
+
+namespace brak {
+
+namespace {
+
+// The model of the centred car stands larger and a little higher than its neighbours.
+constexpr float kCarScaleCentred = 100, kCarScaleAside = 70;
+constexpr float kCarHeightCentred = -173, kCarHeightAside = -184;
+constexpr float kCarShadowGrowth = 1.4f;
+// The centred power-up comes toward the viewer.
+constexpr float kPowerUpScaleCentred = 1.5f, kPowerUpScaleAside = 1;
+constexpr float kPowerUpDepthCentred = -250;
+constexpr float kPowerUpShadowGrowth = 1.1f;
+// The glide stops within this many pixels of its target, and snaps within kSnap.
+constexpr float kSettle = 50, kSnap = 3;
+// Bobbing: a triangle wave of 40 pixels at 50 pixels a second, centred on 0.
+constexpr float kBobSpan = 40, kBobSpeed = 50;
+
+float pingPong(float t, float length) {
+  const float m = std::fmod(t, 2 * length);
+  return m <= length ? m : 2 * length - m;
+}
+
+void show(Widget* w, bool shown) {
+  if (w) w->gameObject().setActive(shown);
+}
+void show(Button* b, bool shown) {
+  if (b) b->gameObject().setActive(shown);
+}
+
+}  // namespace
+
+// ---- creation -------------------------------------------------------------------------------
+
+void ScrollRectSelection::OnCreate() {
+  claimInstance(instance, this);
+  world().setTimeScale(1);
+  Store& store = world().store();
+
+  buttonLength = static_cast<std::int32_t>(carPanels.size());
+  vehicles.assign(carPanels.size(), nullptr);
+  carProjectors.assign(carPanels.size(), nullptr);
+  for (std::size_t i = 0; i < carPanels.size(); ++i) {
+    GameObject& p = carPanels[i]->gameObject();
+    if (p.childCount() > 0) vehicles[i] = &p.childAt(0).transform();
+    carProjectors[i] = p.getInChildren<ShadowProjector>(true);
+  }
+  const int cars = carsSO ? carsSO->size() : 0;
+  if (allCarsCountText) allCarsCountText->text = std::to_string(cars);
+
+  // A car still lent is where the strip opens, and the loan ends here.
+  if (store.getInt(keys::kTemporaryGift) == 1) {
+    startButton = store.getInt(keys::kTempCar);
+    endTemporaryGiftLoan(store);
+  } else {
+    startButton = store.getInt(keys::kCurrentCar);
+  }
+  if (startButton < 0 || startButton >= std::max(cars, 1) || startButton >= buttonLength) {
+    logLine("carousel: saved car " + std::to_string(startButton) + " is not in the strip; opening on car 0");
+    startButton = 0;
+  }
+
+  adsShownCount = store.getInt(keys::kAdsShownCount);
+  firstQuests = store.getInt(keys::kFirstQuests);
+
+  if (panel) {
+    panel->anchoredPosition.x += static_cast<float>(startButton) * -kPanelSpacing;
+    panel->anchoredPosition.y = 0;
+  }
+
+  minButtonNum = currentCenterVehicle = startButton;
+  if (isCar(startButton)) {
+    if (Transform* v = vehicles[static_cast<std::size_t>(startButton)]) {
+      v->setLocalScale({kCarScaleCentred, kCarScaleCentred, kCarScaleCentred});
+      const Vec3 p = v->localPosition();
+      v->setLocalPosition({p.x, kCarHeightCentred, p.z});
+    }
+    if (ShadowProjector* s = carProjectors[static_cast<std::size_t>(startButton)])
+      s->orthographicSize *= kCarShadowGrowth;
+  }
+
+  ButtonChecker();
+  setLabels(startButton);
+
+  if (coinText) coinText->text = std::to_string(store.getInt(keys::kCoins));
+  if (leftButton) {
+    leftButton->onClick.clear();
+    leftButton->onClick.subscribe([this] { PreviousCar(); });
+  }
+  if (rightButton) {
+    rightButton->onClick.clear();
+    rightButton->onClick.subscribe([this] { NextCar(); });
+  }
+
+  if (store.getInt(keys::kHasMagnet) == 1 && magnetImage) magnetImage->sprite = enabledMagnetSprite;
+  if (store.getInt(keys::kHasShield) == 1 && shieldImage) shieldImage->sprite = enabledShieldSprite;
+
+  if (buttonLength >= 3) {
+    start(Bob(buttonLength - 2, 0));
+    start(Bob(buttonLength - 1, world().random().range(1.5f, 2.0f)));
+  }
+}
+
+void ScrollRectSelection::OnSceneStart() { ButtonChecker(); }
+
+// ---- every frame ------------------------------------------------------------------------------
+
+void ScrollRectSelection::OnFrame() {
+  if (world().input().getKeyDown(Key::Escape)) BackToMenuButton();
+  if (!isDragging && minButtonNum >= 0 && minButtonNum < buttonLength)
+    LerpToButton(-carPanels[static_cast<std::size_t>(minButtonNum)]->anchoredPosition.x);
+}
+
+void ScrollRectSelection::LerpToButton(float position) {
+  if (!panel) return;
+  const float from = panel->anchoredPosition.x;
+  const float t = std::clamp(world().time().deltaTime * lerpSpeed, 0.0f, 1.0f);
+  float x = from + (position - from) * t;
+  if (std::fabs(position - x) < kSnap) x = position;
+  if (std::fabs(position - x) < kSettle) ButtonChecker();
+  panel->anchoredPosition.x = x;
+}
+
+// ---- moving along the strip ---------------------------------------------------------------------
+
+void ScrollRectSelection::NextCar() {
+  if (minButtonNum >= buttonLength - 1) return;
+  garage::PlaySound(nextCarSound);
+  isDragging = false;
+  ++minButtonNum;
+  LerpToButton(-carPanels[static_cast<std::size_t>(minButtonNum)]->anchoredPosition.x);
+  SetVehicle(minButtonNum);
+  hideActions();
+}
+
+void ScrollRectSelection::PreviousCar() {
+  if (minButtonNum <= 0) return;
+  garage::PlaySound(nextCarSound);
+  isDragging = false;
+  --minButtonNum;
+  LerpToButton(-carPanels[static_cast<std::size_t>(minButtonNum)]->anchoredPosition.x);
+  SetVehicle(minButtonNum);
+  hideActions();
+}
+
+void ScrollRectSelection::GoToButton(int buttonIndex) {
+  if (buttonIndex < 0 || buttonIndex >= buttonLength) {
+    logLine("carousel: no entry " + std::to_string(buttonIndex));
+    return;
+  }
+  garage::PlaySound(groupsCarSound);
+  minButtonNum = buttonIndex;
+  SetVehicle(buttonIndex);
+  isDragging = false;
+  hideActions();
+}
+
+void ScrollRectSelection::StartDrag() {
+  lerpSpeed = 5;
+  isDragging = true;
+  show(playButton, false);
+  show(adsPurchaseButton, false);
+}
+
+void ScrollRectSelection::EndDrag() { isDragging = false; }
+
+void ScrollRectSelection::hideActions() {
+  show(playButton, false);
+  show(infinityImage, false);
+  show(adsPurchaseButton, false);
+}
+
+void ScrollRectSelection::SetVehicle(int index) {
+  if (index < 0 || index >= buttonLength) return;
+  auto place = [&](int entry, bool centred) {
+    Transform* v = vehicles[static_cast<std::size_t>(entry)];
+    ShadowProjector* s = carProjectors[static_cast<std::size_t>(entry)];
+    if (isCar(entry)) {
+      const float k = centred ? kCarScaleCentred : kCarScaleAside;
+      if (v) {
+        const Vec3 p = v->localPosition();
+        v->setLocalPosition({p.x, centred ? kCarHeightCentred : kCarHeightAside, p.z});
+        v->setLocalScale({k, k, k});
+      }
+      if (s)
+        s->orthographicSize =
+            centred ? s->orthographicSize * kCarShadowGrowth : s->orthographicSize / kCarShadowGrowth;
+    } else {
+      const float k = centred ? kPowerUpScaleCentred : kPowerUpScaleAside;
+      if (v) {
+        v->setLocalPosition(centred ? Vec3{0, 0, kPowerUpDepthCentred} : Vec3{0, 0, 0});
+        v->setLocalScale({k, k, k});
+      }
+      if (s)
+        s->orthographicSize =
+            centred ? s->orthographicSize * kPowerUpShadowGrowth : s->orthographicSize / kPowerUpShadowGrowth;
+    }
+  };
+  if (currentCenterVehicle >= 0 && currentCenterVehicle < buttonLength) place(currentCenterVehicle, false);
+  place(index, true);
+  currentCenterVehicle = index;
+  setLabels(index);
+}
+
+void ScrollRectSelection::setLabels(int entry) {
+  if (isCar(entry)) {
+    if (currentCarText) {
+      currentCarText->gameObject().setActive(true);
+      currentCarText->text = std::to_string(minButtonNum + 1);
+    }
+    if (localizeCarName) localizeCarName->setKey("");
+    const std::size_t e = static_cast<std::size_t>(entry);
+    if (carNameText && carsSO && e < carsSO->displayNames.size()) carNameText->text = carsSO->displayNames[e];
+    const int endCommon = carGroupsCount.size() > 0 ? carGroupsCount[0] : 0;
+    const int endRare = carGroupsCount.size() > 1 ? carGroupsCount[1] : 0;
+    if (localizeRarity)
+      localizeRarity->setKey(entry < endCommon ? "common" : entry < endRare ? "rare" : "epic");
+  } else {
+    if (currentCarText) currentCarText->gameObject().setActive(false);
+    if (localizeRarity) localizeRarity->setKey("powerUps");
+    if (localizeCarName) localizeCarName->setKey(entry == buttonLength - 2 ? "magnet" : "shield");
+  }
+}
+
+// ---- actions --------------------------------------------------------------------------------
+
+bool ScrollRectSelection::isUnlocked(int car) const {
+  return carsSO && garage::isUnlocked(world().store(), *carsSO, car);
+}
+
+void ScrollRectSelection::unlock(int car) {
+  if (carsSO) garage::unlock(world().store(), *carsSO, car);
+}
+
+bool ScrollRectSelection::isVideoCar(int car) const {
+  return car >= 0 && static_cast<std::size_t>(car) < adsPurchaseCarNumbers.size() &&
+         adsPurchaseCarNumbers[static_cast<std::size_t>(car)];
+}
+
+int ScrollRectSelection::videoTarget(int car) const {
+  return car >= 0 && static_cast<std::size_t>(car) < adsPurchaseTarget.size()
+             ? adsPurchaseTarget[static_cast<std::size_t>(car)]
+             : 0;
+}
+
+void ScrollRectSelection::ButtonChecker() {
+  const int entry = minButtonNum;
+  if (isCar(entry)) {
+    if (isUnlocked(entry)) {
+      show(playButton, true);
+      show(infinityImage, false);
+      show(adsPurchaseButton, false);
+    } else if (!isVideoCar(entry)) {
+      show(playButton, false);
+      show(infinityImage, false);
+      show(adsPurchaseButton, false);
+    } else {
+      show(playButton, false);
+      show(infinityImage, false);
+      show(adsPurchaseButton, true);
+      if (adsPurchaseCurrent) adsPurchaseCurrent->text = std::to_string(adsShownCount);
+      if (adsPurchaseAmount) adsPurchaseAmount->text = std::to_string(videoTarget(entry));
+      // Videos watched elsewhere count too.
+      if (adsShownCount >= videoTarget(entry)) {
+        unlock(entry);
+        show(playButton, true);
+        show(adsPurchaseButton, false);
+      }
+    }
+  } else if (entry >= 0 && entry < buttonLength) {
+    const bool magnet = entry == buttonLength - 2;
+    const bool owned = world().store().getInt(magnet ? keys::kHasMagnet : keys::kHasShield) == 1;
+    show(playButton, false);
+    show(infinityImage, true);
+    if (owned) {
+      if (Image* picture = magnet ? magnetImage : shieldImage)
+        picture->sprite = magnet ? enabledMagnetSprite : enabledShieldSprite;
+      show(adsPurchaseButton, false);
+    }
+  }
+  isDragging = true;
+}
+
+void ScrollRectSelection::StartGame() {
+  if (!carsSO || !isCar(minButtonNum) || !isUnlocked(minButtonNum)) {
+    logLine("carousel: entry " + std::to_string(minButtonNum) + " is not an owned car; no run started");
+    return;
+  }
+  if (playButton) playButton->interactable = false;
+  garage::PlaySound(playSound);
+  garage::StopMusic();
+  Store& store = world().store();
+  if (quests) QuestBook{*quests, store, world().random(), firstQuests}.SelectQuest(minButtonNum);
+  store.setInt(keys::kCurrentCar, minButtonNum);
+  garage::FadeIntoCarLevel(world(), *carsSO, minButtonNum, SceneChange::CarsPlay);
+}
+
+void ScrollRectSelection::BackToMenuButton() {
+  garage::PlaySound(backSound);
+  garage::StopLevelMusic();
+  ChangeScene(world(), SceneChange::CarsBack, {}, loadingPanel);
+}
+
+// ---- videos ---------------------------------------------------------------------------------
+
+void ScrollRectSelection::ShowAds() {
+  AdsManagerInfo* ads = AdsManagerInfo::Instance.get();
+  if (!ads) {
+    logLine("carousel: no publisher bridge; no video");
+    return;
+  }
+  // The success action may come after the scene is gone.
+  Ref<ScrollRectSelection> self(this);
+  ads->PlayAdsVideo([self] {
+    if (ScrollRectSelection* s = self.get()) s->HandleShowResult();
+  });
+}
+
+void ScrollRectSelection::HandleShowResult() {
+  logLine("Video completed - Offer a reward to the player");
+  ++adsShownCount;
+  world().store().setInt(keys::kAdsShownCount, adsShownCount);
+  const int entry = minButtonNum;
+  if (!isCar(entry) || !isVideoCar(entry) || isUnlocked(entry)) return;
+  if (adsShownCount < videoTarget(entry)) {
+    show(adsPurchaseButton, true);
+    if (adsPurchaseCurrent) adsPurchaseCurrent->text = std::to_string(adsShownCount);
+  } else {
+    unlock(entry);
+    show(playButton, true);
+    show(adsPurchaseButton, false);
+  }
+}
+
+// ---- bobbing ----------------------------------------------------------------------------------
+
+Sequence ScrollRectSelection::Bob(int entry, float delay) {
+  if (delay > 0) co_await Wait::Seconds(delay);
+  const double started = world().time().time;
+  for (;;) {
+    if (Transform* v = vehicles[static_cast<std::size_t>(entry)]) {
+      const Vec3 p = v->localPosition();
+      const float t = static_cast<float>(world().time().time - started);
+      v->setLocalPosition({p.x, -kBobSpan / 2 + pingPong(t * kBobSpeed, kBobSpan), p.z});
+    }
+    co_await Wait::NextFrame();
+  }
+}
+
+// ---- drags ------------------------------------------------------------------------------------
+
+bool CarSelectionController::OnDrag(const PointerEvent& e) {
+  logLine("Mouse Drag");
+  if (content) content->anchoredPosition.x += e.delta.x;
+  if (ScrollRectSelection* s = ScrollRectSelection::instance.get()) s->StartDrag();
+  return true;
+}
+
+bool CarSelectionController::OnEndDrag(const PointerEvent&) {
+  logLine("End Drag");
+  if (ScrollRectSelection* s = ScrollRectSelection::instance.get()) s->EndDrag();
+  return true;
+}
+
+void CarSelectionController::BackToMenu() { world().loadScene("MainMenu"); }
+
+}  // namespace brak

@@ -1,0 +1,214 @@
+// The car carousel: where it opens, the ends of the strip, video cars, power-ups, drags, play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "garage/garage_fixture.h"
+#include "garage/scroll_rect_selection.h"
+#include "platform/store.h"
+
+namespace brak::test {
+namespace {
+
+class CarouselTest : public GarageTest {
+ protected:
+  ScrollRectSelection& carousel() {
+    ScrollRectSelection* s = ScrollRectSelection::instance.get();
+    EXPECT_NE(s, nullptr);
+    return *s;
+  }
+  float stripX() { return carousel().panel->anchoredPosition.x; }
+  // Lets the strip glide until it rests.
+  void settle() {
+    for (int i = 0; i < 600 && !carousel().isDragging; ++i) frames(1);
+  }
+};
+
+TEST_F(CarouselTest, OpeningOnALentCarCentresItAndEndsTheLoan) {
+  struct Case {
+    int allShown;  // -1: absent
+    int expectedGap;
+  };
+  for (const Case c : {Case{-1, 6}, Case{0, 6}, Case{1, 18}}) {
+    store.setInt(keys::kTemporaryGift, 1);
+    store.setInt(keys::kTempCar, 24);
+    store.setInt(keys::kCurrentCar, 2);
+    store.setInt(keys::kRaceCount, 40);
+    if (c.allShown >= 0)
+      store.setInt(keys::kAllTempCarShown, c.allShown);
+    else
+      store.deleteKey(keys::kAllTempCarShown);
+    open("Cars");
+    EXPECT_EQ(carousel().minButtonNum, 24);
+    EXPECT_FLOAT_EQ(stripX(), -24 * 1100.0f);
+    EXPECT_EQ(store.getInt(keys::kTemporaryGift), 0);
+    EXPECT_EQ(store.getInt(keys::kTemporaryGiftRaceCount), 40 + c.expectedGap) << c.allShown;
+  }
+  // Without a loan it opens on the current car.
+  store.setInt(keys::kCurrentCar, 3);
+  open("Cars");
+  EXPECT_EQ(carousel().minButtonNum, 3);
+  EXPECT_EQ(widget<Label>("currentCarText").text, "4");
+  EXPECT_EQ(widget<Label>("carNameText").text, cat().displayNames[3]);
+  EXPECT_EQ(widget<Label>("localizeRarity").localizeKey, "common");
+}
+
+TEST_F(CarouselTest, TheEndsOfTheStripStopTheButtons) {
+  open("Cars");
+  ScrollRectSelection& s = carousel();
+  s.leftButton->click();
+  EXPECT_EQ(s.minButtonNum, 0);
+  EXPECT_TRUE(s.isDragging) << "no glide starts at the left end";
+  s.GoToButton(s.buttonLength - 1);
+  settle();
+  s.rightButton->click();
+  EXPECT_EQ(s.minButtonNum, s.buttonLength - 1);
+  EXPECT_EQ(widget<Label>("localizeRarity").localizeKey, "powerUps");
+  EXPECT_EQ(widget<Label>("carNameText").localizeKey, "shield");
+  s.leftButton->click();
+  EXPECT_EQ(s.minButtonNum, s.buttonLength - 2);
+  EXPECT_EQ(widget<Label>("carNameText").localizeKey, "magnet");
+  EXPECT_EQ(s.buttonLength, cat().size() + 2);
+}
+
+TEST_F(CarouselTest, RarityFollowsTheGroupEnds) {
+  open("Cars");
+  ScrollRectSelection& s = carousel();
+  for (auto [entry, key] : {std::pair{0, "common"},
+                            {cat().endCommon - 1, "common"},
+                            {cat().endCommon, "rare"},
+                            {cat().endRare - 1, "rare"},
+                            {cat().endRare, "epic"},
+                            {cat().size() - 1, "epic"}}) {
+    s.GoToButton(entry);
+    EXPECT_EQ(widget<Label>("localizeRarity").localizeKey, key) << entry;
+  }
+}
+
+TEST_F(CarouselTest, AVideoCarPaidForElsewhereUnlocksWhenTheStripSettles) {
+  const int car = 9;  // a common video car with target 3
+  ASSERT_TRUE(cat().adsPurchaseCarNumbers[car]);
+  ASSERT_EQ(cat().adsPurchaseTarget[car], 3);
+  store.setInt(keys::kAdsShownCount, 3);
+  open("Cars");
+  carousel().GoToButton(car);
+  EXPECT_FALSE(owned(car)) << "not before the strip settles";
+  settle();
+  EXPECT_TRUE(owned(car));
+  EXPECT_TRUE(shown("playButton"));
+  EXPECT_FALSE(shown("adsPurchaseButton"));
+}
+
+TEST_F(CarouselTest, TargetThreeWithTwoWatchedShowsBothAndOneMoreUnlocks) {
+  const int car = 9;
+  store.setInt(keys::kAdsShownCount, 2);
+  open("Cars");
+  carousel().GoToButton(car);
+  settle();
+  EXPECT_TRUE(shown("adsPurchaseButton"));
+  EXPECT_FALSE(shown("playButton"));
+  EXPECT_EQ(widget<Label>("adsPurchaseCurrent").text, "2");
+  EXPECT_EQ(widget<Label>("adsPurchaseAmount").text, "3");
+  carousel().HandleShowResult();
+  EXPECT_EQ(store.getInt(keys::kAdsShownCount), 3);
+  EXPECT_TRUE(owned(car));
+  EXPECT_TRUE(shown("playButton"));
+  EXPECT_FALSE(shown("adsPurchaseButton"));
+}
+
+TEST_F(CarouselTest, ALockedCarThatIsNoVideoCarOffersNothing) {
+  open("Cars");
+  carousel().GoToButton(5);
+  settle();
+  EXPECT_FALSE(shown("playButton"));
+  EXPECT_FALSE(shown("adsPurchaseButton"));
+  EXPECT_FALSE(shown("infinityImage"));
+}
+
+TEST_F(CarouselTest, PowerUpsNeverShowPlay) {
+  for (int ownedFlag : {0, 1}) {
+    store.setInt(keys::kHasMagnet, ownedFlag);
+    store.setInt(keys::kHasShield, ownedFlag);
+    open("Cars");
+    for (int entry : {cat().magnetEntry(), cat().shieldEntry()}) {
+      carousel().GoToButton(entry);
+      settle();
+      EXPECT_FALSE(shown("playButton")) << entry << " owned " << ownedFlag;
+      EXPECT_TRUE(shown("infinityImage"));
+    }
+    const bool star = widget<Image>("magnetImage").sprite == carousel().enabledMagnetSprite;
+    EXPECT_EQ(star, ownedFlag == 1);
+  }
+}
+
+TEST_F(CarouselTest, TheCentredModelIsEnlargedAndItsNeighbourShrunk) {
+  open("Cars");
+  ScrollRectSelection& s = carousel();
+  EXPECT_FLOAT_EQ(s.vehicles[0]->localScale().x, 100);
+  EXPECT_FLOAT_EQ(s.vehicles[0]->localPosition().y, -173);
+  const float shadow = s.carProjectors[1]->orthographicSize;
+  s.NextCar();
+  EXPECT_FLOAT_EQ(s.vehicles[0]->localScale().x, 70);
+  EXPECT_FLOAT_EQ(s.vehicles[0]->localPosition().y, -184);
+  EXPECT_FLOAT_EQ(s.vehicles[1]->localScale().x, 100);
+  EXPECT_FLOAT_EQ(s.carProjectors[1]->orthographicSize, shadow * 1.4f);
+  s.GoToButton(cat().magnetEntry());
+  Transform& magnet = *s.vehicles[static_cast<std::size_t>(cat().magnetEntry())];
+  EXPECT_FLOAT_EQ(magnet.localScale().x, 1.5f);
+  EXPECT_FLOAT_EQ(magnet.localPosition().z, -250);
+  EXPECT_FLOAT_EQ(s.vehicles[1]->localScale().x, 70);
+}
+
+TEST_F(CarouselTest, ADragStopsTheGlideAndLettingGoReturnsToTheSelectedEntry) {
+  // The mouse is pointer 0; each finger of a touch screen has a pointer of its own.
+  for (int pointer : {0, 3}) {
+    store.setInt(keys::kCurrentCar, 4);
+    open("Cars");
+    const float rest = stripX();
+    const Vec2 at = widget<Widget>("DragArea").screenRect().center();
+    Input& in = world().input();
+    in.queuePointer({PointerAction::Kind::Down, at, pointer, {}, false});
+    in.queuePointer({PointerAction::Kind::Move, at + Vec2{-300, 0}, pointer, {}, false});
+    in.queuePointer({PointerAction::Kind::Move, at + Vec2{-700, 0}, pointer, {}, false});
+    frames(1);
+    EXPECT_FLOAT_EQ(stripX(), rest - 700) << pointer;
+    EXPECT_TRUE(carousel().isDragging);
+    EXPECT_FLOAT_EQ(carousel().lerpSpeed, 5);
+    EXPECT_FALSE(shown("playButton"));
+    in.queuePointer({PointerAction::Kind::Up, at + Vec2{-700, 0}, pointer, {}, false});
+    frames(1);
+    EXPECT_FALSE(carousel().isDragging);
+    settle();
+    EXPECT_EQ(carousel().minButtonNum, 4);
+    EXPECT_NEAR(stripX(), rest, 50) << pointer;
+    EXPECT_FALSE(shown("playButton")) << "car 4 is locked";
+  }
+}
+
+TEST_F(CarouselTest, PlayStartsARunWithTheSelectedCar) {
+  own(1);
+  open("Cars");
+  carousel().rightButton->click();
+  settle();
+  ASSERT_TRUE(shown("playButton"));
+  widget<Button>("playButton").click();
+  EXPECT_EQ(store.getInt(keys::kCurrentCar), 1);
+  EXPECT_EQ(store.getInt(keys::carHasQuest(1)), 1) << "the car got its quest";
+  frames(2);
+  const auto& levels = cat().cars[1].level;
+  const std::string scene = world().sceneName();
+  EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [&](Levels l) { return levelName(l) == scene; }))
+      << scene;
+}
+
+TEST_F(CarouselTest, TheBackKeyLoadsTheMainMenuBehindTheLoadingPanel) {
+  open("Cars");
+  world().input().queueKey(Key::Escape, true);
+  frames(1);
+  EXPECT_TRUE(shown("loadingPanel"));
+  frames(10);
+  EXPECT_EQ(world().sceneName(), "MainMenu");
+}
+
+}  // namespace
+}  // namespace brak::test

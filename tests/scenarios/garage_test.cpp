@@ -1,0 +1,131 @@
+// The real game in the garage: the carousel's play starts a run with an owned car, the roulette's
+// gift spin pays, unlocks an epic car and opens the reveal, whose play starts a run with it, and
+// the finish panel's cars button lands in the carousel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "backends/desktop/sqlite_store.h"
+#include "core/catalogue.h"
+#include "core/keys.h"
+#include "game_process.h"
+#include "platform/clock.h"
+
+namespace brak::test {
+namespace {
+
+const Catalogue& catalogue() {
+  static const auto loaded = loadGameData(BRAKKALOR_DATA);
+  return loaded.value->catalogue;
+}
+
+class GarageScenario : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string save() const { return dir / "save.db"; }
+
+  void firstLaunch() {
+    const GameRun r = runGame(dir, {"--headless", "--save", save(), "--frames", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  template <class F>
+  void edit(F f) {
+    ManualClock clock(0);
+    auto store = SqliteStore::open(save(), clock);
+    f(*store);
+  }
+  int readInt(std::string_view key) {
+    ManualClock clock(0);
+    return SqliteStore::open(save(), clock)->getInt(key);
+  }
+  std::vector<std::string> run(const std::string& scene, const std::string& script, int frames) {
+    {
+      std::ofstream in(dir / "input.txt");
+      in << script;
+    }
+    const GameRun r =
+        runGame(dir, {"--headless", "--save", save(), "--seed", "3", "--scene", scene, "--frames",
+                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return traceEvents(readTrace(dir / "trace.jsonl"));
+  }
+  static bool has(const std::vector<std::string>& events, const std::string& e) {
+    return std::find(events.begin(), events.end(), e) != events.end();
+  }
+  // The first scene loaded after `after`, or empty.
+  static std::string sceneAfter(const std::vector<std::string>& events, const std::string& after) {
+    auto it = std::find(events.begin(), events.end(), "scene:" + after);
+    for (; it != events.end(); ++it)
+      if (it->rfind("scene:", 0) == 0 && *it != "scene:" + after) return it->substr(6);
+    return {};
+  }
+  static bool isLevelOf(int car, const std::string& scene) {
+    for (Levels l : catalogue().cars[static_cast<std::size_t>(car)].level)
+      if (levelName(l) == scene) return true;
+    return false;
+  }
+};
+
+TEST_F(GarageScenario, FromAFreshSaveTheCarouselsPlayStartsARunWithAnOwnedCar) {
+  firstLaunch();
+  // Car 1 is locked on a fresh save: the strip offers no play there, so the player goes back.
+  const auto events = run(
+      "Cars", "10 click rightButton\n80 click playButton\n90 click leftButton\n160 click playButton\n", 400);
+  EXPECT_TRUE(has(events, "scene:Cars"));
+  EXPECT_TRUE(has(events, "log:input: no shown widget named playButton"));
+  EXPECT_TRUE(has(events, "save:Current Car=0"));
+  EXPECT_TRUE(isLevelOf(0, sceneAfter(events, "Cars"))) << sceneAfter(events, "Cars");
+}
+
+TEST_F(GarageScenario, AnOwnedNextCarIsDrivenFromTheCarousel) {
+  firstLaunch();
+  edit([](Store& s) { s.setInt(keys::carUnlock(catalogue().cars[1].carName), 1); });
+  const auto events = run("Cars", "10 click rightButton\n80 click playButton\n", 300);
+  EXPECT_TRUE(has(events, "save:Current Car=1"));
+  EXPECT_TRUE(isLevelOf(1, sceneAfter(events, "Cars"))) << sceneAfter(events, "Cars");
+}
+
+TEST_F(GarageScenario, TheGiftSpinPaysUnlocksAnEpicCarAndTheRevealDrivesIt) {
+  firstLaunch();
+  edit([](Store& s) {
+    s.setInt(keys::kCoins, 150);
+    s.setInt(keys::kGameStartedFirstTime, 1);
+  });
+  const auto events = run("Roulette", "10 click spinButton\n700 click playButton\n", 1000);
+  EXPECT_TRUE(has(events, "save:Roulette Type=3"));
+  EXPECT_TRUE(has(events, "save:Coins=50"));
+  EXPECT_TRUE(has(events, "log:Gift Spin"));
+  const int car = readInt(keys::kRollCar);
+  ASSERT_GE(car, catalogue().endRare);
+  ASSERT_LT(car, catalogue().endEpic);
+  EXPECT_TRUE(
+      has(events, "save:" + keys::carUnlock(catalogue().cars[static_cast<std::size_t>(car)].carName) + "=1"));
+  EXPECT_EQ(sceneAfter(events, "Roulette"), "RouletteNewCar");
+  EXPECT_TRUE(has(events, "sound:newCarSound"));
+  EXPECT_TRUE(has(events, "save:Current Car=" + std::to_string(car)));
+  EXPECT_TRUE(isLevelOf(car, sceneAfter(events, "RouletteNewCar"))) << sceneAfter(events, "RouletteNewCar");
+  EXPECT_EQ(readInt(keys::kCoins), 50);
+}
+
+TEST_F(GarageScenario, TheBackButtonsLeadToTheMenusTheyName) {
+  firstLaunch();
+  edit([](Store& s) { s.setInt(keys::kRollCar, 3); });
+  EXPECT_EQ(sceneAfter(run("Cars", "10 click BackButton\n", 60), "Cars"), "MainMenu");
+  EXPECT_EQ(sceneAfter(run("Roulette", "10 key Escape down\n11 key Escape up\n", 60), "Roulette"),
+            "MainMenu");
+  EXPECT_EQ(sceneAfter(run("RouletteNewCar", "10 click BackToRoulette\n", 60), "RouletteNewCar"), "Roulette");
+}
+
+TEST_F(GarageScenario, TheFinishPanelsCarsButtonLandsInTheCarousel) {
+  firstLaunch();
+  edit([](Store& s) { s.setInt(keys::kGameStartedFirstTime, 0); });
+  std::string script = "20 click startButton\n";
+  for (int f = 600; f < 3000; f += 30) script += std::to_string(f) + " click CarsLevel\n";
+  const auto events = run("City", script, 3000);
+  EXPECT_EQ(sceneAfter(events, "City"), "Cars");
+}
+
+}  // namespace
+}  // namespace brak::test
