@@ -16,6 +16,7 @@
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "shell/leaderboard_screen.h"
+#include "services/notification_controller.h"
 #include "shell/main_menu_controller.h"
 
 namespace brak::content {
@@ -161,6 +162,10 @@ void buildMainMenu(World& w, const GameData& data) {
   menu.settingsButtonSound = &bank.settingsButtonSound;
   buildMenuButtons(w, canvas, menu);
   buildMenuDialogs(w, canvas, menu);
+
+  // The daily reminder: a day in the menu gives the free reward again.
+  auto& reminder = w.create("NotificationController").add<NotificationController>();
+  reminder.rewardCoins = [&menu] { menu.Reward(); };
 }
 
 }  // namespace
