@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 
-#include "backends/headless/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "content/scenes.h"
 #include "core/catalogue.h"
 #include "engine/engine_world.h"

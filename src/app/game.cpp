@@ -15,7 +15,7 @@
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/audio.h"
-#include "backends/headless/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "backends/headless/input_script.h"
 #include "backends/headless/trace_writer.h"
 #include "backends/sdl/openal_audio.h"

@@ -1,7 +1,7 @@
 // The autopilot steers the touch car around obstacles through the steering buttons alone.
 #include <gtest/gtest.h>
 
-#include "backends/headless/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "car_fixture.h"
 
 namespace brak::test {

@@ -1,5 +1,5 @@
 // The autopilot's look-ahead and steering.
-#include "backends/headless/autopilot.h"
+#include "autopilot/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
