@@ -195,25 +195,30 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     float overshoot;  // beyond the target, the way the car set out: toward what it avoids
     float danger;
   };
+  float best = 1e30f;
+  Side bestSide = Side::None;
+  // A plan's cost adds up terms that are never negative, and its overshoot and danger only
+  // grow as it goes: once those two alone reach the best cost so far, the plan cannot win.
+  auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= best - 1e-4f; };
   // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
-  // (about) zero, then let go. Gives the plan's cost.
+  // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
   auto finish = [&](State s, int from) {
     for (int i = from; i < kSteps; ++i) {
       const int side = s.yaw > rotate / 2 ? -1 : (s.yaw < -rotate / 2 ? 1 : 0);
       stepOnce(s.x, s.yaw, side);
       s.overshoot = std::max(s.overshoot, (s.x - goal) * towards);
       s.danger += hits(s.x, s.yaw, i);
+      if (beaten(s)) return 1e30f;
     }
     return std::fabs(s.x - goal) + std::fabs(s.yaw) * speed * 20 + s.overshoot * 2 + s.danger;
   };
-  float best = 1e30f;
-  Side bestSide = Side::None;
   for (int first : {0, 1, -1}) {
     State held{x0, yaw0, 0, 0};  // after `hold` steps of holding `first`
     for (int hold = 1; hold <= kSteps; hold += (first == 0 ? kSteps : 1)) {
       stepOnce(held.x, held.yaw, first);
       held.overshoot = std::max(held.overshoot, (held.x - goal) * towards);
       held.danger += hits(held.x, held.yaw, hold - 1);
+      if (beaten(held)) break;  // and so is every longer hold of this side
       const float cost = finish(held, hold);
       if (cost < best - 1e-4f) {
         best = cost;
