@@ -110,6 +110,9 @@ int runGame(const Options& o) {
   }
   bool screenshotsOk = o.screenshots.empty() || front != nullptr;
 
+  // Only a window has a sound device to play the clips: headless, their lengths are enough.
+  content::setSoundSamplesWanted(windowed);
+
   Random random(o.seed);
   // A window runs on the machine's date; headless runs on a fixed one.
   ManualClock clock(o.clock.value_or(windowed ? SystemClock().now() : kHeadlessStartTicks));
