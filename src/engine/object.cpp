@@ -67,6 +67,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     sib.erase(it);
   }
   me.parent_ = np;
+  me.refreshShown();
   if (self) {
     if (np) {
       np->children_.push_back(std::move(self));
@@ -93,16 +94,18 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_ || o->destroyed_) return false;
-  return true;
+void GameObject::refreshShown() {
+  const bool now = active_ && !destroyed_ && (!parent_ || parent_->shown_);
+  if (now == shown_) return;
+  shown_ = now;
+  for (auto& c : children_) c->refreshShown();
 }
 
 void GameObject::setActive(bool active) {
   if (active_ == active || destroyed_) return;
   const bool was = activeInHierarchy();
   active_ = active;
+  refreshShown();
   const bool now = activeInHierarchy();
   if (world_ && was != now) world_->activeChanged(*this, now);
 }
@@ -134,6 +137,7 @@ GameObject& GameObject::createChild(std::string n) {
   auto c = std::make_unique<GameObject>(std::move(n));
   GameObject& ref = *c;
   ref.parent_ = this;
+  ref.refreshShown();
   children_.push_back(std::move(c));
   if (world_) world_->adopt(ref);
   return ref;
@@ -160,8 +164,6 @@ World& Behaviour::world() const {
   assert(owner_ && owner_->world() && "world() of a behaviour that is not in a scene");
   return *owner_->world();
 }
-
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
 void Behaviour::setEnabled(bool e) {
   if (enabled_ == e) return;

@@ -110,7 +110,8 @@ class GameObject {
 
   // Shown or hidden. A hidden object and everything under it takes part in nothing.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Shown itself, not destroyed, and so is every ancestor. Kept up to date as a flag.
+  bool activeInHierarchy() const { return shown_; }
   void setActive(bool active);
 
   Transform& transform() { return transform_; }
@@ -172,11 +173,14 @@ class GameObject {
   friend class Transform;
   friend struct ObjectInternals;
   void attach(std::unique_ptr<Behaviour> b);
+  // Works activeInHierarchy out again from the parent's, and for the subtree when it changed.
+  void refreshShown();
 
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;
   bool destroyed_ = false;
+  bool shown_ = true;  // activeInHierarchy
   Transform transform_{this};
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -191,6 +195,8 @@ class GameObject {
 #include "platform/behaviour.h"
 
 namespace brak {
+
+inline bool Behaviour::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
 template <class T>
 Ref<T>::Ref(T* p) : ptr_(p) {
