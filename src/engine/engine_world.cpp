@@ -43,6 +43,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
                          const SceneRegistry& scenes)
     : random_(random), clock_(clock), store_(store), templates_(templates), scenes_(scenes) {
   slots_.reserve(4096);
+  awaitingStart_.reserve(4096);
   destroyQueue_.reserve(256);
   setService(typeid(Physics), static_cast<Physics*>(&physics_));
 }
@@ -171,6 +172,7 @@ GameObject& EngineWorld::instantiate(const Template& t, Vec3 position, Quat rota
 void EngineWorld::behaviourAdded(Behaviour& b) {
   OI::slot(b) = slots_.size();
   slots_.push_back(&b);
+  awaitingStart_.push_back(&b);
   physics_.markDirty();
   if (batch_ > 0)
     pendingCreate_.push_back(&b);
@@ -234,13 +236,19 @@ void EngineWorld::eachRunning(F&& f) {
   }
 }
 
+// Only behaviours that have not started are looked at, in the order they were added; one added
+// by a scene start waits in the same pass. Those still hidden or disabled wait on.
 void EngineWorld::runSceneStarts() {
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    Behaviour* b = slots_[i];
+  if (awaitingStart_.empty()) return;
+  bool anyStarted = false;
+  for (std::size_t i = 0; i < awaitingStart_.size(); ++i) {
+    Behaviour* b = awaitingStart_[i];
     if (!b || !OI::created(*b) || OI::started(*b) || !b->isActiveAndEnabled()) continue;
     OI::started(*b) = true;
+    anyStarted = true;
     guarded("OnSceneStart", [&] { b->OnSceneStart(); });
   }
+  if (anyStarted) std::erase_if(awaitingStart_, [](Behaviour* b) { return !b || OI::started(*b); });
 }
 
 void EngineWorld::appPause(bool paused) {
@@ -483,6 +491,9 @@ void EngineWorld::removeDestroyed() {
         for (auto& b : OI::behaviours(x)) {
           guarded("OnDestroy", [&] { b->OnDestroy(); });
           if (OI::slot(*b) < slots_.size() && slots_[OI::slot(*b)] == b.get()) slots_[OI::slot(*b)] = nullptr;
+          if (!OI::started(*b))
+            std::replace(awaitingStart_.begin(), awaitingStart_.end(), b.get(),
+                         static_cast<Behaviour*>(nullptr));
           slotsDirty_ = true;
           physics_.markDirty();
         }

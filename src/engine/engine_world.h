@@ -107,6 +107,7 @@ class EngineWorld final : public World {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<GameObject*> persistent_;
   std::vector<Behaviour*> slots_;  // every behaviour of the world, in the order added
+  std::vector<Behaviour*> awaitingStart_;  // those whose scene start has not run, in that order
   PhysicsWorld physics_{slots_};   // its volumes, bodies and joints
   bool slotsDirty_ = false;
   std::vector<Behaviour*> pendingCreate_;

@@ -196,7 +196,9 @@ class GameObject {
 
 namespace brak {
 
-inline bool Behaviour::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 template <class T>
 Ref<T>::Ref(T* p) : ptr_(p) {
