@@ -73,6 +73,7 @@ class EngineWorld final : public World {
   std::unique_ptr<GameObject> releaseRoot(GameObject& o) override;
   void behaviourAdded(Behaviour& b) override;
   void activeChanged(GameObject& o, bool nowActive) override;
+  void parentChanged(GameObject&) override { physics_.markDirty(); }
   void destroyed(GameObject& o) override;
   SequenceId startSequence(GameObject& owner, Sequence s) override;
   void stopSequence(SequenceId id) override { sequences_.stop(id); }

@@ -85,6 +85,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     setPosition(wp);
     setRotation(wr);
   }
+  if (me.world_) me.world_->parentChanged(me);
   const bool nowActive = me.activeInHierarchy();
   if (me.world_ && wasActive != nowActive) me.world_->activeChanged(me, nowActive);
 }
