@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace brak {
 
@@ -36,13 +38,46 @@ class TextCache {
   static bool hasCjk(const std::string& utf8);
 
  private:
-  void* openFont(const std::string& file, int pixelSize);
+  // A label font name resolved to its file once: fonts are known by this index afterwards, so
+  // that a frame's labels look nothing up on disk and build no path.
+  int face(const std::string& name, bool cjk);
+  void* openFont(int face, int pixelSize);
+  struct Key {
+    int face, pixelSize;
+    std::string text;
+    int wrapWidth;
+  };
+  struct KeyView {
+    int face, pixelSize;
+    std::string_view text;
+    int wrapWidth;
+  };
+  // Orders keys and views alike, so that a lookup copies no text.
+  struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return std::tie(a.face, a.pixelSize, a.text, a.wrapWidth) <
+             std::tie(b.face, b.pixelSize, b.text, b.wrapWidth);
+    }
+  };
   struct Entry {
     TextTexture tex;
     std::uint64_t lastUsed = 0;
   };
-  std::map<std::tuple<std::string, int, std::string, int>, Entry> entries_;
-  std::map<std::pair<std::string, int>, void*> fonts_;
+  struct Width {
+    int pixels = 0;
+    std::uint64_t lastUsed = 0;
+  };
+  struct Face {
+    std::string name;
+    bool cjk;
+    std::string file;
+  };
+  std::map<Key, Entry, KeyLess> entries_;
+  std::map<Key, Width, KeyLess> widths_;  // measured one-line widths (wrapWidth 0)
+  std::vector<Face> faces_;
+  std::map<std::pair<int, int>, void*> fonts_;
   std::uint64_t frame_ = 0;
   bool ttfReady_ = false;
   bool ownsTtf_ = false;  // this cache started SDL2_ttf, so it stops it
