@@ -11,20 +11,38 @@ namespace brak {
 
 Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
 
-Vec3 Transform::position() const {
+void Transform::markStale() {
+  stale_ = true;
+  for (auto& c : owner_->children_) c->transform_.touch();
+}
+
+void Transform::refresh() const {
   const Transform* p = parent();
-  if (!p) return localPosition_;
-  return p->transformPoint(localPosition_);
+  if (!p) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  } else {
+    worldRotation_ = p->rotation() * localRotation_;
+    worldScale_ = scaled(p->lossyScale(), localScale_);
+    worldPosition_ = p->transformPoint(localPosition_);
+  }
+  stale_ = false;
+}
+
+Vec3 Transform::position() const {
+  if (stale_) refresh();
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? p->rotation() * localRotation_ : localRotation_;
+  if (stale_) refresh();
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? scaled(p->lossyScale(), localScale_) : localScale_;
+  if (stale_) refresh();
+  return worldScale_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * scaled(lossyScale(), local); }
@@ -37,12 +55,12 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
 
 void Transform::setPosition(Vec3 p) {
   const Transform* par = parent();
-  localPosition_ = par ? par->inverseTransformPoint(p) : p;
+  setLocalPosition(par ? par->inverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(Quat q) {
   const Transform* par = parent();
-  localRotation_ = par ? (par->rotation().inverse() * q).normalized() : q;
+  setLocalRotation(par ? (par->rotation().inverse() * q).normalized() : q);
 }
 
 void Transform::translate(Vec3 d, bool local) {
@@ -68,6 +86,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
   }
   me.parent_ = np;
   me.refreshShown();
+  touch();
   if (self) {
     if (np) {
       np->children_.push_back(std::move(self));
