@@ -173,6 +173,7 @@ void EngineWorld::behaviourAdded(Behaviour& b) {
   OI::slot(b) = slots_.size();
   slots_.push_back(&b);
   awaitingStart_.push_back(&b);
+  startsMayBeDue_ = true;
   physics_.markDirty();
   if (batch_ > 0)
     pendingCreate_.push_back(&b);
@@ -208,6 +209,7 @@ void EngineWorld::endBatch() {
 }
 
 void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
+  if (nowActive) startsMayBeDue_ = true;
   eachInTree(o, [&](GameObject& x) {
     auto& list = OI::behaviours(x);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -239,7 +241,8 @@ void EngineWorld::eachRunning(F&& f) {
 // Only behaviours that have not started are looked at, in the order they were added; one added
 // by a scene start waits in the same pass. Those still hidden or disabled wait on.
 void EngineWorld::runSceneStarts() {
-  if (awaitingStart_.empty()) return;
+  if (!startsMayBeDue_) return;
+  startsMayBeDue_ = false;
   bool anyStarted = false;
   for (std::size_t i = 0; i < awaitingStart_.size(); ++i) {
     Behaviour* b = awaitingStart_[i];

@@ -74,6 +74,7 @@ class EngineWorld final : public World {
   void behaviourAdded(Behaviour& b) override;
   void activeChanged(GameObject& o, bool nowActive) override;
   void parentChanged(GameObject&) override { physics_.markDirty(); }
+  void behaviourEnabled(Behaviour&) override { startsMayBeDue_ = true; }
   void destroyed(GameObject& o) override;
   SequenceId startSequence(GameObject& owner, Sequence s) override;
   void stopSequence(SequenceId id) override { sequences_.stop(id); }
@@ -109,6 +110,7 @@ class EngineWorld final : public World {
   std::vector<GameObject*> persistent_;
   std::vector<Behaviour*> slots_;  // every behaviour of the world, in the order added
   std::vector<Behaviour*> awaitingStart_;  // those whose scene start has not run, in that order
+  bool startsMayBeDue_ = false;            // one of them was made, shown or enabled since the last look
   PhysicsWorld physics_{slots_};   // its volumes, bodies and joints
   bool slotsDirty_ = false;
   std::vector<Behaviour*> pendingCreate_;

@@ -188,6 +188,7 @@ World& Behaviour::world() const {
 void Behaviour::setEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  if (e && owner_ && owner_->world()) owner_->world()->behaviourEnabled(*this);
   if (!created_ || !owner_->activeInHierarchy()) return;
   if (e && !enableCalled_) {
     enableCalled_ = true;
