@@ -44,6 +44,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
     : random_(random), clock_(clock), store_(store), templates_(templates), scenes_(scenes) {
   slots_.reserve(4096);
   awaitingStart_.reserve(4096);
+  running_.reserve(4096);
   destroyQueue_.reserve(256);
   setService(typeid(Physics), static_cast<Physics*>(&physics_));
 }
@@ -210,6 +211,7 @@ void EngineWorld::endBatch() {
 
 void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
   if (nowActive) startsMayBeDue_ = true;
+  runningChanged();
   eachInTree(o, [&](GameObject& x) {
     auto& list = OI::behaviours(x);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -231,15 +233,32 @@ SequenceId EngineWorld::startSequence(GameObject& owner, Sequence s) { return se
 
 template <class F>
 void EngineWorld::eachRunning(F&& f) {
-  // Behaviours added meanwhile have not started, so they wait for the next frame.
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    Behaviour* b = slots_[i];
-    if (b && runnable(*b)) f(*b);
+  // The running behaviours are kept in a list, in slot order, made again after something could
+  // have started one. Each is checked again when its turn comes; when a call starts one (shows
+  // or enables it), the rest of the pass scans every slot after the caller, as one shown later
+  // in the order runs in the same pass. Behaviours added meanwhile have not started, so they
+  // wait for the next frame.
+  if (runningStale_) {
+    running_.clear();
+    for (Behaviour* b : slots_)
+      if (b && runnable(*b)) running_.push_back(b);
+    runningStale_ = false;
+  }
+  const std::uint64_t epoch = runningEpoch_;
+  for (std::size_t k = 0; k < running_.size(); ++k) {
+    Behaviour* b = running_[k];
+    if (!runnable(*b)) continue;
+    f(*b);
+    if (runningEpoch_ != epoch) {
+      for (std::size_t i = OI::slot(*b) + 1; i < slots_.size(); ++i) {
+        Behaviour* c = slots_[i];
+        if (c && runnable(*c)) f(*c);
+      }
+      return;
+    }
   }
 }
 
-// Only behaviours that have not started are looked at, in the order they were added; one added
-// by a scene start waits in the same pass. Those still hidden or disabled wait on.
 void EngineWorld::runSceneStarts() {
   if (!startsMayBeDue_) return;
   startsMayBeDue_ = false;
@@ -249,6 +268,7 @@ void EngineWorld::runSceneStarts() {
     if (!b || !OI::created(*b) || OI::started(*b) || !b->isActiveAndEnabled()) continue;
     OI::started(*b) = true;
     anyStarted = true;
+    runningChanged();
     guarded("OnSceneStart", [&] { b->OnSceneStart(); });
   }
   if (anyStarted) std::erase_if(awaitingStart_, [](Behaviour* b) { return !b || OI::started(*b); });
@@ -499,6 +519,7 @@ void EngineWorld::removeDestroyed() {
                          static_cast<Behaviour*>(nullptr));
           slotsDirty_ = true;
           physics_.markDirty();
+          runningChanged();
         }
       });
     }
