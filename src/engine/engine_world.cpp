@@ -46,6 +46,8 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
   awaitingStart_.reserve(4096);
   running_.reserve(4096);
   destroyQueue_.reserve(256);
+  destroyBatch_.reserve(256);
+  destroyTops_.reserve(256);
   setService(typeid(Physics), static_cast<Physics*>(&physics_));
 }
 
@@ -498,11 +500,17 @@ void EngineWorld::destroyed(GameObject& o) {
 }
 
 void EngineWorld::removeDestroyed() {
+  // The two lists keep their capacity, so that removing objects in a running level allocates
+  // nothing for them. A removal asked for by an OnDestroy is left to the loop already running.
+  if (removing_) return;
+  removing_ = true;
   while (!destroyQueue_.empty()) {
-    std::vector<GameObject*> batch;
+    std::vector<GameObject*>& batch = destroyBatch_;
+    batch.clear();
     batch.swap(destroyQueue_);
     // Keep only the topmost: children go with their parents.
-    std::vector<GameObject*> tops;
+    std::vector<GameObject*>& tops = destroyTops_;
+    tops.clear();
     for (GameObject* o : batch) {
       bool underAnother = false;
       for (GameObject* p = o->parent(); p; p = p->parent())
@@ -533,6 +541,7 @@ void EngineWorld::removeDestroyed() {
       }
     }
   }
+  removing_ = false;
 }
 
 // ---- scene loading --------------------------------------------------------------------------

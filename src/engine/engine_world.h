@@ -126,6 +126,8 @@ class EngineWorld final : public World {
   std::vector<Behaviour*> pendingCreate_;
   int batch_ = 0;
   std::vector<GameObject*> destroyQueue_;
+  std::vector<GameObject*> destroyBatch_, destroyTops_;  // removeDestroyed's own
+  bool removing_ = false;
   std::uint64_t lastId_ = 0;
 
   std::string sceneName_;
