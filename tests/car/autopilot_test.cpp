@@ -77,9 +77,9 @@ TEST_F(AutopilotTest, ItOnlyGivesInput) {
   EXPECT_TRUE(world().input().pendingPointers().empty());
 }
 
-// Fixed situations and the decisions the autopilot took in each before its look-ahead was
-// reworked for speed: the target x it steers for and the side it holds, at a few frames.
-// They must stay the same, decision for decision.
+// Fixed situations and the decisions the autopilot takes in each: the target x it steers for
+// and the side it holds, at a few frames. However its look-ahead is computed, it must decide
+// these the same, decision for decision.
 TEST_F(AutopilotTest, ItDecidesAsItAlwaysHasInFixedSituations) {
   struct Thing {
     const char* tag;
