@@ -1,12 +1,14 @@
 // Boot to the first frame of the main menu: data files loaded and checked, scenes registered,
-// the boot scene run until "MainMenu" has had a frame. Budget: 300 ms. The saved state is an
-// in-memory SQLite database, so the first-launch writes are part of every iteration.
+// the boot scene run until "MainMenu" has had a frame. Budget: 20 ms headless (300 ms with a
+// window). The saved state is an in-memory SQLite database, so the first-launch writes are part
+// of every iteration. Headless, the sound clips are known by their lengths and not synthesised.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "backends/desktop/sqlite_store.h"
 #include "content/scenes.h"
+#include "content/sounds.h"
 #include "core/catalogue.h"
 #include "engine/engine_world.h"
 #include "platform/clock.h"
@@ -15,6 +17,7 @@
 namespace {
 
 void BM_BootToMainMenu(benchmark::State& state) {
+  brak::content::setSoundSamplesWanted(false);
   for (auto _ : state) {
     auto loaded = brak::loadGameData(BRAKKALOR_DATA);
     if (!loaded) {

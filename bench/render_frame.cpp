@@ -1,6 +1,8 @@
-// Rendering one frame of a running City level at 1280x720 offscreen (EGL, llvmpipe with two
-// threads unless LP_NUM_THREADS says otherwise): the 3D pass through the main camera and the
-// run's interface on top, finished on the GPU side (glFinish). Budget: 8 ms a frame.
+// Rendering one frame of a running City level offscreen (EGL, llvmpipe with two threads unless
+// LP_NUM_THREADS says otherwise): the 3D pass through the main camera and the run's interface on
+// top, finished on the GPU side (glFinish). Each size has its reference, a frame that only
+// clears the same buffer, so that a noisy machine still gives a comparable ratio. Budgets:
+// 1280x720 4 ms, 1920x1080 8 ms. Also the allocations of level frames that are run and drawn.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "autopilot/autopilot.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "content/scenes.h"
@@ -17,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -42,33 +46,43 @@ struct RunningCity {
   }
 };
 
+// The offscreen front end at the benchmark's size (range 0 x range 1), or null with the reason.
+std::unique_ptr<brak::SdlFrontEnd> openAt(benchmark::State& state, int w, int h) {
+  brak::Canvas::screenSize() = {1280, 720};
+  std::string why;
+  auto fe = brak::SdlFrontEnd::open(
+      brak::SdlFrontEnd::Mode::Offscreen, w, h,
+      {brak::content::buildMesh, brak::content::meshBakesSize, brak::content::lookForScene}, why);
+  if (!fe) state.SkipWithError(("no offscreen GL: " + why).c_str());
+  return fe;
+}
+
 void BM_RenderRunningCity(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   auto loaded = brak::loadGameData(BRAKKALOR_DATA);
   if (!loaded) {
     state.SkipWithError(loaded.error.c_str());
     return;
   }
-  brak::Canvas::screenSize() = {1280, 720};
-  std::string why;
-  auto fe = brak::SdlFrontEnd::open(brak::SdlFrontEnd::Mode::Offscreen, 1280, 720,
-                                    {brak::content::buildMesh, brak::content::meshBakesSize,
-                                     brak::content::lookForScene},
-                                    why);
-  if (!fe) {
-    state.SkipWithError(("no offscreen GL: " + why).c_str());
-    return;
-  }
+  auto fe = openAt(state, w, h);
+  if (!fe) return;
   RunningCity city(*loaded.value);
   if (!city.error.empty()) {
     state.SkipWithError(city.error.c_str());
     return;
   }
-  fe->renderer().renderOffscreen(*city.world, 1280, 720);  // meshes built and uploaded once
+  fe->renderer().renderOffscreen(*city.world, w, h);  // meshes built and uploaded once
   glFinish();
+  const long before = brak::test::threadAllocations();
+  long frames = 0;
   for (auto _ : state) {
-    fe->renderer().renderOffscreen(*city.world, 1280, 720);
+    fe->renderer().renderOffscreen(*city.world, w, h);
     glFinish();
+    ++frames;
   }
+  state.counters["allocs_per_frame"] =
+      frames ? static_cast<double>(brak::test::threadAllocations() - before) / static_cast<double>(frames)
+             : 0.0;
   const auto& s = fe->renderer().stats();
   state.counters["drawn"] = s.drawn;
   state.counters["culled"] = s.culled;
@@ -76,7 +90,71 @@ void BM_RenderRunningCity(benchmark::State& state) {
   state.counters["triangles"] = s.triangles;
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
-BENCHMARK(BM_RenderRunningCity)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderRunningCity)
+    ->Name("BM_RenderRunningCity_1280x720")
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_RenderRunningCity)
+    ->Name("BM_RenderRunningCity_1920x1080")
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The reference: the same buffer, only cleared.
+void BM_ClearOnly(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  auto fe = openAt(state, w, h);
+  if (!fe) return;
+  fe->renderer().clearOffscreen(w, h);
+  glFinish();
+  for (auto _ : state) {
+    fe->renderer().clearOffscreen(w, h);
+    glFinish();
+  }
+}
+BENCHMARK(BM_ClearOnly)
+    ->Name("BM_ClearOnly_1280x720")
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_ClearOnly)
+    ->Name("BM_ClearOnly_1920x1080")
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// Level frames as a window runs them: the autopilot drives, the world steps and every frame is
+// drawn. Counts the allocations made after the level is running.
+void BM_RenderedCityFrames(benchmark::State& state) {
+  auto loaded = brak::loadGameData(BRAKKALOR_DATA);
+  if (!loaded) {
+    state.SkipWithError(loaded.error.c_str());
+    return;
+  }
+  auto fe = openAt(state, 640, 360);
+  if (!fe) return;
+  RunningCity city(*loaded.value);
+  if (!city.error.empty()) {
+    state.SkipWithError(city.error.c_str());
+    return;
+  }
+  brak::Autopilot pilot(true);
+  for (int f = 0; f < 60; ++f) {  // the labels and meshes of the running level made once
+    pilot.drive(*city.world);
+    city.world->frame(1.0f / 60.0f);
+    fe->renderer().renderOffscreen(*city.world, 640, 360);
+  }
+  const long before = brak::test::threadAllocations();
+  for (auto _ : state) {
+    pilot.drive(*city.world);
+    city.world->frame(1.0f / 60.0f);
+    fe->renderer().renderOffscreen(*city.world, 640, 360);
+  }
+  glFinish();
+  state.counters["allocations"] = static_cast<double>(brak::test::threadAllocations() - before);
+}
+BENCHMARK(BM_RenderedCityFrames)->Unit(benchmark::kMillisecond)->Iterations(10000);
 
 }  // namespace
 

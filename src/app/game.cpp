@@ -16,7 +16,7 @@
 #include "backends/desktop/scheduled_notifications.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/audio.h"
-#include "backends/headless/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "backends/headless/input_script.h"
 #include "backends/headless/trace_writer.h"
 #include "backends/sdl/openal_audio.h"
@@ -116,6 +116,9 @@ int runGame(const Options& o) {
     if (!front) std::fprintf(stderr, "brakkalor: no screenshots: %s\n", why.c_str());
   }
   bool screenshotsOk = o.screenshots.empty() || front != nullptr;
+
+  // Only a window has a sound device to play the clips: headless, their lengths are enough.
+  content::setSoundSamplesWanted(windowed);
 
   Random random(o.seed);
   // A window runs on the machine's date; headless runs on a fixed one.

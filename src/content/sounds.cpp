@@ -192,8 +192,9 @@ Buffer turboBlowSound() {
 }
 
 // Exhaust pops: a few short bursts, each a low thump with a crackle on top.
+float exhaustPopSeconds(int variant) { return 0.35f + 0.05f * static_cast<float>(variant); }
 Buffer exhaustPop(int variant) {
-  const float seconds = 0.35f + 0.05f * static_cast<float>(variant);
+  const float seconds = exhaustPopSeconds(variant);
   const int n = samplesFor(seconds);
   Buffer b(static_cast<std::size_t>(n));
   Noise rng(200 + static_cast<std::uint64_t>(variant));
@@ -359,8 +360,9 @@ Buffer ballHitClip() {
 }
 
 // Goose honks: a nasal buzz through two formants, each honk gliding up and down.
+float gooseCackleSeconds(int variant) { return 0.7f + 0.15f * static_cast<float>(variant); }
 Buffer gooseCackle(int variant) {
-  const float seconds = 0.7f + 0.15f * static_cast<float>(variant);
+  const float seconds = gooseCackleSeconds(variant);
   const int n = samplesFor(seconds);
   Buffer b(static_cast<std::size_t>(n));
   Noise rng(800 + static_cast<std::uint64_t>(variant));
@@ -730,10 +732,18 @@ Buffer musicLoop(const MusicStyle& s) {
 struct Job {
   AudioClip* clip;
   const char* name;
+  int samples;  // how many `make` gives: the clip's length is known without making it
   std::function<Buffer()> make;
 };
 
-void fill(std::vector<Job>& jobs) {
+void fill(std::vector<Job>& jobs, bool withSamples) {
+  if (!withSamples) {
+    for (const Job& j : jobs) {
+      j.clip->name = j.name;
+      j.clip->length = static_cast<float>(j.samples) / kRate;
+    }
+    return;
+  }
   // The clips are independent, so they are made on a few threads; each is deterministic on its
   // own, so the order does not matter.
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -749,51 +759,68 @@ void fill(std::vector<Job>& jobs) {
 
 }  // namespace
 
-SoundBank makeSounds() {
+SoundBank makeSounds(bool withSamples) {
   SoundBank s;
   std::vector<Job> jobs;
-  auto add = [&](AudioClip& c, const char* name, std::function<Buffer()> make) {
-    jobs.push_back({&c, name, std::move(make)});
+  auto add = [&](AudioClip& c, const char* name, int samples, std::function<Buffer()> make) {
+    jobs.push_back({&c, name, samples, std::move(make)});
   };
   // The longest first, so that the threads finish together.
   for (int l = 0; l <= kLevelCount; ++l) {
     AudioClip& c = l < kLevelCount ? s.levelSounds[static_cast<std::size_t>(l)] : s.levelSound;
-    add(c, l < kLevelCount ? "levelSounds" : "levelSound", [l] { return musicLoop(kMusic[static_cast<std::size_t>(l)]); });
+    add(c, l < kLevelCount ? "levelSounds" : "levelSound",
+        stepSamples(kMusic[static_cast<std::size_t>(l)]) * kBars * kStepsPerBar,
+        [l] { return musicLoop(kMusic[static_cast<std::size_t>(l)]); });
   }
   const EngineVoice* engines[3] = {&kL4, &kL6, &kV8};
   for (std::size_t e = 0; e < 3; ++e) {
-    add(s.carEngineClips[e], "carEngineClips", [v = engines[e]] { return engineSweep(*v); });
-    add(s.carEngineLoop[e], "carEngineLoop", [v = engines[e]] { return engineLoop(*v, 2.0); });
+    add(s.carEngineClips[e], "carEngineClips", samplesFor(engines[e]->sweepSeconds),
+        [v = engines[e]] { return engineSweep(*v); });
+    add(s.carEngineLoop[e], "carEngineLoop", samplesFor(2.0),
+        [v = engines[e]] { return engineLoop(*v, 2.0); });
   }
   for (int k = 0; k < 3; ++k) {
-    add(s.exhaust[static_cast<std::size_t>(k)], "exhaust", [k] { return exhaustPop(k); });
-    add(s.gooseCackles[static_cast<std::size_t>(k)], "gooseCackles", [k] { return gooseCackle(k); });
+    add(s.exhaust[static_cast<std::size_t>(k)], "exhaust", samplesFor(exhaustPopSeconds(k)),
+        [k] { return exhaustPop(k); });
+    add(s.gooseCackles[static_cast<std::size_t>(k)], "gooseCackles", samplesFor(gooseCackleSeconds(k)),
+        [k] { return gooseCackle(k); });
   }
-  add(s.crashClip, "crashClip", crashSound);
-  add(s.turboBlow, "turboBlow", turboBlowSound);
-  add(s.coinSound, "coinSound", coinSoundClip);
-  add(s.zombieHitSound, "zombieHitSound", zombieHitClip);
-  add(s.powerUpSound, "powerUpSound", powerUpClip);
-  add(s.turn360Sound, "turn360Sound", turn360Clip);
-  add(s.ballHitSound, "ballHitSound", ballHitClip);
-  add(s.playerCameraHitSound, "playerCameraHitSound", cameraHitClip);
-  add(s.highScoreSound, "highScoreSound",
-      [] { return notesClip(1.4f, {72, 76, 79, 84, 79, 84, 88}, 0.12f, 0.6f, Wave::Square, 4, 0.7f); });
-  add(s.newCarSound, "newCarSound",
-      [] { return notesClip(1.2f, {67, 72, 76, 79, 84}, 0.1f, 0.7f, Wave::Pulse25, 3.5f, 0.7f); });
-  add(s.gotItTutorialSound, "gotItTutorialSound", [] { return bellClip(0.45f, 84, 0.6f); });
-  add(s.startSpinSound, "startSpinSound", startSpinClip);
-  add(s.pauseTapSound, "pauseTapSound", [] { return clickClip(520, 0.15f, 1001); });
-  add(s.backSound, "backSound", [] { return notesClip(0.18f, {81, 76}, 0.07f, 0.1f, Wave::Triangle, 25, 0.6f); });
-  add(s.playSound, "playSound", [] { return notesClip(0.3f, {76, 83}, 0.08f, 0.2f, Wave::Triangle, 15, 0.65f); });
-  add(s.playButtonSound, "playButtonSound",
-      [] { return notesClip(0.3f, {76, 83}, 0.08f, 0.2f, Wave::Triangle, 15, 0.65f); });
-  add(s.startGameSound, "startGameSound",
-      [] { return notesClip(0.5f, {72, 79, 84}, 0.08f, 0.35f, Wave::Square, 9, 0.65f); });
-  add(s.groupsCarSound, "groupsCarSound", [] { return clickClip(1700, 0.06f, 1002); });
-  add(s.nextCarSound, "nextCarSound", [] { return clickClip(1300, 0.12f, 1003); });
-  add(s.likeUsSound, "likeUsSound", [] { return notesClip(0.15f, {84, 91}, 0.05f, 0.1f, Wave::Sine, 25, 0.6f); });
-  add(s.muteSound, "muteSound", [] { return clickClip(900, 0.1f, 1004); });
+  add(s.crashClip, "crashClip", samplesFor(1.8), crashSound);
+  add(s.turboBlow, "turboBlow", samplesFor(0.8), turboBlowSound);
+  add(s.coinSound, "coinSound", samplesFor(0.4), coinSoundClip);
+  add(s.zombieHitSound, "zombieHitSound", samplesFor(0.5), zombieHitClip);
+  add(s.powerUpSound, "powerUpSound", samplesFor(0.7), powerUpClip);
+  add(s.turn360Sound, "turn360Sound", samplesFor(0.9), turn360Clip);
+  add(s.ballHitSound, "ballHitSound", samplesFor(0.3), ballHitClip);
+  add(s.playerCameraHitSound, "playerCameraHitSound", samplesFor(0.6), cameraHitClip);
+  add(s.highScoreSound, "highScoreSound", samplesFor(1.4f), [] {
+    return notesClip(1.4f, {72, 76, 79, 84, 79, 84, 88}, 0.12f, 0.6f, Wave::Square, 4, 0.7f);
+  });
+  add(s.newCarSound, "newCarSound", samplesFor(1.2f), [] {
+    return notesClip(1.2f, {67, 72, 76, 79, 84}, 0.1f, 0.7f, Wave::Pulse25, 3.5f, 0.7f);
+  });
+  add(s.gotItTutorialSound, "gotItTutorialSound", samplesFor(0.45f),
+      [] { return bellClip(0.45f, 84, 0.6f); });
+  add(s.startSpinSound, "startSpinSound", samplesFor(0.9), startSpinClip);
+  add(s.pauseTapSound, "pauseTapSound", samplesFor(0.15f), [] { return clickClip(520, 0.15f, 1001); });
+  add(s.backSound, "backSound", samplesFor(0.18f), [] {
+    return notesClip(0.18f, {81, 76}, 0.07f, 0.1f, Wave::Triangle, 25, 0.6f);
+  });
+  add(s.playSound, "playSound", samplesFor(0.3f), [] {
+    return notesClip(0.3f, {76, 83}, 0.08f, 0.2f, Wave::Triangle, 15, 0.65f);
+  });
+  add(s.playButtonSound, "playButtonSound", samplesFor(0.3f), [] {
+    return notesClip(0.3f, {76, 83}, 0.08f, 0.2f, Wave::Triangle, 15, 0.65f);
+  });
+  add(s.startGameSound, "startGameSound", samplesFor(0.5f), [] {
+    return notesClip(0.5f, {72, 79, 84}, 0.08f, 0.35f, Wave::Square, 9, 0.65f);
+  });
+  add(s.groupsCarSound, "groupsCarSound", samplesFor(0.06f), [] { return clickClip(1700, 0.06f, 1002); });
+  add(s.nextCarSound, "nextCarSound", samplesFor(0.12f), [] { return clickClip(1300, 0.12f, 1003); });
+  add(s.likeUsSound, "likeUsSound", samplesFor(0.15f), [] {
+    return notesClip(0.15f, {84, 91}, 0.05f, 0.1f, Wave::Sine, 25, 0.6f);
+  });
+  add(s.muteSound, "muteSound", samplesFor(0.1f), [] { return clickClip(900, 0.1f, 1004); });
   const struct {
     AudioClip* clip;
     const char* name;
@@ -801,13 +828,20 @@ SoundBank makeSounds() {
                 {&s.rouletteButtonSound, "rouletteButtonSound"}, {&s.facebookButtonSound, "facebookButtonSound"},
                 {&s.settingsButtonSound, "settingsButtonSound"}, {&s.creditsSound, "creditsSound"},
                 {&s.soundtrackSound, "soundtrackSound"},         {&s.specialThanksSound, "specialThanksSound"}};
-  for (const auto& c : clicks) add(*c.clip, c.name, [] { return clickClip(1150, 0.09f, 1000); });
-  fill(jobs);
+  for (const auto& c : clicks)
+    add(*c.clip, c.name, samplesFor(0.09f), [] { return clickClip(1150, 0.09f, 1000); });
+  fill(jobs, withSamples);
   return s;
 }
 
+namespace {
+bool samplesWanted = true;
+}
+
+void setSoundSamplesWanted(bool wanted) { samplesWanted = wanted; }
+
 const SoundBank& sounds() {
-  static const SoundBank bank = makeSounds();
+  static const SoundBank bank = makeSounds(samplesWanted);
   return bank;
 }
 

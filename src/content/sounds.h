@@ -66,8 +66,14 @@ struct SoundBank {
 // The clips, made on the first call (a few tens of milliseconds) and kept for the program's life.
 const SoundBank& sounds();
 
-// Makes a fresh bank. Tests use it; the game uses sounds().
-SoundBank makeSounds();
+// Whether sounds() synthesises the samples. A run without a sound device plays nothing and only
+// needs every clip's name and length, which are known without synthesising: it asks for none.
+// Takes effect when called before the first sounds().
+void setSoundSamplesWanted(bool wanted);
+
+// Makes a fresh bank; without samples each clip has its name and length only. Tests use it; the
+// game uses sounds().
+SoundBank makeSounds(bool withSamples = true);
 
 // True for clips meant to repeat (engine sounds and music).
 bool isLoopClip(const SoundBank& bank, const AudioClip& clip);

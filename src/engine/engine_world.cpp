@@ -43,7 +43,11 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
                          const SceneRegistry& scenes)
     : random_(random), clock_(clock), store_(store), templates_(templates), scenes_(scenes) {
   slots_.reserve(4096);
+  awaitingStart_.reserve(4096);
+  running_.reserve(4096);
   destroyQueue_.reserve(256);
+  destroyBatch_.reserve(256);
+  destroyTops_.reserve(256);
   setService(typeid(Physics), static_cast<Physics*>(&physics_));
 }
 
@@ -171,6 +175,8 @@ GameObject& EngineWorld::instantiate(const Template& t, Vec3 position, Quat rota
 void EngineWorld::behaviourAdded(Behaviour& b) {
   OI::slot(b) = slots_.size();
   slots_.push_back(&b);
+  awaitingStart_.push_back(&b);
+  startsMayBeDue_ = true;
   physics_.markDirty();
   if (batch_ > 0)
     pendingCreate_.push_back(&b);
@@ -206,6 +212,8 @@ void EngineWorld::endBatch() {
 }
 
 void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
+  if (nowActive) startsMayBeDue_ = true;
+  runningChanged();
   eachInTree(o, [&](GameObject& x) {
     auto& list = OI::behaviours(x);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -227,20 +235,45 @@ SequenceId EngineWorld::startSequence(GameObject& owner, Sequence s) { return se
 
 template <class F>
 void EngineWorld::eachRunning(F&& f) {
-  // Behaviours added meanwhile have not started, so they wait for the next frame.
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    Behaviour* b = slots_[i];
-    if (b && runnable(*b)) f(*b);
+  // The running behaviours are kept in a list, in slot order, made again after something could
+  // have started one. Each is checked again when its turn comes; when a call starts one (shows
+  // or enables it), the rest of the pass scans every slot after the caller, as one shown later
+  // in the order runs in the same pass. Behaviours added meanwhile have not started, so they
+  // wait for the next frame.
+  if (runningStale_) {
+    running_.clear();
+    for (Behaviour* b : slots_)
+      if (b && runnable(*b)) running_.push_back(b);
+    runningStale_ = false;
+  }
+  const std::uint64_t epoch = runningEpoch_;
+  for (std::size_t k = 0; k < running_.size(); ++k) {
+    Behaviour* b = running_[k];
+    if (!runnable(*b)) continue;
+    f(*b);
+    if (runningEpoch_ != epoch) {
+      for (std::size_t i = OI::slot(*b) + 1; i < slots_.size(); ++i) {
+        Behaviour* c = slots_[i];
+        if (c && runnable(*c)) f(*c);
+      }
+      return;
+    }
   }
 }
 
 void EngineWorld::runSceneStarts() {
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    Behaviour* b = slots_[i];
+  if (!startsMayBeDue_) return;
+  startsMayBeDue_ = false;
+  bool anyStarted = false;
+  for (std::size_t i = 0; i < awaitingStart_.size(); ++i) {
+    Behaviour* b = awaitingStart_[i];
     if (!b || !OI::created(*b) || OI::started(*b) || !b->isActiveAndEnabled()) continue;
     OI::started(*b) = true;
+    anyStarted = true;
+    runningChanged();
     guarded("OnSceneStart", [&] { b->OnSceneStart(); });
   }
+  if (anyStarted) std::erase_if(awaitingStart_, [](Behaviour* b) { return !b || OI::started(*b); });
 }
 
 void EngineWorld::appPause(bool paused) {
@@ -467,11 +500,17 @@ void EngineWorld::destroyed(GameObject& o) {
 }
 
 void EngineWorld::removeDestroyed() {
+  // The two lists keep their capacity, so that removing objects in a running level allocates
+  // nothing for them. A removal asked for by an OnDestroy is left to the loop already running.
+  if (removing_) return;
+  removing_ = true;
   while (!destroyQueue_.empty()) {
-    std::vector<GameObject*> batch;
+    std::vector<GameObject*>& batch = destroyBatch_;
+    batch.clear();
     batch.swap(destroyQueue_);
     // Keep only the topmost: children go with their parents.
-    std::vector<GameObject*> tops;
+    std::vector<GameObject*>& tops = destroyTops_;
+    tops.clear();
     for (GameObject* o : batch) {
       bool underAnother = false;
       for (GameObject* p = o->parent(); p; p = p->parent())
@@ -483,8 +522,12 @@ void EngineWorld::removeDestroyed() {
         for (auto& b : OI::behaviours(x)) {
           guarded("OnDestroy", [&] { b->OnDestroy(); });
           if (OI::slot(*b) < slots_.size() && slots_[OI::slot(*b)] == b.get()) slots_[OI::slot(*b)] = nullptr;
+          if (!OI::started(*b))
+            std::replace(awaitingStart_.begin(), awaitingStart_.end(), b.get(),
+                         static_cast<Behaviour*>(nullptr));
           slotsDirty_ = true;
           physics_.markDirty();
+          runningChanged();
         }
       });
     }
@@ -498,6 +541,7 @@ void EngineWorld::removeDestroyed() {
       }
     }
   }
+  removing_ = false;
 }
 
 // ---- scene loading --------------------------------------------------------------------------

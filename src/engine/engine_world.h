@@ -73,6 +73,11 @@ class EngineWorld final : public World {
   std::unique_ptr<GameObject> releaseRoot(GameObject& o) override;
   void behaviourAdded(Behaviour& b) override;
   void activeChanged(GameObject& o, bool nowActive) override;
+  void parentChanged(GameObject&) override { physics_.markDirty(); }
+  void behaviourEnabled(Behaviour&) override {
+    startsMayBeDue_ = true;
+    runningChanged();
+  }
   void destroyed(GameObject& o) override;
   SequenceId startSequence(GameObject& owner, Sequence s) override;
   void stopSequence(SequenceId id) override { sequences_.stop(id); }
@@ -107,11 +112,22 @@ class EngineWorld final : public World {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<GameObject*> persistent_;
   std::vector<Behaviour*> slots_;  // every behaviour of the world, in the order added
+  std::vector<Behaviour*> awaitingStart_;  // those whose scene start has not run, in that order
+  bool startsMayBeDue_ = false;            // one of them was made, shown or enabled since the last look
+  std::vector<Behaviour*> running_;        // started, shown and enabled when last made, in slot order
+  bool runningStale_ = true;
+  std::uint64_t runningEpoch_ = 0;  // counts the changes that may start a behaviour running
+  void runningChanged() {
+    runningStale_ = true;
+    ++runningEpoch_;
+  }
   PhysicsWorld physics_{slots_};   // its volumes, bodies and joints
   bool slotsDirty_ = false;
   std::vector<Behaviour*> pendingCreate_;
   int batch_ = 0;
   std::vector<GameObject*> destroyQueue_;
+  std::vector<GameObject*> destroyBatch_, destroyTops_;  // removeDestroyed's own
+  bool removing_ = false;
   std::uint64_t lastId_ = 0;
 
   std::string sceneName_;

@@ -11,20 +11,38 @@ namespace brak {
 
 Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
 
-Vec3 Transform::position() const {
+void Transform::markStale() {
+  stale_ = true;
+  for (auto& c : owner_->children_) c->transform_.touch();
+}
+
+void Transform::refresh() const {
   const Transform* p = parent();
-  if (!p) return localPosition_;
-  return p->transformPoint(localPosition_);
+  if (!p) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  } else {
+    worldRotation_ = p->rotation() * localRotation_;
+    worldScale_ = scaled(p->lossyScale(), localScale_);
+    worldPosition_ = p->transformPoint(localPosition_);
+  }
+  stale_ = false;
+}
+
+Vec3 Transform::position() const {
+  if (stale_) refresh();
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? p->rotation() * localRotation_ : localRotation_;
+  if (stale_) refresh();
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? scaled(p->lossyScale(), localScale_) : localScale_;
+  if (stale_) refresh();
+  return worldScale_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * scaled(lossyScale(), local); }
@@ -37,12 +55,12 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
 
 void Transform::setPosition(Vec3 p) {
   const Transform* par = parent();
-  localPosition_ = par ? par->inverseTransformPoint(p) : p;
+  setLocalPosition(par ? par->inverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(Quat q) {
   const Transform* par = parent();
-  localRotation_ = par ? (par->rotation().inverse() * q).normalized() : q;
+  setLocalRotation(par ? (par->rotation().inverse() * q).normalized() : q);
 }
 
 void Transform::translate(Vec3 d, bool local) {
@@ -67,6 +85,8 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     sib.erase(it);
   }
   me.parent_ = np;
+  me.refreshShown();
+  touch();
   if (self) {
     if (np) {
       np->children_.push_back(std::move(self));
@@ -84,6 +104,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     setPosition(wp);
     setRotation(wr);
   }
+  if (me.world_) me.world_->parentChanged(me);
   const bool nowActive = me.activeInHierarchy();
   if (me.world_ && wasActive != nowActive) me.world_->activeChanged(me, nowActive);
 }
@@ -93,16 +114,18 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_ || o->destroyed_) return false;
-  return true;
+void GameObject::refreshShown() {
+  const bool now = active_ && !destroyed_ && (!parent_ || parent_->shown_);
+  if (now == shown_) return;
+  shown_ = now;
+  for (auto& c : children_) c->refreshShown();
 }
 
 void GameObject::setActive(bool active) {
   if (active_ == active || destroyed_) return;
   const bool was = activeInHierarchy();
   active_ = active;
+  refreshShown();
   const bool now = activeInHierarchy();
   if (world_ && was != now) world_->activeChanged(*this, now);
 }
@@ -134,6 +157,7 @@ GameObject& GameObject::createChild(std::string n) {
   auto c = std::make_unique<GameObject>(std::move(n));
   GameObject& ref = *c;
   ref.parent_ = this;
+  ref.refreshShown();
   children_.push_back(std::move(c));
   if (world_) world_->adopt(ref);
   return ref;
@@ -161,11 +185,10 @@ World& Behaviour::world() const {
   return *owner_->world();
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
-
 void Behaviour::setEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  if (e && owner_ && owner_->world()) owner_->world()->behaviourEnabled(*this);
   if (!created_ || !owner_->activeInHierarchy()) return;
   if (e && !enableCalled_) {
     enableCalled_ = true;

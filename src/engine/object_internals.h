@@ -13,10 +13,19 @@ struct ObjectInternals {
   }
   static auto& children(GameObject& o) { return o.children_; }
   static auto& behaviours(GameObject& o) { return o.behaviours_; }
-  static void setParent(GameObject& o, GameObject* p) { o.parent_ = p; }
-  static void setActiveRaw(GameObject& o, bool a) { o.active_ = a; }
+  static void setParent(GameObject& o, GameObject* p) {
+    o.parent_ = p;
+    o.refreshShown();
+  }
+  static void setActiveRaw(GameObject& o, bool a) {
+    o.active_ = a;
+    o.refreshShown();
+  }
   static void attach(GameObject& o, std::unique_ptr<Behaviour> b) { o.attach(std::move(b)); }
-  static void markDestroyed(GameObject& o) { o.destroyed_ = true; }
+  static void markDestroyed(GameObject& o) {
+    o.destroyed_ = true;
+    o.refreshShown();
+  }
 
   static bool& created(Behaviour& b) { return b.created_; }
   static bool& started(Behaviour& b) { return b.started_; }

@@ -78,6 +78,7 @@ void PhysicsWorld::refresh() {
   if (!dirty_) return;
   dirty_ = false;
   volumes_.clear();
+  carriers_.clear();
   bodies_.clear();
   joints_.clear();
   for (Behaviour* b : slots_) {
@@ -85,6 +86,7 @@ void PhysicsWorld::refresh() {
     if (auto* v = dynamic_cast<BoxVolume*>(b)) {
       if (v->physicsId_ == 0) v->physicsId_ = ++lastId_;
       volumes_.push_back(v);
+      carriers_.push_back(v->attachedBody());
     } else if (auto* r = dynamic_cast<RigidBody*>(b)) {
       bodies_.push_back(r);
     } else if (auto* j = dynamic_cast<HingeJoint*>(b)) {
@@ -92,13 +94,15 @@ void PhysicsWorld::refresh() {
     }
   }
   live_.reserve(volumes_.size());
+  byZ_.reserve(volumes_.size());
 }
 
 void PhysicsWorld::gatherLive() {
   live_.clear();
-  for (BoxVolume* v : volumes_) {
+  for (std::size_t k = 0; k < volumes_.size(); ++k) {
+    BoxVolume* v = volumes_[k];
     if (!v->isActiveAndEnabled()) continue;
-    live_.push_back({v, v->attachedBody(), worldBox(*v)});
+    live_.push_back({v, carriers_[k], worldBox(*v)});
   }
 }
 
@@ -118,15 +122,40 @@ void PhysicsWorld::step(float dt) {
   gatherLive();
   pairs_.clear();
   starts_.clear();
+  // Sort and sweep along z, the road's axis: a box only meets those whose lowest z lies within
+  // its own z range widened by the longest box. Most of the scene is far along the road.
   const std::size_t n = live_.size();
+  byZ_.resize(n);
+  float longest = 0;
+  bool unbounded = false;  // a box without a finite z range: every box is swept
+  for (std::size_t i = 0; i < n; ++i) {
+    byZ_[i] = static_cast<std::uint32_t>(i);
+    const float length = live_[i].box.max.z - live_[i].box.min.z;
+    if (!std::isfinite(length)) unbounded = true;
+    longest = std::max(longest, length);
+  }
+  auto lowestZ = [&](std::uint32_t k) {
+    const float z = live_[k].box.min.z;
+    return std::isnan(z) ? -std::numeric_limits<float>::infinity() : z;
+  };
+  std::sort(byZ_.begin(), byZ_.end(), [&](std::uint32_t x, std::uint32_t y) {
+    const float zx = lowestZ(x), zy = lowestZ(y);
+    return zx < zy || (zx == zy && x < y);
+  });
   for (std::size_t i = 0; i < n; ++i) {
     const Live& a = live_[i];
     if (!a.body) continue;  // static volumes meet nothing by themselves
-    for (std::size_t j = 0; j < n; ++j) {
+    const Box& x = a.box;
+    // Every box that overlaps in z starts between these (with a margin for rounding).
+    const float from = unbounded ? -std::numeric_limits<float>::infinity()
+                                 : x.min.z - longest - (std::fabs(x.min.z) + longest) * 1e-5f - 1e-5f;
+    auto it = std::lower_bound(byZ_.begin(), byZ_.end(), from,
+                               [&](std::uint32_t k, float z) { return lowestZ(k) < z; });
+    for (; it != byZ_.end() && !(lowestZ(*it) > x.max.z); ++it) {
+      const std::size_t j = *it;
       const Live& b = live_[j];
       if (j == i || b.body == a.body) continue;
       if (b.body && j < i) continue;  // a pair of two bodies is tested once, from the first
-      const Box& x = a.box;
       const Box& y = b.box;
       if (x.max.x < y.min.x || y.max.x < x.min.x || x.max.y < y.min.y || y.max.y < x.min.y ||
           x.max.z < y.min.z || y.max.z < x.min.z)
@@ -134,9 +163,12 @@ void PhysicsWorld::step(float dt) {
       if (!overlap(x, y)) continue;
       const std::uint64_t key = pairKey(a.volume->physicsId_, b.volume->physicsId_);
       pairs_.push_back(key);
-      if (!std::binary_search(before_.begin(), before_.end(), key)) starts_.push_back({a.volume, b.volume});
+      if (!std::binary_search(before_.begin(), before_.end(), key))
+        starts_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), a.volume, b.volume});
     }
   }
+  std::sort(starts_.begin(), starts_.end(),
+            [](const Start& p, const Start& q) { return p.i < q.i || (p.i == q.i && p.j < q.j); });
   std::sort(pairs_.begin(), pairs_.end());
   before_.swap(pairs_);
   for (const Start& s : starts_) deliver(s);

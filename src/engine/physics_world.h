@@ -48,6 +48,7 @@ class PhysicsWorld final : public Physics {
     Box box;
   };
   struct Start {
+    std::uint32_t i, j;  // indices in live_: starts are delivered in the order of these pairs
     BoxVolume* a;
     BoxVolume* b;
   };
@@ -59,9 +60,11 @@ class PhysicsWorld final : public Physics {
   bool dirty_ = true;
   std::uint64_t lastId_ = 0;
   std::vector<BoxVolume*> volumes_;
+  std::vector<RigidBody*> carriers_;  // volumes_[k]'s body, found when the lists are rebuilt
   std::vector<RigidBody*> bodies_;
   std::vector<HingeJoint*> joints_;
   std::vector<Live> live_;             // shown volumes, this step
+  std::vector<std::uint32_t> byZ_;     // live_ indices by the boxes' lowest z: the broad phase
   std::vector<std::uint64_t> pairs_;   // overlapping pairs this step, sorted
   std::vector<std::uint64_t> before_;  // overlapping pairs of the last step, sorted
   std::vector<Start> starts_;

@@ -48,13 +48,22 @@ class Ref {
 class Transform {
  public:
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    touch();
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = q; }
+  void setLocalRotation(Quat q) {
+    localRotation_ = q;
+    touch();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+  }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::euler(deg); }
+  void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
 
   // World-space values, through the parents.
   Vec3 position() const;
@@ -76,7 +85,7 @@ class Transform {
   // Moves by d in world space, or in the object's own axes when `local` is true.
   void translate(Vec3 d, bool local = false);
   // Turns by Euler angles (degrees) about the object's own axes.
-  void rotate(Vec3 degrees) { localRotation_ = (localRotation_ * Quat::euler(degrees)).normalized(); }
+  void rotate(Vec3 degrees) { setLocalRotation((localRotation_ * Quat::euler(degrees)).normalized()); }
 
   Transform* parent() const;
   // Re-parents the object. With `keepWorld` the world position and rotation stay and the local
@@ -88,10 +97,21 @@ class Transform {
  private:
   friend class GameObject;
   explicit Transform(GameObject* owner) : owner_(owner) {}
+  // The world values are worked out from the parent's when first read after a change to this
+  // transform or an ancestor, and kept: a stale transform has only stale descendants.
+  void touch() {
+    if (!stale_) markStale();
+  }
+  void markStale();
+  void refresh() const;
   GameObject* owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_ = Vec3::one();
+  mutable bool stale_ = true;
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable Vec3 worldScale_ = Vec3::one();
 };
 
 class GameObject {
@@ -110,7 +130,8 @@ class GameObject {
 
   // Shown or hidden. A hidden object and everything under it takes part in nothing.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Shown itself, not destroyed, and so is every ancestor. Kept up to date as a flag.
+  bool activeInHierarchy() const { return shown_; }
   void setActive(bool active);
 
   Transform& transform() { return transform_; }
@@ -172,11 +193,14 @@ class GameObject {
   friend class Transform;
   friend struct ObjectInternals;
   void attach(std::unique_ptr<Behaviour> b);
+  // Works activeInHierarchy out again from the parent's, and for the subtree when it changed.
+  void refreshShown();
 
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;
   bool destroyed_ = false;
+  bool shown_ = true;  // activeInHierarchy
   Transform transform_{this};
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -191,6 +215,10 @@ class GameObject {
 #include "platform/behaviour.h"
 
 namespace brak {
+
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 template <class T>
 Ref<T>::Ref(T* p) : ptr_(p) {

@@ -95,6 +95,10 @@ class World {
   virtual std::unique_ptr<GameObject> releaseRoot(GameObject& o) = 0;
   virtual void behaviourAdded(Behaviour& b) = 0;
   virtual void activeChanged(GameObject& o, bool nowActive) = 0;
+  // The object moved to another parent: what hangs from which body may have changed.
+  virtual void parentChanged(GameObject& o) = 0;
+  // A behaviour was enabled: its scene start may be due.
+  virtual void behaviourEnabled(Behaviour& b) = 0;
   virtual void destroyed(GameObject& o) = 0;
   virtual SequenceId startSequence(GameObject& owner, Sequence s) = 0;
   virtual void stopSequence(SequenceId id) = 0;

@@ -153,7 +153,7 @@ TEST_F(LabelLayoutTest, EveryCharacterOfEveryLanguageHasAGlyphInTheFontThatDraws
       const bool cjk = TextCache::hasCjk(text);
       const std::string file = TextCache::fontFile("DejaVuSans", cjk);
       std::string missing;
-      EXPECT_TRUE(cache.covers(file, text, &missing))
+      EXPECT_TRUE(cache.covers("DejaVuSans", cjk, text, &missing))
           << kLanguages[i].tag << " \"" << key << "\": no glyph for \"" << missing << "\" in " << file;
       // Latin languages draw with the Latin face; CJK text with the CJK one.
       if (!cjkLanguage) {

@@ -1,8 +1,10 @@
 // The autopilot steers the touch car around obstacles through the steering buttons alone.
 #include <gtest/gtest.h>
 
-#include "backends/headless/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "car_fixture.h"
+
+#include <vector>
 
 namespace brak::test {
 namespace {
@@ -73,6 +75,75 @@ TEST_F(AutopilotTest, ItOnlyGivesInput) {
   Autopilot pilot(true);
   drive(pilot, 5);
   EXPECT_TRUE(world().input().pendingPointers().empty());
+}
+
+// Fixed situations and the decisions the autopilot takes in each: the target x it steers for
+// and the side it holds, at a few frames. However its look-ahead is computed, it must decide
+// these the same, decision for decision.
+TEST_F(AutopilotTest, ItDecidesAsItAlwaysHasInFixedSituations) {
+  struct Thing {
+    const char* tag;
+    Vec3 at;  // road-local placement, world axes
+  };
+  struct Case {
+    const char* name;
+    std::vector<Thing> things;
+    // target and held side (-1 right, 0 none, +1 left) after 10, 30, 60 and 90 frames
+    float target[4];
+    int side[4];
+  };
+  const Case cases[] = {
+      {"one obstacle left of middle",
+       {{"Obstacle", {0.6f, 0, -40}}},
+       {0, -2.25f, -2.25f, -2.25f},
+       {0, 0, 0, 0}},
+      {"a wall of three with a gap",
+       {{"Obstacle", {-4, 0, -50}}, {"Obstacle", {0, 0, -50}}, {"Obstacle", {4, 0, -50}}},
+       {0, -7, -7, -7},
+       {0, -1, 1, 0}},
+      {"coins to the right",
+       {{"Coin", {-5, 0, -30}}, {"Coin", {-5, 0, -40}}, {"Coin", {-5, 0, -50}}},
+       {-3.25f, -3.25f, -3.25f, -3.25f},
+       {-1, -1, 0, 0}},
+      {"a ball behind an obstacle",
+       {{"Obstacle", {3, 0, -35}}, {"Ball", {3, 0, -60}}, {"Shield", {-6, 0, -45}}},
+       {0, -4.25f, -4.25f, -4.25f},
+       {0, -1, 0, 0}},
+      // A zombie is run over for points, as the collect levels' figures are: the car keeps to the
+      // lane that takes both it and the turn 360.
+      {"a zombie and a turn 360",
+       {{"Zombie", {-2, 0, -30}}, {"Turn360", {-2, 0, -70}}, {"Obstacle", {6, 0, -80}}},
+       {-0.25f, -0.25f, -0.25f, -0.25f},
+       {0, 0, 0, 0}},
+      {"staggered rows",
+       {{"Obstacle", {2, 0, -30}},
+        {"Obstacle", {-3, 0, -55}},
+        {"Obstacle", {5, 0, -80}},
+        {"Hiding", {0, 0, -90}}},
+       {-1, -6, -6, 0},
+       {-1, -1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load("City");
+    gm->isGameStarted = true;
+    for (const Thing& t : c.things) {
+      GameObject& o = thing(t.tag, t.at);
+      o.transform().setParent(road);
+      o.get<BoxVolume>()->size = {2, 1, 1};
+    }
+    Autopilot pilot(true);
+    int done = 0;
+    const int at[4] = {10, 30, 60, 90};
+    for (int k = 0; k < 4; ++k) {
+      drive(pilot, at[k] - done);
+      done = at[k];
+      const int side = touch().moveLeft ? 1 : (touch().moveRight ? -1 : 0);
+      SCOPED_TRACE(at[k]);
+      EXPECT_EQ(pilot.target(), c.target[k]);
+      EXPECT_EQ(side, c.side[k]);
+    }
+  }
 }
 
 }  // namespace

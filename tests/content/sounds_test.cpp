@@ -184,5 +184,21 @@ TEST(Sounds, TheSameOnEveryRun) {
   EXPECT_EQ(&sounds(), &sounds());
 }
 
+TEST(Sounds, WithoutSamplesEveryClipKeepsItsNameAndLength) {
+  // A run with no sound device takes the lengths alone: they must be the synthesised ones.
+  const SoundBank bare = makeSounds(false);
+  const auto full = sounds().all(), lengths = bare.all();
+  ASSERT_EQ(full.size(), lengths.size());
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    SCOPED_TRACE(full[i]->name);
+    EXPECT_EQ(lengths[i]->name, full[i]->name);
+    EXPECT_EQ(lengths[i]->length, full[i]->length);
+    EXPECT_GT(lengths[i]->length, 0);
+    EXPECT_TRUE(lengths[i]->samples.empty());
+    EXPECT_EQ(lengths[i]->sampleRate, 0);
+  }
+  EXPECT_TRUE(isLoopClip(bare, bare.levelSound));
+}
+
 }  // namespace
 }  // namespace brak::content

@@ -2,10 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics_world.h"
@@ -250,6 +253,50 @@ TEST_F(PhysicsTest, StepsAllocateNothingOnceTheSceneRuns) {
   }
   EXPECT_EQ(threadAllocations() - before, 0);
   EXPECT_GE(counter.heard, 30);  // the contacts did happen
+}
+
+// Many volumes spread far along the road, a score of them moving through the others: the
+// contacts heard are exactly those that testing every pair, in order, finds.
+TEST_F(PhysicsTest, ManyVolumesFarApartGiveTheContactsThatTestingEveryPairGives) {
+  std::mt19937 rng(7);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  std::vector<GameObject*> all;
+  for (int k = 0; k < 300; ++k) {
+    const bool moving = k % 15 == 0;
+    const std::string name = "b" + std::to_string(k);
+    GameObject& o = box(name, {uniform(-10, 10), uniform(-1, 1), uniform(-1500, 1500)}, k % 4 != 0,
+                        {uniform(0.5f, 4), uniform(0.5f, 2), uniform(0.5f, 12)}, name);
+    o.transform().setRotation(Quat::euler({0, uniform(-40, 40), 0}));
+    if (moving) o.add<RigidBody>().velocity = {uniform(-2, 2), 0, uniform(-400, 400)};
+    o.add<ContactLog>(name);
+    all.push_back(&o);
+  }
+  // Every pair tested, as the physics rules state them, after each step's moves.
+  std::vector<std::pair<std::size_t, std::size_t>> before;
+  std::vector<std::string> expected;
+  for (int step = 0; step < 120; ++step) {
+    steps(1);
+    std::vector<std::pair<std::size_t, std::size_t>> now;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      RigidBody* bi = all[i]->get<RigidBody>();
+      if (!bi) continue;
+      const auto boxI = PhysicsWorld::worldBox(*all[i]->get<BoxVolume>());
+      for (std::size_t j = 0; j < all.size(); ++j) {
+        RigidBody* bj = all[j]->get<RigidBody>();
+        if (j == i || (bj && j < i)) continue;
+        if (!PhysicsWorld::overlap(boxI, PhysicsWorld::worldBox(*all[j]->get<BoxVolume>()))) continue;
+        now.emplace_back(i, j);
+        if (std::find(before.begin(), before.end(), std::pair{i, j}) != before.end()) continue;
+        const bool trigger = all[i]->get<BoxVolume>()->isTrigger || all[j]->get<BoxVolume>()->isTrigger;
+        const std::string kind = trigger ? ".trigger:" : ".solid:";
+        expected.push_back(all[i]->name() + kind + all[j]->name());
+        expected.push_back(all[j]->name() + kind + all[i]->name());
+      }
+    }
+    before = std::move(now);
+  }
+  EXPECT_GT(expected.size(), 40u);  // the layout does bring volumes together
+  EXPECT_EQ(journal(), expected);
 }
 
 }  // namespace

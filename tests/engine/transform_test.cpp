@@ -65,5 +65,55 @@ TEST(Transform, ParentingKeepsTheWorldPlaceOrTheLocalValues) {
   EXPECT_EQ(root.find("a/c"), nullptr);
 }
 
+// World values are kept between reads: every change to an ancestor's local values, in any form,
+// must reach the grandchild's next read, as if it were worked out afresh.
+TEST(Transform, AGrandchildReadsEveryChangeOfItsAncestorsAfterACachedRead) {
+  GameObject root("root");
+  GameObject& mid = root.createChild("mid");
+  GameObject& leaf = mid.createChild("leaf");
+  mid.transform().setLocalPosition({0, 0, 2});
+  leaf.transform().setLocalPosition({1, 0, 0});
+  struct Case {
+    const char* change;
+    void (*apply)(GameObject& root, GameObject& mid);
+    Vec3 leafAt;
+  } cases[] = {
+      {"root moved",
+       [](GameObject& r, GameObject&) {
+         r.transform().setLocalPosition({0, 5, 0});
+       },
+       {1, 5, 2}},
+      {"root turned",
+       [](GameObject& r, GameObject&) {
+         r.transform().setLocalEulerAngles({0, 90, 0});
+       },
+       {2, 5, -1}},
+      {"root scaled",
+       [](GameObject& r, GameObject&) {
+         r.transform().setLocalScale({2, 2, 2});
+       },
+       {4, 5, -2}},
+      {"mid placed in world",
+       [](GameObject&, GameObject& m) {
+         m.transform().setPosition({0, 0, 0});
+       },
+       {0, 0, -2}},
+      {"mid turned about itself",
+       [](GameObject&, GameObject& m) {
+         m.transform().rotate({0, -90, 0});
+       },
+       {2, 0, 0}},
+      {"root turned back",
+       [](GameObject& r, GameObject&) { r.transform().setRotation(Quat::identity()); },
+       {0, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    (void)leaf.transform().position();  // read, so that the value is kept
+    c.apply(root, mid);
+    expectNear(leaf.transform().position(), c.leafAt);
+  }
+}
+
 }  // namespace
 }  // namespace brak

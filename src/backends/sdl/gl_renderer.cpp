@@ -374,9 +374,22 @@ struct Target {
   }
 };
 
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+// Whether `word` (lower case) occurs in `s`, whatever the case of `s`; copies nothing.
+bool containsNoCase(std::string_view s, std::string_view word) {
+  if (word.size() > s.size()) return false;
+  for (std::size_t i = 0; i + word.size() <= s.size(); ++i) {
+    std::size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(s[i + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+// A stable sort that takes no buffer, for the few cameras and canvases of a frame.
+template <class T, class Less>
+void stableSortSmall(std::vector<T>& v, Less less) {
+  for (std::size_t i = 1; i < v.size(); ++i)
+    for (std::size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
 }
 
 // Sprites are drawn as shapes, with an icon glyph where the name says which.
@@ -385,9 +398,8 @@ struct SpriteLook {
   const char* glyph = nullptr;
 };
 SpriteLook spriteLook(const std::string& sprite) {
-  const std::string s = lower(sprite);
   SpriteLook l;
-  auto has = [&](const char* w) { return s.find(w) != std::string::npos; };
+  auto has = [&](const char* w) { return containsNoCase(sprite, w); };
   if (has("circle") || has("dot") || has("coin") || has("ball") || has("round")) l.mode = 2;
   if (has("crack")) l.mode = 5;
   if (has("pause")) l.glyph = "\u275A\u275A";
@@ -634,13 +646,12 @@ struct GlRenderer::Impl {
         }
       }
     });
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
+    stableSortSmall(cameras, [](Camera* a, Camera* b) {
       const bool at = !a->targetTexture.empty(), bt = !b->targetTexture.empty();
       if (at != bt) return at;  // textures first: the screen may show them
       return a->depth < b->depth;
     });
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    stableSortSmall(canvases, [](const auto& a, const auto& b) { return a.first < b.first; });
   }
 
   // Seconds since a visual's object came into view, for effects that play once when shown.
@@ -1144,6 +1155,15 @@ void GlRenderer::observe(World& world) {
 void GlRenderer::renderOffscreen(World& world, int w, int h) {
   if (!impl_->ok || w <= 0 || h <= 0 || !impl_->offscreen.make(w, h)) return;
   impl_->frame(world, w, h, impl_->offscreen.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::clearOffscreen(int w, int h) {
+  if (!impl_->ok || w <= 0 || h <= 0 || !impl_->offscreen.make(w, h)) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->offscreen.fbo);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

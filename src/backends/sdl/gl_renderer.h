@@ -52,6 +52,8 @@ class GlRenderer {
   void observe(World& world);
   // Draws one frame into the renderer's own offscreen buffer of w x h (benchmarks).
   void renderOffscreen(World& world, int width, int height);
+  // Only clears the same offscreen buffer: the reference that a frame's cost is measured against.
+  void clearOffscreen(int width, int height);
   // Draws one frame offscreen at w x h and reads it back: RGBA, rows from the top.
   bool renderToImage(World& world, int width, int height, std::vector<std::uint8_t>& rgba);
 

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -58,9 +59,17 @@ std::string TextCache::fontFile(const std::string& name, bool cjk) {
   return {};
 }
 
-void* TextCache::openFont(const std::string& file, int pixelSize) {
-  const auto key = std::make_pair(file, pixelSize);
+int TextCache::face(const std::string& name, bool cjk) {
+  for (std::size_t i = 0; i < faces_.size(); ++i)
+    if (faces_[i].cjk == cjk && faces_[i].name == name) return static_cast<int>(i);
+  faces_.push_back({name, cjk, fontFile(name, cjk)});
+  return static_cast<int>(faces_.size() - 1);
+}
+
+void* TextCache::openFont(int faceId, int pixelSize) {
+  const auto key = std::make_pair(faceId, pixelSize);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  const std::string& file = faces_[static_cast<std::size_t>(faceId)].file;
   TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
   if (!f && !warned_) {
     warned_ = true;
@@ -73,9 +82,18 @@ void* TextCache::openFont(const std::string& file, int pixelSize) {
 
 int TextCache::measure(const std::string& font, int pixelSize, const std::string& text) {
   if (!ttfReady_ || text.empty()) return 0;
-  auto* f = static_cast<TTF_Font*>(openFont(fontFile(font, hasCjk(text)), pixelSize));
+  const int faceId = face(font, hasCjk(text));
+  const KeyView view{faceId, pixelSize, text, 0};
+  if (auto it = widths_.find(view); it != widths_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.pixels;
+  }
+  Width& known = widths_[Key{faceId, pixelSize, text, 0}];
+  known.lastUsed = frame_;
+  auto* f = static_cast<TTF_Font*>(openFont(faceId, pixelSize));
   int w = 0, h = 0;
   if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  known.pixels = w;
   return w;
 }
 
@@ -173,10 +191,10 @@ const TextFit& TextCache::fit(const std::string& font, int pixelSize, int minPix
     out.fits = true;
     return out;
   }
-  const std::string file = fontFile(font, hasCjk(text));
+  const int faceId = face(font, hasCjk(text));
   const int floor = std::max(1, std::min(minPixelSize, pixelSize));
   for (int px = std::min(pixelSize, 512);; px = std::max(floor, px * 15 / 16)) {
-    auto* f = static_cast<TTF_Font*>(openFont(file, px));
+    auto* f = static_cast<TTF_Font*>(openFont(faceId, px));
     if (!f) return out;
     const int lineHeight = TTF_FontHeight(f), skip = TTF_FontLineSkip(f);
     int w = 0, h = 0;
@@ -195,9 +213,9 @@ const TextFit& TextCache::fit(const std::string& font, int pixelSize, int minPix
   }
 }
 
-bool TextCache::covers(const std::string& file, const std::string& utf8, std::string* missing) {
+bool TextCache::covers(const std::string& font, bool cjk, const std::string& utf8, std::string* missing) {
   if (!ttfReady_) return false;
-  auto* f = static_cast<TTF_Font*>(openFont(file, 24));
+  auto* f = static_cast<TTF_Font*>(openFont(face(font, cjk), 24));
   if (!f) return false;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t at = i;
@@ -214,14 +232,14 @@ bool TextCache::covers(const std::string& file, const std::string& utf8, std::st
 const TextTexture& TextCache::get(const std::string& font, int pixelSize, const std::string& text, int wrapWidth) {
   if (!ttfReady_ || text.empty() || pixelSize <= 0) return empty_;
   pixelSize = std::min(pixelSize, 512);
-  const auto key = std::make_tuple(font, pixelSize, text, wrapWidth);
-  if (auto it = entries_.find(key); it != entries_.end()) {
+  const int faceId = face(font, hasCjk(text));
+  if (auto it = entries_.find(KeyView{faceId, pixelSize, text, wrapWidth}); it != entries_.end()) {
     it->second.lastUsed = frame_;
     return it->second.tex;
   }
-  Entry& e = entries_[key];
+  Entry& e = entries_[Key{faceId, pixelSize, text, wrapWidth}];
   e.lastUsed = frame_;
-  auto* f = static_cast<TTF_Font*>(openFont(fontFile(font, hasCjk(text)), pixelSize));
+  auto* f = static_cast<TTF_Font*>(openFont(faceId, pixelSize));
   if (!f) return e.tex;
   const SDL_Color white{255, 255, 255, 255};
   // Text laid out by fit carries its own line breaks, drawn centred line by line.
@@ -252,12 +270,12 @@ const TextTexture& TextCache::get(const std::string& font, int pixelSize, const 
 
 void TextCache::endFrame(int frames) {
   ++frame_;
-  for (auto it = fits_.begin(); it != fits_.end();) {
-    if (frame_ - it->second.lastUsed > static_cast<std::uint64_t>(frames))
-      it = fits_.erase(it);
-    else
-      ++it;
-  }
+  std::erase_if(fits_, [&](const auto& f) {
+    return frame_ - f.second.lastUsed > static_cast<std::uint64_t>(frames);
+  });
+  std::erase_if(widths_, [&](const auto& w) {
+    return frame_ - w.second.lastUsed > static_cast<std::uint64_t>(frames);
+  });
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > static_cast<std::uint64_t>(frames)) {
       if (it->second.tex.texture) glDeleteTextures(1, &it->second.tex.texture);

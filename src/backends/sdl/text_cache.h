@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace brak {
 
@@ -43,9 +44,9 @@ class TextCache {
   // at blanks (and between CJK characters); at the floor it is wrapped whether it fits or not.
   const TextFit& fit(const std::string& font, int pixelSize, int minPixelSize, const std::string& text,
                      int boxWidth, int boxHeight);
-  // Whether the font file provides a glyph for every character of `utf8`; false when the file
-  // cannot be opened. `missing` receives the first character it lacks.
-  bool covers(const std::string& fontFile, const std::string& utf8, std::string* missing = nullptr);
+  // Whether the face that draws `font` (its CJK face with `cjk`) has a glyph for every character
+  // of `utf8`; false when it cannot be opened. `missing` receives the first character it lacks.
+  bool covers(const std::string& font, bool cjk, const std::string& utf8, std::string* missing = nullptr);
   // Releases what was not used in the last `frames` calls of endFrame.
   void endFrame(int frames = 120);
 
@@ -55,17 +56,56 @@ class TextCache {
   static bool hasCjk(const std::string& utf8);
 
  private:
-  void* openFont(const std::string& file, int pixelSize);
+  // A label font name resolved to its file once: fonts are known by this index afterwards, so
+  // that a frame's labels look nothing up on disk and build no path.
+  int face(const std::string& name, bool cjk);
+  void* openFont(int face, int pixelSize);
+  struct Key {
+    int face, pixelSize;
+    std::string text;
+    int wrapWidth;
+  };
+  struct KeyView {
+    int face, pixelSize;
+    std::string_view text;
+    int wrapWidth;
+  };
+  // Orders keys and views alike, so that a lookup copies no text.
+  struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return std::tie(a.face, a.pixelSize, a.text, a.wrapWidth) <
+             std::tie(b.face, b.pixelSize, b.text, b.wrapWidth);
+    }
+  };
   struct Entry {
     TextTexture tex;
     std::uint64_t lastUsed = 0;
   };
-  std::map<std::tuple<std::string, int, std::string, int>, Entry> entries_;
-  std::map<std::pair<std::string, int>, void*> fonts_;
+  struct Width {
+    int pixels = 0;
+    std::uint64_t lastUsed = 0;
+  };
+  struct Face {
+    std::string name;
+    bool cjk;
+    std::string file;
+  };
+  std::map<Key, Entry, KeyLess> entries_;
+  std::map<Key, Width, KeyLess> widths_;  // measured one-line widths (wrapWidth 0)
+  std::vector<Face> faces_;
+  std::map<std::pair<int, int>, void*> fonts_;
   struct FitKey {
     std::string font;
     int pixelSize, minPixelSize;
     std::string text;
+    int boxWidth, boxHeight;
+  };
+  struct FitKeyView {
+    std::string_view font;
+    int pixelSize, minPixelSize;
+    std::string_view text;
     int boxWidth, boxHeight;
   };
   struct FitKeyLess {
@@ -75,12 +115,6 @@ class TextCache {
       return std::tie(a.pixelSize, a.minPixelSize, a.boxWidth, a.boxHeight, a.font, a.text) <
              std::tie(b.pixelSize, b.minPixelSize, b.boxWidth, b.boxHeight, b.font, b.text);
     }
-  };
-  struct FitKeyView {
-    std::string_view font;
-    int pixelSize, minPixelSize;
-    std::string_view text;
-    int boxWidth, boxHeight;
   };
   struct FitEntry {
     TextFit fit;

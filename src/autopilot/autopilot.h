@@ -20,6 +20,7 @@
 
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/physics.h"
 #include "platform/world.h"
 
 namespace brak {
@@ -60,8 +61,11 @@ class Autopilot {
  private:
   enum class Side { None, Left, Right };
   void hold(World& world, Side side);
-  Side chooseSide(World& world, float x, float yaw, float goal) const;
+  Side chooseSide(float x, float yaw, float goal);
   float pickTarget(float carX, float roadSpeed);
+  // The spans of the shown obstacles and pickups this frame, measured once for every
+  // candidate and every plan, with what does not depend on the candidate worked out.
+  void measure(float horizon, float reach, float v);
   // The wall-tap zone ahead or under the car: its side (+1 left, -1 right, 0 none) and how far
   // the car is past its segment's origin.
   int wallTapZone(float& into, Ref<GameObject>& zone) const;
@@ -77,6 +81,21 @@ class Autopilot {
   // Shows the "Autopilot" mark while it drives, made once and kept across scene loads.
   void showMark(World& world, bool on);
 
+  // An obstacle or pickup of the scene, with its volume and worth looked up once.
+  struct Tracked {
+    Ref<GameObject> object;
+    BoxVolume* volume;  // null when it has none (its position stands for it)
+    float worth;        // what driving through it is worth, 0 for an obstacle
+  };
+  // One that is alongside the path within the look-ahead: its span and when it reaches the
+  // car's nose (t0) and leaves its tail (t1), in seconds, with its weight.
+  struct Ahead {
+    Span span;
+    float t0, t1;
+    float weight;  // an obstacle's cost at a hit, a pickup's pay-back
+  };
+  Span spanOf(const Tracked& t) const;
+
   // The car's sideways step per physics step while a side is held: a third of its start speed.
   float turnSpeed() const { return (rally_ ? 0.9f : 0.5f) / 3; }
 
@@ -91,15 +110,19 @@ class Autopilot {
   std::uint64_t surveyedFrame_ = 0;
   bool surveyed_ = false;
   Ref<GameObject> car_, road_, startButton_, leftButton_, rightButton_, okTutorial_, mark_;
-  double tutorialSince_ = -1;  // real seconds since start when the shown tutorial appeared
-  std::vector<Ref<GameObject>> obstacles_;  // the scene's obstacles, zombies and snowmen
-  std::vector<Ref<GameObject>> pickups_;    // coins, pickups and pillar balls
-  std::vector<Ref<GameObject>> wallTaps_;   // wall-tap road segments
-  float roadHalfWidth_ = kRoadHalfWidth;    // of the level being played
-  Ref<GameObject> committedZone_;           // the zone whose wall the car went for
-  float lane_ = 0;                          // the approach lane's x, 0 for none
-  std::array<Span, 48> near_{};             // obstacles the next steps may meet
+  double tutorialSince_ = -1;              // real seconds since start when the shown tutorial appeared
+  std::vector<Tracked> obstacles_;         // the scene's obstacles, zombies and snowmen
+  std::vector<Tracked> pickups_;           // coins, pickups and pillar balls
+  std::vector<Ref<GameObject>> wallTaps_;  // wall-tap road segments
+  float roadHalfWidth_ = kRoadHalfWidth;   // of the level being played
+  Ref<GameObject> committedZone_;          // the zone whose wall the car went for
+  float lane_ = 0;                         // the approach lane's x, 0 for none
+  std::array<Span, 48> near_{};            // obstacles the next steps may meet
   int nearCount_ = 0;
+  std::vector<Ahead> aheadObstacles_;  // this frame's, capacity kept from the survey
+  std::vector<Ahead> aheadPickups_;
+  // For each look-ahead step, which of near_ lie alongside the car then (bit k for near_[k]).
+  std::array<std::uint64_t, kPlanSteps> alongside_{};
 };
 
 }  // namespace brak

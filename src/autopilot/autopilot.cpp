@@ -1,7 +1,8 @@
 // The autopilot's look-ahead and steering.
-#include "backends/headless/autopilot.h"
+#include "autopilot/autopilot.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/input.h"
@@ -34,9 +35,12 @@ float worthOf(const GameObject& o) {
 constexpr float kCarFront = -2.1f;  // the car's nose, world z (it drives toward -z)
 constexpr float kCarRear = 2.1f;
 
+}  // namespace
+
 // The obstacle's extent in world x and z, from its volume (or its position when it has none).
-Autopilot::Span spanOf(GameObject& o) {
-  if (auto* v = o.get<BoxVolume>()) {
+Autopilot::Span Autopilot::spanOf(const Tracked& t) const {
+  GameObject& o = *t.object;
+  if (const BoxVolume* v = t.volume ? t.volume : o.get<BoxVolume>()) {
     const Vec3 c = v->worldCenter();
     const Vec3 h = v->worldHalfExtents();
     const Quat q = v->worldRotation();
@@ -48,8 +52,6 @@ Autopilot::Span spanOf(GameObject& o) {
   const Vec3 p = o.transform().position();
   return {p.x - 0.75f, p.x + 0.75f, p.z - 0.75f, p.z + 0.75f};
 }
-
-}  // namespace
 
 void Autopilot::drive(World& world) {
   rally_ = world.sceneName() == "Rally";
@@ -101,14 +103,9 @@ void Autopilot::drive(World& world) {
   const float x = t.position().x;
   const Quat q = t.rotation();
   const float yaw = q.w != 0 ? q.y / q.w : 0;  // the steering yaw, as the controller keeps it
-  nearCount_ = 0;
   const float horizon = roadSpeed_ * kPlanSteps * Time::fixedDeltaTime + 8;
-  for (const Ref<GameObject>& r : obstacles_) {
-    if (!shown(r)) continue;
-    const Span s = spanOf(*r);
-    if (s.zMin > kCarRear || s.zMax < kCarFront - horizon) continue;
-    if (nearCount_ < static_cast<int>(near_.size())) near_[static_cast<std::size_t>(nearCount_++)] = s;
-  }
+  const float v = std::max(roadSpeed_, 5.0f);  // road units per second, as the target takes it
+  measure(horizon, v * kLookAhead, v);
 
   // A wall-tap zone: keep to its side on the approach, then drive onto its wall early enough
   // for the timer to fill, once nothing stands in the way; hold that side until well in.
@@ -131,28 +128,63 @@ void Autopilot::drive(World& world) {
   lane_ = into <= kWallLastCommit ? static_cast<float>(side) * kWallSideLane : 0;
   target_ = pickTarget(x, roadSpeed_);
 
-  hold(world, chooseSide(world, x, yaw, target_));
+  hold(world, chooseSide(x, yaw, target_));
+}
+
+void Autopilot::measure(float horizon, float reach, float v) {
+  nearCount_ = 0;
+  aheadObstacles_.clear();
+  aheadPickups_.clear();
+  for (const Tracked& t : obstacles_) {
+    if (!shown(t.object)) continue;
+    const Span s = spanOf(t);
+    if (s.zMin > kCarRear) continue;  // gone by
+    if (!(s.zMax < kCarFront - horizon) && nearCount_ < static_cast<int>(near_.size()))
+      near_[static_cast<std::size_t>(nearCount_++)] = s;
+    if (s.zMax < kCarFront - reach) continue;                   // far ahead
+    const float t0 = std::max(0.0f, (kCarFront - s.zMax) / v);  // it reaches the nose
+    const float t1 = (kCarRear - s.zMin) / v;                   // it leaves the tail
+    aheadObstacles_.push_back({s, t0, t1, 1000 / (1 + 4 * t0)});
+  }
+  for (const Tracked& t : pickups_) {
+    if (!shown(t.object)) continue;
+    const Span s = spanOf(t);
+    if (s.zMin > kCarRear || s.zMax < kCarFront - reach) continue;
+    const float t0 = std::max(0.0f, (kCarFront - s.zMax) / v);
+    const float t1 = (kCarRear - s.zMin) / v;
+    aheadPickups_.push_back({s, t0, t1, t.worth / (1 + t0)});
+  }
 }
 
 // Looks ahead a short while, step by step, as the controller moves the car: a held side moves it
 // by the turn speed and turns it by the rotate speed (yaw clamped to 0.2), and the yaw makes it
 // drift by speed × yaw. Each first move is tried with every hold length, followed by steering
 // the yaw back to zero and letting go; the side whose best plan ends nearest the target, with
-// the least drift left, is held now.
-Autopilot::Side Autopilot::chooseSide(World& world, float x0, float yaw0, float goal) const {
+// the least drift left, is held now. Plans that hold the same side share their first steps,
+// which are stepped once; an obstacle is only tested at the steps at which it is alongside.
+Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   const float turn = turnSpeed(), rotate = turn / 10;
+  if (std::fabs(x0 - goal) < kDeadBand && std::fabs(yaw0) < rotate && nearCount_ == 0) return Side::None;
   const float speed = roadSpeed_ * Time::fixedDeltaTime;  // per physics step
   constexpr int kSteps = kPlanSteps;
   const float dt = Time::fixedDeltaTime;
   const float v = roadSpeed_;
-  // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
-  auto hits = [&](float x, float yaw, int step) {
-    const float along = v * dt * static_cast<float>(step + 1);
-    const float half = 1.1f + 4.2f * std::fabs(yaw);
-    float cost = std::fabs(x) > roadHalfWidth_ + 1.0f ? 100.0f : 0.0f;  // the walls
+  for (int i = 0; i < kSteps; ++i) {
+    const float along = v * dt * static_cast<float>(i + 1);
+    std::uint64_t mask = 0;
     for (int k = 0; k < nearCount_; ++k) {
       const Span& s = near_[static_cast<std::size_t>(k)];
       if (s.zMax + along < kCarFront || s.zMin + along > kCarRear) continue;
+      mask |= std::uint64_t{1} << k;
+    }
+    alongside_[static_cast<std::size_t>(i)] = mask;
+  }
+  // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
+  auto hits = [&](float x, float yaw, int step) {
+    const float half = 1.1f + 4.2f * std::fabs(yaw);
+    float cost = std::fabs(x) > roadHalfWidth_ + 1.0f ? 100.0f : 0.0f;  // the walls
+    for (std::uint64_t m = alongside_[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
+      const Span& s = near_[static_cast<std::size_t>(std::countr_zero(m))];
       const float gap = std::max({0.0f, s.xMin - x, x - s.xMax});
       if (gap < half) cost += 100 + 50 * (half - gap);
     }
@@ -169,29 +201,42 @@ Autopilot::Side Autopilot::chooseSide(World& world, float x0, float yaw0, float 
     }
   };
   const float towards = goal >= x0 ? 1.0f : -1.0f;
+  struct State {
+    float x, yaw;
+    float overshoot;  // beyond the target, the way the car set out: toward what it avoids
+    float danger;
+  };
   float best = 1e30f;
   Side bestSide = Side::None;
+  // A plan's cost adds up terms that are never negative, and its overshoot and danger only
+  // grow as it goes: once those two alone reach the best cost so far, the plan cannot win.
+  auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= best - 1e-4f; };
+  // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
+  // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
+  auto finish = [&](State s, int from) {
+    for (int i = from; i < kSteps; ++i) {
+      const int side = s.yaw > rotate / 2 ? -1 : (s.yaw < -rotate / 2 ? 1 : 0);
+      stepOnce(s.x, s.yaw, side);
+      s.overshoot = std::max(s.overshoot, (s.x - goal) * towards);
+      s.danger += hits(s.x, s.yaw, i);
+      if (beaten(s)) return 1e30f;
+    }
+    return std::fabs(s.x - goal) + std::fabs(s.yaw) * speed * 20 + s.overshoot * 2 + s.danger;
+  };
   for (int first : {0, 1, -1}) {
+    State held{x0, yaw0, 0, 0};  // after `hold` steps of holding `first`
     for (int hold = 1; hold <= kSteps; hold += (first == 0 ? kSteps : 1)) {
-      float x = x0, yaw = yaw0;
-      float overshoot = 0;  // beyond the target, the way the car set out: toward what it avoids
-      float danger = 0;
-      int i = 0;
-      for (; i < kSteps; ++i) {
-        // Unwind after the hold: steer against the yaw until it is (about) zero, then let go.
-        const int side = i < hold ? first : (yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0));
-        stepOnce(x, yaw, side);
-        overshoot = std::max(overshoot, (x - goal) * towards);
-        danger += hits(x, yaw, i);
-      }
-      const float cost = std::fabs(x - goal) + std::fabs(yaw) * speed * 20 + overshoot * 2 + danger;
+      stepOnce(held.x, held.yaw, first);
+      held.overshoot = std::max(held.overshoot, (held.x - goal) * towards);
+      held.danger += hits(held.x, held.yaw, hold - 1);
+      if (beaten(held)) break;  // and so is every longer hold of this side
+      const float cost = finish(held, hold);
       if (cost < best - 1e-4f) {
         best = cost;
         bestSide = first > 0 ? Side::Left : (first < 0 ? Side::Right : Side::None);
       }
     }
   }
-  if (std::fabs(x0 - goal) < kDeadBand && std::fabs(yaw0) < rotate && nearCount_ == 0) return Side::None;
   return bestSide;
 }
 
@@ -236,10 +281,13 @@ void Autopilot::survey(World& world) {
   world.forEachObject([&](GameObject& o) {
     if (o.name() == "okTutorialButton") okTutorial_ = Ref<GameObject>(&o);
     for (const char* tag : kAvoided)
-      if (o.compareTag(tag)) obstacles_.emplace_back(&o);
-    if (worthOf(o) > 0) pickups_.emplace_back(&o);
+      if (o.compareTag(tag)) obstacles_.push_back({Ref<GameObject>(&o), o.get<BoxVolume>(), 0});
+    if (const float worth = worthOf(o); worth > 0)
+      pickups_.push_back({Ref<GameObject>(&o), o.get<BoxVolume>(), worth});
     if (o.compareTag("Wall Tap Left") || o.compareTag("Wall Tap Right")) wallTaps_.emplace_back(&o);
   });
+  aheadObstacles_.reserve(obstacles_.size());
+  aheadPickups_.reserve(pickups_.size());
 }
 
 void Autopilot::confirmTutorial(World& world) {
@@ -282,14 +330,13 @@ void Autopilot::showMark(World& world, bool on) {
 
 float Autopilot::pickTarget(float carX, float roadSpeed) {
   const float v = std::max(roadSpeed, 5.0f);              // road units per second
-  const float reach = v * kLookAhead;                     // road units ahead that matter
   const float slow = turnSpeed() / Time::fixedDeltaTime;  // sideways units per second
   const float fast = slow + v * 0.2f;
 
   // Candidates across the road. The car is taken to slide toward a candidate at kLateralSpeed
   // after a short delay; a candidate pays for every obstacle that is alongside the car's path
   // while the obstacle goes by (the sooner, the more), then a little for the distance, for
-  // leaving the middle and for changing its mind.
+  // leaving the middle and for changing its mind. What lies within reach was measured once.
   float best = target_;
   float bestCost = 1e30f;
   float keepCost = 1e30f;  // the cost of the present target
@@ -300,31 +347,21 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // How far toward the candidate the car may have got after t seconds: at least the turn
     // speed's worth, at most that plus the drift at full yaw. Between the two is where it may be.
     auto moved = [&](float t, float lateral) { return std::min(gap, lateral * t); };
-    for (const Ref<GameObject>& r : obstacles_) {
-      if (!shown(r)) continue;
-      const Autopilot::Span s = spanOf(*r);
-      if (s.zMin > kCarRear || s.zMax < kCarFront - reach) continue;  // gone by, or far ahead
-      const float t0 = std::max(0.0f, (kCarFront - s.zMax) / v);      // it reaches the nose
-      const float t1 = (kCarRear - s.zMin) / v;                       // it leaves the tail
-      const float a = carX + dir * moved(t0, slow);
-      const float b = carX + dir * moved(t1, fast);
+    for (const Ahead& o : aheadObstacles_) {
+      const float a = carX + dir * moved(o.t0, slow);
+      const float b = carX + dir * moved(o.t1, fast);
       // The closest the car's middle comes to the obstacle while it goes by; nearer than the
       // car's half width is a hit, and the deeper, the worse.
-      const float clearance = std::max({0.0f, s.xMin - std::max(a, b), std::min(a, b) - s.xMax});
-      if (clearance < kCarHalfWidth) cost += 1000 / (1 + 4 * t0) * (1 + 2 * (kCarHalfWidth - clearance));
+      const float clearance = std::max({0.0f, o.span.xMin - std::max(a, b), std::min(a, b) - o.span.xMax});
+      if (clearance < kCarHalfWidth) cost += o.weight * (1 + 2 * (kCarHalfWidth - clearance));
     }
     // Things worth taking, alongside the path the same way, pay back; the approach to a
     // wall-tap zone pulls toward the wall's side.
-    for (const Ref<GameObject>& r : pickups_) {
-      if (!shown(r)) continue;
-      const Autopilot::Span s = spanOf(*r);
-      if (s.zMin > kCarRear || s.zMax < kCarFront - reach) continue;
-      const float t0 = std::max(0.0f, (kCarFront - s.zMax) / v);
-      const float t1 = (kCarRear - s.zMin) / v;
-      const float a = carX + dir * moved(t0, slow);
-      const float b = carX + dir * moved(t1, fast);
-      const float clearance = std::max({0.0f, s.xMin - std::max(a, b), std::min(a, b) - s.xMax});
-      if (clearance < 0.8f) cost -= worthOf(*r) / (1 + t0);
+    for (const Ahead& p : aheadPickups_) {
+      const float a = carX + dir * moved(p.t0, slow);
+      const float b = carX + dir * moved(p.t1, fast);
+      const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});
+      if (clearance < 0.8f) cost -= p.weight;
     }
     if (lane_ != 0) cost += std::fabs(c - lane_) * 4;
     if (std::fabs(c - target_) < 0.125f) keepCost = cost;
