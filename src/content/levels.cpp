@@ -17,12 +17,15 @@
 #include "car/decor_behaviours.h"
 #include "car/press_tween.h"
 #include "content/meshes.h"
+#include "core/keys.h"
+#include "shell/settings_behaviours.h"
 #include "content/sounds.h"
 #include "content/track.h"
 #include "content/ui.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/render.h"
+#include "platform/store.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
@@ -384,6 +387,13 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   }
 
   buildTempGiftCarPanel(w, gm, canvasObject, *gm.carsSO);
+
+  // The frame-rate read-out in the bottom left corner, when the settings turned it on.
+  if (w.store().getInt(keys::kShowFps) == 1) {
+    Label& fps = label(w, canvasObject, "fpsText", "FPS: 0", {0, 0}, {110, 30}, 24, 200);
+    fps.color = Color{1, 1, 1, 0.8f};
+    fps.gameObject().add<MobileUtilsScript>().fpsText = &fps;
+  }
 
   // Over everything while a scene loads in the background.
   gm.loadingPanel = &panel(w, canvasObject, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();

@@ -13,7 +13,7 @@
 #include "platform/localisation.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
-#include "shell/choose_language.h"
+#include "shell/settings_behaviours.h"
 #include "shell/settings_controller.h"
 
 namespace brak::content {
@@ -116,12 +116,18 @@ void buildSettings(World& w) {
     quality.graphicSettingsButtons.push_back(&b);
   }
 
+  // The frame-rate read-out of the levels, off until turned on.
+  rowTitle(w, canvas, "FpsTitle", "showFps", -205);
+  Button& fps = button(w, canvas, "ShowFps", "", kCentre, {60, -205}, {170, 60});
+  settings.fpsStateText = &text(w, fps.gameObject(), "fpsStateText", "off", kCentre, {}, 28, 150);
+  onClick(fps, [&settings] { settings.ShowFps(); });
+
   // The other screens.
-  Button& credits = button(w, canvas, "Credits", "credits", {0.5f, 0}, {-170, 150}, {300, 80});
+  Button& credits = button(w, canvas, "Credits", "credits", {0.5f, 0}, {-170, 60}, {300, 70});
   onClick(credits, [&settings] { settings.Credits(); });
-  Button& like = button(w, canvas, "LikeUs", "likeUs", {0.5f, 0}, {170, 150}, {300, 80});
+  Button& like = button(w, canvas, "LikeUs", "likeUs", {0.5f, 0}, {170, 60}, {300, 70});
   onClick(like, [&settings] { settings.LikeUs(); });
-  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  Button& back = button(w, canvas, "BackToMenu", "back", {0, 1}, {130, -60}, {200, 80});
   onClick(back, [&settings] { settings.BackToMenu(); });
 
   settings.loadingPanel = &loading(w, canvas);

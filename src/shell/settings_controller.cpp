@@ -26,6 +26,18 @@ void showCoins(World& w, Label* coinText) {
 void SettingsController::OnSceneStart() {
   showCoins(world(), coinText);
   ShowMuteState();
+  ShowFpsState();
+}
+
+void SettingsController::ShowFps() {
+  play(muteSound);
+  Store& store = world().store();
+  store.setInt(keys::kShowFps, store.getInt(keys::kShowFps) == 1 ? 0 : 1);
+  ShowFpsState();
+}
+
+void SettingsController::ShowFpsState() {
+  if (fpsStateText) fpsStateText->setKey(world().store().getInt(keys::kShowFps) == 1 ? "on" : "off");
 }
 
 void SettingsController::OnFrame() {

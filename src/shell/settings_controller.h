@@ -29,12 +29,16 @@ class SettingsController : public BehaviourOf<SettingsController> {
   void OnFrame() override;
 
   void Mute();
+  // Turns the levels' frame-rate read-out on or off ("ShowFPS"); off until turned on.
+  void ShowFps();
+  Label* fpsStateText = nullptr;  // says whether the read-out is on
   void Credits();
   void LikeUs();
   void BackToMenu();
 
  private:
   void ShowMuteState();
+  void ShowFpsState();
 };
 
 class CreditsController : public BehaviourOf<CreditsController> {

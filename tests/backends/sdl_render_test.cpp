@@ -15,6 +15,7 @@
 #include "engine/world_fixture.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
+#include "platform/quality.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
 
@@ -123,6 +124,28 @@ TEST_F(SdlRenderTest, PositiveXShowsOnTheLeftHalf) {
   const int right = countIf(kW / 2, 0, kW, kH, reddish);
   EXPECT_GT(left, 200);
   EXPECT_EQ(right, 0);
+}
+
+TEST_F(SdlRenderTest, TheLowerGraphicsQualitiesDrawTheFogNearer) {
+  Camera& cam = mainCamera();
+  cam.gameObject().transform().setEulerAngles({0, 180, 0});
+  auto& env = *world().find("Environment")->get<Environment>();
+  env.look.fogStart = 40;
+  env.look.fogEnd = 200;
+  // A large red box 150 m ahead: seen through thin fog at the top quality, past the fog (and not
+  // drawn at all) at the lowest.
+  visual("FarBox", MeshKind::Box, {0, 3, -142}, {0.9f, 0.05f, 0.05f, 1}).size = {20, 20, 2};
+  const int saved = QualitySettings::level();
+  int red[3] = {};
+  for (int level = 0; level < 3; ++level) {
+    QualitySettings::setLevel(level, true);
+    render();
+    red[level] = countIf(0, 0, kW, kH, [](Pixel p) { return p.r > p.g + 25 && p.r > p.b + 25; });
+  }
+  QualitySettings::setLevel(saved, true);
+  EXPECT_EQ(red[0], 0);
+  EXPECT_GT(red[2], 100);
+  EXPECT_GE(red[2], red[1]);
 }
 
 TEST_F(SdlRenderTest, CarAheadOfTheCameraShowsItsPaintInTheMiddle) {

@@ -56,10 +56,11 @@ TEST_F(SettingsScenario, TheButtonsAndTheBackKeyLeadWhereTheySay) {
   }
 }
 
-TEST_F(SettingsScenario, QualityAndMuteAreStored) {
-  const auto events = run("Settings", "5 click SetQualitySettings0\n7 click Mute\n", 10);
+TEST_F(SettingsScenario, QualityMuteAndTheFrameRateReadOutAreStored) {
+  const auto events = run("Settings", "5 click SetQualitySettings0\n7 click Mute\n8 click ShowFps\n", 10);
   EXPECT_TRUE(has(events, "save:Quality=0"));
   EXPECT_TRUE(has(events, "save:Mute=1"));
+  EXPECT_TRUE(has(events, "save:ShowFPS=1"));
 }
 
 }  // namespace

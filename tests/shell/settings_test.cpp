@@ -10,7 +10,7 @@
 #include "engine/world_fixture.h"
 #include "platform/quality.h"
 #include "run/sound_manager.h"
-#include "shell/choose_language.h"
+#include "shell/settings_behaviours.h"
 #include "shell/settings_controller.h"
 #include "support/locales.h"
 

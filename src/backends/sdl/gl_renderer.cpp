@@ -20,6 +20,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "backends/sdl/text_cache.h"
+#include "platform/quality.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -932,6 +933,7 @@ struct GlRenderer::Impl {
     }
   }
 
+  bool shadowsOn = true;  // the graphics quality's, for this frame
   void drawTree(GameObject& o, float scale, int vw, int vh) {
     if (!o.activeSelf()) return;
     const WidgetMotion outer = motion;
@@ -949,7 +951,7 @@ struct GlRenderer::Impl {
     // Shadows lie under the models beside them.
     for (std::size_t i = 0; i < o.childCount(); ++i)
       if (GameObject& c = o.childAt(i); c.activeSelf())
-        if (const auto* sp = c.get<ShadowProjector>(); sp && sp->enabled()) drawShadow(c, *sp, scale, vw, vh);
+        if (const auto* sp = c.get<ShadowProjector>(); sp && sp->enabled() && shadowsOn) drawShadow(c, *sp, scale, vw, vh);
     for (std::size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), scale, vw, vh);
     motion = outer;
     motionPivot = outerPivot;
@@ -1086,6 +1088,10 @@ struct GlRenderer::Impl {
     world.forEachObject([&](GameObject& o) {
       if (auto* e = o.get<Environment>(); e && e->isActiveAndEnabled()) look = e->look;
     });
+    const QualitySettings::Look quality = QualitySettings::look(QualitySettings::level());
+    look.fogStart *= quality.fogReach;
+    look.fogEnd *= quality.fogReach;
+    shadowsOn = quality.shadows;
 
     bool screenDrawn = false;
     for (Camera* cam : cameras) {

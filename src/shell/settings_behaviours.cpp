@@ -1,4 +1,4 @@
-#include "shell/choose_language.h"
+#include "shell/settings_behaviours.h"
 
 #include <cmath>
 

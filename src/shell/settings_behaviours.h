@@ -1,6 +1,7 @@
-// The language chooser of the settings screen: arrows browse the eleven languages by their own
-// names without wrapping round, and Apply makes the shown one the player's language. A font
-// chooser follows each applied language.
+// The behaviours of the settings screen: the language chooser (arrows browse the eleven
+// languages by their own names without wrapping round, Apply makes the shown one the player's
+// language) with the font chooser that follows it, the graphics quality buttons, and the
+// frame-rate read-out that the levels show when the settings turned it on.
 #pragma once
 
 #include <array>
