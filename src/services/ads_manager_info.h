@@ -50,7 +50,7 @@ class AdsManagerInfo : public BehaviourOf<AdsManagerInfo> {
   void ReceiveVideoFail();
 
   // Fetches the remote switches from Const::SERVER_URL (a timed sequence; start it on the
-  // bridge). No part of the game issues it yet.
+  // bridge). The game itself never issues it; it serves tools and tests.
   Sequence RequestServer();
 
   // Sends the init message once.
