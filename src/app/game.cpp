@@ -10,8 +10,8 @@
 #include "app/trace_sections.h"
 #include "backends/desktop/curl_web.h"
 #include "backends/desktop/external_native.h"
-#include "backends/desktop/native_standin.h"
 #include "backends/desktop/local_leaderboard.h"
+#include "backends/desktop/native_standin.h"
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/audio.h"
@@ -115,7 +115,23 @@ int runGame(const Options& o) {
   ManualClock clock(o.clock.value_or(windowed ? SystemClock().now() : kHeadlessStartTicks));
   const auto frameTicks = static_cast<Ticks>(std::llround(static_cast<double>(o.dt) * kTicksPerSecond));
 
-  auto store = SqliteStore::open(o.save.empty() ? defaultSavePath() : o.save, clock);
+  if (!o.save.empty() && o.save != ":memory:") {
+    // A save file asked for by name must be kept: a folder that cannot be made is a bad argument.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path parent = fs::path(o.save).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+      std::fprintf(stderr, "brakkalor: --save: the folder %s does not exist and cannot be made\n",
+                   parent.string().c_str());
+      return 2;
+    }
+  }
+  // The demo plays by itself: it must not spend the player's coins or count races in their save.
+  const std::string savePath = !o.save.empty() ? o.save : demo ? std::string(":memory:") : defaultSavePath();
+  if (demo && o.save.empty())
+    std::fprintf(stderr, "brakkalor: the demo keeps its saved state in memory (--save PATH keeps it)\n");
+  auto store = SqliteStore::open(savePath, clock);
   EngineWorld* world = nullptr;
   WatchedStore watched(*store, [&](std::string_view e) {
     if (world) world->trace(e);
@@ -127,13 +143,21 @@ int runGame(const Options& o) {
   // A window plays through the sound card, every clip uploaded before the boot scene; with no
   // device the run keeps the silent one (the device has logged one line). It outlives the world.
   std::unique_ptr<OpenAlAudio> speakers;
-  if (windowed) speakers = openSpeakers(content::sounds().all(), [&](std::string_view e) {
-    if (world) world->trace(e);
-  });
+  if (windowed)
+    speakers = openSpeakers(content::sounds().all(), [&](std::string_view e) {
+      if (world) world->trace(e);
+    });
 
   TemplateLibrary templates;
   SceneRegistry scenes;
   content::registerAll(scenes, templates, data, firstScene);
+  if (!scenes.find(firstScene)) {
+    std::string known;
+    for (const auto& name : scenes.names()) known += (known.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "brakkalor: --scene: unknown scene \"%s\"; the scenes are %s\n", o.scene.c_str(),
+                 known.c_str());
+    return 2;
+  }
   if (!windowed) Canvas::screenSize() = {static_cast<float>(o.width), static_cast<float>(o.height)};
 
   EngineWorld engine(random, clock, watched, templates, scenes);
@@ -155,6 +179,10 @@ int runGame(const Options& o) {
   // is the desktop stand-in unless --native-layer names a program. Headless runs take web
   // replies in lockstep with the frames, so that they replay; a window never waits for them.
   const BridgeSettings bridgeSettings = loadBridgeSettings(dataDir / "settings.json");
+  if (!bridgeSettings.refusal.empty()) {
+    std::fprintf(stderr, "brakkalor: %s\n", bridgeSettings.refusal.c_str());
+    return 1;
+  }
   applyBridgeSettings(bridgeSettings);
   CurlWeb web(engine.frameStarted(), {bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
                                       bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
@@ -179,14 +207,16 @@ int runGame(const Options& o) {
     // In a window a frame lasts the real time it took (the first one the nominal step).
     const float dt = windowed && f > 0 ? front->frameSeconds() : o.dt;
     if (windowed && f == 0) front->frameSeconds();
-    clock.advance(windowed ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond)) : frameTicks);
+    clock.advance(windowed ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond))
+                           : frameTicks);
     engine.frame(dt);
     ++ran;
     const auto events = engine.takeEvents();
     trace.write(f, engine, events);
     if (demo)
       for (const auto& e : events)
-        if (e.rfind("log:", 0) != 0) std::fprintf(stderr, "[%llu] %s\n", static_cast<unsigned long long>(f), e.c_str());
+        if (e.rfind("log:", 0) != 0)
+          std::fprintf(stderr, "[%llu] %s\n", static_cast<unsigned long long>(f), e.c_str());
     if (front && !windowed) front->renderer().observe(engine);  // effects play on between shots
     if (front)
       for (const auto& shot : o.screenshots)
@@ -210,6 +240,10 @@ int runGame(const Options& o) {
     }
   if (!screenshotsOk) {
     std::fprintf(stderr, "brakkalor: a screenshot could not be written\n");
+    return 1;
+  }
+  if (!trace.finish()) {
+    std::fprintf(stderr, "brakkalor: the trace could not be written to %s\n", o.trace.c_str());
     return 1;
   }
   return 0;
