@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,7 +132,7 @@ int runGame(const Options& o) {
   const std::string savePath = !o.save.empty() ? o.save : demo ? std::string(":memory:") : defaultSavePath();
   if (demo && o.save.empty())
     std::fprintf(stderr, "brakkalor: the demo keeps its saved state in memory (--save PATH keeps it)\n");
-  auto store = SqliteStore::open(savePath, clock);
+  auto store = SqliteStore::open(savePath, clock, [](std::string_view key) { return !keys::holdsText(key); });
   EngineWorld* world = nullptr;
   WatchedStore watched(*store, [&](std::string_view e) {
     if (world) world->trace(e);
@@ -200,6 +201,10 @@ int runGame(const Options& o) {
   const std::uint64_t frames = o.frames.value_or(windowed ? UINT64_MAX : 3600);
   std::uint64_t ran = 0;
   std::size_t nextCommand = 0;
+  constexpr auto kRetryEvery = std::chrono::seconds(1);
+  constexpr auto kShutdownWait = std::chrono::seconds(5);
+  auto lastRetry = std::chrono::steady_clock::now();
+  std::string lastScene = engine.sceneName();
   for (std::uint64_t f = 0; f < frames; ++f) {
     if (windowed && !front->poll(engine.input())) break;  // the window was closed
     if (feedInputScript(script, nextCommand, f, engine.input())) break;
@@ -223,7 +228,18 @@ int runGame(const Options& o) {
         if (shot.frame == f && !front->screenshot(engine, shot.file)) screenshotsOk = false;
     if (windowed) front->present(engine);
     if (engine.quitRequested()) break;
+    // Writes that failed (a lock held by another program, a full disk) are retried every second
+    // of real time and at every scene change, not only when a later write comes.
+    const auto now = std::chrono::steady_clock::now();
+    if (store->hasPending() && (now - lastRetry >= kRetryEvery || engine.sceneName() != lastScene)) {
+      store->save();
+      lastRetry = now;
+    }
+    lastScene = engine.sceneName();
   }
+  // The last writes of the session get a few seconds to get through; each key that still fails
+  // is logged.
+  store->flush(kShutdownWait);
 
   // The score is the running level's; outside a level there is none.
   nlohmann::ordered_json summary;
