@@ -21,6 +21,7 @@
 #include "backends/headless/trace_writer.h"
 #include "backends/sdl/openal_audio.h"
 #include "backends/sdl/sdl_front_end.h"
+#include "content/boot_services.h"
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
@@ -197,6 +198,8 @@ int runGame(const Options& o) {
 
   Autopilot autopilot(autopilotOn);
   engine.loadSceneNow(content::kBootScene);
+  // The player learns once, on screen, that this session's progress waits in memory.
+  if (!store->canWrite()) content::showSaveNotice(engine);
   if (windowed) front->onAppPause = [&engine](bool paused) { engine.appPause(paused); };
   const std::uint64_t frames = o.frames.value_or(windowed ? UINT64_MAX : 3600);
   std::uint64_t ran = 0;
