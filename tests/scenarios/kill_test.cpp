@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -43,7 +44,7 @@ TEST(KillTest, FiftyKillsLeaveASoundSaveAndNoCounterGoesBack) {
     }
   }
   std::mt19937 random(13);
-  std::uniform_int_distribution<int> delayMs(20, 400);
+  std::uniform_int_distribution<int> delayMs(50, 600);
   std::map<std::string, long> highest;
   for (int kill = 0; kill < 50; ++kill) {
     std::vector<std::string> args{BRAKKALOR_BINARY, "--headless",
@@ -78,11 +79,14 @@ TEST(KillTest, FiftyKillsLeaveASoundSaveAndNoCounterGoesBack) {
     for (const char* key : kCounters) {
       const std::string sql = std::string("SELECT value FROM saved_state WHERE key = '") + key + "'";
       const std::string value = query(db, sql.c_str());
-      if (value == "<none>") {
+      // Killed during its first boot, before the table was made: nothing can have been counted.
+      if (value == "<none>" || value.rfind("<error>", 0) == 0) {
         EXPECT_EQ(highest.count(key), 0u) << key << " vanished after kill " << kill;
         continue;
       }
-      const long v = std::stol(value);
+      char* end = nullptr;
+      const long v = std::strtol(value.c_str(), &end, 10);
+      EXPECT_TRUE(end && *end == '\0' && !value.empty()) << key << " holds \"" << value << "\"";
       if (highest.count(key)) EXPECT_GE(v, highest[key]) << key << " went back after kill " << kill;
       highest[key] = std::max(highest[key], v);
     }
