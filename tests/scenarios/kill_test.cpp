@@ -87,7 +87,9 @@ TEST(KillTest, FiftyKillsLeaveASoundSaveAndNoCounterGoesBack) {
       char* end = nullptr;
       const long v = std::strtol(value.c_str(), &end, 10);
       EXPECT_TRUE(end && *end == '\0' && !value.empty()) << key << " holds \"" << value << "\"";
-      if (highest.count(key)) EXPECT_GE(v, highest[key]) << key << " went back after kill " << kill;
+      if (highest.count(key)) {
+        EXPECT_GE(v, highest[key]) << key << " went back after kill " << kill;
+      }
       highest[key] = std::max(highest[key], v);
     }
     sqlite3_close(db);
