@@ -43,9 +43,28 @@ TEST(KillTest, FiftyKillsLeaveASoundSaveAndNoCounterGoesBack) {
       script << f << " click startButton\n" << f + 290 << " click RestartLevel\n";
     }
   }
+  // One run to its end first: it counts a few races, and its length on this machine (a
+  // sanitizer build runs many times slower) sets when the kills land: from early in the boot to
+  // the reference run's end, after its first races.
+  const auto before = std::chrono::steady_clock::now();
+  const GameRun reference = runGame(dir, {"--headless", "--save", save, "--scene", "City", "--frames", "1000",
+                                          "--input", dir / "restarts.txt"});
+  const auto referenceMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before)
+          .count();
+  ASSERT_EQ(reference.status, 0) << reference.err;
   std::mt19937 random(13);
-  std::uniform_int_distribution<int> delayMs(50, 600);
+  std::uniform_int_distribution<long> delayMs(referenceMs / 5, referenceMs + 20);
   std::map<std::string, long> highest;
+  long referenceRaces = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(save.c_str(), &db), SQLITE_OK);
+    const std::string races = query(db, "SELECT value FROM saved_state WHERE key = 'RaceCount'");
+    if (races != "<none>") referenceRaces = std::strtol(races.c_str(), nullptr, 10);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(referenceRaces, 0) << "the reference run counted no race";
   for (int kill = 0; kill < 50; ++kill) {
     std::vector<std::string> args{BRAKKALOR_BINARY, "--headless",
                                   "--save",         save,
@@ -95,7 +114,7 @@ TEST(KillTest, FiftyKillsLeaveASoundSaveAndNoCounterGoesBack) {
     sqlite3_close(db);
   }
   // The kills must have landed while levels were being played, not all during boot.
-  EXPECT_GT(highest["RaceCount"], 5) << "too few races were counted to tell anything";
+  EXPECT_GT(highest["RaceCount"], referenceRaces + 5) << "too few races were counted to tell anything";
 }
 
 }  // namespace
