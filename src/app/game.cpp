@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "backends/headless/trace_writer.h"
 #include "backends/sdl/openal_audio.h"
 #include "backends/sdl/sdl_front_end.h"
+#include "content/boot_services.h"
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
@@ -125,7 +127,23 @@ int runGame(const Options& o) {
   ManualClock clock(o.clock.value_or(windowed ? SystemClock().now() : kHeadlessStartTicks));
   const auto frameTicks = static_cast<Ticks>(std::llround(static_cast<double>(o.dt) * kTicksPerSecond));
 
-  auto store = SqliteStore::open(o.save.empty() ? defaultSavePath() : o.save, clock);
+  if (!o.save.empty() && o.save != ":memory:") {
+    // A save file asked for by name must be kept: a folder that cannot be made is a bad argument.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path parent = fs::path(o.save).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+      std::fprintf(stderr, "brakkalor: --save: the folder %s does not exist and cannot be made\n",
+                   parent.string().c_str());
+      return 2;
+    }
+  }
+  // The demo plays by itself: it must not spend the player's coins or count races in their save.
+  const std::string savePath = !o.save.empty() ? o.save : demo ? std::string(":memory:") : defaultSavePath();
+  if (demo && o.save.empty())
+    std::fprintf(stderr, "brakkalor: the demo keeps its saved state in memory (--save PATH keeps it)\n");
+  auto store = SqliteStore::open(savePath, clock, [](std::string_view key) { return !keys::holdsText(key); });
   EngineWorld* world = nullptr;
   WatchedStore watched(*store, [&](std::string_view e) {
     if (world) world->trace(e);
@@ -145,6 +163,13 @@ int runGame(const Options& o) {
   TemplateLibrary templates;
   SceneRegistry scenes;
   content::registerAll(scenes, templates, data, firstScene);
+  if (!scenes.find(firstScene)) {
+    std::string known;
+    for (const auto& name : scenes.names()) known += (known.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "brakkalor: --scene: unknown scene \"%s\"; the scenes are %s\n", o.scene.c_str(),
+                 known.c_str());
+    return 2;
+  }
   if (!windowed) Canvas::screenSize() = {static_cast<float>(o.width), static_cast<float>(o.height)};
 
   EngineWorld engine(random, clock, watched, templates, scenes);
@@ -171,6 +196,10 @@ int runGame(const Options& o) {
   // is the desktop stand-in unless --native-layer names a program. Headless runs take web
   // replies in lockstep with the frames, so that they replay; a window never waits for them.
   const BridgeSettings bridgeSettings = loadBridgeSettings(dataDir / "settings.json");
+  if (!bridgeSettings.refusal.empty()) {
+    std::fprintf(stderr, "brakkalor: %s\n", bridgeSettings.refusal.c_str());
+    return 1;
+  }
   applyBridgeSettings(bridgeSettings);
   CurlWeb web(engine.frameStarted(), {bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
                                       bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
@@ -198,10 +227,16 @@ int runGame(const Options& o) {
 
   Autopilot autopilot(autopilotOn);
   engine.loadSceneNow(content::kBootScene);
+  // The player learns once, on screen, that this session's progress waits in memory.
+  if (!store->canWrite()) content::showSaveNotice(engine);
   if (windowed) front->onAppPause = [&engine](bool paused) { engine.appPause(paused); };
   const std::uint64_t frames = o.frames.value_or(windowed ? UINT64_MAX : 3600);
   std::uint64_t ran = 0;
   std::size_t nextCommand = 0;
+  constexpr auto kRetryEvery = std::chrono::seconds(1);
+  constexpr auto kShutdownWait = std::chrono::seconds(5);
+  auto lastRetry = std::chrono::steady_clock::now();
+  std::string lastScene = engine.sceneName();
   for (std::uint64_t f = 0; f < frames; ++f) {
     if (windowed && !front->poll(engine.input())) break;  // the window was closed
     if (feedInputScript(script, nextCommand, f, engine.input())) break;
@@ -225,7 +260,18 @@ int runGame(const Options& o) {
         if (shot.frame == f && !front->screenshot(engine, shot.file)) screenshotsOk = false;
     if (windowed) front->present(engine);
     if (engine.quitRequested()) break;
+    // Writes that failed (a lock held by another program, a full disk) are retried every second
+    // of real time and at every scene change, not only when a later write comes.
+    const auto now = std::chrono::steady_clock::now();
+    if (store->hasPending() && (now - lastRetry >= kRetryEvery || engine.sceneName() != lastScene)) {
+      store->save();
+      lastRetry = now;
+    }
+    lastScene = engine.sceneName();
   }
+  // The last writes of the session get a few seconds to get through; each key that still fails
+  // is logged.
+  store->flush(kShutdownWait);
 
   // The score is the running level's; outside a level there is none.
   nlohmann::ordered_json summary;
@@ -242,6 +288,10 @@ int runGame(const Options& o) {
     }
   if (!screenshotsOk) {
     std::fprintf(stderr, "brakkalor: a screenshot could not be written\n");
+    return 1;
+  }
+  if (!trace.finish()) {
+    std::fprintf(stderr, "brakkalor: the trace could not be written to %s\n", o.trace.c_str());
     return 1;
   }
   return 0;

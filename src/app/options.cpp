@@ -2,25 +2,63 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
 namespace brak {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
+    "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] "
+    "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]...";
+
+// The last instant a clock may show: 9999-12-31 23:59:59.9999999. Later dates have no calendar
+// form, and the headroom keeps a long run's clock far from the 64-bit limit.
+constexpr Ticks kLatestTicks = 3'155'378'975'999'999'999;
+
+// A whole number in plain decimal digits within [lo, hi]: no sign, no "0x", no blanks, not empty.
+bool decimal(const std::string& text, std::uint64_t lo, std::uint64_t hi, std::uint64_t& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// A finite decimal number within [lo, hi].
+bool seconds(const std::string& text, double lo, double hi, double& out) {
+  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < lo || v > hi)
+    return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
 
 ParsedOptions parseOptions(int argc, const char* const* argv) {
   ParsedOptions r;
   Options& o = r.options;
   CLI::App app{"Brakkalor, an arcade driving game", "brakkalor"};
+  // Numbers are taken as text and checked here: the library would accept "0x10", a sign on an
+  // unsigned number, an empty text or NaN.
+  std::string seed, frames, dt, width, height, clock;
   app.add_flag("--headless", o.headless, "Run without a window");
   app.add_option("--save", o.save, "Saved-state file (:memory: for none)");
-  app.add_option("--seed", o.seed, "Seed of every random draw");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed of every random draw (0 to 2^64-1)");
   app.add_option("--scene", o.scene, "Scene to load after the persistent services");
-  std::uint64_t frames = 0;
   auto* framesOpt = app.add_option("--frames", frames, "Frames to run (headless default 3600)");
-  app.add_option("--dt", o.dt, "Headless frame time in seconds")->check(CLI::Range(0.0001f, 1.0f));
+  auto* dtOpt = app.add_option("--dt", dt, "Headless frame time in seconds (0.0001 to 1)");
   app.add_option("--data", o.data, "Data folder");
   app.add_option("--input", o.input, "Input script");
   app.add_option("--trace", o.trace, "Trace file (JSON Lines)");
-  app.add_option("--width", o.width, "Virtual screen width")->check(CLI::Range(64, 8192));
-  app.add_option("--height", o.height, "Virtual screen height")->check(CLI::Range(64, 8192));
-  Ticks clock = 0;
+  auto* widthOpt = app.add_option("--width", width, "Virtual screen width (64 to 8192)");
+  auto* heightOpt = app.add_option("--height", height, "Virtual screen height (64 to 8192)");
   auto* clockOpt = app.add_option("--clock", clock, "Headless start date, 100-ns ticks since year 1, local");
   app.add_option("--native-layer", o.nativeLayer,
                  "Command started as the native layer (JSON lines on its stdin and stdout; split into "
@@ -28,6 +66,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   app.add_flag("--autopilot", o.autopilot, "Let the autopilot tap start and steer");
   std::vector<std::string> shots;
   app.add_option("--screenshot", shots, "Render frame FRAME to the PNG FILE, as FILE@FRAME (repeatable)");
+  const auto bad = [&](const std::string& message) {
+    r.exitCode = 2;
+    r.message = message + "\n" + kUsage;
+    return r;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -35,28 +78,52 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     r.message = app.help();
     return r;
   } catch (const CLI::ParseError& e) {
-    r.exitCode = 2;
-    r.message = std::string(e.what()) + "\n" +
-                "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
-                "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] [--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]...";
-    return r;
+    return bad(e.what());
   }
-  if (*framesOpt) o.frames = frames;
+
+  // Frames stop short of 2^63 so that a count plus one never wraps in a caller.
+  constexpr std::uint64_t kMaxFrames = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  std::uint64_t n = 0;
+  if (*seedOpt) {
+    if (!decimal(seed, 0, std::numeric_limits<std::uint64_t>::max(), n))
+      return bad("--seed: expected a whole number from 0 to 18446744073709551615, got \"" + seed + "\"");
+    o.seed = n;
+  }
+  if (*framesOpt) {
+    if (!decimal(frames, 0, kMaxFrames, n))
+      return bad("--frames: expected a whole number from 0 to " + std::to_string(kMaxFrames) + ", got \"" +
+                 frames + "\"");
+    o.frames = n;
+  }
+  if (*dtOpt) {
+    double v = 0;
+    if (!seconds(dt, 0.0001, 1.0, v))
+      return bad("--dt: expected seconds from 0.0001 to 1, got \"" + dt + "\"");
+    o.dt = static_cast<float>(v);
+  }
+  if (*widthOpt) {
+    if (!decimal(width, 64, 8192, n))
+      return bad("--width: expected 64 to 8192 pixels, got \"" + width + "\"");
+    o.width = static_cast<int>(n);
+  }
+  if (*heightOpt) {
+    if (!decimal(height, 64, 8192, n))
+      return bad("--height: expected 64 to 8192 pixels, got \"" + height + "\"");
+    o.height = static_cast<int>(n);
+  }
+  if (*clockOpt) {
+    if (!decimal(clock, 0, static_cast<std::uint64_t>(kLatestTicks), n))
+      return bad("--clock: expected ticks from 0 to " + std::to_string(kLatestTicks) +
+                 " (year 9999), got \"" + clock + "\"");
+    o.clock = static_cast<Ticks>(n);
+  }
   for (const auto& shot : shots) {
     const auto at = shot.rfind('@');
-    std::uint64_t frame = 0;
     const std::string digits = at == std::string::npos ? std::string() : shot.substr(at + 1);
-    const bool ok = at != std::string::npos && at > 0 && !digits.empty() && digits.size() < 19 &&
-                    digits.find_first_not_of("0123456789") == std::string::npos;
-    if (ok) frame = std::stoull(digits);
-    if (!ok) {
-      r.exitCode = 2;
-      r.message = "--screenshot: expected FILE@FRAME, got \"" + shot + "\"\nusage: brakkalor ... [--screenshot FILE@FRAME]...";
-      return r;
-    }
-    o.screenshots.push_back({shot.substr(0, at), frame});
+    if (at == std::string::npos || at == 0 || !decimal(digits, 0, kMaxFrames, n))
+      return bad("--screenshot: expected FILE@FRAME, got \"" + shot + "\"");
+    o.screenshots.push_back({shot.substr(0, at), n});
   }
-  if (*clockOpt) o.clock = clock;
   return r;
 }
 

@@ -1,6 +1,7 @@
 #include "content/boot_services.h"
 
 #include "platform/widgets.h"
+#include "shell/save_notice.h"
 
 namespace brak::content {
 
@@ -44,6 +45,25 @@ SceneFader& createSceneFader(World& w) {
   SceneFader proto;
   proto.fadeCanvas = &canvas;
   return o.add<SceneFader>(proto);
+}
+
+void showSaveNotice(World& w) {
+  GameObject& o = w.create("SaveNotice");
+  o.add<Canvas>().sortingOrder = kFadeCanvasOrder + 1;
+  GameObject& panel = w.create("noticePanel", &o);
+  auto& back = panel.add<Image>();
+  back.color = Color{0, 0, 0, 0.7f};
+  back.anchorMin = {0, 0};  // along the bottom edge, clear of the menus' and the run's counters
+  back.anchorMax = {1, 0};
+  back.pivot = {0.5f, 0};
+  back.sizeDelta = {0, 56};
+  auto& text = w.create("noticeText", &panel).add<Label>();
+  text.fill();
+  text.text = SaveNotice::kText;
+  text.fontSize = 28;
+  SaveNotice proto;
+  proto.noticePanel = &panel;
+  o.add<SaveNotice>(proto);
 }
 
 }  // namespace brak::content

@@ -27,4 +27,8 @@ SoundManager& createSoundManager(World& w, const SoundManagerClips& clips);
 // that the layer survives scene loads with the fader.
 SceneFader& createSceneFader(World& w);
 
+// "SaveNotice": a line along the bottom of the screen, over every scene, that hides itself after
+// a few seconds. For a session whose save file cannot be written.
+void showSaveNotice(World& w);
+
 }  // namespace brak::content

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data_file.h"
+
 namespace brak {
 namespace {
 
@@ -121,12 +123,15 @@ bool isBlank(std::string_view s) {
                      [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
-std::string readText(const json& obj, std::string_view name, const Where& w) {
-  const json& j = field(obj, name, w);
+std::string checkText(const json& j, std::string_view name, const Where& w) {
   if (!j.is_string()) fail(w, fieldError(name, "text", j));
   std::string s = j.get<std::string>();
   if (isBlank(s)) fail(w, "field " + inQuotes(name) + " is empty");
   return s;
+}
+
+std::string readText(const json& obj, std::string_view name, const Where& w) {
+  return checkText(field(obj, name, w), name, w);
 }
 
 bool readBool(const json& obj, std::string_view name, const Where& w) {
@@ -162,9 +167,10 @@ const json& readList(const json& obj, std::string_view name, const Where& w) {
   return j;
 }
 
-// A template name: "<kind>/<rest>", checked against the kind its field must hold.
-std::string readTemplate(const json& obj, std::string_view name, std::string_view kind, const Where& w) {
-  std::string s = readText(obj, name, w);
+// A template name: "<kind>/<rest>", checked against the kind its field must hold. `name` names
+// the value in messages; the value is read in place, never copied.
+std::string checkTemplate(const json& j, std::string_view name, std::string_view kind, const Where& w) {
+  std::string s = checkText(j, name, w);
   std::string prefix = std::string(kind) + "/";
   if (s.size() <= prefix.size() || s.compare(0, prefix.size(), prefix) != 0) {
     fail(w, "field " + inQuotes(name) + " is " + inQuotes(s) + "; its template name must start with " +
@@ -173,14 +179,18 @@ std::string readTemplate(const json& obj, std::string_view name, std::string_vie
   return s;
 }
 
+std::string readTemplate(const json& obj, std::string_view name, std::string_view kind, const Where& w) {
+  return checkTemplate(field(obj, name, w), name, kind, w);
+}
+
 std::vector<std::string> readTemplateList(const json& obj, std::string_view name, std::string_view kind,
                                           const Where& w) {
   const json& list = readList(obj, name, w);
   if (list.empty()) fail(w, "field " + inQuotes(name) + " is an empty list; it needs at least one template");
   std::vector<std::string> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    json holder = json::object({{std::string(name) + "[" + std::to_string(i) + "]", list[i]}});
-    out.push_back(readTemplate(holder, holder.begin().key(), kind, w));
+    const std::string entry = std::string(name) + "[" + std::to_string(i) + "]";
+    out.push_back(checkTemplate(list[i], entry, kind, w));
   }
   return out;
 }
@@ -577,6 +587,10 @@ std::vector<QuestInfo> buildQuests(const json& root, std::string_view source, in
 // --- files and the common wrapper ---
 
 json parseJson(std::string_view text, std::string_view source) {
+  if (!jsonDepthWithin(text)) {
+    throw Fault{std::string(source) + ": lists and objects are nested deeper than " +
+                std::to_string(kMaxJsonDepth) + " levels"};
+  }
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
@@ -604,13 +618,9 @@ Loaded<T> guarded(std::string_view source, Build build) {
 }
 
 std::string readFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw Fault{path.string() + ": no such file"};
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in.good() && !in.eof()) throw Fault{path.string() + ": cannot be read"};
-  return std::move(text).str();
+  FileText file = readDataFile(path);
+  if (!file) throw Fault{std::move(file.error)};
+  return std::move(file.text);
 }
 
 }  // namespace

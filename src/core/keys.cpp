@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 namespace brak::keys {
+
+bool holdsText(std::string_view key) { return key == kFirstGiftTime || key == kLastEnter || key == kLocale; }
 namespace {
 
 std::string concat(std::initializer_list<std::string_view> parts) {

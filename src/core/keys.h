@@ -79,6 +79,9 @@ inline constexpr std::string_view kQuestPart = "Quest";
 inline constexpr std::string_view kCurrentSuffix = "Current";
 inline constexpr std::string_view kQuestBeatenPrefix = "Quest Beaten";
 
+// True for the keys that hold text (the dates and the locale); every other key holds a whole number.
+bool holdsText(std::string_view key);
+
 // --- Composed keys ---
 // "Car Unlock" + car name: 1 = the player owns the car.
 std::string carUnlock(std::string_view carName);

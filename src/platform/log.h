@@ -2,12 +2,22 @@
 // (stderr, the trace, a test's capture).
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace brak {
 
+// Writes one line. Control characters and bytes that are not UTF-8 are escaped (\n, \x1b), a
+// line is cut at kMaxLogLineBytes, and floods are held back: the same line more than 20 times in
+// a second of real time, or more than 500 lines in all, are counted and the count is logged.
 void logLine(std::string_view text);
+
+inline constexpr std::size_t kMaxLogLineBytes = 1000;
+
+// The form logLine gives a text: escaped and cut as above.
+std::string escapeLogText(std::string_view text);
 
 // Replaces where log lines go and returns the previous sink. An empty sink writes to stderr.
 using LogSink = std::function<void(std::string_view)>;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data_file.h"
 #include "platform/log.h"
 #include "platform/singleton.h"
 #include "platform/web.h"
@@ -57,8 +58,8 @@ void AdsManagerInfo::checkInit() {
   logLine(std::string("==================================checkInit ") + (hasInit ? "true" : "false"));
   if (hasInit) return;
   hasInit = true;
-  sendToNative({{"cmd", std::to_string(Const::NATIVE_CMD_INIT_AD)},
-                {"exit", Const::forceToExit ? "1" : "0"}});
+  sendToNative(
+      {{"cmd", std::to_string(Const::NATIVE_CMD_INIT_AD)}, {"exit", Const::forceToExit ? "1" : "0"}});
 }
 
 void AdsManagerInfo::sendToNative(const Message& message) {
@@ -105,7 +106,8 @@ void AdsManagerInfo::ReceiveVideoFail() { fire(onRewardedFail); }
 
 void AdsManagerInfo::ReceiveJavaMessage(const std::string& message) {
   // One object whose members are all strings; anything else is a malformed message.
-  const auto parsed = nlohmann::json::parse(message, nullptr, false);
+  const auto parsed = jsonDepthWithin(message) ? nlohmann::json::parse(message, nullptr, false)
+                                               : nlohmann::json(nlohmann::json::value_t::discarded);
   bool wellFormed = !parsed.is_discarded() && parsed.is_object();
   if (wellFormed)
     for (const auto& member : parsed.items())
@@ -148,9 +150,9 @@ Sequence AdsManagerInfo::RequestServer() {
     logLine("RequestServer: no SERVER_URL in the settings; switches unchanged");
     co_return;
   }
-  const WebCallRef call = web->postForm(Const::SERVER_URL, {{"gameid", Const::GAME_ID},
-                                                            {"platid", Const::PLAT_ID},
-                                                            {"versionnumber", Const::VERSION_CODE}});
+  const WebCallRef call = web->postForm(
+      Const::SERVER_URL,
+      {{"gameid", Const::GAME_ID}, {"platid", Const::PLAT_ID}, {"versionnumber", Const::VERSION_CODE}});
   co_await WaitForWeb(call);
   if (!call->reply.ok) {
     logLine("RequestServer: " + call->reply.error);

@@ -1,12 +1,12 @@
 #include "services/bridge_settings.h"
 
-#include <fstream>
+#include <cstdint>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data_file.h"
 #include "platform/log.h"
 #include "services/const.h"
 
@@ -21,6 +21,11 @@ bool isWebAddress(const std::string& s) { return s.rfind("https://", 0) == 0 || 
 
 BridgeSettings parseBridgeSettings(const std::string& text, const std::string& name) {
   BridgeSettings s;
+  if (!jsonDepthWithin(text)) {
+    logLine("settings: " + name + " nests lists and objects deeper than " + std::to_string(kMaxJsonDepth) +
+            " levels; using the default settings");
+    return s;
+  }
   const auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     logLine("settings: " + name + " is not a JSON object; using the default settings");
@@ -30,8 +35,13 @@ BridgeSettings parseBridgeSettings(const std::string& text, const std::string& n
   auto readInt = [&](const char* key, int& out) {
     const auto it = j.find(key);
     if (it == j.end()) return;
-    if (it->is_number_integer() && it->get<long long>() >= std::numeric_limits<int>::min() &&
-        it->get<long long>() <= std::numeric_limits<int>::max())
+    // An unsigned JSON number above the signed 64-bit range must not wrap into range.
+    const bool fits =
+        it->is_number_unsigned()
+            ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+            : it->is_number_integer() && it->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                  it->get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (fits)
       out = it->get<int>();
     else
       bad.emplace_back(key);
@@ -40,7 +50,8 @@ BridgeSettings parseBridgeSettings(const std::string& text, const std::string& n
     const auto it = j.find(key);
     if (it == j.end()) return;
     // Empty turns the request off: the probe then reports offline at once (deterministic runs).
-    if (it->is_string() && (it->get_ref<const std::string&>().empty() || isWebAddress(it->get<std::string>())))
+    if (it->is_string() &&
+        (it->get_ref<const std::string&>().empty() || isWebAddress(it->get<std::string>())))
       out = it->get<std::string>();
     else
       bad.emplace_back(key);
@@ -69,14 +80,18 @@ BridgeSettings parseBridgeSettings(const std::string& text, const std::string& n
 }
 
 BridgeSettings loadBridgeSettings(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    logLine("settings: cannot read " + file.string() + "; using the default settings");
-    return {};
+  std::error_code ec;
+  const bool present = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  FileText text = readDataFile(file);
+  if (!text) {
+    BridgeSettings s;
+    // A missing file is allowed (the defaults serve); one that is there but cannot be taken is
+    // a broken installation, refused like the other data files.
+    if (present) s.refusal = text.error;
+    logLine("settings: " + text.error + "; using the default settings");
+    return s;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseBridgeSettings(text.str(), file.string());
+  return parseBridgeSettings(text.text, file.string());
 }
 
 void applyBridgeSettings(const BridgeSettings& s) {

@@ -5,8 +5,8 @@
 //    "PROBE_URL": "https://...", "PROBE_TIMEOUT_SECONDS": 3, "REQUEST_TIMEOUT_SECONDS": 10}
 //
 // An empty PROBE_URL or SERVER_URL turns that request off (the probe reports offline at once).
-// A missing or broken file, or a member of the wrong type, gives one log line naming the file
-// and the defaults for what could not be read; the game goes on.
+// A missing or broken file, or a member of the wrong type or out of range, gives one log line
+// naming the file and the defaults for what could not be read; the game goes on.
 #pragma once
 
 #include <filesystem>
@@ -18,10 +18,13 @@ struct BridgeSettings {
   int gameId = 0;
   int platId = 0;
   int versionCode = 0;
-  std::string serverUrl;                 // empty: RequestServer logs and sends nothing
+  std::string serverUrl;  // empty: RequestServer logs and sends nothing
   std::string probeUrl = "https://www.gstatic.com/generate_204";
-  float probeTimeoutSeconds = 3;         // whole probe, real seconds
-  float requestTimeoutSeconds = 10;      // whole form post, real seconds
+  float probeTimeoutSeconds = 3;     // whole probe, real seconds
+  float requestTimeoutSeconds = 10;  // whole form post, real seconds
+  // Not empty when the file is there but was refused (a device, a FIFO, a folder, too large):
+  // "PATH: why". The game stops on it as on any broken data file.
+  std::string refusal;
 };
 
 BridgeSettings loadBridgeSettings(const std::filesystem::path& file);

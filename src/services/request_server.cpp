@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data_file.h"
 #include "platform/log.h"
 #include "services/const.h"
 
@@ -30,6 +31,10 @@ void malformed(std::string_view what) {
 }  // namespace
 
 bool ApplyServerReply(std::string_view text) {
+  if (!jsonDepthWithin(text)) {
+    malformed("lists and objects are nested too deep");
+    return false;
+  }
   const auto reply = nlohmann::json::parse(text, nullptr, false);
   if (reply.is_discarded() || !reply.is_object()) {
     malformed("not a JSON object");
@@ -55,9 +60,8 @@ bool ApplyServerReply(std::string_view text) {
     const char* id;
     bool* target;
   };
-  const Entry entries[] = {{"1002", &Const::permanent_banner},
-                           {"1011", &Const::forceToExit},
-                           {"1014", &Const::autoVedio}};
+  const Entry entries[] = {
+      {"1002", &Const::permanent_banner}, {"1011", &Const::forceToExit}, {"1014", &Const::autoVedio}};
   for (const Entry& e : entries) {
     const auto entry = data->find(e.id);
     if (entry == data->end()) continue;

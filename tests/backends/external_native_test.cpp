@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,7 +82,9 @@ class ExternalTest : public test::WorldTest {
     }
     return done();
   }
-  std::string scriptCommand() { return "sh '" + (dir / "layer.sh").string() + "' '" + (dir / "got.txt").string() + "'"; }
+  std::string scriptCommand() {
+    return "sh '" + (dir / "layer.sh").string() + "' '" + (dir / "got.txt").string() + "'";
+  }
 
   fs::path dir;
   std::unique_ptr<ExternalNative> layer;
@@ -112,12 +115,14 @@ TEST_F(ExternalTest, SpeaksJsonLinesWithTheBridgeAndDeliversOnTheMainThread) {
   EXPECT_EQ(rewards, 1);
 
   EXPECT_EQ(readFile(dir / "got.txt"),
-            "{\"cmd\":\"2\",\"exit\":\"0\"}\n{\"cmd\":\"6\"}\n{\"cmd\":\"-6\"}\n{\"cmd\":\"7\",\"name\":\"native\"}\n");
+            "{\"cmd\":\"2\",\"exit\":\"0\"}\n{\"cmd\":\"6\"}\n{\"cmd\":\"-6\"}\n{\"cmd\":\"7\",\"name\":"
+            "\"native\"}\n");
   EXPECT_TRUE(log.contains("native layer: not a JSON line, ignored: scripted layer ready"));
   std::vector<std::string> received;
   for (const auto& e : world().takeEvents())
     if (e.rfind("native<", 0) == 0) received.push_back(e);
-  EXPECT_EQ(received, (std::vector<std::string>{R"(native<{"cmd":"8","flag":"1"})", R"(native<{"cmd":"9","flag":"0"})"}));
+  EXPECT_EQ(received, (std::vector<std::string>{R"(native<{"cmd":"8","flag":"1"})",
+                                                R"(native<{"cmd":"9","flag":"0"})"}));
 }
 
 TEST_F(ExternalTest, SplitsCommandsWithoutAShell) {
@@ -143,12 +148,14 @@ TEST_F(ExternalTest, SplitsCommandsWithoutAShell) {
 }
 
 TEST_F(ExternalTest, ACommandThatCannotStartIsLoggedAndMessagesAreDropped) {
-  for (const std::string command : {std::string("/nonexistent/brakkalor-layer --x"), std::string("sh 'unclosed")}) {
+  for (const std::string command :
+       {std::string("/nonexistent/brakkalor-layer --x"), std::string("sh 'unclosed")}) {
     test::LogCapture log;
     start(command);
     EXPECT_FALSE(layer->started()) << command;
     EXPECT_TRUE(log.contains("native layer: cannot")) << command;
-    EXPECT_TRUE(log.contains("native layer: not running; message dropped: {\"cmd\":\"2\",\"exit\":\"0\"}")) << command;
+    EXPECT_TRUE(log.contains("native layer: not running; message dropped: {\"cmd\":\"2\",\"exit\":\"0\"}"))
+        << command;
     layer.reset();
     world_.reset();
   }
@@ -158,11 +165,13 @@ TEST_F(ExternalTest, ALayerThatExitsIsReportedAndLaterMessagesAreDropped) {
   test::LogCapture log;
   start("sh -c 'exit 3'");
   ASSERT_TRUE(until([&] {
-    return log.contains("exited with status 3") && log.contains("native layer: the external layer closed its output");
+    return log.contains("exited with status 3") &&
+           log.contains("native layer: the external layer closed its output");
   }));
   AdsManagerInfo::Instance->PlayAdsVideo([] {});
   AdsManagerInfo::Instance->PlayAdsVideo([] {});
-  EXPECT_TRUE(log.contains("messages are dropped from now on") || log.contains("not running")) << log.lines.back();
+  EXPECT_TRUE(log.contains("messages are dropped from now on") || log.contains("not running"))
+      << log.lines.back();
 }
 
 TEST_F(ExternalTest, TheChildGetsOnlyItsStandardStreams) {
@@ -191,6 +200,39 @@ TEST_F(ExternalTest, ALayerThatIgnoresTheEndOfItsInputIsStopped) {
   layer.reset();  // closes its input, waits half a second, then ends it
   EXPECT_NE(::kill(pid, 0), 0);
   EXPECT_EQ(errno, ESRCH);
+}
+
+// A process that is gone, or a zombie waiting for a parent that never reaps it.
+bool gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return text.empty() || (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z');
+}
+
+// The form the README gives for shell features: a layer that ignores the end of its input and
+// SIGTERM, and starts fifty more that do the same. None of them outlives the layer object.
+TEST_F(ExternalTest, TheLayerAndEverythingItStartedEndWithTheGame) {
+  const std::string pids = (dir / "pids.txt").string();
+  start(
+      "sh -c 'trap \"\" TERM; for i in $(seq 50); do sh -c \"trap \\\"\\\" TERM; while :; do sleep 1; done\" "
+      "& "
+      "echo $! >> " +
+      pids + "; done; echo $$ >> " + pids + "; while :; do sleep 1; done'");
+  ASSERT_TRUE(layer->started());
+  std::vector<pid_t> started;
+  ASSERT_TRUE(until([&] {
+    std::ifstream in(pids);
+    started.clear();
+    for (pid_t p; in >> p;) started.push_back(p);
+    return started.size() == 51;
+  }));
+  for (const pid_t p : started) EXPECT_FALSE(gone(p)) << p;
+  layer.reset();
+  std::this_thread::sleep_for(100ms);  // the kernel's delivery of SIGKILL to the last of them
+  int left = 0;
+  for (const pid_t p : started) left += gone(p) ? 0 : 1;
+  EXPECT_EQ(left, 0) << "of " << started.size() << " processes";
 }
 
 }  // namespace

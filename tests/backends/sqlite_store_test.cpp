@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/desktop/save_path.h"
@@ -75,7 +78,8 @@ class LogCapture {
 class RawDb {
  public:
   explicit RawDb(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
       ADD_FAILURE() << "cannot open " << path;
     }
   }
@@ -128,7 +132,9 @@ std::string randomBytes(std::size_t n, unsigned seed) {
   return out;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Keys that break naive SQL, trimming, case folding or C strings. Each must stay its own key.
 const std::vector<std::string>& oddKeys() {
@@ -212,8 +218,14 @@ TYPED_TEST(StoreContract, IntegersRoundTrip) {
 
 TYPED_TEST(StoreContract, TextsRoundTrip) {
   Store& s = this->store;
-  const std::string values[] = {"",  "Vega", "  padded  ", "x'); DROP TABLE saved_state;--", "Größe 速度 🚗",
-                                "line\nbreak\ttab", "nul\0inside"s, "123"};
+  const std::string values[] = {"",
+                                "Vega",
+                                "  padded  ",
+                                "x'); DROP TABLE saved_state;--",
+                                "Größe 速度 🚗",
+                                "line\nbreak\ttab",
+                                "nul\0inside"s,
+                                "123"};
   for (const std::string& v : values) {
     s.setString("t", v);
     EXPECT_EQ(s.getString("t"), v);
@@ -355,7 +367,9 @@ void makeForeignTable(const std::string& path) {
 
 void makeRowidTableOfIntegers(const std::string& path) {
   RawDb raw(path);  // an integer affinity would turn the text "12" into the number 12
-  raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY, value INTEGER); INSERT INTO saved_state VALUES('a', 1)");
+  raw.exec(
+      "CREATE TABLE saved_state(key TEXT PRIMARY KEY, value INTEGER); INSERT INTO saved_state VALUES('a', "
+      "1)");
 }
 
 void makeRowidTableOfRightColumns(const std::string& path) {
@@ -367,14 +381,37 @@ void makeDamagedPages(const std::string& path) {
   {
     RawDb raw(path);
     raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
-    raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-             "INSERT INTO saved_state SELECT 'key' || i, printf('%0200d', i) FROM n");
+    raw.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO saved_state SELECT 'key' || i, printf('%0200d', i) FROM n");
   }
   std::string bytes = readBytes(path);
   ASSERT_GT(bytes.size(), 3 * 4096u);
   // Page 2 is the table's root; smash its header and cell pointers.
   for (std::size_t i = 4096; i < 4096 + 64; ++i) bytes[i] = static_cast<char>(0xA5);
   writeBytes(path, bytes);
+}
+
+// A trigger, a view or an index on an expression runs SQL of the file's choosing: one that never
+// ends would hang the first write, one that deletes would wipe the save.
+void makeObjects(const std::string& path, const std::string& extra) {
+  RawDb raw(path);
+  raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+  raw.exec("INSERT INTO saved_state VALUES('Coins', 777)");
+  raw.exec(extra);
+}
+void makeHangingTrigger(const std::string& path) {
+  makeObjects(path,
+              "CREATE TRIGGER hang BEFORE INSERT ON saved_state BEGIN "
+              "SELECT count(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+              "SELECT i FROM n); END");
+}
+void makeWipingTrigger(const std::string& path) {
+  makeObjects(path, "CREATE TRIGGER wipe AFTER INSERT ON saved_state BEGIN DELETE FROM saved_state; END");
+}
+void makeView(const std::string& path) { makeObjects(path, "CREATE VIEW v AS SELECT * FROM saved_state"); }
+void makeExpressionIndex(const std::string& path) {
+  makeObjects(path, "CREATE INDEX lengths ON saved_state(length(value))");
 }
 
 class SqliteBadFileTest : public SqliteFileTest, public ::testing::WithParamInterface<BadFile> {};
@@ -411,7 +448,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqliteBadFileTest,
                                            BadFile{"ForeignTable", makeForeignTable, false},
                                            BadFile{"IntegerValueColumn", makeRowidTableOfIntegers, false},
                                            BadFile{"RowidTable", makeRowidTableOfRightColumns, false},
-                                           BadFile{"DamagedPage", makeDamagedPages, false}),
+                                           BadFile{"DamagedPage", makeDamagedPages, false},
+                                           BadFile{"HangingTrigger", makeHangingTrigger, false},
+                                           BadFile{"WipingTrigger", makeWipingTrigger, false},
+                                           BadFile{"View", makeView, false},
+                                           BadFile{"ExpressionIndex", makeExpressionIndex, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteFileTest, MovingAsideNeverOverwritesAnEarlierCorruptFile) {
@@ -421,7 +462,8 @@ TEST_F(SqliteFileTest, MovingAsideNeverOverwritesAnEarlierCorruptFile) {
 
   auto store = open(path);
   EXPECT_EQ(readBytes(earlier), "first bad file");
-  EXPECT_EQ(readBytes(earlier + ".1"), "second bad file, same clock reading, and long enough to hold a header........");
+  EXPECT_EQ(readBytes(earlier + ".1"),
+            "second bad file, same clock reading, and long enough to hold a header........");
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_TRUE(contains(log.lines[0], earlier + ".1")) << log.lines[0];
 }
@@ -446,9 +488,10 @@ TEST_F(SqliteFileTest, ValuesOfOtherSqliteTypesAreConvertedOrIgnored) {
   {
     RawDb raw(path);
     raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
-    raw.exec("INSERT INTO saved_state VALUES ('real', 3.9), ('negReal', -2.7), ('hugeReal', 1e20), "
-             "('tinyReal', -1e20), ('bigInt', 1099511627776), ('smallInt', -1099511627776), "
-             "('blob', x'00ff'), ('text', 'fine'), ('int', 12)");
+    raw.exec(
+        "INSERT INTO saved_state VALUES ('real', 3.9), ('negReal', -2.7), ('hugeReal', 1e20), "
+        "('tinyReal', -1e20), ('bigInt', 1099511627776), ('smallInt', -1099511627776), "
+        "('blob', x'00ff'), ('text', 'fine'), ('int', 12)");
   }
   auto store = open(path);
   EXPECT_EQ(store->getInt("real"), 3);
@@ -467,6 +510,38 @@ TEST_F(SqliteFileTest, ValuesOfOtherSqliteTypesAreConvertedOrIgnored) {
   // Deleting the ignored key removes its row too.
   store->deleteKey("blob");
   EXPECT_EQ(RawDb(path).text("SELECT count(*) FROM saved_state WHERE key = 'blob'"), "0");
+}
+
+// Values that another program wrote as text under keys that hold whole numbers.
+TEST_F(SqliteFileTest, TextUnderAnIntegerKeyReadsAsItsNumberOrAbsentWithALine) {
+  {
+    RawDb raw(path);
+    raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+    raw.exec(
+        "INSERT INTO saved_state VALUES ('Coins', '500'), ('Debt', '-12'), ('Rate', 'abc'), "
+        "('Huge', '99999999999'), ('Hex', '0x10'), ('Blank', ''), ('Spaced', ' 5'), ('locale', 'de'), "
+        "('Plain', 9)");
+  }
+  auto store = SqliteStore::open(path, clock, [](std::string_view key) { return key != "locale"; });
+  struct Case {
+    const char* key;
+    bool present;
+    std::int32_t value;
+  } cases[] = {{"Coins", true, 500}, {"Debt", true, -12}, {"Rate", false, 0},   {"Huge", false, 0},
+               {"Hex", false, 0},    {"Blank", false, 0}, {"Spaced", false, 0}, {"Plain", true, 9}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(store->hasKey(c.key), c.present) << c.key;
+    EXPECT_EQ(store->getInt(c.key), c.value) << c.key;
+    if (std::string(c.key) != "Plain") {
+      const auto line = std::find_if(log.lines.begin(), log.lines.end(),
+                                     [&](const std::string& l) { return contains(l, "\""s + c.key + "\""); });
+      EXPECT_NE(line, log.lines.end()) << c.key;
+    }
+  }
+  EXPECT_EQ(store->getString("locale"), "de");
+  EXPECT_EQ(log.lines.size(), 7u) << "one line per key";
+  // Nothing is lost: the rows stay until the keys are written.
+  EXPECT_EQ(RawDb(path).text("SELECT value FROM saved_state WHERE key = 'Rate'"), "abc");
 }
 
 // Another connection holds the write lock, so the store's writes time out with SQLITE_BUSY. This
@@ -511,6 +586,100 @@ TEST_P(SqliteLockedTest, AFailedWriteStaysInMemoryAndIsStoredLater) {
 
 INSTANTIATE_TEST_SUITE_P(Retry, SqliteLockedTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "BySave" : "ByNextWrite"; });
+
+// The first failure of a run of failures: no later write comes, the session ends.
+TEST_F(SqliteFileTest, FlushWaitsForALockToGoAndLogsEachKeyItCouldNotWrite) {
+  auto store = open(path);
+  {
+    RawDb locker(path);
+    locker.exec("BEGIN EXCLUSIVE");
+    store->setInt("Coins", 5);
+    store->setString("name", "Mo");
+    EXPECT_TRUE(store->hasPending());
+    EXPECT_FALSE(store->flush(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+      return contains(l, "\"Coins\" could not be written");
+    }));
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+      return contains(l, "\"name\" could not be written");
+    }));
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      locker.exec("ROLLBACK");
+    });
+    EXPECT_TRUE(store->flush(std::chrono::seconds(5)));
+    release.join();
+  }
+  EXPECT_FALSE(store->hasPending());
+  store.reset();
+  EXPECT_EQ(RawDb(path).text("SELECT value FROM saved_state WHERE key = 'Coins'"), "5");
+}
+
+// Runs `body` with write permission on `folder` and `file` taken away; as root, under another
+// user id, since root writes anyway.
+template <class Body>
+void withoutWriteAccess(const std::string& folder, const std::string& file, Body body) {
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const bool root = geteuid() == 0;
+  if (root) ASSERT_EQ(seteuid(65534), 0);
+  body();
+  if (root) ASSERT_EQ(seteuid(0), 0);
+  fs::permissions(folder, fs::perms::owner_all);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A save that cannot be written shows what it holds, keeps new values waiting, is never moved
+// aside, and takes the values once it can be written again.
+TEST_F(SqliteFileTest, AFileThatCannotBeWrittenIsReadAndWrittenWhenItCanBe) {
+  {
+    auto store = open(path);
+    store->setInt("Coins", 777);
+    store->setInt("RaceCount", 4);
+  }
+  const std::string folder = fs::path(path).parent_path().string();
+  std::unique_ptr<SqliteStore> store;
+  withoutWriteAccess(folder, path, [&] {
+    store = open(path);
+    EXPECT_EQ(store->getInt("Coins"), 777);
+    EXPECT_EQ(store->getInt("RaceCount"), 4);
+    EXPECT_FALSE(store->canWrite());
+    store->setInt("Coins", 800);
+    store->setInt("RaceCount", 5);
+    EXPECT_EQ(store->getInt("Coins"), 800);
+    store->save();  // still not writable: the values keep waiting
+    EXPECT_TRUE(store->hasPending());
+  });
+  ASSERT_EQ(log.lines.size(), 1u) << "one line at open";
+  EXPECT_TRUE(contains(log.lines[0], "cannot be written") || contains(log.lines[0], "for writing"))
+      << log.lines[0];
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_FALSE(contains(entry.path().string(), ".corrupt-")) << entry.path();
+  store->save();
+  EXPECT_TRUE(store->canWrite());
+  EXPECT_FALSE(store->hasPending());
+  store.reset();
+  store = open(path);
+  EXPECT_EQ(store->getInt("Coins"), 800);
+  EXPECT_EQ(store->getInt("RaceCount"), 5);
+}
+
+// A file that cannot be reached at all starts empty, and is written once it can be.
+TEST_F(SqliteFileTest, AFileThatCannotBeOpenedIsWrittenWhenItCanBe) {
+  const std::string blocker = dir.file("later_a_folder");
+  writeBytes(blocker, "plain file");
+  const std::string unreachable = blocker + "/saved_state.db";
+  auto store = open(unreachable);
+  store->setInt("Coins", 9);
+  store->save();
+  EXPECT_TRUE(store->hasPending());
+  fs::remove(blocker);
+  fs::create_directories(blocker);
+  store->save();
+  EXPECT_FALSE(store->hasPending());
+  EXPECT_EQ(RawDb(unreachable).text("SELECT value FROM saved_state WHERE key = 'Coins'"), "9");
+}
 
 std::int32_t killTestValue(std::int32_t i) { return i * 7 - 3; }
 

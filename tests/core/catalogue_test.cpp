@@ -339,6 +339,28 @@ TEST(CatalogueFile, MalformedJsonNamesTheFileAndPosition) {
   EXPECT_NE(c.error.find("line"), std::string::npos) << c.error;
 }
 
+// A template list nested far deeper than any catalogue needs is refused before it is walked.
+TEST(CatalogueFile, DeepNestingIsRefusedNotACrash) {
+  for (const std::size_t depth : {65u, 50'000u, 150'000u}) {
+    std::string text = smallCatalogue().dump();
+    const std::string roads = "[\"road/city-a\"]";
+    const auto at = text.find(roads);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, roads.size(), std::string(depth, '[') + std::string(depth, ']'));
+    Loaded<Catalogue> c = parseCatalogue(text, "deep.json");
+    ASSERT_FALSE(c) << depth;
+    EXPECT_EQ(c.error, "deep.json: lists and objects are nested deeper than 64 levels") << depth;
+  }
+}
+
+TEST(CatalogueFile, ATemplateListEntryIsNamedByItsIndex) {
+  json j = smallCatalogue();
+  j["cars"][1]["roads"] = json::array({"road/city-a", json::array({"road/x"})});
+  Loaded<Catalogue> c = parseCatalogue(j.dump(), "data/catalogue.json");
+  ASSERT_FALSE(c);
+  EXPECT_EQ(c.error, "data/catalogue.json: car 1 (\"Beta\"): field \"roads[1]\" must be text, not a list");
+}
+
 TEST(CatalogueFile, MissingFileIsAMessageNotACrash) {
   const std::string path = std::string(BRAKKALOR_TEST_DATA) + "/no_such_catalogue.json";
   Loaded<Catalogue> c = loadCatalogue(path);

@@ -76,6 +76,11 @@ inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& ar
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
     for (const auto& name : unset) ::unsetenv(name.c_str());
+    // A test that needs the game to lack root's rights names a user id to run it as.
+    if (const char* as = ::getenv("BRAKKALOR_TEST_RUN_AS"); as && ::geteuid() == 0) {
+      const auto id = static_cast<uid_t>(std::stoul(as));
+      if (::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(126);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -33,7 +33,8 @@ TEST(ServerReply, SetsTheSwitchesItNames) {
   };
   const Case cases[] = {
       {R"({"gameid":"1","status":"1","data":{"1002":{"status":"1"},"1011":{"status":"1"},"1014":{"status":"1"}}})",
-       true, {true, true, true, true}},
+       true,
+       {true, true, true, true}},
       {R"({"status":"1","data":{"1011":{"status":"1"}}})", true, {true, false, true, false}},
       {R"({"status":"1"})", true, {true, false, false, false}},
       {R"({"status":"1","data":{"9999":{"status":"1"}}})", true, {true, false, false, false}},
@@ -42,7 +43,8 @@ TEST(ServerReply, SetsTheSwitchesItNames) {
       {R"({"data":{"1011":{"status":"1"}}})", true, {false, false, false, false}},
       // Processing stops at the first status that is not a decimal string; earlier ones stay.
       {R"({"status":"1","data":{"1002":{"status":"1"},"1011":{"status":"yes"},"1014":{"status":"1"}}})",
-       false, {true, true, false, false}},
+       false,
+       {true, true, false, false}},
       {R"({"status":"1","data":{"1002":{"status":1}}})", false, {true, false, false, false}},
       {R"({"status":"1","data":{"1002":{}}})", false, {true, false, false, false}},
       {R"({"status":"1","data":[1,2]})", false, {true, false, false, false}},
@@ -110,6 +112,35 @@ TEST(BridgeSettingsFile, BadValuesFallBackOneByOneWithOneLine) {
   EXPECT_NE(log.lines[0].find("REQUEST_TIMEOUT_SECONDS"), std::string::npos);
 }
 
+// Every integer member is range-checked: a number past 64 bits must not wrap into a valid id.
+TEST(BridgeSettingsFile, IntegersOutsideTheirRangeAreLoggedAndDefaulted) {
+  const BridgeSettings defaults;
+  for (const char* value :
+       {"18446744073709551615", "9223372036854775808", "2147483648", "-2147483649", "4294967295"}) {
+    test::LogCapture log;
+    const BridgeSettings s =
+        parseBridgeSettings(std::string(R"({"GAME_ID":)") + value + "}", "settings.json");
+    EXPECT_EQ(s.gameId, defaults.gameId) << value;
+    ASSERT_EQ(log.lines.size(), 1u) << value;
+    EXPECT_NE(log.lines[0].find("GAME_ID"), std::string::npos) << log.lines[0];
+  }
+  test::LogCapture log;
+  const BridgeSettings edge =
+      parseBridgeSettings(R"({"GAME_ID":2147483647,"PLAT_ID":-2147483648})", "settings.json");
+  EXPECT_EQ(edge.gameId, 2147483647);
+  EXPECT_EQ(edge.platId, -2147483648);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(BridgeSettingsFile, DeepNestingGivesTheDefaultsAndOneLine) {
+  test::LogCapture log;
+  const BridgeSettings s = parseBridgeSettings(
+      R"({"GAME_ID":5,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}", "settings.json");
+  EXPECT_EQ(s.gameId, BridgeSettings{}.gameId);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("deeper than 64"), std::string::npos) << log.lines[0];
+}
+
 TEST(BridgeSettingsFile, EmptyAddressesTurnRequestsOff) {
   test::LogCapture log;
   const BridgeSettings s = parseBridgeSettings(R"({"SERVER_URL":"","PROBE_URL":""})", "settings.json");
@@ -119,7 +150,8 @@ TEST(BridgeSettingsFile, EmptyAddressesTurnRequestsOff) {
 }
 
 TEST(BridgeSettingsFile, BrokenOrMissingFileGivesDefaultsAndOneLineNamingIt) {
-  const auto dir = std::filesystem::temp_directory_path() / ("brakkalor-settings-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("brakkalor-settings-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto broken = dir / "settings.json";
   std::ofstream(broken) << "{\"GAME_ID\": 3,";

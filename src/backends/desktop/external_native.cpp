@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -20,12 +23,46 @@ extern char** environ;
 namespace brak {
 namespace {
 
-constexpr int kWriteWaitMs = 200;      // how long a message may wait for the child to read
-constexpr int kExitWaitMs = 500;       // how long the child has to exit, at each stage
+constexpr int kWriteWaitMs = 200;          // how long a message may wait for the child to read
+constexpr int kExitWaitMs = 500;           // how long the child has to exit, at each stage
 constexpr std::size_t kLoggedChars = 200;  // of a rejected line, in the log
 
 std::string shortened(const std::string& s) {
   return s.size() <= kLoggedChars ? s : s.substr(0, kLoggedChars) + "...";
+}
+
+// The file that execvp would run for `name`: `name` itself when it holds a '/', else the first
+// executable file of that name on PATH. Empty when there is none.
+std::string findProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+  const char* env = std::getenv("PATH");
+  const std::string path = env && *env ? env : "/usr/local/bin:/usr/bin:/bin";
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find(':', start), path.size());
+    const std::string dir = end > start ? path.substr(start, end - start) : ".";
+    const std::string candidate = dir + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// True while any process of the group `group` is alive.
+bool groupAlive(pid_t group) { return ::kill(-group, 0) == 0 || errno == EPERM; }
+
+// Waits up to `ms` for the whole group to be gone, reaping its leader `pid` on the way.
+bool waitGroup(pid_t pid, int ms, bool& reaped, int* status) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (!reaped) {
+      const pid_t r = ::waitpid(pid, status, WNOHANG);
+      if (r == pid || (r < 0 && errno == ECHILD)) reaped = true;
+    }
+    if (reaped && !groupAlive(pid)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    ::usleep(5000);
+  }
 }
 
 void closeFd(int& fd) {
@@ -84,16 +121,19 @@ std::optional<std::vector<std::string>> ExternalNative::splitCommand(std::string
   return args;
 }
 
-ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command) : frameStarted_(frameStarted) {
+ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command)
+    : frameStarted_(frameStarted) {
   subscription_ = frameStarted_.subscribe([this] { deliver(); });
   const auto args = splitCommand(command);
   if (!args) {
-    logLine("native layer: cannot read the command \"" + shortened(command) + "\" (empty, or a quote left open)");
+    logLine("native layer: cannot read the command \"" + shortened(command) +
+            "\" (empty, or a quote left open)");
     return;
   }
   // A child that has gone away must not end the game when we write to it: the write reports EPIPE.
   struct sigaction current {};
-  if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+  if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    ::signal(SIGPIPE, SIG_IGN);
 
   int in[2], out[2], wake[2];
   if (::pipe2(in, O_CLOEXEC) != 0) {
@@ -106,18 +146,34 @@ ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command
     ::close(in[1]);
     return;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  // The child sees its three standard streams and none of the game's other files.
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  // Everything the child needs is made before the fork: between fork and exec it may only make
+  // plain system calls, since another thread of the game may hold the allocator's lock.
+  const std::string program = findProgram((*args)[0]);
   std::vector<char*> argv;
   for (const auto& a : *args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = ::getpid();
+  int rc = 0;
+  const pid_t pid = program.empty() ? -1 : ::fork();
+  if (pid == 0) {
+    // Its own process group, so that the game ends whatever the layer starts in turn; and
+    // ended with the game, should the game die without stopping it.
+    ::setpgid(0, 0);
+#ifdef __linux__
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+#endif
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    // The child sees its three standard streams and none of the game's other files.
+    ::syscall(SYS_close_range, STDERR_FILENO + 1, ~0u, 0);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  if (program.empty()) rc = ENOENT;  // not found, or not executable
+  if (pid < 0 && rc == 0) rc = errno;
+  if (pid > 0) ::setpgid(pid, pid);  // also here: the group must exist before the game signals it
   ::close(in[0]);
   ::close(out[1]);
   if (rc != 0) {
@@ -146,13 +202,19 @@ void ExternalNative::stopChild() {
   closeFd(toChild_);  // end of input: a well-behaved layer exits now
   if (pid_ > 0 && !reaped_) {
     int status = 0;
-    if (!waitExit(pid_, kExitWaitMs, &status)) {
-      ::kill(pid_, SIGTERM);
-      if (!waitExit(pid_, kExitWaitMs, &status)) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
+    if (waitExit(pid_, kExitWaitMs, &status)) reaped_ = true;
+  }
+  if (pid_ > 0) {
+    // The layer and whatever it started: asked to stop, then made to after a grace period.
+    int status = 0;
+    if (groupAlive(pid_)) {
+      ::kill(-pid_, SIGTERM);
+      if (!waitGroup(pid_, kExitWaitMs, reaped_, &status)) {
+        ::kill(-pid_, SIGKILL);
+        waitGroup(pid_, kExitWaitMs, reaped_, &status);
       }
     }
+    if (!reaped_) ::waitpid(pid_, &status, 0);
     reaped_ = true;
   }
   if (reader_.joinable()) {
@@ -166,7 +228,9 @@ void ExternalNative::stopChild() {
   closeFd(wakeWrite_);
 }
 
-void ExternalNative::setListener(std::shared_ptr<NativeListener> listener) { listener_ = std::move(listener); }
+void ExternalNative::setListener(std::shared_ptr<NativeListener> listener) {
+  listener_ = std::move(listener);
+}
 
 void ExternalNative::receiveOmbrelMessage(const std::string& message) {
   if (toChild_ < 0 || writeFailed_) {
@@ -185,7 +249,8 @@ void ExternalNative::receiveOmbrelMessage(const std::string& message) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
       if (left.count() > 0) {
         pollfd p{toChild_, POLLOUT, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));

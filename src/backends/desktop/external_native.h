@@ -10,8 +10,10 @@
 // up on PATH. For shell features, name a shell: --native-layer "sh -c '...'".
 //
 // A reader thread moves the child's lines into a locked queue; they reach the listener on the
-// main thread at a frame start. When the game ends, the child's input is closed, and the child
-// is asked to stop (SIGTERM, then SIGKILL) if it has not exited within half a second.
+// main thread at a frame start. The child runs in a process group of its own (and, on Linux, gets
+// SIGTERM should the game die first). When the game ends, the child's input is closed; after half
+// a second the whole group, with whatever the layer started, is sent SIGTERM, and SIGKILL half a
+// second later if any of it is still there.
 #pragma once
 
 #include <sys/types.h>
@@ -66,16 +68,17 @@ class ExternalNative final : public NativeLayer {
   Subscription subscription_;
   std::shared_ptr<NativeListener> listener_;
   pid_t pid_ = -1;
-  int toChild_ = -1;    // the child's standard input, our end
-  int fromChild_ = -1;  // the child's standard output, our end
+  int toChild_ = -1;                    // the child's standard input, our end
+  int fromChild_ = -1;                  // the child's standard output, our end
   int wakeRead_ = -1, wakeWrite_ = -1;  // ends the reader thread's wait
   bool writeFailed_ = false;
   bool reaped_ = false;  // the child has exited and was waited for
   std::thread reader_;
   std::mutex mutex_;
   std::deque<Incoming> queue_;  // guarded by mutex_
-  std::deque<Incoming> inbox_;  // main thread: the lines being delivered (kept, so idle frames allocate nothing)
-  bool queueFull_ = false;      // guarded by mutex_: lines are being dropped
+  std::deque<Incoming>
+      inbox_;               // main thread: the lines being delivered (kept, so idle frames allocate nothing)
+  bool queueFull_ = false;  // guarded by mutex_: lines are being dropped
 };
 
 }  // namespace brak

@@ -3,10 +3,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/log.h"
@@ -43,6 +47,36 @@ void say(std::string_view text) {
 }
 
 // ---- Opening and checking a file ----
+
+// Every statement is cut off when it runs past this: a crafted file could hold a query that never
+// ends. Reads and writes of the saved state take well under a millisecond.
+constexpr auto kStatementLimit = std::chrono::seconds(1);
+
+// The start of the statements now running on this thread; the progress handler compares it with
+// the clock every few thousand virtual-machine steps.
+thread_local std::chrono::steady_clock::time_point statementStart;
+
+void arm() { statementStart = std::chrono::steady_clock::now(); }
+
+int cutOff(void*) { return std::chrono::steady_clock::now() - statementStart > kStatementLimit ? 1 : 0; }
+
+// A URI for `path`, for the immutable read-only open: the characters a URI gives meaning to are
+// escaped.
+std::string fileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '?' || c == '#' || c == '%' || u < 0x20 || u >= 0x7f) {
+      constexpr char hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[u >> 4];
+      uri += hex[u & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
 
 enum class Verdict {
   ok,
@@ -108,27 +142,37 @@ void checkIntegrity(Attempt& a) {
   failShape(a, "integrity check: " + first);
 }
 
-// saved_state must be a WITHOUT ROWID table of exactly (key TEXT PRIMARY KEY NOT NULL, value NOT
-// NULL). The value column must have no declared type: any affinity would turn the text "12" into
-// the integer 12. A database with no saved_state table is accepted only if it holds nothing else,
-// since a file full of other tables is not ours to add to. Sets `needsTable` for an empty file.
+// The file may hold the saved_state table and nothing else: no other table, view, trigger or index.
+// A trigger could wipe the rows or hang every write, a view or an index on an expression could
+// run code of the file's choosing. saved_state must be a WITHOUT ROWID table of exactly (key TEXT
+// PRIMARY KEY NOT NULL, value NOT NULL). The value column must have no declared type: any
+// affinity would turn the text "12" into the integer 12. An empty database is accepted and gets
+// the table. Sets `needsTable` for an empty file.
 void checkShape(Attempt& a, bool& needsTable) {
   needsTable = false;
-  Statement kind(a.db, "SELECT type FROM sqlite_master WHERE name = 'saved_state'");
-  if (kind.prepared() != SQLITE_OK) return fail(a, kind.prepared(), "reading the schema");
-  int rc = sqlite3_step(kind.get());
-  if (rc == SQLITE_DONE) {
-    Statement others(a.db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'");
-    if (others.prepared() != SQLITE_OK) return fail(a, others.prepared(), "reading the schema");
-    rc = sqlite3_step(others.get());
-    if (rc != SQLITE_ROW) return fail(a, rc, "reading the schema");
-    if (sqlite3_column_int64(others.get(), 0) != 0)
-      return failShape(a, "it holds other tables and no saved_state");
+  Statement objects(a.db, "SELECT type, name, tbl_name FROM sqlite_master");
+  if (objects.prepared() != SQLITE_OK) return fail(a, objects.prepared(), "reading the schema");
+  int rc;
+  bool table = false;
+  while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
+    const std::string type = columnText(objects.get(), 0), name = columnText(objects.get(), 1),
+                      of = columnText(objects.get(), 2);
+    if (type == "table" && name == "saved_state") {
+      table = true;
+      continue;
+    }
+    // SQLite's own index for the primary key of a table that has a rowid (refused below).
+    if (type == "index" && name == "sqlite_autoindex_saved_state_1" && of == "saved_state") continue;
+    if (type == "table" && name.rfind("sqlite_", 0) == 0) continue;  // SQLite's statistics tables
+    std::string what = type + " \"" + name + "\"";
+    if (what.size() > 80) what = what.substr(0, 80) + "...";
+    return failShape(a, "it holds objects other than the saved_state table (" + what + ")");
+  }
+  if (rc != SQLITE_DONE) return fail(a, rc, "reading the schema");
+  if (!table) {
     needsTable = true;
     return;
   }
-  if (rc != SQLITE_ROW) return fail(a, rc, "reading the schema");
-  if (columnText(kind.get(), 0) != "table") return failShape(a, "saved_state is not a table");
 
   struct Column {
     std::string name, type;
@@ -161,9 +205,14 @@ void checkShape(Attempt& a, bool& needsTable) {
 
 // Opens `path` and checks it before changing anything in it, so that a file moved aside keeps
 // the bytes it had.
-Attempt openChecked(const std::string& path) {
+// `readOnly` opens without write access, for a file that exists but cannot be written; with
+// `immutable` SQLite also takes no locks, which a read-only folder cannot hold.
+Attempt openChecked(const std::string& path, bool readOnly = false, bool immutable = false) {
   Attempt a;
-  const int rc = sqlite3_open_v2(path.c_str(), &a.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int flags = readOnly ? SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0)
+                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const std::string name = immutable ? fileUri(path) : path;
+  const int rc = sqlite3_open_v2(name.c_str(), &a.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     fail(a, rc, "open");
     sqlite3_close_v2(a.db);
@@ -174,10 +223,24 @@ Attempt openChecked(const std::string& path) {
   sqlite3_busy_timeout(a.db, SqliteStore::kBusyTimeoutMs);
   // A rejected file is closed again; closing must not checkpoint a log into it.
   sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+  // The file is outside input: no writes to the schema through SQL, no functions of the file's
+  // choosing in its schema, and no statement that runs on and on.
+  sqlite3_db_config(a.db, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
+  sqlite3_db_config(a.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, static_cast<int*>(nullptr));
+  sqlite3_exec(a.db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+  sqlite3_progress_handler(a.db, 1000, cutOff, nullptr);
+  arm();
 
   bool needsTable = false;
   checkIntegrity(a);
   if (a.verdict == Verdict::ok) checkShape(a, needsTable);
+  if (readOnly) {
+    if (a.verdict != Verdict::ok) {
+      sqlite3_close_v2(a.db);
+      a.db = nullptr;
+    }
+    return a;
+  }
   if (a.verdict == Verdict::ok) {
     // WAL makes each commit an append without an fsync at synchronous=NORMAL: a crash of the
     // process loses nothing committed. A file system without shared memory keeps the old
@@ -242,16 +305,41 @@ sqlite3* openMemory() {
   return a.db;
 }
 
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// A connection that SQLite opened read-only although write access was asked for: the file or its
+// folder is not writable.
+bool isReadOnly(sqlite3* db) { return sqlite3_db_readonly(db, "main") == 1; }
+
+// Opens an existing file that cannot be written, to show what it holds. Null when even that fails.
+sqlite3* openForReading(const std::string& path) {
+  Attempt a = openChecked(path, /*readOnly=*/true);
+  if (a.verdict == Verdict::ok) return a.db;
+  a = openChecked(path, /*readOnly=*/true, /*immutable=*/true);
+  return a.verdict == Verdict::ok ? a.db : nullptr;
+}
+
 }  // namespace
 
 // ---- open() ----
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, Clock& clock) {
-  const auto inMemory = [](std::string why) {
-    say(why);
-    return std::unique_ptr<SqliteStore>(new SqliteStore(openMemory(), kMemory));
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, Clock& clock, KeyTest integerKey) {
+  const auto make = [&](sqlite3* db, std::string at, std::string target) {
+    return std::unique_ptr<SqliteStore>(new SqliteStore(db, std::move(at), std::move(target), integerKey));
   };
-  if (path == kMemory) return std::unique_ptr<SqliteStore>(new SqliteStore(openMemory(), kMemory));
+  const auto inMemory = [&](std::string why) {
+    say(why);
+    return make(openMemory(), kMemory, {});
+  };
+  // Values wait in memory, and each retry tries the file again.
+  const auto detached = [&](sqlite3* reading, std::string why) {
+    say(why);
+    return make(reading, reading ? path : kMemory, path);
+  };
+  if (path == kMemory) return make(openMemory(), kMemory, {});
   if (path.empty()) return inMemory("saved state: no file named; values stay in memory this session");
 
   std::error_code ec;
@@ -259,10 +347,22 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, Clock& c
   if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows when the open fails
 
   Attempt first = openChecked(path);
-  if (first.verdict == Verdict::ok) return std::unique_ptr<SqliteStore>(new SqliteStore(first.db, path));
+  if (first.verdict == Verdict::ok && isReadOnly(first.db)) {
+    return detached(first.db, "saved state: " + path +
+                                  " cannot be written; showing what it holds, new values wait in memory and "
+                                  "are written when it can be");
+  }
+  if (first.verdict == Verdict::ok) return make(first.db, path, path);
   if (first.verdict == Verdict::unusable) {
-    return inMemory("saved state: cannot open " + path + " (" + first.reason +
-                    "); left it as it is, values stay in memory this session");
+    // Lack of space or permission is no corruption: the file stays where it is, untouched.
+    sqlite3* reading = exists(path) ? openForReading(path) : nullptr;
+    if (reading) {
+      return detached(reading, "saved state: cannot open " + path + " for writing (" + first.reason +
+                                   "); showing what it holds, new values wait in memory and are written when "
+                                   "it can be");
+    }
+    return detached(nullptr, "saved state: cannot open " + path + " (" + first.reason +
+                                 "); left it as it is, values wait in memory and are written when it can be");
   }
 
   std::string error;
@@ -271,35 +371,34 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, Clock& c
     return inMemory("saved state: " + path + " is not a usable save (" + first.reason +
                     ") and could not be moved aside (" + error + "); values stay in memory this session");
   }
+  // From here the path is free of the bad file: a fresh one that fails to open is retried later.
   Attempt fresh = openChecked(path);
   if (fresh.verdict != Verdict::ok) {
-    return inMemory("saved state: " + path + " was not a usable save (" + first.reason + "); moved it to " +
-                    moved + ", but a fresh file failed too (" + fresh.reason +
-                    "); values stay in memory this session");
+    return detached(nullptr, "saved state: " + path + " was not a usable save (" + first.reason +
+                                 "); moved it to " + moved + ", but a fresh file failed too (" +
+                                 fresh.reason + "); values wait in memory and are written when it can be");
   }
   say("saved state: " + path + " was not a usable save (" + first.reason + "); moved it to " + moved +
-          " and started a fresh store at " + path);
-  return std::unique_ptr<SqliteStore>(new SqliteStore(fresh.db, path));
+      " and started a fresh store at " + path);
+  return make(fresh.db, path, path);
 }
 
 // ---- The store ----
 
-SqliteStore::SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+SqliteStore::SqliteStore(sqlite3* db, std::string path, std::string target, KeyTest integerKey)
+    : integerKey_(std::move(integerKey)), db_(db), path_(std::move(path)), target_(std::move(target)) {
+  detached_ = !target_.empty() && (!db_ || path_ == kMemory || isReadOnly(db_));
+  if (detached_) {
+    if (db_) load();  // a file that can only be read still shows what it holds
+    return;
+  }
   if (!db_) {
     say("saved state: not even an in-memory database could be made; values live in a plain map");
     return;
   }
-  const unsigned flags = SQLITE_PREPARE_PERSISTENT;
-  const int a = sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO saved_state(key, value) VALUES(?1, ?2)", -1,
-                                   flags, &upsert_, nullptr);
-  const int b =
-      sqlite3_prepare_v3(db_, "DELETE FROM saved_state WHERE key = ?1", -1, flags, &delete_, nullptr);
-  if (a != SQLITE_OK || b != SQLITE_OK) {
+  if (!prepareWrites()) {
     say(std::string("saved state: cannot prepare writes to ") + path_ + " (" + sqlite3_errmsg(db_) +
-            "); values stay in memory this session");
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(delete_);
-    upsert_ = delete_ = nullptr;
+        "); values stay in memory this session");
     sqlite3_close_v2(db_);
     db_ = nullptr;
     return;
@@ -313,17 +412,55 @@ SqliteStore::~SqliteStore() {
   if (db_) sqlite3_close_v2(db_);
 }
 
+bool SqliteStore::prepareWrites() {
+  const unsigned flags = SQLITE_PREPARE_PERSISTENT;
+  const int a = sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO saved_state(key, value) VALUES(?1, ?2)", -1,
+                                   flags, &upsert_, nullptr);
+  const int b =
+      sqlite3_prepare_v3(db_, "DELETE FROM saved_state WHERE key = ?1", -1, flags, &delete_, nullptr);
+  if (a == SQLITE_OK && b == SQLITE_OK) return true;
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(delete_);
+  upsert_ = delete_ = nullptr;
+  return false;
+}
+
+bool SqliteStore::reattach() {
+  Attempt a = openChecked(target_);
+  if (a.verdict != Verdict::ok) return false;
+  if (isReadOnly(a.db)) {
+    sqlite3_close_v2(a.db);
+    return false;
+  }
+  sqlite3* previous = db_;
+  db_ = a.db;
+  if (!prepareWrites()) {
+    sqlite3_close_v2(db_);
+    db_ = previous;
+    return false;
+  }
+  if (previous) sqlite3_close_v2(previous);
+  path_ = target_;
+  detached_ = false;
+  // What the file holds and this session has not written since (a file that could not be read
+  // at all at open has not been shown yet).
+  load();
+  return true;
+}
+
 void SqliteStore::load() {
+  arm();
   Statement all(db_, "SELECT key, value FROM saved_state");
   if (all.prepared() != SQLITE_OK) {
-    say(std::string("saved state: cannot read ") + path_ + " (" + sqlite3_errmsg(db_) +
-            "); starting empty");
+    say(std::string("saved state: cannot read ") + path_ + " (" + sqlite3_errmsg(db_) + "); starting empty");
     return;
   }
   int converted = 0, ignored = 0, rc;
   while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
     sqlite3_stmt* row = all.get();
     const std::string key = columnText(row, 0);
+    // A key written in this session is newer than the file's row.
+    if (pending_.find(key) != pending_.end()) continue;
     constexpr auto lo = std::numeric_limits<std::int32_t>::min(),
                    hi = std::numeric_limits<std::int32_t>::max();
     switch (sqlite3_column_type(row, 1)) {
@@ -340,7 +477,11 @@ void SqliteStore::load() {
         break;
       }
       case SQLITE_TEXT:
-        mirror_.setString(key, columnText(row, 1));
+        if (integerKey_ && integerKey_(key)) {
+          readTextAsInteger(key, columnText(row, 1));
+        } else {
+          mirror_.setString(key, columnText(row, 1));
+        }
         break;
       default:  // BLOB, or NULL from a table that lost its constraint
         ++ignored;
@@ -348,13 +489,30 @@ void SqliteStore::load() {
     }
   }
   if (rc != SQLITE_DONE) {
-    say(std::string("saved state: reading ") + path_ + " stopped early (" + sqlite3_errmsg(db_) +
-            "); kept " + std::to_string(mirror_.size()) + " keys");
+    say(std::string("saved state: reading ") + path_ + " stopped early (" + sqlite3_errmsg(db_) + "); kept " +
+        std::to_string(mirror_.size()) + " keys");
   }
   if (converted + ignored > 0) {
     say("saved state: " + path_ + " holds values of other types; read " + std::to_string(converted) +
-            " as 32-bit integers, ignored " + std::to_string(ignored) + " blobs");
+        " as 32-bit integers, ignored " + std::to_string(ignored) + " blobs");
   }
+}
+
+void SqliteStore::readTextAsInteger(const std::string& key, const std::string& text) {
+  // Written by hand or by another program: a decimal whole number reads as that number, anything
+  // else as absent. The row itself is left as it is until the key is written.
+  std::int32_t n = 0;
+  const char* end = text.data() + text.size();
+  const char* digits = text.data() + (text.size() > 1 && text[0] == '-' ? 1 : 0);
+  const auto [stop, ec] = std::from_chars(text.data(), end, n);
+  const bool whole = digits != end && std::all_of(digits, end, [](char c) { return c >= '0' && c <= '9'; }) &&
+                     ec == std::errc() && stop == end;
+  if (whole) mirror_.setInt(key, n);
+  constexpr std::size_t kShown = 40;  // characters of the text in the log line
+  say("saved state: \"" + key + "\" holds the text \"" +
+      (text.size() > kShown ? text.substr(0, kShown) + "..." : text) +
+      "\" where a whole number belongs; reading it as " +
+      (whole ? std::to_string(n) : std::string("absent")));
 }
 
 bool SqliteStore::writeRow(std::string_view key) {
@@ -364,6 +522,7 @@ bool SqliteStore::writeRow(std::string_view key) {
   };
   const MemoryStore::Value* value = mirror_.find(key);
   sqlite3_stmt* s = value ? upsert_ : delete_;
+  arm();
   int rc = bindText(s, 1, key);
   if (rc == SQLITE_OK && value) {
     if (const auto* i = std::get_if<std::int32_t>(value)) {
@@ -379,12 +538,18 @@ bool SqliteStore::writeRow(std::string_view key) {
 }
 
 void SqliteStore::persist(std::string_view key) {
+  if (detached_) {  // the line at open has said that values wait
+    if (pending_.find(key) == pending_.end()) pending_.emplace(key);
+    return;
+  }
   if (!db_) return;
   if (!writeRow(key)) {
+    // While writes fail they no longer wait for a lock: a frame must not stall on each one. The
+    // retries on the timer and the flush at the end take care of them.
+    if (pending_.empty()) sqlite3_busy_timeout(db_, 0);
     if (pending_.empty()) {
       say("saved state: could not write \"" + std::string(key) + "\" to " + path_ + " (" +
-              sqlite3_errmsg(db_) +
-              "); keeping it in memory and retrying with later writes, further failures not logged");
+          sqlite3_errmsg(db_) + "); keeping it in memory and retrying, further failures not logged");
     }
     if (pending_.find(key) == pending_.end()) pending_.emplace(key);
     return;
@@ -398,14 +563,21 @@ void SqliteStore::persist(std::string_view key) {
   retryPending(stored);
 }
 
-void SqliteStore::retryPending(std::size_t stored) {
+bool SqliteStore::retryPending(std::size_t stored) {
+  if (detached_) {
+    if (!reattach()) return false;
+    say("saved state: " + path_ + " can be written again");
+  }
   for (auto it = pending_.begin(); it != pending_.end();) {
-    if (!writeRow(*it)) return;  // still failing: stay quiet, keep the rest for later
+    if (!writeRow(*it)) return false;  // still failing: stay quiet, keep the rest for later
     it = pending_.erase(it);
     ++stored;
   }
-  say("saved state: writes to " + path_ + " work again; stored " + std::to_string(stored) +
-          " keys whose writes had failed");
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (stored > 0)
+    say("saved state: writes to " + path_ + " work again; stored " + std::to_string(stored) +
+        " keys whose writes had failed");
+  return true;
 }
 
 void SqliteStore::setInt(std::string_view key, std::int32_t value) {
@@ -425,7 +597,20 @@ void SqliteStore::deleteKey(std::string_view key) {
 }
 
 void SqliteStore::save() {
-  if (db_ && !pending_.empty()) retryPending(0);
+  if (!pending_.empty()) retryPending(0);
+}
+
+bool SqliteStore::flush(std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!pending_.empty()) {
+    if (retryPending(0)) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (const auto& key : pending_)
+    say("saved state: \"" + key + "\" could not be written to " + (target_.empty() ? path_ : target_) +
+        " and is lost when the game ends");
+  return pending_.empty();
 }
 
 }  // namespace brak

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+
+#include "platform/data_file.h"
 
 namespace brak {
 namespace {
@@ -44,12 +44,13 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
     ScriptCommand c;
     c.line = lineNo;
     const auto [p, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), c.frame);
-    if (ec != std::errc() || p != w[0].data() + w[0].size()) return fail("the frame must be a whole number >= 0");
+    if (ec != std::errc() || p != w[0].data() + w[0].size())
+      return fail("the frame must be a whole number >= 0");
     if (w.size() < 2) return fail("a verb must follow the frame");
     const std::string_view verb = w[1];
     if (verb == "click" || verb == "down" || verb == "up") {
       if (w.size() != 3) return fail(std::string(verb) + " takes one widget name");
-      c.verb = verb == "click" ? ScriptCommand::Verb::Click
+      c.verb = verb == "click"  ? ScriptCommand::Verb::Click
                : verb == "down" ? ScriptCommand::Verb::Down
                                 : ScriptCommand::Verb::Up;
       c.widget = w[2];
@@ -76,15 +77,13 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
 }
 
 InputScript loadInputScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  FileText file = readDataFile(path);
+  if (!file) {
     InputScript s;
-    s.error = path + ": cannot be read";
+    s.error = std::move(file.error);
     return s;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseInputScript(text.str(), path);
+  return parseInputScript(file.text, path);
 }
 
 bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t frame, Input& input) {

@@ -13,8 +13,16 @@ bool TraceWriter::open(const std::string& path) {
   return true;
 }
 
+bool TraceWriter::finish() {
+  if (!out_.is_open()) return true;
+  out_.flush();
+  const bool ok = out_.good();
+  out_.close();
+  return ok && !out_.fail();
+}
+
 void TraceWriter::write(std::uint64_t frame, EngineWorld& world, const std::vector<std::string>& events) {
-  if (!out_.is_open()) return;
+  if (!out_.is_open() || !out_.good()) return;  // a failed write stays failed: finish() reports it
   nlohmann::ordered_json line;
   line["frame"] = frame;
   line["scene"] = world.sceneName();

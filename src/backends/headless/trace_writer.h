@@ -23,6 +23,8 @@ class TraceWriter {
   bool open(const std::string& path);
   bool isOpen() const { return out_.is_open(); }
   void addSection(Section s) { sections_.push_back(std::move(s)); }
+  // Flushes and closes the file. False when any line could not be written (a full disk).
+  bool finish();
   // `frame` counts from 0 at boot.
   void write(std::uint64_t frame, EngineWorld& world, const std::vector<std::string>& events);
 

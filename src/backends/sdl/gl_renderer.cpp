@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -1205,11 +1206,21 @@ bool writePng(const std::string& path, int w, int h, const std::vector<std::uint
     logLine("screenshot: no picture to write to " + path);
     return false;
   }
-  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
-    logLine("screenshot: could not write " + path);
-    return false;
+  // Encoded in memory and written here, so that a failed write or close (a full disk) is seen.
+  std::vector<unsigned char> png;
+  const auto append = [](void* to, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(to);
+    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+  };
+  std::FILE* f = nullptr;
+  bool ok = stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4) != 0 &&
+            (f = std::fopen(path.c_str(), "wb")) != nullptr;
+  if (f) {
+    ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    ok = std::fclose(f) == 0 && ok;
   }
-  return true;
+  if (!ok) logLine("screenshot: could not write " + path);
+  return ok;
 }
 
 }  // namespace brak

@@ -65,6 +65,17 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height,
     why = std::string("SDL video did not start: ") + SDL_GetError();
     return nullptr;
   }
+  // With DISPLAY naming no server SDL may settle on a driver that shows nothing: a window asked
+  // for there would run unseen, so it counts as no display.
+  if (mode == Mode::Window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+      why = "no display (SDL's video driver is " + (name.empty() ? std::string("none") : name) + ")";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return nullptr;
+    }
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
