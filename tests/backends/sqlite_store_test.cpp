@@ -3,6 +3,8 @@
 // writer); the default save path.
 
 #include "backends/desktop/sqlite_store.h"
+#include "backends/desktop/scheduled_notifications.h"
+#include "backends/desktop/local_leaderboard.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -320,6 +322,24 @@ TEST_F(SqliteFileTest, ValuesSurviveCloseAndReopen) {
   EXPECT_FALSE(store->hasKey("gone"));
   EXPECT_EQ(store->path(), path);
   EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_F(SqliteFileTest, TheGamesOtherTablesInTheFileAreItsOwnAndAccepted) {
+  {
+    auto store = open(path);
+    store->setInt("Coins", 777);
+    LocalLeaderboard board(*store, path, clock);
+    Event<> frame;
+    ScheduledNotifications reminders(path, clock, frame, {}, {});
+    NotificationSettings s;
+    s.id = reminders.GenerateNotificationId();
+    s.title = "T";
+    reminders.SendCustom(s);
+  }
+  auto store = open(path);
+  EXPECT_EQ(store->getInt("Coins"), 777);
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+    EXPECT_EQ(entry.path().string().find(".corrupt-"), std::string::npos) << entry.path();
 }
 
 TEST_F(SqliteFileTest, StoresIntegerAndTextSqliteTypes) {

@@ -142,7 +142,8 @@ void checkIntegrity(Attempt& a) {
   failShape(a, "integrity check: " + first);
 }
 
-// The file may hold the saved_state table and nothing else: no other table, view, trigger or index.
+// The file may hold the saved_state table and the game's own two other tables and nothing else: no
+// other table, view, trigger or index.
 // A trigger could wipe the rows or hang every write, a view or an index on an expression could
 // run code of the file's choosing. saved_state must be a WITHOUT ROWID table of exactly (key TEXT
 // PRIMARY KEY NOT NULL, value NOT NULL). The value column must have no declared type: any
@@ -163,6 +164,10 @@ void checkShape(Attempt& a, bool& needsTable) {
     }
     // SQLite's own index for the primary key of a table that has a rowid (refused below).
     if (type == "index" && name == "sqlite_autoindex_saved_state_1" && of == "saved_state") continue;
+    // The game's other tables in the same file: the local leaderboard's scores and the scheduled
+    // reminders (each kept by its own back end), with SQLite's index for a text primary key.
+    if (type == "table" && (name == "leaderboard" || name == "notifications") && of == name) continue;
+    if (type == "index" && name == "sqlite_autoindex_leaderboard_1" && of == "leaderboard") continue;
     if (type == "table" && name.rfind("sqlite_", 0) == 0) continue;  // SQLite's statistics tables
     std::string what = type + " \"" + name + "\"";
     if (what.size() > 80) what = what.substr(0, 80) + "...";
