@@ -3,7 +3,6 @@
 // brak::test::allAllocations() per iteration, which must stay 0 for the frame loop's budget.
 #include <benchmark/benchmark.h>
 
-
 #include "backends/headless/audio.h"
 #include "content/boot_services.h"
 #include "engine/engine_world.h"
@@ -47,7 +46,9 @@ void BM_SoundCallsOfAFrame(benchmark::State& state) {
     ++iterations;
   }
   state.counters["allocs_per_iter"] =
-      iterations ? static_cast<double>(brak::test::allAllocations() - before) / static_cast<double>(iterations) : 0.0;
+      iterations
+          ? static_cast<double>(brak::test::allAllocations() - before) / static_cast<double>(iterations)
+          : 0.0;
 }
 BENCHMARK(BM_SoundCallsOfAFrame)->Unit(benchmark::kNanosecond);
 

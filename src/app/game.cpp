@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/trace_sections.h"
+#include "autopilot/autopilot.h"
 #include "backends/desktop/curl_web.h"
 #include "backends/desktop/external_native.h"
 #include "backends/desktop/local_leaderboard.h"
@@ -17,7 +18,6 @@
 #include "backends/desktop/scheduled_notifications.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/headless/audio.h"
-#include "autopilot/autopilot.h"
 #include "backends/headless/input_script.h"
 #include "backends/headless/trace_writer.h"
 #include "backends/sdl/openal_audio.h"
@@ -216,13 +216,11 @@ int runGame(const Options& o) {
   DbusNotifier desktop;
   ScheduledNotifications notifications(
       o.save.empty() ? defaultSavePath() : o.save, clock, engine.frameStarted(),
-      windowed ? ScheduledNotifications::Show([&desktop](const std::string& t, const std::string& m) {
-        return desktop.show(t, m);
-      })
+      windowed ? ScheduledNotifications::Show(
+                     [&desktop](const std::string& t, const std::string& m) { return desktop.show(t, m); })
                : ScheduledNotifications::Show(),
-      windowed ? ScheduledNotifications::Trace() : ScheduledNotifications::Trace([&engine](std::string_view e) {
-        engine.trace(e);
-      }));
+      windowed ? ScheduledNotifications::Trace()
+               : ScheduledNotifications::Trace([&engine](std::string_view e) { engine.trace(e); }));
   engine.provide<Notifications>(&notifications);
 
   Autopilot autopilot(autopilotOn);

@@ -12,19 +12,19 @@ namespace brak {
 
 struct Options {
   bool headless = false;
-  std::string save;             // empty: the default save file
+  std::string save;  // empty: the default save file
   std::uint64_t seed = 1;
   std::string scene = "MainMenu";
   std::optional<std::uint64_t> frames;  // 3600 when headless, unlimited in a window
-  float dt = 1.0f / 60.0f;      // headless frame time, seconds
-  std::string data;             // empty: beside the executable, then the source tree
+  float dt = 1.0f / 60.0f;              // headless frame time, seconds
+  std::string data;                     // empty: beside the executable, then the source tree
   std::string input;
   std::string trace;
   int width = 1280;
   int height = 720;
-  std::optional<Ticks> clock;   // headless start date in local ticks
-  std::string nativeLayer;      // empty: the desktop stand-in; else a command run as a child
-  bool autopilot = false;       // the autopilot plays (soak tests, benchmarks, attract mode)
+  std::optional<Ticks> clock;  // headless start date in local ticks
+  std::string nativeLayer;     // empty: the desktop stand-in; else a command run as a child
+  bool autopilot = false;      // the autopilot plays (soak tests, benchmarks, attract mode)
   struct Screenshot {
     std::string file;  // PNG
     std::uint64_t frame = 0;
@@ -34,7 +34,7 @@ struct Options {
 
 struct ParsedOptions {
   Options options;
-  int exitCode = -1;  // -1: go on; otherwise stop with this status
+  int exitCode = -1;    // -1: go on; otherwise stop with this status
   std::string message;  // usage or error text for stderr (or help for stdout)
 };
 

@@ -19,7 +19,8 @@ void addMenuSection(TraceWriter& trace, World& world) {
     nlohmann::ordered_json section;
     section["coins"] = world.store().getInt(keys::kCoins);
     const NotificationController* reminder = NotificationController::instance.get();
-    section["secondsToReward"] = reminder ? nlohmann::ordered_json(reminder->secondsLeft) : nlohmann::ordered_json(nullptr);
+    section["secondsToReward"] =
+        reminder ? nlohmann::ordered_json(reminder->secondsLeft) : nlohmann::ordered_json(nullptr);
     if (const MainMenuController* m = MainMenuController::instance.get()) {
       // The panel in front: the leaderboard screen over the error panel over the quit panel.
       const char* panel = "none";

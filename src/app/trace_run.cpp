@@ -40,7 +40,8 @@ void addRunSection(TraceWriter& trace) {
     run["gift"] = std::move(gift);
     nlohmann::ordered_json loan;
     loan["state"] = gm->loanState();
-    loan["car"] = gm->loanState() == 1 ? nlohmann::ordered_json(gm->lentCar()) : nlohmann::ordered_json(nullptr);
+    loan["car"] =
+        gm->loanState() == 1 ? nlohmann::ordered_json(gm->lentCar()) : nlohmann::ordered_json(nullptr);
     run["loan"] = std::move(loan);
     line["run"] = std::move(run);
   });

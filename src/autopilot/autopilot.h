@@ -46,11 +46,11 @@ class Autopilot {
   static constexpr float kDeadBand = 0.1f;      // no steering this near the target
   static constexpr int kPlanSteps = 40;         // physics steps the steering looks ahead
   // Wall-tap zones, in road units past the zone segment's origin (its start lies 30 before).
-  static constexpr float kWallApproach = -150;  // from here the car keeps to the wall's side
-  static constexpr float kWallCommit = -22;     // from here it drives onto the wall...
-  static constexpr float kWallLastCommit = 30;  // ...unless it is this far in: too late to win
-  static constexpr float kWallHoldUntil = 60;   // lets go of the wall side here
-  static constexpr float kWallSideLane = 5.5f;  // |x| of the approach lane
+  static constexpr float kWallApproach = -150;         // from here the car keeps to the wall's side
+  static constexpr float kWallCommit = -22;            // from here it drives onto the wall...
+  static constexpr float kWallLastCommit = 30;         // ...unless it is this far in: too late to win
+  static constexpr float kWallHoldUntil = 60;          // lets go of the wall side here
+  static constexpr float kWallSideLane = 5.5f;         // |x| of the approach lane
   static constexpr double kTutorialReadSeconds = 1.5;  // real seconds a tutorial stays up
 
   // An obstacle's extent in world x and z.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "car/press_tween.h"
 #include "content/meshes.h"
 #include "content/sounds.h"
 #include "content/ui.h"
@@ -14,7 +15,6 @@
 #include "platform/render.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
-#include "car/press_tween.h"
 
 namespace brak::content {
 namespace {

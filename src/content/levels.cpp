@@ -17,11 +17,10 @@
 #include "car/decor_behaviours.h"
 #include "car/press_tween.h"
 #include "content/meshes.h"
-#include "core/keys.h"
-#include "shell/settings_behaviours.h"
 #include "content/sounds.h"
 #include "content/track.h"
 #include "content/ui.h"
+#include "core/keys.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/render.h"
@@ -29,6 +28,7 @@
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
+#include "shell/settings_behaviours.h"
 
 namespace brak::content {
 
@@ -104,11 +104,13 @@ void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
 }
 
 // A prize's picture and what it pays, above its button.
-void prizeLine(World& w, Image& prize, const char* name, const char* sprite, Color colour, std::string amount) {
+void prizeLine(World& w, Image& prize, const char* name, const char* sprite, Color colour,
+               std::string amount) {
   Image& icon = image(w, prize.gameObject(), std::string(name) + "Icon", colour);
   icon.sprite = sprite;
   place(icon, ui::kCentre, {-70, 8}, {64, 64});
-  Label& value = label(w, prize.gameObject(), std::string(name) + "Amount", std::move(amount), ui::kCentre, {45, 8}, 40, 150);
+  Label& value = label(w, prize.gameObject(), std::string(name) + "Amount", std::move(amount), ui::kCentre,
+                       {45, 8}, 40, 150);
   value.color = Color{1, 0.88f, 0.3f, 1};
 }
 
@@ -119,13 +121,16 @@ void buildPrizeContents(World& w, GameManager& gm) {
   gm.adsButton = &button(w, gm.adsPanel->gameObject(), "adsButton", "watch", c, {0, -62}, {220, 64});
 
   prizeLine(w, *gm.freeGiftPanel, "freeGift", "star", Color{0.95f, 0.7f, 0.2f, 1}, "+100");
-  gm.freeGiftButton = &button(w, gm.freeGiftPanel->gameObject(), "freeGiftButton", "open", c, {0, -62}, {220, 64});
-  gm.freeGiftTimerText = &label(w, gm.freeGiftPanel->gameObject(), "freeGiftTimerText", "0:04:00", c, {0, -74}, 34, 300);
+  gm.freeGiftButton =
+      &button(w, gm.freeGiftPanel->gameObject(), "freeGiftButton", "open", c, {0, -62}, {220, 64});
+  gm.freeGiftTimerText =
+      &label(w, gm.freeGiftPanel->gameObject(), "freeGiftTimerText", "0:04:00", c, {0, -74}, 34, 300);
   text(w, gm.freeGiftTimerText->gameObject(), "NextGiftText", "nextGift", c, {0, 34}, 22, 300);
   gm.freeGiftTimerText->gameObject().setActive(false);
 
   prizeLine(w, *gm.winNewCarPanel, "winNewCar", "coin", Color{0.95f, 0.8f, 0.25f, 1}, "100");
-  gm.winNewCarButton = &button(w, gm.winNewCarPanel->gameObject(), "winNewCarButton", "spin", c, {0, -62}, {220, 64});
+  gm.winNewCarButton =
+      &button(w, gm.winNewCarPanel->gameObject(), "winNewCarButton", "spin", c, {0, -62}, {220, 64});
 
   prizeLine(w, *gm.RateUsPanel, "rateUs", "star", Color{0.4f, 0.75f, 1, 1}, "5");
   gm.rateUsButton = &button(w, gm.RateUsPanel->gameObject(), "rateUsButton", "rate", c, {0, -62}, {220, 64});
@@ -139,7 +144,8 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   gm.tempGiftCarPanel = &dim.gameObject();
   Image& box = image(w, dim.gameObject(), "tempGiftCarBox", Color{0.1f, 0.13f, 0.22f, 0.97f});
   place(box, c, {0, 0}, {720, 580});
-  gm.tempGiftCarTitle = &text(w, box.gameObject(), "tempGiftCarTitle", "tempCarOffer", {0.5f, 1}, {0, -45}, 36);
+  gm.tempGiftCarTitle =
+      &text(w, box.gameObject(), "tempGiftCarTitle", "tempCarOffer", {0.5f, 1}, {0, -45}, 36);
   GameObject& picture = w.create("tempGiftCarImage", &box.gameObject());
   RawImage& raw = picture.add<RawImage>();
   place(raw, c, {0, 55}, {static_cast<float>(kPortraitWidth), static_cast<float>(kPortraitHeight)});
@@ -152,8 +158,8 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   gm.laterButton = &button(w, box.gameObject(), "laterButton", "later", c, {0, -250}, {220, 50}, false);
   gm.laterButton->gameObject().get<Image>()->color = Color{0.3f, 0.34f, 0.45f, 1};
 
-  const CarPortraits portraits =
-      buildCarPortraits(w, catalogue, raw.texture, kPortraitWidth, kPortraitHeight, kPortraitLayer, {0, -400, 0});
+  const CarPortraits portraits = buildCarPortraits(w, catalogue, raw.texture, kPortraitWidth, kPortraitHeight,
+                                                   kPortraitLayer, {0, -400, 0});
   gm.tempGiftCarStage = portraits.stage;
   gm.tempGiftCarSprites = portraits.models;
 }
@@ -334,7 +340,8 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     for (Image* p : {gm.questFinishPanel, gm.adsPanel, gm.freeGiftPanel, gm.winNewCarPanel, gm.RateUsPanel})
       p->transform().setLocalScale({prizeScale, prizeScale, 1});
     // The prize buttons flash to draw the eye.
-    for (Button* prizeButton : {gm.winNewCarButton, gm.completeQuestRewardButton, gm.freeGiftButton, gm.adsButton}) {
+    for (Button* prizeButton :
+         {gm.winNewCarButton, gm.completeQuestRewardButton, gm.freeGiftButton, gm.adsButton}) {
       auto& flick = prizeButton->gameObject().add<ButtonFlick>();
       const Color base = prizeButton->gameObject().get<Image>()->color;
       flick.buttonColors = {base, Color{1, 0.75f, 0.15f, 1}};

@@ -15,8 +15,8 @@
 #include "core/first_launch_script.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
-#include "shell/leaderboard_screen.h"
 #include "services/notification_controller.h"
+#include "shell/leaderboard_screen.h"
 #include "shell/main_menu_controller.h"
 
 namespace brak::content {

@@ -1625,7 +1625,8 @@ void dressCar(GameObject& root, int index, Color paint) {
     if (Visual* v = dress(beacon, MeshKind::Cylinder, 0, {}, {0.5f, 0.12f, 0.18f})) v->color = hex(0xf39c12);
   }
   if (GameObject* spare = root.child("SpareWheel"); spare && !spare->get<Visual>()) {
-    spare->transform().setLocalPosition({0, shape.wheelRadius * 1.6f - kCarRideHeight, shape.length / 2 + 0.2f});
+    spare->transform().setLocalPosition(
+        {0, shape.wheelRadius * 1.6f - kCarRideHeight, shape.length / 2 + 0.2f});
     if (Visual* v = dress(spare, MeshKind::Wheel, index)) v->rotation = Quat::euler(0, 90, 0);
   }
   if (GameObject* lantern = root.child("Lantern"); lantern && !lantern->get<Visual>()) {
@@ -1662,7 +1663,8 @@ void attachVisuals(TemplateLibrary& templates, const GameData& data) {
   for (const char* coin : {"coin", "pickup/coin"}) dress(templateRoot(templates, coin), MeshKind::Coin);
 }
 
-GameObject& buildCarModel(World& w, GameObject& parent, std::string name, const Catalogue& cat, int index, int layer) {
+GameObject& buildCarModel(World& w, GameObject& parent, std::string name, const Catalogue& cat, int index,
+                          int layer) {
   GameObject& model = w.create(std::move(name), &parent);
   Visual& body = model.add<Visual>();
   body.kind = MeshKind::Car;
@@ -1680,8 +1682,8 @@ GameObject& buildCarModel(World& w, GameObject& parent, std::string name, const 
   return model;
 }
 
-CarPortraits buildCarPortraits(World& w, const Catalogue& cat, const std::string& texture, int width, int height,
-                               int layer, Vec3 at) {
+CarPortraits buildCarPortraits(World& w, const Catalogue& cat, const std::string& texture, int width,
+                               int height, int layer, Vec3 at) {
   CarPortraits out;
   GameObject& stage = w.create("CarPortraits");
   stage.transform().setPosition(at);

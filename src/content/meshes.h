@@ -69,8 +69,8 @@ struct CarPortraits {
   GameObject* stage = nullptr;
   std::vector<GameObject*> models;  // by car index
 };
-CarPortraits buildCarPortraits(World& world, const Catalogue& catalogue, const std::string& texture, int width,
-                               int height, int layer, Vec3 at);
+CarPortraits buildCarPortraits(World& world, const Catalogue& catalogue, const std::string& texture,
+                               int width, int height, int layer, Vec3 at);
 
 // The showroom behind the main menu: the current car on a stretch of its own road, seen from
 // in front, with its own camera. Only Visuals and a camera: nothing in it runs.

@@ -10,7 +10,8 @@ struct SineTable {
   std::array<float, kSineTableSize + 1> v{};
   SineTable() {
     for (int i = 0; i <= kSineTableSize; ++i)
-      v[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(2.0 * std::numbers::pi * i / kSineTableSize));
+      v[static_cast<std::size_t>(i)] =
+          static_cast<float>(std::sin(2.0 * std::numbers::pi * i / kSineTableSize));
   }
 };
 

@@ -42,7 +42,9 @@ class Noise {
   // Uniform in [0, 1).
   float unit() { return static_cast<float>(bits() >> 8) * (1.0f / 16777216.0f); }
   float range(float a, float b) { return a + (b - a) * unit(); }
-  int range(int a, int b) { return b <= a ? a : a + static_cast<int>(bits() % static_cast<std::uint32_t>(b - a)); }
+  int range(int a, int b) {
+    return b <= a ? a : a + static_cast<int>(bits() % static_cast<std::uint32_t>(b - a));
+  }
 
  private:
   std::uint64_t s_;
@@ -100,7 +102,7 @@ struct Osc {
       float t2 = t + 1.0f - width;
       if (t2 >= 1.0f) t2 -= 1.0f;
       return v - polyBlep(t2, dt) - (2.0f * width - 1.0f);  // zero mean
-    } else {  // Organ: three partials
+    } else {                                                // Organ: three partials
       float t2 = 2 * t, t3 = 3 * t;
       t2 -= static_cast<float>(static_cast<int>(t2));
       t3 -= static_cast<float>(static_cast<int>(t3));
@@ -110,12 +112,18 @@ struct Osc {
 
   float next(Wave w, float hz) {
     switch (w) {
-      case Wave::Sine: return tick<Wave::Sine>(hz);
-      case Wave::Triangle: return tick<Wave::Triangle>(hz);
-      case Wave::Saw: return tick<Wave::Saw>(hz);
-      case Wave::Square: return tick<Wave::Square>(hz);
-      case Wave::Pulse25: return tick<Wave::Pulse25>(hz);
-      case Wave::Organ: return tick<Wave::Organ>(hz);
+      case Wave::Sine:
+        return tick<Wave::Sine>(hz);
+      case Wave::Triangle:
+        return tick<Wave::Triangle>(hz);
+      case Wave::Saw:
+        return tick<Wave::Saw>(hz);
+      case Wave::Square:
+        return tick<Wave::Square>(hz);
+      case Wave::Pulse25:
+        return tick<Wave::Pulse25>(hz);
+      case Wave::Organ:
+        return tick<Wave::Organ>(hz);
     }
     return 0;
   }
@@ -126,12 +134,18 @@ struct Osc {
 template <class F>
 decltype(auto) withWave(Wave w, F&& f) {
   switch (w) {
-    case Wave::Sine: return f.template operator()<Wave::Sine>();
-    case Wave::Triangle: return f.template operator()<Wave::Triangle>();
-    case Wave::Saw: return f.template operator()<Wave::Saw>();
-    case Wave::Square: return f.template operator()<Wave::Square>();
-    case Wave::Pulse25: return f.template operator()<Wave::Pulse25>();
-    case Wave::Organ: break;
+    case Wave::Sine:
+      return f.template operator()<Wave::Sine>();
+    case Wave::Triangle:
+      return f.template operator()<Wave::Triangle>();
+    case Wave::Saw:
+      return f.template operator()<Wave::Saw>();
+    case Wave::Square:
+      return f.template operator()<Wave::Square>();
+    case Wave::Pulse25:
+      return f.template operator()<Wave::Pulse25>();
+    case Wave::Organ:
+      break;
   }
   return f.template operator()<Wave::Organ>();
 }

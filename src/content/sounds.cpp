@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -26,7 +26,8 @@ AudioClip toClip(std::string name, Buffer b) {
   c.sampleRate = kRate;
   c.length = static_cast<float>(b.size()) / kRate;
   c.samples = std::move(b);
-  for (float& x : c.samples) x = static_cast<float>(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f)) / 32767.0f;
+  for (float& x : c.samples)
+    x = static_cast<float>(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f)) / 32767.0f;
   return c;
 }
 
@@ -49,15 +50,15 @@ struct EngineVoice {
 };
 
 // Inline four: bright and raspy, high revs.
-const EngineVoice kL4{4, {0, 0, 0, 0, 0, 0, 0, 0}, {240, 240}, 1900, 0.0012f, 2.6f, 0.06f, 0.55f,
-                      2400, 7400, 7000, 2.8f, 41};
+const EngineVoice kL4{
+    4, {0, 0, 0, 0, 0, 0, 0, 0}, {240, 240}, 1900, 0.0012f, 2.6f, 0.06f, 0.55f, 2400, 7400, 7000, 2.8f, 41};
 // Inline six: smooth, even and silky.
-const EngineVoice kL6{6, {0, 0, 0, 0, 0, 0, 0, 0}, {190, 190}, 1350, 0.0016f, 1.5f, 0.02f, 0.35f,
-                      2100, 6900, 6600, 2.9f, 61};
+const EngineVoice kL6{
+    6, {0, 0, 0, 0, 0, 0, 0, 0}, {190, 190}, 1350, 0.0016f, 1.5f, 0.02f, 0.35f, 2100, 6900, 6600, 2.9f, 61};
 // Cross-plane V8: each bank fires unevenly (left right right left right left left right), which
 // gives the burble; low and heavy.
-const EngineVoice kV8{8, {0, 1, 1, 0, 1, 0, 0, 1}, {105, 132}, 900, 0.0024f, 3.2f, 0.10f, 0.30f,
-                      1600, 6200, 5900, 2.7f, 81};
+const EngineVoice kV8{
+    8, {0, 1, 1, 0, 1, 0, 0, 1}, {105, 132}, 900, 0.0024f, 3.2f, 0.10f, 0.30f, 1600, 6200, 5900, 2.7f, 81};
 
 // Renders an engine whose crank position (in 720-degree cycles) at sample i is cyclePos(i), for
 // i from -warm to n-1; the first `warm` samples let the resonances settle and are dropped.
@@ -86,7 +87,8 @@ Buffer renderEngine(const EngineVoice& e, int n, int warm, CyclePos cyclePos, Re
     while (lastEvent < event) {
       ++lastEvent;
       const long long cyl = ((lastEvent % e.cylinders) + e.cylinders) % e.cylinders;
-      long long cycle = lastEvent >= 0 ? lastEvent / e.cylinders : -((-lastEvent + e.cylinders - 1) / e.cylinders);
+      long long cycle =
+          lastEvent >= 0 ? lastEvent / e.cylinders : -((-lastEvent + e.cylinders - 1) / e.cylinders);
       if (loopCycles > 0) cycle = ((cycle % loopCycles) + loopCycles) % loopCycles;
       // A fixed per-cylinder strength plus a per-cycle variation, both from a hash (no state).
       std::uint64_t h = static_cast<std::uint64_t>(cycle) * 0x9E3779B97F4A7C15ull ^
@@ -162,7 +164,8 @@ Buffer engineLoop(const EngineVoice& e, double seconds) {
     return cycles * x + waver * std::sin(2.0 * 2.0 * std::numbers::pi * x);
   };
   const Buffer noise = noiseTable(n, e.seed + 7);
-  Buffer b = renderEngine(e, n, n / 4, pos, [](int) { return 1.0f; }, noise, cycles);
+  Buffer b = renderEngine(
+      e, n, n / 4, pos, [](int) { return 1.0f; }, noise, cycles);
   normalise(b, kEnginePeak);
   startAtZeroCrossing(b, n);
   return b;
@@ -209,7 +212,8 @@ Buffer exhaustPop(int variant) {
     const int len = samplesFor(0.18);
     for (int i = 0; i < len && start + i < n; ++i) {
       const float t = static_cast<float>(i) / kRate;
-      const float thump = o.next(Wave::Sine, thumpHz * (1.0f + 2.0f * std::exp(-t * 60.0f))) * std::exp(-t * 30.0f);
+      const float thump =
+          o.next(Wave::Sine, thumpHz * (1.0f + 2.0f * std::exp(-t * 60.0f))) * std::exp(-t * 30.0f);
       const float crackle = lp.low(rng.white() * (rng.unit() < 0.3f ? 3.0f : 0.6f)) * std::exp(-t * 45.0f);
       b[static_cast<std::size_t>(start + i)] += amp * (0.9f * thump + 1.2f * crackle);
     }
@@ -405,9 +409,9 @@ Buffer clickClip(float hz, float seconds, std::uint64_t seed) {
   Osc o;
   for (int i = 0; i < n; ++i) {
     const float t = static_cast<float>(i) / kRate;
-    b[static_cast<std::size_t>(i)] = o.next(Wave::Sine, hz * (1.0f + 0.5f * std::exp(-t * 200.0f))) *
-                                         std::exp(-t * 45.0f) +
-                                     0.3f * rng.white() * std::exp(-t * 400.0f);
+    b[static_cast<std::size_t>(i)] =
+        o.next(Wave::Sine, hz * (1.0f + 0.5f * std::exp(-t * 200.0f))) * std::exp(-t * 45.0f) +
+        0.3f * rng.white() * std::exp(-t * 400.0f);
   }
   normalise(b, 0.6f);
   fadeEnds(b, 0.0005f, 0.01f);
@@ -453,7 +457,8 @@ Buffer startSpinClip() {
     Osc o;
     for (int i = 0, len = samplesFor(0.02); i < len && s + i < n; ++i) {
       const float t = static_cast<float>(i) / kRate;
-      b[static_cast<std::size_t>(s + i)] += o.next(Wave::Square, 1500.0f + 800.0f * at) * std::exp(-t * 250.0f);
+      b[static_cast<std::size_t>(s + i)] +=
+          o.next(Wave::Square, 1500.0f + 800.0f * at) * std::exp(-t * 250.0f);
     }
     at += gap;
     gap = std::max(0.025f, gap * 0.85f);
@@ -524,21 +529,201 @@ struct MusicStyle {
 
 // One style per level, by Levels value, then the menus.
 const std::array<MusicStyle, kLevelCount + 1> kMusic{{
-    {118, 45, kMinor, {0, 5, 2, 6}, Wave::Square, Wave::Saw, kFourFloor, "x.o.x.o.x.o.x.o.", true, false, false, 0.55f, 1},   // City
-    {128, 40, kMinor, {0, 3, 5, 4}, Wave::Saw, Wave::Square, kRock, "xxxxxxxxxxxxxxxx", false, true, false, 0.5f, 2},      // Bridge
-    {112, 43, kMajor, {0, 3, 0, 4}, Wave::Triangle, Wave::Triangle, kRock, "x...5...x...5...", false, false, true, 0.6f, 3},  // Farmland
-    {150, 42, kMinor, {5, 6, 0, 4}, Wave::Saw, Wave::Saw, kFourFloor, "xoxoxoxoxoxoxoxo", true, true, false, 0.6f, 4},      // Touge
-    {100, 38, kPhrygianDominant, {0, 1, 0, 6}, Wave::Organ, Wave::Square, kHalfTime, "x..x..x...x..x..", false, false, false, 0.45f, 5},  // Wardesert
-    {96, 41, kHarmonicMinor, {0, 3, 4, 0}, Wave::Organ, Wave::Sine, kShuffle, "x.....x.x.....x.", true, false, false, 0.4f, 6},     // Zombieland
-    {108, 39, kDoubleHarmonic, {0, 1, 6, 0}, Wave::Pulse25, Wave::Triangle, kBreak, "x..x..x.x..x..x.", false, false, false, 0.55f, 7},  // Desert
-    {140, 40, kMixolydian, {0, 6, 3, 0}, Wave::Saw, Wave::Saw, kRock, "x.x.x.x.x.x.5.o.", false, false, true, 0.5f, 8},     // Rally
-    {90, 43, kMajor, {0, 3, 4, 3}, Wave::Organ, Wave::Sine, kOneDrop, "x..x..5.....x.o.", true, false, true, 0.45f, 9},     // Port
-    {132, 45, kMajor, {0, 5, 3, 4}, Wave::Square, Wave::Square, kRock, "x.xox.xox.xox.xo", false, false, true, 0.55f, 10},   // AuBeach
-    {104, 38, kMinor, {0, 3, 6, 2}, Wave::Triangle, Wave::Sine, kSparse, "x.......5.......", true, true, false, 0.45f, 11},  // RusWinter
-    {100, 41, kLydian, {0, 3, 1, 4}, Wave::Triangle, Wave::Sine, kHalfTime, "x.....x...5.....", true, false, true, 0.4f, 12},  // SurfSpot
-    {160, 45, kMinor, {0, 0, 5, 6}, Wave::Pulse25, Wave::Saw, kTechno, "xxoxxxoxxxoxxxox", false, true, false, 0.5f, 13},   // Formula1
-    {120, 44, kLydian, {0, 1, 0, 4}, Wave::Sine, Wave::Triangle, kSparse, "x.......x...5...", true, true, false, 0.45f, 14},  // SkyRocks
-    {110, 48, kMajor, {0, 5, 3, 4}, Wave::Pulse25, Wave::Triangle, kFourFloor, "x...x.o.x...x.o.", true, false, true, 0.5f, 15},  // menus
+    {118,
+     45,
+     kMinor,
+     {0, 5, 2, 6},
+     Wave::Square,
+     Wave::Saw,
+     kFourFloor,
+     "x.o.x.o.x.o.x.o.",
+     true,
+     false,
+     false,
+     0.55f,
+     1},  // City
+    {128,
+     40,
+     kMinor,
+     {0, 3, 5, 4},
+     Wave::Saw,
+     Wave::Square,
+     kRock,
+     "xxxxxxxxxxxxxxxx",
+     false,
+     true,
+     false,
+     0.5f,
+     2},  // Bridge
+    {112,
+     43,
+     kMajor,
+     {0, 3, 0, 4},
+     Wave::Triangle,
+     Wave::Triangle,
+     kRock,
+     "x...5...x...5...",
+     false,
+     false,
+     true,
+     0.6f,
+     3},  // Farmland
+    {150,
+     42,
+     kMinor,
+     {5, 6, 0, 4},
+     Wave::Saw,
+     Wave::Saw,
+     kFourFloor,
+     "xoxoxoxoxoxoxoxo",
+     true,
+     true,
+     false,
+     0.6f,
+     4},  // Touge
+    {100,
+     38,
+     kPhrygianDominant,
+     {0, 1, 0, 6},
+     Wave::Organ,
+     Wave::Square,
+     kHalfTime,
+     "x..x..x...x..x..",
+     false,
+     false,
+     false,
+     0.45f,
+     5},  // Wardesert
+    {96,
+     41,
+     kHarmonicMinor,
+     {0, 3, 4, 0},
+     Wave::Organ,
+     Wave::Sine,
+     kShuffle,
+     "x.....x.x.....x.",
+     true,
+     false,
+     false,
+     0.4f,
+     6},  // Zombieland
+    {108,
+     39,
+     kDoubleHarmonic,
+     {0, 1, 6, 0},
+     Wave::Pulse25,
+     Wave::Triangle,
+     kBreak,
+     "x..x..x.x..x..x.",
+     false,
+     false,
+     false,
+     0.55f,
+     7},  // Desert
+    {140,
+     40,
+     kMixolydian,
+     {0, 6, 3, 0},
+     Wave::Saw,
+     Wave::Saw,
+     kRock,
+     "x.x.x.x.x.x.5.o.",
+     false,
+     false,
+     true,
+     0.5f,
+     8},  // Rally
+    {90,
+     43,
+     kMajor,
+     {0, 3, 4, 3},
+     Wave::Organ,
+     Wave::Sine,
+     kOneDrop,
+     "x..x..5.....x.o.",
+     true,
+     false,
+     true,
+     0.45f,
+     9},  // Port
+    {132,
+     45,
+     kMajor,
+     {0, 5, 3, 4},
+     Wave::Square,
+     Wave::Square,
+     kRock,
+     "x.xox.xox.xox.xo",
+     false,
+     false,
+     true,
+     0.55f,
+     10},  // AuBeach
+    {104,
+     38,
+     kMinor,
+     {0, 3, 6, 2},
+     Wave::Triangle,
+     Wave::Sine,
+     kSparse,
+     "x.......5.......",
+     true,
+     true,
+     false,
+     0.45f,
+     11},  // RusWinter
+    {100,
+     41,
+     kLydian,
+     {0, 3, 1, 4},
+     Wave::Triangle,
+     Wave::Sine,
+     kHalfTime,
+     "x.....x...5.....",
+     true,
+     false,
+     true,
+     0.4f,
+     12},  // SurfSpot
+    {160,
+     45,
+     kMinor,
+     {0, 0, 5, 6},
+     Wave::Pulse25,
+     Wave::Saw,
+     kTechno,
+     "xxoxxxoxxxoxxxox",
+     false,
+     true,
+     false,
+     0.5f,
+     13},  // Formula1
+    {120,
+     44,
+     kLydian,
+     {0, 1, 0, 4},
+     Wave::Sine,
+     Wave::Triangle,
+     kSparse,
+     "x.......x...5...",
+     true,
+     true,
+     false,
+     0.45f,
+     14},  // SkyRocks
+    {110,
+     48,
+     kMajor,
+     {0, 5, 3, 4},
+     Wave::Pulse25,
+     Wave::Triangle,
+     kFourFloor,
+     "x...x.o.x...x.o.",
+     true,
+     false,
+     true,
+     0.5f,
+     15},  // menus
 }};
 
 constexpr int kBars = 4;
@@ -593,7 +778,8 @@ void kick(Buffer& b, int start, float gain) {
   Osc o;
   LoopWriter w(b, start);
   Decay pitch(110.0f, 1.0f / 35.0f), amp(gain, 1.0f / 11.0f);
-  for (int i = 0, len = samplesFor(0.3); i < len; ++i) w.add(amp.next() * o.tick<Wave::Sine>(45.0f + pitch.next()));
+  for (int i = 0, len = samplesFor(0.3); i < len; ++i)
+    w.add(amp.next() * o.tick<Wave::Sine>(45.0f + pitch.next()));
 }
 
 void snare(Buffer& b, int start, float gain, Noise& rng) {
@@ -658,7 +844,8 @@ Buffer musicLoop(const MusicStyle& s) {
       if (bl != '.') {
         const float note = degreeNote(s, chord, 0) + (bl == 'o' ? 12.0f : 0.0f) + (bl == '5' ? 7.0f : 0.0f);
         int len = 1;
-        while (k + len < kStepsPerBar && s.bassLine[idx + static_cast<std::size_t>(len)] == '.' && len < 4) ++len;
+        while (k + len < kStepsPerBar && s.bassLine[idx + static_cast<std::size_t>(len)] == '.' && len < 4)
+          ++len;
         loopTone(b, at, stepSeconds * static_cast<float>(len) * 0.9f, midiToHz(note), s.bass,
                  Adsr{0.004f, 0.08f, 0.6f, 0.03f}, 0.32f, 700.0f);
       }
@@ -749,7 +936,8 @@ void fill(std::vector<Job>& jobs, bool withSamples) {
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) *jobs[i].clip = toClip(jobs[i].name, jobs[i].make());
+    for (std::size_t i = next++; i < jobs.size(); i = next++)
+      *jobs[i].clip = toClip(jobs[i].name, jobs[i].make());
   };
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
@@ -824,10 +1012,11 @@ SoundBank makeSounds(bool withSamples) {
   const struct {
     AudioClip* clip;
     const char* name;
-  } clicks[] = {{&s.resultButtonSound, "resultButtonSound"},     {&s.carsButtonSound, "carsButtonSound"},
-                {&s.rouletteButtonSound, "rouletteButtonSound"}, {&s.facebookButtonSound, "facebookButtonSound"},
-                {&s.settingsButtonSound, "settingsButtonSound"}, {&s.creditsSound, "creditsSound"},
-                {&s.soundtrackSound, "soundtrackSound"},         {&s.specialThanksSound, "specialThanksSound"}};
+  } clicks[] = {
+      {&s.resultButtonSound, "resultButtonSound"},     {&s.carsButtonSound, "carsButtonSound"},
+      {&s.rouletteButtonSound, "rouletteButtonSound"}, {&s.facebookButtonSound, "facebookButtonSound"},
+      {&s.settingsButtonSound, "settingsButtonSound"}, {&s.creditsSound, "creditsSound"},
+      {&s.soundtrackSound, "soundtrackSound"},         {&s.specialThanksSound, "specialThanksSound"}};
   for (const auto& c : clicks)
     add(*c.clip, c.name, samplesFor(0.09f), [] { return clickClip(1150, 0.09f, 1000); });
   fill(jobs, withSamples);
@@ -846,18 +1035,18 @@ const SoundBank& sounds() {
 }
 
 std::vector<const AudioClip*> SoundBank::all() const {
-  std::vector<const AudioClip*> v = {&pauseTapSound, &highScoreSound, &playerCameraHitSound, &resultButtonSound,
-                                     &coinSound,     &zombieHitSound, &powerUpSound,         &turn360Sound,
-                                     &ballHitSound,  &gotItTutorialSound};
+  std::vector<const AudioClip*> v = {
+      &pauseTapSound,  &highScoreSound, &playerCameraHitSound, &resultButtonSound, &coinSound,
+      &zombieHitSound, &powerUpSound,   &turn360Sound,         &ballHitSound,      &gotItTutorialSound};
   for (const auto& c : levelSounds) v.push_back(&c);
   v.push_back(&turboBlow);
   v.push_back(&crashClip);
   for (const auto* a : {&carEngineClips, &carEngineLoop, &exhaust, &gooseCackles})
     for (const auto& c : *a) v.push_back(&c);
-  for (const AudioClip* c : {&groupsCarSound, &backSound, &playSound, &nextCarSound, &startSpinSound, &startGameSound,
-                             &newCarSound, &levelSound, &playButtonSound, &carsButtonSound, &rouletteButtonSound,
-                             &facebookButtonSound, &settingsButtonSound, &muteSound, &creditsSound, &likeUsSound,
-                             &soundtrackSound, &specialThanksSound})
+  for (const AudioClip* c : {&groupsCarSound, &backSound, &playSound, &nextCarSound, &startSpinSound,
+                             &startGameSound, &newCarSound, &levelSound, &playButtonSound, &carsButtonSound,
+                             &rouletteButtonSound, &facebookButtonSound, &settingsButtonSound, &muteSound,
+                             &creditsSound, &likeUsSound, &soundtrackSound, &specialThanksSound})
     v.push_back(c);
   return v;
 }
@@ -868,7 +1057,8 @@ bool isLoopClip(const SoundBank& bank, const AudioClip& clip) {
       if (&c == &clip) return true;
     return false;
   };
-  return in(bank.levelSounds) || in(bank.carEngineClips) || in(bank.carEngineLoop) || &clip == &bank.levelSound;
+  return in(bank.levelSounds) || in(bank.carEngineClips) || in(bank.carEngineLoop) ||
+         &clip == &bank.levelSound;
 }
 
 }  // namespace brak::content

@@ -323,9 +323,10 @@ std::string groupRange(std::string_view group, int begin, int end) {
 std::string obstacleShortfall(const LevelSettings& car, Levels level) {
   const int have = static_cast<int>(car.obstacles.size());
   auto need = [&](int n, const char* why) {
-    return have >= n ? std::string()
-                     : "has " + std::to_string(have) + " obstacle template" + (have == 1 ? "" : "s") + " but " +
-                           std::string(levelName(level)) + " needs " + std::to_string(n) + " (" + why + ")";
+    return have >= n
+               ? std::string()
+               : "has " + std::to_string(have) + " obstacle template" + (have == 1 ? "" : "s") + " but " +
+                     std::string(levelName(level)) + " needs " + std::to_string(n) + " (" + why + ")";
   };
   if (have > 0 && isCollectableObstacle(car.obstacles.front())) {
     if (have < 7) return need(7, "collect mode: three kinds to collect, four to avoid");
@@ -349,7 +350,8 @@ std::string obstacleShortfall(const LevelSettings& car, Levels level) {
     case Levels::Bridge:
       return need(2, "its obstacles are copies of template 1");
     case Levels::Farmland:
-      return have == 1 ? std::string() : need(3, "its obstacles are copies of template 2, or one tractor alone");
+      return have == 1 ? std::string()
+                       : need(3, "its obstacles are copies of template 2, or one tractor alone");
     default:
       return {};
   }

@@ -43,7 +43,8 @@ struct CarExtras {
 // Obstacle kinds that collect mode runs over for points ("Zombie" and "Snowman" tags); a car
 // whose first obstacle is one of them plays its levels in collect mode.
 inline constexpr std::array<std::string_view, 6> kCollectableObstacles = {
-    "obstacle/zombie", "obstacle/brute", "obstacle/runner", "obstacle/snowman", "obstacle/snowgiant", "obstacle/snowkid"};
+    "obstacle/zombie",  "obstacle/brute",     "obstacle/runner",
+    "obstacle/snowman", "obstacle/snowgiant", "obstacle/snowkid"};
 inline bool isCollectableObstacle(std::string_view name) {
   for (std::string_view k : kCollectableObstacles)
     if (k == name) return true;

@@ -13,9 +13,9 @@ namespace brak {
 
 class FirstLaunchScript : public BehaviourOf<FirstLaunchScript> {
  public:
-  int carsLength = 0;                  // catalogue entries to reset
-  std::vector<QuestInfo> quests;     // the quest list
-  std::vector<LevelSettings> cars;   // the car catalogue
+  int carsLength = 0;               // catalogue entries to reset
+  std::vector<QuestInfo> quests;    // the quest list
+  std::vector<LevelSettings> cars;  // the car catalogue
 
   void SetFirstStart() { setFirstStart(world().store(), carsLength, quests, cars); }
 };

@@ -64,7 +64,7 @@ inline constexpr std::string_view kTutorialWallTapCount = "TutorialWallTapCount"
 inline constexpr std::string_view kQuality = "Quality";
 inline constexpr std::string_view kMute = "Mute";
 inline constexpr std::string_view kLocale = "locale";
-inline constexpr std::string_view kShowFps = "ShowFPS";  // 1: the levels show the frame rate
+inline constexpr std::string_view kShowFps = "ShowFPS";      // 1: the levels show the frame rate
 inline constexpr std::string_view kLastEnter = "LastEnter";  // text: local time in 100-ns ticks
 
 // --- Parts of composed keys ---

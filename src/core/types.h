@@ -30,13 +30,20 @@ enum class Levels : int {
 inline constexpr int kLevelCount = 14;
 
 inline constexpr std::array<std::string_view, kLevelCount> kLevelNames = {
-    "City", "Bridge", "Farmland", "Touge", "Wardesert", "Zombieland", "Desert",
-    "Rally", "Port", "AuBeach", "RusWinter", "SurfSpot", "Formula1", "SkyRocks"};
+    "City",  "Bridge", "Farmland", "Touge",     "Wardesert", "Zombieland", "Desert",
+    "Rally", "Port",   "AuBeach",  "RusWinter", "SurfSpot",  "Formula1",   "SkyRocks"};
 
 constexpr std::string_view levelName(Levels l) { return kLevelNames[static_cast<int>(l)]; }
 std::optional<Levels> levelFromName(std::string_view name);
 
-enum class Menus : int { MainMenu = 0, Settings = 1, Cars = 2, Roulette = 3, RouletteNewCar = 4, Credits = 5 };
+enum class Menus : int {
+  MainMenu = 0,
+  Settings = 1,
+  Cars = 2,
+  Roulette = 3,
+  RouletteNewCar = 4,
+  Credits = 5
+};
 inline constexpr int kMenuCount = 6;
 inline constexpr std::array<std::string_view, kMenuCount> kMenuNames = {
     "MainMenu", "Settings", "Cars", "Roulette", "RouletteNewCar", "Credits"};
@@ -59,8 +66,8 @@ enum class QuestText : int {
 };
 inline constexpr int kQuestTextCount = 7;
 inline constexpr std::array<std::string_view, kQuestTextCount> kQuestTextNames = {
-    "Get_AAA_scores", "Gain_scores", "Make_AAA_walltaps", "Make_AAA_three_sixty_turns",
-    "Hit_AAA_balls", "Watch_AAA_Ads", "Watch_an_ad"};
+    "Get_AAA_scores", "Gain_scores",   "Make_AAA_walltaps", "Make_AAA_three_sixty_turns",
+    "Hit_AAA_balls",  "Watch_AAA_Ads", "Watch_an_ad"};
 constexpr std::string_view questTextName(QuestText t) { return kQuestTextNames[static_cast<int>(t)]; }
 
 // One quest, as authored with the game.
@@ -78,7 +85,8 @@ struct QuestInfo {
   std::string tag;
 
   bool refersTo(int carIndex) const {
-    return carIndex >= 0 && carIndex < static_cast<int>(carRefers.size()) && carRefers[static_cast<std::size_t>(carIndex)];
+    return carIndex >= 0 && carIndex < static_cast<int>(carRefers.size()) &&
+           carRefers[static_cast<std::size_t>(carIndex)];
   }
 };
 

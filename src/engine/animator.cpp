@@ -23,7 +23,8 @@ void Animator::Play(std::string_view state) {
   current_ = s->name;
   time_ = 0;
   length_ = s->length > 0 ? s->length : 1;
-  if (gameObject().world() && world().isTracing()) world().trace("anim:" + gameObject().name() + ":" + current_);
+  if (gameObject().world() && world().isTracing())
+    world().trace("anim:" + gameObject().name() + ":" + current_);
 }
 
 float Animator::normalizedTime() const { return time_ / length_; }

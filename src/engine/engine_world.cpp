@@ -231,7 +231,9 @@ void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
   if (!nowActive) sequences_.stopHidden();
 }
 
-SequenceId EngineWorld::startSequence(GameObject& owner, Sequence s) { return sequences_.start(owner, std::move(s)); }
+SequenceId EngineWorld::startSequence(GameObject& owner, Sequence s) {
+  return sequences_.start(owner, std::move(s));
+}
 
 template <class F>
 void EngineWorld::eachRunning(F&& f) {

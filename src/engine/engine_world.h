@@ -33,7 +33,8 @@ class EngineWorld final : public World {
   Store& store() override { return store_; }
   Input& input() override { return input_; }
   GameObject& create(std::string name, GameObject* parent = nullptr) override;
-  GameObject& instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent = nullptr) override;
+  GameObject& instantiate(const Template& t, Vec3 position, Quat rotation,
+                          GameObject* parent = nullptr) override;
   const Template* findTemplate(std::string_view name) const override { return templates_.find(name); }
   GameObject* find(std::string_view name) override;
   GameObject* findWithTag(std::string_view tag) override;
@@ -95,7 +96,8 @@ class EngineWorld final : public World {
   void endOfFrame();
   void removeDestroyed();
   void performLoad(const std::string& name);
-  GameObject& cloneInto(const GameObject& src, GameObject* parent, RefMap& map, std::vector<Behaviour*>& made);
+  GameObject& cloneInto(const GameObject& src, GameObject* parent, RefMap& map,
+                        std::vector<Behaviour*>& made);
   template <class F>
   void eachRunning(F&& f);
 
@@ -111,7 +113,7 @@ class EngineWorld final : public World {
 
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<GameObject*> persistent_;
-  std::vector<Behaviour*> slots_;  // every behaviour of the world, in the order added
+  std::vector<Behaviour*> slots_;          // every behaviour of the world, in the order added
   std::vector<Behaviour*> awaitingStart_;  // those whose scene start has not run, in that order
   bool startsMayBeDue_ = false;            // one of them was made, shown or enabled since the last look
   std::vector<Behaviour*> running_;        // started, shown and enabled when last made, in slot order
@@ -121,7 +123,7 @@ class EngineWorld final : public World {
     runningStale_ = true;
     ++runningEpoch_;
   }
-  PhysicsWorld physics_{slots_};   // its volumes, bodies and joints
+  PhysicsWorld physics_{slots_};  // its volumes, bodies and joints
   bool slotsDirty_ = false;
   std::vector<Behaviour*> pendingCreate_;
   int batch_ = 0;

@@ -45,7 +45,9 @@ Vec3 Transform::lossyScale() const {
   return worldScale_;
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * scaled(lossyScale(), local); }
+Vec3 Transform::transformPoint(Vec3 local) const {
+  return position() + rotation() * scaled(lossyScale(), local);
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   const Vec3 v = rotation().inverse() * (world - position());
@@ -72,7 +74,8 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
   GameObject& me = *owner_;
   GameObject* np = newParent ? &newParent->gameObject() : nullptr;
   if (np == me.parent_) return;
-  for (GameObject* a = np; a; a = a->parent_) assert(a != &me && "an object cannot become its own descendant");
+  for (GameObject* a = np; a; a = a->parent_)
+    assert(a != &me && "an object cannot become its own descendant");
   const Vec3 wp = position();
   const Quat wr = rotation();
   const bool wasActive = me.activeInHierarchy();

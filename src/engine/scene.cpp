@@ -14,7 +14,9 @@ const Template* TemplateLibrary::find(std::string_view name) const {
   return it == templates_.end() ? nullptr : it->second.get();
 }
 
-void SceneRegistry::add(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+void SceneRegistry::add(std::string name, SceneBuilder builder) {
+  builders_[std::move(name)] = std::move(builder);
+}
 
 const SceneBuilder* SceneRegistry::find(std::string_view name) const {
   auto it = builders_.find(name);

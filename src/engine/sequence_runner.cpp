@@ -99,11 +99,16 @@ SequenceRunner::Entry* SequenceRunner::entryOf(Sequence::Handle h) {
 bool SequenceRunner::ready(const Sequence::promise_type& p) const {
   using K = Sequence::WaitKind;
   switch (p.kind) {
-    case K::None: return true;
-    case K::Child: return false;
-    case K::NextFrame: return time_.frame > p.sinceFrame;
-    case K::Scaled: return time_.frame > p.sinceFrame && time_.scaled >= p.until;
-    case K::Real: return time_.frame > p.sinceFrame && time_.real >= p.until;
+    case K::None:
+      return true;
+    case K::Child:
+      return false;
+    case K::NextFrame:
+      return time_.frame > p.sinceFrame;
+    case K::Scaled:
+      return time_.frame > p.sinceFrame && time_.scaled >= p.until;
+    case K::Real:
+      return time_.frame > p.sinceFrame && time_.real >= p.until;
   }
   return false;
 }

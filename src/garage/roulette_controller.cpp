@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "car/press_tween.h"
 #include "core/keys.h"
 #include "garage/garage_links.h"
 #include "platform/log.h"
@@ -13,7 +14,6 @@
 #include "platform/singleton.h"
 #include "platform/store.h"
 #include "platform/world.h"
-#include "car/press_tween.h"
 #include "shell/scene_fader.h"
 
 namespace brak {

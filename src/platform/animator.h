@@ -20,8 +20,8 @@ class Animator : public BehaviourOf<Animator> {
   };
 
   std::vector<State> states;
-  std::string defaultState;  // played when the animator is enabled; empty for none
-  bool unscaledTime = false; // advances in real seconds, so it plays while the time scale is 0
+  std::string defaultState;   // played when the animator is enabled; empty for none
+  bool unscaledTime = false;  // advances in real seconds, so it plays while the time scale is 0
   float speed = 1;
 
   // Plays a state from its start. An unknown state logs one line and changes nothing.

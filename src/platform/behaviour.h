@@ -2,8 +2,8 @@
 // (creation, enable, disable, scene start, every frame, every physics step, after the frame,
 // contacts, application pause) and routes pointer events to them.
 //
-// A behaviour derives from BehaviourOf<Self> (or BehaviourOf<Self, Base>) so that templates can copy it. Fields that point
-// at objects inside the same template are re-pointed at the copy in OnRemap.
+// A behaviour derives from BehaviourOf<Self> (or BehaviourOf<Self, Base>) so that templates can copy it.
+// Fields that point at objects inside the same template are re-pointed at the copy in OnRemap.
 #pragma once
 
 #include <memory>
@@ -29,9 +29,7 @@ class RefMap {
   // Re-points `p` at the copy when it points into the template; leaves it otherwise.
   void operator()(GameObject*& p) const;
   template <class T>
-  void operator()(T*& p) const
-    requires std::is_base_of_v<Behaviour, T>
-  {
+  void operator()(T*& p) const requires std::is_base_of_v<Behaviour, T> {
     if (!p) return;
     auto it = behaviours.find(p);
     if (it != behaviours.end()) p = static_cast<T*>(it->second);
@@ -98,7 +96,7 @@ class Behaviour {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
-  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool enableCalled_ = false;                        // OnEnable ran and OnDisable has not yet
   std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the world's behaviour list
 };
 

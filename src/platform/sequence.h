@@ -33,9 +33,9 @@ struct NextFrame {};
 
 // The clocks that waits are measured against, kept by the frame loop.
 struct SequenceTime {
-  double scaled = 0;       // scaled seconds since boot
-  double real = 0;         // unscaled seconds since boot
-  std::uint64_t frame = 0; // frames since boot
+  double scaled = 0;        // scaled seconds since boot
+  double real = 0;          // unscaled seconds since boot
+  std::uint64_t frame = 0;  // frames since boot
 };
 
 class SequenceRunner;
@@ -53,8 +53,8 @@ class Sequence {
     std::uint64_t sinceFrame = 0;  // a wait always lasts at least until the next frame
     const SequenceTime* time = nullptr;
     SequenceRunner* runner = nullptr;
-    Handle parent;                 // the sequence waiting for this one, if nested
-    Handle child;                  // the nested sequence this one waits for
+    Handle parent;  // the sequence waiting for this one, if nested
+    Handle child;   // the nested sequence this one waits for
     bool failed = false;
 
     // Coroutine frames come from a pool of recycled blocks, so that starting a sequence in a

@@ -22,10 +22,10 @@
 namespace brak {
 
 struct WebReply {
-  bool ok = false;       // the request finished without a transport or HTTP error
-  long httpStatus = 0;   // 0 when no reply arrived
-  std::string text;      // the reply body (capped by the back end)
-  std::string error;     // what went wrong, for the log; empty when ok
+  bool ok = false;      // the request finished without a transport or HTTP error
+  long httpStatus = 0;  // 0 when no reply arrived
+  std::string text;     // the reply body (capped by the back end)
+  std::string error;    // what went wrong, for the log; empty when ok
 };
 
 // One request in flight. `done` turns true, and `reply` is filled, at a frame start.

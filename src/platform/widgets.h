@@ -63,7 +63,7 @@ class WidgetGroup : public BehaviourOf<WidgetGroup> {
 class Image : public BehaviourOf<Image, Widget> {
  public:
   Color color = Color::white();
-  std::string sprite;  // a sprite name; empty for a plain colour
+  std::string sprite;    // a sprite name; empty for a plain colour
   float fillAmount = 1;  // 0 to 1, for filled images such as timers
 };
 

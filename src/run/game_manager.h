@@ -138,14 +138,14 @@ class GameManager : public BehaviourOf<GameManager> {
   Label* questRewardCoinsText = nullptr;
 
   // Gifts, lent cars and the finish panel's prizes.
-  Label* tempGiftCarText = nullptr;         // the lent car's name
-  Label* tempGiftCarTitle = nullptr;        // what the panel is about: an offer or the loan's end
+  Label* tempGiftCarText = nullptr;   // the lent car's name
+  Label* tempGiftCarTitle = nullptr;  // what the panel is about: an offer or the loan's end
   Button* okGiftCarButton = nullptr;
-  Label* localizeOkGiftCarText = nullptr;   // the confirm button's caption
+  Label* localizeOkGiftCarText = nullptr;  // the confirm button's caption
   Button* laterButton = nullptr;
-  RawImage* tempGiftCarImage = nullptr;     // shows the lent car's picture
+  RawImage* tempGiftCarImage = nullptr;         // shows the lent car's picture
   std::vector<GameObject*> tempGiftCarSprites;  // by car index: the picture (a still model)
-  GameObject* tempGiftCarStage = nullptr;   // the camera that takes the picture
+  GameObject* tempGiftCarStage = nullptr;       // the camera that takes the picture
   Button* freeGiftButton = nullptr;
   Label* freeGiftTimerText = nullptr;
   Button* adsButton = nullptr;     // the video button of adsPanel
@@ -222,9 +222,9 @@ class GameManager : public BehaviourOf<GameManager> {
   bool isBeaten = false;      // a one-run quest whose saved progress already reached its target
   int currentQuestScore = 0;  // progress of the active quest, this run included
   int giftCount = 0;
-  std::uint64_t firstGiftTime = 0;     // local time of the first free gift, in ticks
+  std::uint64_t firstGiftTime = 0;  // local time of the first free gift, in ticks
   std::int64_t msToSecondGift = 240000;
-  float secondsLeft = 0;               // until the second free gift
+  float secondsLeft = 0;  // until the second free gift
   std::string timerString;
   std::vector<int> epicPossibleCount;
 
@@ -370,9 +370,9 @@ class GameManager : public BehaviourOf<GameManager> {
   void ShowQuestFinishLines();               // finish panel: progress, or the reward button
   // The car's quest keys, composed once at scene start so that counting a step mid-run builds none.
   std::string hasQuestKey_, questProgressKey_;
-  bool IsRatePromptDue() const;    // finish panel: the rate prompt is due
-  void ShowSecondGiftCountdown();  // finish panel: gift handed out once
-  void EndTemporaryCar();          // RandomLevel with a temporary car
+  bool IsRatePromptDue() const;      // finish panel: the rate prompt is due
+  void ShowSecondGiftCountdown();    // finish panel: gift handed out once
+  void EndTemporaryCar();            // RandomLevel with a temporary car
   void ShowTempCarPicture(int car);  // the lent car's picture on its panel
   void HideTempGiftPanel();
 

@@ -3,8 +3,8 @@
 //
 // Sections: scene start / free gifts / video and rate prizes / lent cars.
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -16,8 +16,8 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
-#include "run/shown.h"
 #include "run/run_links.h"
+#include "run/shown.h"
 #include "run/time_scale_independent_wait.h"
 #include "shell/scene_fader.h"
 
@@ -26,7 +26,6 @@ namespace brak {
 using runui::show;
 
 namespace {
-
 
 constexpr int kFreeGiftCoins = 100;
 constexpr int kVideoCoins = 20;
@@ -109,7 +108,8 @@ void GameManager::FreeGift(int giftAmount, bool firstLaunchGift) {
 Sequence GameManager::Gift(int giftAmount, bool firstLaunchGift) {
   Store& store = world().store();
   const long long sum = static_cast<long long>(coins) + giftAmount;
-  const int target = sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
+  const int target =
+      sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
   store.setInt(keys::kCoins, target);
   if (giftCount < std::numeric_limits<int>::max()) ++giftCount;
   store.setInt(keys::kGiftCount, giftCount);
@@ -210,7 +210,8 @@ void GameManager::LendOrEndTemporaryCar() {
     const int n = static_cast<int>(epicPossibleCount.size());
     auto draw = [&] { return epicPossibleCount[static_cast<std::size_t>(world().random().range(0, n))]; };
     int lent = -1;
-    const bool firstLocked = firstEpic < carsSO->size() &&
+    const bool firstLocked =
+        firstEpic < carsSO->size() &&
         store.getInt(keys::carUnlock(carsSO->cars[static_cast<std::size_t>(firstEpic)].carName)) != 1;
     if (firstLocked && !lentBefore(firstEpic)) {
       lent = firstEpic;
@@ -228,14 +229,16 @@ void GameManager::LendOrEndTemporaryCar() {
     store.setInt(keys::shownTempCar(carsSO->cars[static_cast<std::size_t>(lent)].carName), 1);
     store.setInt(keys::kTemporaryGift, 1);
     TempGiftCar();
-  } else if (loan == 1 && static_cast<long long>(raceCount) >= static_cast<long long>(temporaryGiftRaceCount) + kLoanRaces) {
+  } else if (loan == 1 && static_cast<long long>(raceCount) >=
+                              static_cast<long long>(temporaryGiftRaceCount) + kLoanRaces) {
     for (Button* b : finishButtons) show(b, false);
     EndGiftCar();
   }
 }
 
 void GameManager::ShowTempCarPicture(int car) {
-  for (std::size_t i = 0; i < tempGiftCarSprites.size(); ++i) show(tempGiftCarSprites[i], static_cast<int>(i) == car);
+  for (std::size_t i = 0; i < tempGiftCarSprites.size(); ++i)
+    show(tempGiftCarSprites[i], static_cast<int>(i) == car);
   show(tempGiftCarStage, true);
   show(tempGiftCarImage, true);
 }
@@ -283,7 +286,8 @@ void GameManager::TempGiftCar() {
     const int n = static_cast<int>(lentCar.level.size());
     const int index = n == 1 ? 0 : world().random().range(0, n < 3 ? n : 3);
     world().setTimeScale(1);
-    runlink::FadeIntoLevel(world(), lentCar.fadePanel, levelName(lentCar.level[static_cast<std::size_t>(index)]), true);
+    runlink::FadeIntoLevel(world(), lentCar.fadePanel,
+                           levelName(lentCar.level[static_cast<std::size_t>(index)]), true);
   });
 }
 
@@ -301,7 +305,9 @@ void GameManager::EndGiftCar() {
   if (localizeOkGiftCarText) localizeOkGiftCarText->setKey("getIt");
   if (tempGiftCarTitle) tempGiftCarTitle->setKey("tempCarEnd");
   show(laterButton, true);
-  auto due = [this] { return static_cast<long long>(raceCount) == static_cast<long long>(temporaryGiftRaceCount) + kLoanRaces; };
+  auto due = [this] {
+    return static_cast<long long>(raceCount) == static_cast<long long>(temporaryGiftRaceCount) + kLoanRaces;
+  };
   if (okGiftCarButton) {
     okGiftCarButton->onClick.clear();
     okGiftCarButton->onClick.subscribe([this, due] {
@@ -312,8 +318,9 @@ void GameManager::EndGiftCar() {
         Store& s = world().store();
         const int gap = s.hasKey(keys::kAllTempCarShown) && s.getInt(keys::kAllTempCarShown) == 1 ? 18 : 6;
         const long long next = static_cast<long long>(s.getInt(keys::kRaceCount)) + gap;
-        s.setInt(keys::kTemporaryGiftRaceCount,
-                 next > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(next));
+        s.setInt(keys::kTemporaryGiftRaceCount, next > std::numeric_limits<int>::max()
+                                                    ? std::numeric_limits<int>::max()
+                                                    : static_cast<int>(next));
       }
       world().setTimeScale(1);
       ChangeScene(world(), SceneChange::LevelTempCarEndBackground, {}, loadingPanel);

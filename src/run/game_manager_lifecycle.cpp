@@ -14,8 +14,8 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
-#include "run/shown.h"
 #include "run/run_links.h"
+#include "run/shown.h"
 #include "run/time_scale_independent_wait.h"
 #include "shell/scene_fader.h"
 
@@ -24,7 +24,6 @@ namespace brak {
 using runui::show;
 
 namespace {
-
 
 Widget* widgetOf(Button* b) { return b ? b->gameObject().get<Widget>() : nullptr; }
 
@@ -90,9 +89,9 @@ void GameManager::OnRemap(const RefMap& m) {
   m(tempGiftCarStage);
   m(tempGiftCarImage);
   for (GameObject*& o : tempGiftCarSprites) m(o);
-  for (Label** l : {&questStartScoreText, &localizeCurrentQuestType, &questDurationText, &finishQuestScoreText,
-                    &finishQuestType, &localizeFinishQuestType, &questRewardCoinsText, &tempGiftCarText,
-                    &tempGiftCarTitle, &localizeOkGiftCarText, &freeGiftTimerText})
+  for (Label** l : {&questStartScoreText, &localizeCurrentQuestType, &questDurationText,
+                    &finishQuestScoreText, &finishQuestType, &localizeFinishQuestType, &questRewardCoinsText,
+                    &tempGiftCarText, &tempGiftCarTitle, &localizeOkGiftCarText, &freeGiftTimerText})
     m(*l);
   for (Button** b : {&completeQuestRewardButton, &okGiftCarButton, &laterButton, &freeGiftButton, &adsButton,
                      &rateUsButton})

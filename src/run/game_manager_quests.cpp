@@ -10,8 +10,8 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
-#include "run/shown.h"
 #include "run/run_links.h"
+#include "run/shown.h"
 #include "run/time_scale_independent_wait.h"
 
 namespace brak {
@@ -19,7 +19,6 @@ namespace brak {
 using runui::show;
 
 namespace {
-
 
 std::string progressText(int progress, int target) {
   return std::to_string(progress) + "/" + std::to_string(target);

@@ -11,8 +11,8 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
-#include "run/shown.h"
 #include "run/run_links.h"
+#include "run/shown.h"
 
 namespace brak {
 

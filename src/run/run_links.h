@@ -33,7 +33,8 @@ void PlayGooseCackle();
 // Scene fader: hands it a car's fade panel template, then fades out, loads `levelName` and fades
 // back in (a restart takes 1 s, an accepted lent car 2 s). Without a fader the level is loaded
 // at once.
-void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName, bool lentCar = false);
+void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName,
+                   bool lentCar = false);
 
 // Publisher bridge: asks the native layer for an interstitial named `name`; its completion does
 // nothing for the run.

@@ -32,7 +32,7 @@ class AdsManagerInfo : public BehaviourOf<AdsManagerInfo> {
   bool hasInit = false;       // the init message has been sent
   Action onRewardedSuccessful;
   Action onRewardedFail;
-  bool isOpen = true;         // off: the native layer is never contacted
+  bool isOpen = true;  // off: the native layer is never contacted
 
   void OnCreate() override;
 

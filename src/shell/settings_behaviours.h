@@ -20,7 +20,7 @@ class ChooseLanguage : public BehaviourOf<ChooseLanguage> {
   // The registered chooser: the first one created while none lives.
   static inline Ref<ChooseLanguage> instance;
 
-  Button* leftButton = nullptr;   // the arrows, wired to the operations below by the scene
+  Button* leftButton = nullptr;  // the arrows, wired to the operations below by the scene
   Button* rightButton = nullptr;
   std::vector<std::string> languages;  // display names, in the order of systemLanguages
   Label* languageText = nullptr;

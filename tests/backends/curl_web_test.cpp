@@ -61,10 +61,13 @@ std::string closedPortUrl() {
 // ---- form post ----
 
 TEST(CurlWeb, PostsIntegerFieldsAsAUrlEncodedForm) {
-  test::LoopbackHttp server([](const test::HttpRequest&) { return test::HttpResponse{200, R"({"status":"1"})"}; });
+  test::LoopbackHttp server([](const test::HttpRequest&) {
+    return test::HttpResponse{200, R"({"status":"1"})"};
+  });
   Event<> frameStarted;
   CurlWeb web(frameStarted, config());
-  const WebCallRef call = web.postForm(server.url("/switch"), {{"gameid", 7}, {"platid", -8}, {"versionnumber", 9}});
+  const WebCallRef call =
+      web.postForm(server.url("/switch"), {{"gameid", 7}, {"platid", -8}, {"versionnumber", 9}});
   ASSERT_TRUE(pump(frameStarted, call));
   EXPECT_TRUE(call->reply.ok) << call->reply.error;
   EXPECT_EQ(call->reply.httpStatus, 200);
@@ -146,7 +149,8 @@ TEST(CurlWeb, FailuresAreReportedWithTheirReason) {
 TEST(CurlWeb, RefusedConnectionAndForeignSchemesFail) {
   Event<> frameStarted;
   CurlWeb web(frameStarted, config());
-  for (const std::string url : {closedPortUrl(), std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/")}) {
+  for (const std::string url :
+       {closedPortUrl(), std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/")}) {
     const WebCallRef call = web.postForm(url, {{"a", 1}});
     ASSERT_TRUE(pump(frameStarted, call));
     EXPECT_FALSE(call->reply.ok) << url;
@@ -158,7 +162,8 @@ TEST(CurlWeb, HttpsIsSpokenAndAPlainServerFailsTheHandshake) {
   test::LoopbackHttp server([](const test::HttpRequest&) { return test::HttpResponse{200, "plain"}; });
   Event<> frameStarted;
   CurlWeb web(frameStarted, config());
-  const WebCallRef call = web.postForm("https://127.0.0.1:" + std::to_string(server.port()) + "/", {{"a", 1}});
+  const WebCallRef call =
+      web.postForm("https://127.0.0.1:" + std::to_string(server.port()) + "/", {{"a", 1}});
   ASSERT_TRUE(pump(frameStarted, call));
   EXPECT_FALSE(call->reply.ok);
   EXPECT_NE(call->reply.text, "plain");
@@ -171,7 +176,8 @@ TEST(CurlWeb, RequestsBeyondTheLimitAreRefusedAndTeardownDoesNotWait) {
   Event<> frameStarted;
   auto web = std::make_unique<CurlWeb>(frameStarted, config());
   std::vector<WebCallRef> calls;
-  for (std::size_t i = 0; i <= CurlWeb::kMaxInFlight; ++i) calls.push_back(web->postForm(server.url(), {{"i", 1}}));
+  for (std::size_t i = 0; i <= CurlWeb::kMaxInFlight; ++i)
+    calls.push_back(web->postForm(server.url(), {{"i", 1}}));
   frameStarted.raise();
   EXPECT_TRUE(calls.back()->done);
   EXPECT_NE(calls.back()->reply.error.find("too many"), std::string::npos);
@@ -259,7 +265,8 @@ class RequestServerTest : public test::WorldTest {
 
 TEST_F(RequestServerTest, PostsTheIdsAndAppliesTheReply) {
   test::LogCapture log;
-  const std::string reply = R"({"status":"1","data":{"1002":{"status":"1"},"1011":{"status":"1"},"1014":{"status":"0"}}})";
+  const std::string reply =
+      R"({"status":"1","data":{"1002":{"status":"1"},"1011":{"status":"1"},"1014":{"status":"0"}}})";
   test::LoopbackHttp server([&](const test::HttpRequest&) { return test::HttpResponse{200, reply}; });
   Const::SERVER_URL = server.url("/state");
   request();

@@ -13,8 +13,8 @@
 #include "core/catalogue.h"
 #include "engine/world_fixture.h"
 #include "platform/widgets.h"
-#include "support/locales.h"
 #include "support/game_data.h"
+#include "support/locales.h"
 
 namespace brak::test {
 namespace {
@@ -71,7 +71,8 @@ class LabelLayoutTest : public WorldTest {
 
 TEST_F(LabelLayoutTest, EveryLabelOfEverySceneFitsItsPanelInEveryLanguage) {
   content::registerAll(scenes, templates, gameData(), "MainMenu");
-  std::vector<std::string> sceneNames = {"MainMenu", "Settings", "Credits", "Cars", "Roulette", "RouletteNewCar"};
+  std::vector<std::string> sceneNames = {"MainMenu", "Settings", "Credits",
+                                         "Cars",     "Roulette", "RouletteNewCar"};
   for (std::string_view level : kLevelNames) sceneNames.emplace_back(level);
   auto table = provideLocales(world(), store);
   int checked = 0;
@@ -128,7 +129,8 @@ TEST_F(LabelLayoutTest, EveryKeyTheGameSetsHasAText) {
   ASSERT_NE(english, nullptr);
   std::set<std::string> used;
   for (const auto& [name, keys] : runtimeKeys()) used.insert(keys.begin(), keys.end());
-  std::vector<std::string> sceneNames = {"MainMenu", "Settings", "Credits", "Cars", "Roulette", "RouletteNewCar"};
+  std::vector<std::string> sceneNames = {"MainMenu", "Settings", "Credits",
+                                         "Cars",     "Roulette", "RouletteNewCar"};
   for (std::string_view level : kLevelNames) sceneNames.emplace_back(level);
   for (const std::string& scene : sceneNames) {
     ASSERT_TRUE(world().loadSceneNow(scene));

@@ -138,9 +138,9 @@ class LoopbackHttp {
     }
     const HttpResponse res = handler_(req);
     if (res.hangUp) return;
-    const std::string out = "HTTP/1.1 " + std::to_string(res.status) + " X\r\nContent-Type: application/json\r\n" +
-                            "Content-Length: " + std::to_string(res.body.size()) +
-                            "\r\nConnection: close\r\n\r\n" + res.body;
+    const std::string out =
+        "HTTP/1.1 " + std::to_string(res.status) + " X\r\nContent-Type: application/json\r\n" +
+        "Content-Length: " + std::to_string(res.body.size()) + "\r\nConnection: close\r\n\r\n" + res.body;
     std::size_t sent = 0;
     while (sent < out.size()) {
       const ssize_t n = ::send(c, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

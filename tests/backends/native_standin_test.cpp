@@ -73,7 +73,8 @@ TEST_F(StandinTest, AWatchedVideoRewardsOnceAfterItsLength) {
   frames(12, kDt);
   EXPECT_EQ(rewards, 1);
   EXPECT_FALSE(shown("NativeAdPanel"));
-  EXPECT_EQ(nativeEvents(), (std::vector<std::string>{R"(native>{"cmd":"6"})", R"(native<{"cmd":"8","flag":"1"})"}));
+  EXPECT_EQ(nativeEvents(),
+            (std::vector<std::string>{R"(native>{"cmd":"6"})", R"(native<{"cmd":"8","flag":"1"})"}));
   frames(kVideoFrames, kDt);
   EXPECT_EQ(rewards, 1);
 }
@@ -91,12 +92,13 @@ TEST_F(StandinTest, SkippingAVideoAnswersWithoutTheRewardFlag) {
   auto* skip = world().find("SkipAdButton");
   ASSERT_NE(skip, nullptr);
   const Vec2 p = skip->get<Image>()->screenRect().center();
-  clickAt(p);   // the skip button takes the click
+  clickAt(p);      // the skip button takes the click
   frames(1, kDt);  // its answer arrives at the next frame start
   EXPECT_EQ(rewards, 0);
   EXPECT_TRUE(bridge->onRewardedSuccessful);  // a skipped video leaves the slot as it was
   EXPECT_EQ(underClicks, 0);
-  EXPECT_EQ(nativeEvents(), (std::vector<std::string>{R"(native>{"cmd":"6"})", R"(native<{"cmd":"8","flag":"0"})"}));
+  EXPECT_EQ(nativeEvents(),
+            (std::vector<std::string>{R"(native>{"cmd":"6"})", R"(native<{"cmd":"8","flag":"0"})"}));
   EXPECT_FALSE(shown("NativeAdPanel"));
 }
 
@@ -117,8 +119,9 @@ TEST_F(StandinTest, AnInterstitialClosesByItselfAndFiresTheSuccessSlot) {
   frames(kInterstitialFrames + 2, kDt);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(failed, 0);
-  EXPECT_EQ(nativeEvents(), (std::vector<std::string>{R"(native>{"cmd":"-6"})", R"(native>{"cmd":"7","name":"native"})",
-                                                      R"(native<{"cmd":"9","flag":"1"})"}));
+  EXPECT_EQ(nativeEvents(),
+            (std::vector<std::string>{R"(native>{"cmd":"-6"})", R"(native>{"cmd":"7","name":"native"})",
+                                      R"(native<{"cmd":"9","flag":"1"})"}));
 }
 
 TEST_F(StandinTest, ANewRequestReplacesTheAdOnScreenWithoutAnAnswerForTheOldOne) {

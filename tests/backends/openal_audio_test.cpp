@@ -99,8 +99,9 @@ TEST_F(OpenAlAudioTest, OnceEndsAndLoopedGoesOn) {
 
 TEST_F(OpenAlAudioTest, ReportsClipLengthsAsTheDeviceHoldsThem) {
   const content::SoundBank& bank = content::sounds();
-  const std::vector<const AudioClip*> clips = {&bank.coinSound, &bank.carEngineClips[0], &bank.carEngineLoop[2],
-                                               &bank.levelSounds[3], &bank.levelSound};
+  const std::vector<const AudioClip*> clips = {&bank.coinSound, &bank.carEngineClips[0],
+                                               &bank.carEngineLoop[2], &bank.levelSounds[3],
+                                               &bank.levelSound};
   for (const AudioClip* c : clips) EXPECT_EQ(audio.clipLength(*c), 0.0f) << "not uploaded yet";
   audio.preload(clips);
   for (const AudioClip* c : clips) EXPECT_NEAR(audio.clipLength(*c), c->length, 1.0f / 22050) << c->name;
@@ -193,7 +194,8 @@ TEST(OpenAlSpeakers, OpenWithEveryClipUploaded) {
   const content::SoundBank& bank = content::sounds();
   auto speakers = openSpeakers(bank.all());
   ASSERT_NE(speakers, nullptr);
-  for (const AudioClip* c : bank.all()) EXPECT_NEAR(speakers->clipLength(*c), c->length, 1.0f / 22050) << c->name;
+  for (const AudioClip* c : bank.all())
+    EXPECT_NEAR(speakers->clipLength(*c), c->length, 1.0f / 22050) << c->name;
   const auto v = speakers->openVoice("carEngine");
   speakers->play(v, bank.carEngineClips[1], true);
   EXPECT_EQ(speakers->state(v), State::Playing);
@@ -202,7 +204,8 @@ TEST(OpenAlSpeakers, OpenWithEveryClipUploaded) {
 // Run in a child process by the test below: opens the default device with whatever drivers the
 // environment names, and writes the log to stderr as the game does.
 TEST(OpenAlSpeakersChild, OpenTheDefaultDevice) {
-  if (!std::getenv("BRAK_OPENAL_CHILD")) GTEST_SKIP() << "run by OpenAlAudioNoDevice.AFreshProcessLogsOneLine";
+  if (!std::getenv("BRAK_OPENAL_CHILD"))
+    GTEST_SKIP() << "run by OpenAlAudioNoDevice.AFreshProcessLogsOneLine";
   setLogSink({});
   const AudioClip clip = tone("coinSound", 0.1f);
   auto speakers = openSpeakers({&clip});

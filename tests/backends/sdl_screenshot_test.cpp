@@ -23,7 +23,8 @@ PngSize pngSize(const std::string& path) {
   unsigned char h[24] = {};
   in.read(reinterpret_cast<char*>(h), sizeof h);
   PngSize s;
-  if (!in || h[0] != 0x89 || h[1] != 'P' || h[2] != 'N' || h[3] != 'G' || h[12] != 'I' || h[13] != 'H') return s;
+  if (!in || h[0] != 0x89 || h[1] != 'P' || h[2] != 'N' || h[3] != 'G' || h[12] != 'I' || h[13] != 'H')
+    return s;
   auto be = [&](int i) {
     return static_cast<std::uint32_t>(h[i]) << 24 | static_cast<std::uint32_t>(h[i + 1]) << 16 |
            static_cast<std::uint32_t>(h[i + 2]) << 8 | static_cast<std::uint32_t>(h[i + 3]);
@@ -58,7 +59,8 @@ TEST(Screenshot, MalformedRequestsStopWithStatus2) {
   ScratchDir dir;
   for (const std::string& bad : {std::string("shot.png"), std::string("shot.png@"), std::string("@5"),
                                  std::string("shot.png@x1"), std::string("shot.png@-3")}) {
-    const GameRun r = runGame(dir, {"--headless", "--save", ":memory:", "--frames", "2", "--screenshot", bad});
+    const GameRun r =
+        runGame(dir, {"--headless", "--save", ":memory:", "--frames", "2", "--screenshot", bad});
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_NE(r.err.find("FILE@FRAME"), std::string::npos) << bad << ": " << r.err;
   }
@@ -67,13 +69,15 @@ TEST(Screenshot, MalformedRequestsStopWithStatus2) {
 TEST(Screenshot, APictureThatCannotBeMadeIsAFailure) {
   ScratchDir dir;
   // A frame the run never reaches, and a folder that does not exist.
-  const GameRun late = runGame(dir, {"--headless", "--save", ":memory:", "--frames", "5", "--screenshot", dir / "late.png@9"});
-  if (late.err.find("no screenshots") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << late.err;
+  const GameRun late =
+      runGame(dir, {"--headless", "--save", ":memory:", "--frames", "5", "--screenshot", dir / "late.png@9"});
+  if (late.err.find("no screenshots") != std::string::npos)
+    GTEST_SKIP() << "no offscreen GL here: " << late.err;
   EXPECT_EQ(late.status, 1);
   EXPECT_NE(late.err.find("ended before frame 9"), std::string::npos) << late.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "late.png"));
-  const GameRun nowhere =
-      runGame(dir, {"--headless", "--save", ":memory:", "--frames", "3", "--screenshot", dir / "no/such/dir/x.png@1"});
+  const GameRun nowhere = runGame(dir, {"--headless", "--save", ":memory:", "--frames", "3", "--screenshot",
+                                        dir / "no/such/dir/x.png@1"});
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_NE(nowhere.err.find("could not write"), std::string::npos) << nowhere.err;
   EXPECT_NE(nowhere.out.find("\"frames\":3"), std::string::npos) << "the run goes on after a failed picture";

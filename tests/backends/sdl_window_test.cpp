@@ -31,8 +31,11 @@ TEST(SdlScreenMapping, VirtualScreenKeepsItsShortSideAndFollowsTheAspect) {
     int w, h;
     Vec2 want;
   };
-  const Case cases[] = {{1280, 720, {1280, 720}}, {1920, 1080, {1280, 720}}, {720, 1280, {720, 1280}},
-                        {1600, 720, {1600, 720}}, {2560, 1080, {1707, 720}}};
+  const Case cases[] = {{1280, 720, {1280, 720}},
+                        {1920, 1080, {1280, 720}},
+                        {720, 1280, {720, 1280}},
+                        {1600, 720, {1600, 720}},
+                        {2560, 1080, {1707, 720}}};
   for (const Case& c : cases) {
     const Vec2 v = virtualScreenFor(c.w, c.h);
     EXPECT_EQ(v.x, c.want.x) << c.w << "x" << c.h;
@@ -297,7 +300,8 @@ struct WindowRun {
   std::string out, err;
 };
 
-WindowRun runInWindow(const std::string& display, const std::vector<std::string>& args, const std::filesystem::path& dir) {
+WindowRun runInWindow(const std::string& display, const std::vector<std::string>& args,
+                      const std::filesystem::path& dir) {
   std::vector<std::string> all{BRAKKALOR_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -330,13 +334,16 @@ WindowRun runInWindow(const std::string& display, const std::vector<std::string>
 
 TEST(SdlWindow, RunsUnderXvfbToTheMenuAndStopsCleanly) {
   Xvfb x;
-  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb); the window path is not tested";
-  const auto dir = std::filesystem::temp_directory_path() / ("brakkalor-window-" + std::to_string(::getpid()));
+  if (x.display().empty())
+    GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb); the window path is not tested";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("brakkalor-window-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string shot = (dir / "menu.png").string();
 
   // A few hundred frames, then the frame limit stops it.
-  WindowRun a = runInWindow(x.display(), {"--save", ":memory:", "--frames", "300", "--screenshot", shot + "@250"}, dir);
+  WindowRun a =
+      runInWindow(x.display(), {"--save", ":memory:", "--frames", "300", "--screenshot", shot + "@250"}, dir);
   if (a.err.find("no OpenGL 3.3") != std::string::npos) GTEST_SKIP() << "no GL 3.3 on Xvfb: " << a.err;
   EXPECT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.err.find("headless demo"), std::string::npos) << "it should have opened a window: " << a.err;

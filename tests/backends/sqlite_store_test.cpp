@@ -3,8 +3,8 @@
 // writer); the default save path.
 
 #include "backends/desktop/sqlite_store.h"
-#include "backends/desktop/scheduled_notifications.h"
 #include "backends/desktop/local_leaderboard.h"
+#include "backends/desktop/scheduled_notifications.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -48,8 +48,8 @@ TEST(Meshes, EveryCarTemplateWearsItsOwnBodyColourAndFourWheels) {
     EXPECT_EQ(wheels, 4) << car.carName;
     MeshData m;
     content::buildMesh(MeshKind::Car, i, Vec3::one(), m);
-    looks.insert({m.vertices.size(), static_cast<int>(body->color.r * 255), static_cast<int>(body->color.g * 255),
-                  static_cast<int>(body->color.b * 255)});
+    looks.insert({m.vertices.size(), static_cast<int>(body->color.r * 255),
+                  static_cast<int>(body->color.g * 255), static_cast<int>(body->color.b * 255)});
   }
   EXPECT_EQ(looks.size(), static_cast<std::size_t>(data.catalogue.size())) << "two cars look the same";
 }
@@ -93,7 +93,8 @@ TEST(Meshes, TrianglesAreWholeAndFaceOutward) {
       for (std::size_t i = 0; i < m.indices.size(); i += 3) {
         ASSERT_LT(std::max({m.indices[i], m.indices[i + 1], m.indices[i + 2]}), m.vertices.size());
         const MeshVertex& va = m.vertices[m.indices[i]];
-        const Vec3 a = va.position, b = m.vertices[m.indices[i + 1]].position, c = m.vertices[m.indices[i + 2]].position;
+        const Vec3 a = va.position, b = m.vertices[m.indices[i + 1]].position,
+                   c = m.vertices[m.indices[i + 2]].position;
         const Vec3 n = cross(b - a, c - a);
         if (n.length() < 1e-9f) continue;  // degenerate slivers do no harm
         if (dot(n, va.normal) <= 0) ++wrong;

@@ -75,7 +75,8 @@ TEST_F(PointerTest, TheTopmostWidgetTakesTheClick) {
 
   button("top").interactable = false;
   tap({100, 100});
-  EXPECT_EQ(clicks, std::vector<std::string>{"top"}) << "a button that cannot be used takes the click and does nothing";
+  EXPECT_EQ(clicks, std::vector<std::string>{"top"})
+      << "a button that cannot be used takes the click and does nothing";
 
   world().find("top")->add<WidgetGroup>().blocksRaycasts = false;
   tap({100, 100});

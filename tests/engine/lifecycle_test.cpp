@@ -33,7 +33,9 @@ TEST_F(WorldTest, SceneObjectsAreAllCreatedThenEnabledThenStartedBeforeTheirFirs
   EXPECT_THAT(journal(), ElementsAre("a.disable"));
   journal().clear();
   GameObject* h = nullptr;
-  world().forEachObject([&](GameObject& o) { if (o.name() == "h") h = &o; });
+  world().forEachObject([&](GameObject& o) {
+    if (o.name() == "h") h = &o;
+  });
   h->setActive(true);
   world().frame(0.001f);  // no physics step
   // h was made before b, so it comes first in every moment.

@@ -162,16 +162,17 @@ TEST_F(SequenceTest, ANestedSequenceRunsToItsEndBeforeTheParentGoesOn) {
   frames(1);
   EXPECT_EQ(runner().log.size(), 2u);
   frames(1);
-  EXPECT_EQ(runner().log, (std::vector<std::string>{"parent begins", "child begins", "child ends", "parent goes on"}));
+  EXPECT_EQ(runner().log,
+            (std::vector<std::string>{"parent begins", "child begins", "child ends", "parent goes on"}));
 }
 
 TEST_F(SequenceTest, SequencesNestedTwoDeepWaitAndResumeInOrder) {
   runner().start(runner().Grandparent());
   EXPECT_EQ(runner().log, (std::vector<std::string>{"grandparent begins", "parent begins", "child begins"}));
   frames(2);
-  EXPECT_EQ(runner().log, (std::vector<std::string>{"grandparent begins", "parent begins", "child begins",
-                                                    "child ends", "parent goes on", "instant",
-                                                    "grandparent goes on"}));
+  EXPECT_EQ(runner().log,
+            (std::vector<std::string>{"grandparent begins", "parent begins", "child begins", "child ends",
+                                      "parent goes on", "instant", "grandparent goes on"}));
   frames(1);
   EXPECT_EQ(world().sequences().running(), 0u);
 }

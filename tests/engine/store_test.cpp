@@ -39,8 +39,8 @@ TEST(WatchedStoreTest, ReportsEachWriteInOrderWithExactText) {
   w.store.save();
 
   const std::vector<std::string> want = {
-      "save:coins=42",    "save:low=-2147483648", "save:name=Ana Lu ", "save:empty=",
-      "save:coins=42",    "save:coins=a=b;c",     "delete:low",
+      "save:coins=42", "save:low=-2147483648", "save:name=Ana Lu ", "save:empty=",
+      "save:coins=42", "save:coins=a=b;c",     "delete:low",
   };
   EXPECT_EQ(w.events, want);
 }

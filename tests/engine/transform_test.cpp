@@ -18,9 +18,9 @@ TEST(Rotation, PositiveAnglesTurnByTheLeftHandRule) {
     Vec3 axis;
     Vec3 from, to;
   } cases[] = {
-      {Vec3::up(), Vec3::forward(), Vec3::right()},       // about +y, +z turns toward +x
-      {Vec3::right(), Vec3::up(), Vec3::forward()},       // about +x, +y turns toward +z
-      {Vec3::forward(), Vec3::right(), Vec3::up()},       // about +z, +x turns toward +y
+      {Vec3::up(), Vec3::forward(), Vec3::right()},  // about +y, +z turns toward +x
+      {Vec3::right(), Vec3::up(), Vec3::forward()},  // about +x, +y turns toward +z
+      {Vec3::forward(), Vec3::right(), Vec3::up()},  // about +z, +x turns toward +y
   };
   for (const auto& c : cases) expectNear(Quat::angleAxis(90, c.axis) * c.from, c.to);
 }

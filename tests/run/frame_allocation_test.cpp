@@ -3,7 +3,6 @@
 // made by this test program.
 #include <gtest/gtest.h>
 
-
 #include "run_fixture.h"
 #include "support/allocation_counter.h"
 

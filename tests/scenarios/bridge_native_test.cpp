@@ -23,7 +23,8 @@ bool has(const std::vector<std::string>& events, const std::string& e) {
 
 TEST(BridgeScenario, TheStandinReceivesTheInitMessageAtBoot) {
   test::ScratchDir dir;
-  const auto run = test::runGame(dir, {"--headless", "--save", ":memory:", "--frames", "3", "--trace", dir / "t.jsonl"});
+  const auto run =
+      test::runGame(dir, {"--headless", "--save", ":memory:", "--frames", "3", "--trace", dir / "t.jsonl"});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto frames = test::readTrace(dir / "t.jsonl");
   ASSERT_FALSE(frames.empty());
@@ -40,8 +41,9 @@ TEST(BridgeScenario, AnExternalLayerAnswersThroughItsStandardOutput) {
                                      "  printf '%s\\n' '{\"cmd\":\"9\",\"flag\":\"1\"}'\n"
                                      "done\n";
   // Enough frames for the child's answer to come back while the game still runs.
-  const auto run = test::runGame(dir, {"--headless", "--save", ":memory:", "--frames", "100000", "--native-layer",
-                                       "sh '" + (dir / "layer.sh") + "' '" + (dir / "got.txt") + "'"});
+  const auto run =
+      test::runGame(dir, {"--headless", "--save", ":memory:", "--frames", "100000", "--native-layer",
+                          "sh '" + (dir / "layer.sh") + "' '" + (dir / "got.txt") + "'"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(test::readText(dir / "got.txt"), "{\"cmd\":\"2\",\"exit\":\"0\"}\n");
   EXPECT_NE(run.err.find("native layer: not a JSON line, ignored: layer up"), std::string::npos) << run.err;
@@ -62,14 +64,16 @@ TEST(BridgeScenario, ABrokenSettingsFileIsNamedOnceAndTheGameRuns) {
   const fs::path data = dir.path() / "data";
   fs::copy(BRAKKALOR_DATA, data, fs::copy_options::recursive);
   std::ofstream(data / "settings.json", std::ios::trunc) << "{ \"GAME_ID\": ";
-  const auto run = test::runGame(dir, {"--headless", "--save", ":memory:", "--frames", "5", "--data", data.string(),
-                                       "--trace", dir / "t.jsonl"});
+  const auto run = test::runGame(dir, {"--headless", "--save", ":memory:", "--frames", "5", "--data",
+                                       data.string(), "--trace", dir / "t.jsonl"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::size_t lines = 0;
-  for (std::size_t at = run.err.find("settings: "); at != std::string::npos; at = run.err.find("settings: ", at + 1))
+  for (std::size_t at = run.err.find("settings: "); at != std::string::npos;
+       at = run.err.find("settings: ", at + 1))
     ++lines;
   EXPECT_EQ(lines, 1u) << run.err;
-  EXPECT_NE(run.err.find("settings.json is not a JSON object; using the default settings"), std::string::npos);
+  EXPECT_NE(run.err.find("settings.json is not a JSON object; using the default settings"),
+            std::string::npos);
   EXPECT_TRUE(has(test::traceEvents(test::readTrace(dir / "t.jsonl")), R"(native>{"cmd":"2","exit":"0"})"));
 }
 

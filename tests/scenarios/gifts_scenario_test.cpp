@@ -37,8 +37,9 @@ class GiftScenario : public ::testing::Test {
       std::ofstream in(dir / "input.txt");
       in << script;
     }
-    const GameRun r = runGame(dir, {"--headless", "--save", save(), "--seed", "5", "--scene", "City", "--frames",
-                                    std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
+    const GameRun r =
+        runGame(dir, {"--headless", "--save", save(), "--seed", "5", "--scene", "City", "--frames",
+                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
     EXPECT_EQ(r.status, 0) << r.err;
     return readTrace(dir / "trace.jsonl");
   }
@@ -62,7 +63,8 @@ TEST_F(GiftScenario, TheSixthRaceOffersTheFirstEpicCarAndItsButtonFadesIntoItsLe
     levels.push_back("scene:" + std::string(levelName(l)));
   bool arrived = false;
   for (long i = loan; i < static_cast<long>(events.size()); ++i)
-    arrived = arrived || std::find(levels.begin(), levels.end(), events[static_cast<std::size_t>(i)]) != levels.end();
+    arrived = arrived ||
+              std::find(levels.begin(), levels.end(), events[static_cast<std::size_t>(i)]) != levels.end();
   EXPECT_TRUE(arrived);
   EXPECT_EQ(trace.back().at("run").at("loan").at("state"), 1);
   EXPECT_EQ(trace.back().at("run").at("loan").at("car"), firstEpic);

@@ -14,14 +14,15 @@ constexpr long long kStart = 639'159'120'000'000'000;  // the headless runs' dat
 constexpr long long kHour = 36'000'000'000;
 
 std::vector<std::string> menuRun(const ScratchDir& dir, long long clock, int frames) {
-  const GameRun r = runGame(dir, {"--headless", "--save", dir / "save.db", "--clock", std::to_string(clock), "--frames",
-                                  std::to_string(frames), "--trace", dir / "trace.jsonl"});
+  const GameRun r = runGame(dir, {"--headless", "--save", dir / "save.db", "--clock", std::to_string(clock),
+                                  "--frames", std::to_string(frames), "--trace", dir / "trace.jsonl"});
   EXPECT_EQ(r.status, 0) << r.err;
   return traceEvents(readTrace(dir / "trace.jsonl"));
 }
 
 bool starts(const std::vector<std::string>& events, const std::string& prefix) {
-  return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+  return std::any_of(events.begin(), events.end(),
+                     [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
 }
 
 TEST(ReminderScenario, TheFirstVisitSchedulesItAndADayLaterTheRewardComes) {

@@ -19,9 +19,11 @@ class SettingsScenario : public ::testing::Test {
       std::ofstream in(dir / "input.txt");
       in << script;
     }
-    const GameRun r = runGame(dir, {"--headless", "--save", dir / "save.db", "--scene", scene, "--frames",
-                                    std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"},
-                              {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"});
+    const GameRun r =
+        runGame(dir,
+                {"--headless", "--save", dir / "save.db", "--scene", scene, "--frames",
+                 std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"},
+                {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"});
     EXPECT_EQ(r.status, 0) << r.err;
     return traceEvents(readTrace(dir / "trace.jsonl"));
   }

@@ -50,7 +50,8 @@ class BridgeTest : public test::WorldTest {
   }
   // Builds a scene holding the bridge; `isOpen` is set as a scene editor would, before creation.
   AdsManagerInfo& boot(bool isOpen = true) {
-    scenes.add("Boot", [isOpen](World& w) { w.create("AdsManagerInfo").add<AdsManagerInfo>().isOpen = isOpen; });
+    scenes.add("Boot",
+               [isOpen](World& w) { w.create("AdsManagerInfo").add<AdsManagerInfo>().isOpen = isOpen; });
     world().loadSceneNow("Boot");
     return *AdsManagerInfo::Instance;
   }

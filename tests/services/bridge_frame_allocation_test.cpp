@@ -20,7 +20,7 @@ class IdleFrameTest : public test::WorldTest {};
 TEST_F(IdleFrameTest, IdleBackEndsAllocateNothingAtFrameStart) {
   NativeStandin standin(world());
   standin.receiveOmbrelMessage(R"({"cmd":"7","name":"1"})");  // builds the overlay once...
-  frames(70);                                                    // ...and lets the ad close
+  frames(70);                                                 // ...and lets the ad close
   ASSERT_EQ(standin.showing(), NativeStandin::Showing::Nothing);
   ExternalNative external(world().frameStarted(), "cat");
   ASSERT_TRUE(external.started());

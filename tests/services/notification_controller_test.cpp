@@ -31,7 +31,8 @@ class ReminderTest : public WorldTest {
   ScheduledNotifications& service() {
     if (!service_) {
       service_ = std::make_unique<ScheduledNotifications>(
-          ":memory:", clock, world().frameStarted(), [this](const std::string&, const std::string&) {
+          ":memory:", clock, world().frameStarted(),
+          [this](const std::string&, const std::string&) {
             ++shown;
             return true;
           },

@@ -21,7 +21,8 @@ class SettingsTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    for (const char* s : {"MainMenu", "Settings", "Credits"}) scenes.add(s, [](World& w) { w.create("page"); });
+    for (const char* s : {"MainMenu", "Settings", "Credits"})
+      scenes.add(s, [](World& w) { w.create("page"); });
   }
   static Button& button(World& w, const char* name) {
     GameObject& o = w.create(name);
@@ -136,7 +137,8 @@ TEST_F(SettingsTest, QualityButtonsShowTheSavedLevelAndTheFirstLaunchStoresTwo) 
     for (int i = 0; i < 4; ++i) {
       const bool selected = i == level;
       EXPECT_EQ(buttons[i]->interactable, !selected) << i;
-      EXPECT_EQ(buttons[i]->gameObject().get<Image>()->color.b, selected ? 1.0f : 0.5f) << i;  // others keep theirs
+      EXPECT_EQ(buttons[i]->gameObject().get<Image>()->color.b, selected ? 1.0f : 0.5f)
+          << i;  // others keep theirs
     }
     q.SetQualitySettings(3);
     EXPECT_EQ(store.getInt(keys::kQuality), 3);

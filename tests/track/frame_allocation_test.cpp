@@ -5,9 +5,8 @@
 // for zombies: starting a zombie's walk is the animator's work, not the spawner's.)
 #include <gtest/gtest.h>
 
-
-#include "track/spawner_fixture.h"
 #include "support/allocation_counter.h"
+#include "track/spawner_fixture.h"
 
 namespace brak::test {
 namespace {

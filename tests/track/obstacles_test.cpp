@@ -177,7 +177,6 @@ TEST_F(ObstaclePlacement, TheFirstRowIsACollectableWhenAPercentDrawOf0To100IsBel
   EXPECT_NEAR(collectables, 3000 * 50 / 101, 90);
 }
 
-
 TEST_F(ObstaclePlacement, NoScoreAndNothingShownBeforeTheStartTap) {
   start();
   for (int i = 0; i < 12; ++i) recycleOne();

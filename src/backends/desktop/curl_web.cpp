@@ -104,12 +104,13 @@ std::string encodeForm(const WebFormFields& fields) {
 
 struct CurlWeb::Job {
   std::shared_ptr<WebCall> call;
-  WebReply reply;          // written by the worker before `finished`
+  WebReply reply;  // written by the worker before `finished`
   std::atomic<bool> finished{false};
   std::thread worker;
 };
 
-CurlWeb::CurlWeb(Event<>& frameStarted, Config config) : frameStarted_(frameStarted), config_(std::move(config)) {
+CurlWeb::CurlWeb(Event<>& frameStarted, Config config)
+    : frameStarted_(frameStarted), config_(std::move(config)) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   subscription_ = frameStarted_.subscribe([this] { deliver(); });

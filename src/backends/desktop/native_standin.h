@@ -62,8 +62,8 @@ class NativeStandin final : public NativeLayer {
   std::shared_ptr<NativeListener> listener_;
   std::deque<std::string> outbox_;
   Showing showing_ = Showing::Nothing;
-  float remaining_ = 0;   // real seconds left of the ad on screen
-  int shownSeconds_ = -1; // the countdown value on the label
+  float remaining_ = 0;    // real seconds left of the ad on screen
+  int shownSeconds_ = -1;  // the countdown value on the label
   bool banner_ = false;
   Ref<GameObject> overlay_;
   Ref<GameObject> panel_;

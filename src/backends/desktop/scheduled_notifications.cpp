@@ -15,15 +15,18 @@ constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY NOT NULL, channel TEXT NOT NULL, "
     "title TEXT NOT NULL, message TEXT NOT NULL, due INTEGER NOT NULL, repeat_seconds REAL NOT NULL)";
 
-Ticks secondsToTicks(double s) { return static_cast<Ticks>(std::llround(s * static_cast<double>(kTicksPerSecond))); }
+Ticks secondsToTicks(double s) {
+  return static_cast<Ticks>(std::llround(s * static_cast<double>(kTicksPerSecond)));
+}
 
 std::string seconds(double s) { return std::to_string(std::llround(s)); }
 }  // namespace
 
-ScheduledNotifications::ScheduledNotifications(const std::string& savePath, Clock& clock, Event<>& frameStarted,
-                                               Show show, Trace trace)
+ScheduledNotifications::ScheduledNotifications(const std::string& savePath, Clock& clock,
+                                               Event<>& frameStarted, Show show, Trace trace)
     : clock_(clock), show_(std::move(show)), trace_(std::move(trace)), frameStarted_(frameStarted) {
-  if (sqlite3_open_v2(savePath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(savePath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     failed("the save file cannot be opened");
     sqlite3_close(db_);
     db_ = nullptr;
@@ -43,7 +46,8 @@ ScheduledNotifications::~ScheduledNotifications() {
 void ScheduledNotifications::failed(const char* what) {
   if (warned_) return;
   warned_ = true;
-  logLine(std::string("notifications: ") + what + (db_ ? std::string(": ") + sqlite3_errmsg(db_) : std::string()) +
+  logLine(std::string("notifications: ") + what +
+          (db_ ? std::string(": ") + sqlite3_errmsg(db_) : std::string()) +
           "; reminders are kept for this session only");
 }
 
@@ -53,8 +57,9 @@ bool ScheduledNotifications::exec(const char* sql) {
 
 void ScheduledNotifications::load() {
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT id, channel, title, message, due, repeat_seconds FROM notifications ORDER BY id",
-                         -1, &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(
+          db_, "SELECT id, channel, title, message, due, repeat_seconds FROM notifications ORDER BY id", -1,
+          &st, nullptr) != SQLITE_OK) {
     failed("the notification table cannot be read");
     return;
   }
@@ -78,10 +83,11 @@ void ScheduledNotifications::load() {
 void ScheduledNotifications::store(const Entry& e) {
   if (!db_) return;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_,
-                         "INSERT OR REPLACE INTO notifications(id, channel, title, message, due, repeat_seconds) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                         -1, &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(
+          db_,
+          "INSERT OR REPLACE INTO notifications(id, channel, title, message, due, repeat_seconds) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+          -1, &st, nullptr) != SQLITE_OK) {
     failed("a notification cannot be saved");
     return;
   }
@@ -98,7 +104,8 @@ void ScheduledNotifications::store(const Entry& e) {
 void ScheduledNotifications::erase(int id) {
   if (!db_) return;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "DELETE FROM notifications WHERE id = ?1", -1, &st, nullptr) != SQLITE_OK) return;
+  if (sqlite3_prepare_v2(db_, "DELETE FROM notifications WHERE id = ?1", -1, &st, nullptr) != SQLITE_OK)
+    return;
   sqlite3_bind_int(st, 1, id);
   if (sqlite3_step(st) != SQLITE_DONE) failed("a notification cannot be removed");
   sqlite3_finalize(st);
@@ -131,7 +138,8 @@ void ScheduledNotifications::SendCustom(const NotificationSettings& s) {
   }
   store(e);
   if (trace_)
-    trace_("notify:" + e.title + "|" + e.message + "|" + seconds(s.delaySeconds) + "|" + seconds(e.repeatSeconds));
+    trace_("notify:" + e.title + "|" + e.message + "|" + seconds(s.delaySeconds) + "|" +
+           seconds(e.repeatSeconds));
 }
 
 void ScheduledNotifications::Cancel(int id) {
@@ -185,8 +193,9 @@ bool DbusNotifier::show(const std::string& title, const std::string& message) {
     }
     dbus_connection_set_exit_on_disconnect(static_cast<DBusConnection*>(bus_), false);
   }
-  DBusMessage* m = dbus_message_new_method_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                "org.freedesktop.Notifications", "Notify");
+  DBusMessage* m =
+      dbus_message_new_method_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                   "org.freedesktop.Notifications", "Notify");
   if (!m) return false;
   const char* app = "Brakkalor";
   const char* icon = "";

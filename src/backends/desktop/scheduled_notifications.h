@@ -27,7 +27,8 @@ class ScheduledNotifications final : public Notifications {
 
   // `savePath` names the save file (":memory:" keeps the schedule for this process only). With a
   // `trace`, schedulings are recorded there; with a `show`, due notifications are shown.
-  ScheduledNotifications(const std::string& savePath, Clock& clock, Event<>& frameStarted, Show show, Trace trace);
+  ScheduledNotifications(const std::string& savePath, Clock& clock, Event<>& frameStarted, Show show,
+                         Trace trace);
   ~ScheduledNotifications() override;
   ScheduledNotifications(const ScheduledNotifications&) = delete;
   ScheduledNotifications& operator=(const ScheduledNotifications&) = delete;

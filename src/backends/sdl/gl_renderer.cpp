@@ -21,11 +21,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "backends/sdl/text_cache.h"
-#include "platform/quality.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/quality.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 
@@ -404,21 +404,36 @@ SpriteLook spriteLook(const std::string& sprite) {
   auto has = [&](const char* w) { return containsNoCase(sprite, w); };
   if (has("circle") || has("dot") || has("coin") || has("ball") || has("round")) l.mode = 2;
   if (has("crack")) l.mode = 5;
-  if (has("pause")) l.glyph = "\u275A\u275A";
-  else if (has("play") || has("start")) l.glyph = "\u25B6";
-  else if (has("star")) l.glyph = "\u2605";
-  else if (has("restart") || has("retry") || has("replay")) l.glyph = "\u27F3";
-  else if (has("home") || has("menu")) l.glyph = "\u2302";
-  else if (has("setting") || has("gear")) l.glyph = "\u2699";
-  else if (has("close") || has("cross")) l.glyph = "\u2715";
-  else if (has("mute")) l.glyph = "\u2715";
-  else if (has("sound") || has("music")) l.glyph = "\u266A";
-  else if (has("arrowleft") || has("arrow_left") || has("left")) l.glyph = "\u25C0";
-  else if (has("arrowright") || has("arrow_right") || has("right")) l.glyph = "\u25B6";
-  else if (has("lock")) l.glyph = "\u2616";
-  else if (has("infinity")) l.glyph = "\u221E";
-  else if (has("video") || has("ads")) l.glyph = "\u25B7";
-  else if (has("coin")) l.glyph = "$";
+  if (has("pause"))
+    l.glyph = "\u275A\u275A";
+  else if (has("play") || has("start"))
+    l.glyph = "\u25B6";
+  else if (has("star"))
+    l.glyph = "\u2605";
+  else if (has("restart") || has("retry") || has("replay"))
+    l.glyph = "\u27F3";
+  else if (has("home") || has("menu"))
+    l.glyph = "\u2302";
+  else if (has("setting") || has("gear"))
+    l.glyph = "\u2699";
+  else if (has("close") || has("cross"))
+    l.glyph = "\u2715";
+  else if (has("mute"))
+    l.glyph = "\u2715";
+  else if (has("sound") || has("music"))
+    l.glyph = "\u266A";
+  else if (has("arrowleft") || has("arrow_left") || has("left"))
+    l.glyph = "\u25C0";
+  else if (has("arrowright") || has("arrow_right") || has("right"))
+    l.glyph = "\u25B6";
+  else if (has("lock"))
+    l.glyph = "\u2616";
+  else if (has("infinity"))
+    l.glyph = "\u221E";
+  else if (has("video") || has("ads"))
+    l.glyph = "\u25B7";
+  else if (has("coin"))
+    l.glyph = "$";
   return l;
 }
 
@@ -527,7 +542,8 @@ struct GlRenderer::Impl {
 
   // Uniform locations.
   struct {
-    GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogScale, depthRow, lit;
+    GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogScale, depthRow,
+        lit;
     GLint tint, uv, material;
   } mu{};
   struct {
@@ -594,12 +610,13 @@ struct GlRenderer::Impl {
       return false;
     }
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    mu = {L(meshProg, "uModel"),  L(meshProg, "uViewProj"), L(meshProg, "uNormalMat"), L(meshProg, "uPaint"),
-          L(meshProg, "uAnim"),   L(meshProg, "uTime"),     L(meshProg, "uSpan"),      L(meshProg, "uSunDir"),
-          L(meshProg, "uSun"),
-          L(meshProg, "uAmbient"), L(meshProg, "uFog"),     L(meshProg, "uFogScale"),  L(meshProg, "uDepthRow"),
-          L(meshProg, "uLit"), L(meshProg, "uTint"), L(meshProg, "uUv"), L(meshProg, "uMaterial")};
-    su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"), L(skyProg, "uTop"), L(skyProg, "uHorizon"),
+    mu = {L(meshProg, "uModel"),    L(meshProg, "uViewProj"), L(meshProg, "uNormalMat"),
+          L(meshProg, "uPaint"),    L(meshProg, "uAnim"),     L(meshProg, "uTime"),
+          L(meshProg, "uSpan"),     L(meshProg, "uSunDir"),   L(meshProg, "uSun"),
+          L(meshProg, "uAmbient"),  L(meshProg, "uFog"),      L(meshProg, "uFogScale"),
+          L(meshProg, "uDepthRow"), L(meshProg, "uLit"),      L(meshProg, "uTint"),
+          L(meshProg, "uUv"),       L(meshProg, "uMaterial")};
+    su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"),   L(skyProg, "uTop"), L(skyProg, "uHorizon"),
           L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
     uu = {L(uiProg, "uRect"),   L(uiProg, "uViewport"), L(uiProg, "uUv"),
           L(uiProg, "uColor"),  L(uiProg, "uMode"),     L(uiProg, "uSize"),
@@ -952,7 +969,8 @@ struct GlRenderer::Impl {
     // Shadows lie under the models beside them.
     for (std::size_t i = 0; i < o.childCount(); ++i)
       if (GameObject& c = o.childAt(i); c.activeSelf())
-        if (const auto* sp = c.get<ShadowProjector>(); sp && sp->enabled() && shadowsOn) drawShadow(c, *sp, scale, vw, vh);
+        if (const auto* sp = c.get<ShadowProjector>(); sp && sp->enabled() && shadowsOn)
+          drawShadow(c, *sp, scale, vw, vh);
     for (std::size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), scale, vw, vh);
     motion = outer;
     motionPivot = outerPivot;

@@ -167,8 +167,8 @@ std::uint32_t OpenAlAudio::buffer(const AudioClip& clip) {
     }
     alGenBuffers(1, &b);
     if (checkError("alGenBuffers")) {
-      alBufferData(b, AL_FORMAT_MONO16, scratch_.data(), static_cast<ALsizei>(scratch_.size() * sizeof(std::int16_t)),
-                   clip.sampleRate);
+      alBufferData(b, AL_FORMAT_MONO16, scratch_.data(),
+                   static_cast<ALsizei>(scratch_.size() * sizeof(std::int16_t)), clip.sampleRate);
       if (!checkError("alBufferData")) {
         alDeleteBuffers(1, &b);
         b = 0;

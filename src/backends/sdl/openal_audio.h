@@ -52,9 +52,9 @@ class OpenAlAudio final : public Audio {
 
   // What the device reports, for tests and diagnostics.
   enum class SourceState { Stopped, Playing, Paused };
-  SourceState state(Voice v) const;      // the voice's main clip
-  float offsetSeconds(Voice v) const;    // playing position in the main clip, in clip seconds
-  int playingOneShots(Voice v) const;    // one-shots of the voice still sounding
+  SourceState state(Voice v) const;    // the voice's main clip
+  float offsetSeconds(Voice v) const;  // playing position in the main clip, in clip seconds
+  int playingOneShots(Voice v) const;  // one-shots of the voice still sounding
   // Seconds of a clip as the device holds it (from its buffer), 0 before it is uploaded or with
   // no device.
   float clipLength(const AudioClip& clip) const;

@@ -29,23 +29,37 @@ Vec2 virtualScreenFor(int w, int h, float reference) {
 
 Vec2 deviceToVirtual(float x, float y, int w, int h, Vec2 screen) {
   if (w <= 0 || h <= 0) return {};
-  return {x * screen.x / static_cast<float>(w), (static_cast<float>(h) - y) * screen.y / static_cast<float>(h)};
+  return {x * screen.x / static_cast<float>(w),
+          (static_cast<float>(h) - y) * screen.y / static_cast<float>(h)};
 }
 
 namespace {
 std::optional<Key> keyOf(SDL_Scancode sc) {
   switch (sc) {
-    case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_AC_BACK: return Key::Escape;
-    case SDL_SCANCODE_A: return Key::A;
-    case SDL_SCANCODE_D: return Key::D;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-    case SDL_SCANCODE_F11: return Key::F11;
-    case SDL_SCANCODE_P: return Key::Autopilot;
-    case SDL_SCANCODE_PAUSE: return Key::Pause;
-    default: return std::nullopt;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:
+      return Key::Escape;
+    case SDL_SCANCODE_A:
+      return Key::A;
+    case SDL_SCANCODE_D:
+      return Key::D;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Enter;
+    case SDL_SCANCODE_F11:
+      return Key::F11;
+    case SDL_SCANCODE_P:
+      return Key::Autopilot;
+    case SDL_SCANCODE_PAUSE:
+      return Key::Pause;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -59,7 +73,8 @@ const char* steeringButtonOf(Key k) {
 int keyPointerId(Key k) { return 1000 + static_cast<int>(k); }
 }  // namespace
 
-std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height, RenderContent content, std::string& why) {
+std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height, RenderContent content,
+                                               std::string& why) {
   if (mode == Mode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = std::string("SDL video did not start: ") + SDL_GetError();
@@ -83,7 +98,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height,
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= mode == Mode::Window ? (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN) : SDL_WINDOW_HIDDEN;
-  SDL_Window* win = SDL_CreateWindow("Brakkalor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  SDL_Window* win =
+      SDL_CreateWindow("Brakkalor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!win) {
     why = std::string("no window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -153,9 +169,11 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
   };
   auto finger = [&](float nx, float ny) { return Vec2{nx * screen.x, (1 - ny) * screen.y}; };
   switch (e.type) {
-    case SDL_QUIT: return false;
+    case SDL_QUIT:
+      return false;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) resized();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        resized();
       if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onAppPause) onAppPause(true);
       if (e.window.event == SDL_WINDOWEVENT_RESTORED && onAppPause) onAppPause(false);
       break;
@@ -172,23 +190,29 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
       if (!k) break;
       input.queueKey(*k, e.type == SDL_KEYDOWN);
       if (const char* button = steeringButtonOf(*k)) {
-        PointerAction a{e.type == SDL_KEYDOWN ? PointerAction::Kind::Down : PointerAction::Kind::Up, {},
-                        keyPointerId(*k), button};
+        PointerAction a{e.type == SDL_KEYDOWN ? PointerAction::Kind::Down : PointerAction::Kind::Up,
+                        {},
+                        keyPointerId(*k),
+                        button};
         a.fromKey = true;
         input.queuePointer(std::move(a));
       }
       if (*k == Key::F11 && e.type == SDL_KEYDOWN && mode_ == Mode::Window) {
         fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
+                                fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         resized();
       }
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;  // touches come as fingers
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+        break;  // touches come as fingers
       input.queuePointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Kind::Down : PointerAction::Kind::Up,
-                          mouse(e.button.x, e.button.y), 0, {}});
+                          mouse(e.button.x, e.button.y),
+                          0,
+                          {}});
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
@@ -214,12 +238,15 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
         if (fingerUsed_[i] && fingers_[i] == static_cast<std::int64_t>(e.tfinger.fingerId)) {
           const bool up = e.type == SDL_FINGERUP;
           input.queuePointer({up ? PointerAction::Kind::Up : PointerAction::Kind::Move,
-                              finger(e.tfinger.x, e.tfinger.y), i + 1, {}});
+                              finger(e.tfinger.x, e.tfinger.y),
+                              i + 1,
+                              {}});
           if (up) fingerUsed_[i] = false;
           break;
         }
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }
@@ -259,7 +286,8 @@ float SdlFrontEnd::frameSeconds() {
   const std::uint64_t now = SDL_GetPerformanceCounter();
   float dt = 0;
   if (lastFrame_)
-    dt = static_cast<float>(static_cast<double>(now - lastFrame_) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    dt = static_cast<float>(static_cast<double>(now - lastFrame_) /
+                            static_cast<double>(SDL_GetPerformanceFrequency()));
   lastFrame_ = now;
   return std::clamp(dt, 0.0f, 0.1f);
 }

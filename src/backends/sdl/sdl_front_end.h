@@ -35,7 +35,8 @@ class SdlFrontEnd {
 
   // Opens the window or the offscreen surface of w x h pixels and builds the renderer. Null,
   // with the reason in `why`, when SDL, GL 3.3 or the shaders are not to be had.
-  static std::unique_ptr<SdlFrontEnd> open(Mode mode, int width, int height, RenderContent content, std::string& why);
+  static std::unique_ptr<SdlFrontEnd> open(Mode mode, int width, int height, RenderContent content,
+                                           std::string& why);
   ~SdlFrontEnd();
   SdlFrontEnd(const SdlFrontEnd&) = delete;
   SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;

@@ -175,8 +175,8 @@ std::string TextCache::wrap(void* font, const std::string& text, int width, int*
   return out;
 }
 
-const TextFit& TextCache::fit(const std::string& font, int pixelSize, int minPixelSize, const std::string& text,
-                              int boxWidth, int boxHeight) {
+const TextFit& TextCache::fit(const std::string& font, int pixelSize, int minPixelSize,
+                              const std::string& text, int boxWidth, int boxHeight) {
   const FitKeyView view{font, pixelSize, minPixelSize, text, boxWidth, boxHeight};
   if (auto it = fits_.find(view); it != fits_.end()) {
     it->second.lastUsed = frame_;
@@ -229,7 +229,8 @@ bool TextCache::covers(const std::string& font, bool cjk, const std::string& utf
   return true;
 }
 
-const TextTexture& TextCache::get(const std::string& font, int pixelSize, const std::string& text, int wrapWidth) {
+const TextTexture& TextCache::get(const std::string& font, int pixelSize, const std::string& text,
+                                  int wrapWidth) {
   if (!ttfReady_ || text.empty() || pixelSize <= 0) return empty_;
   pixelSize = std::min(pixelSize, 512);
   const int faceId = face(font, hasCjk(text));
@@ -245,9 +246,10 @@ const TextTexture& TextCache::get(const std::string& font, int pixelSize, const 
   // Text laid out by fit carries its own line breaks, drawn centred line by line.
   const bool lines = text.find('\n') != std::string::npos;
   if (lines) TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
-  SDL_Surface* s = wrapWidth > 0 || lines
-                       ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(lines ? 0 : wrapWidth))
-                       : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+  SDL_Surface* s =
+      wrapWidth > 0 || lines
+          ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(lines ? 0 : wrapWidth))
+          : TTF_RenderUTF8_Blended(f, text.c_str(), white);
   if (!s) return e.tex;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // R, G, B, A bytes
   SDL_FreeSurface(s);
@@ -270,9 +272,8 @@ const TextTexture& TextCache::get(const std::string& font, int pixelSize, const 
 
 void TextCache::endFrame(int frames) {
   ++frame_;
-  std::erase_if(fits_, [&](const auto& f) {
-    return frame_ - f.second.lastUsed > static_cast<std::uint64_t>(frames);
-  });
+  std::erase_if(
+      fits_, [&](const auto& f) { return frame_ - f.second.lastUsed > static_cast<std::uint64_t>(frames); });
   std::erase_if(widths_, [&](const auto& w) {
     return frame_ - w.second.lastUsed > static_cast<std::uint64_t>(frames);
   });
