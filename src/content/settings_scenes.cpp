@@ -38,19 +38,8 @@ GameObject& page(World& w, std::string_view titleKey, Label*& coinText) {
   canvas.add<Canvas>();
   panel(w, canvas, "Background", Color{0.07f, 0.09f, 0.15f, 1}, true).raycastTarget = false;
   text(w, canvas, "Title", titleKey, {0.5f, 1}, {0, -70}, 56);
-  Image& coins = image(w, canvas, "CoinBox", Color{0, 0, 0, 0.35f});
-  place(coins, {1, 1}, {-150, -60}, {240, 70});
-  Image& icon = image(w, coins.gameObject(), "CoinIcon", Color{0.98f, 0.8f, 0.2f, 1});
-  icon.sprite = "coin";
-  place(icon, {0, 0.5f}, {40, 0}, {48, 48});
-  coinText = &label(w, coins.gameObject(), "coinText", "0", {1, 0.5f}, {-80, 0}, 36, 140);
+  coinText = &ui::coinBalance(w, canvas, "coinText", {1, 1}, {-160, -60});
   return canvas;
-}
-
-GameObject& loading(World& w, GameObject& canvas) {
-  GameObject& p = panel(w, canvas, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();
-  text(w, p, "LoadingText", "loading", kCentre, {}, 48);
-  return p;
 }
 
 // A row's name at the left of the content column.
@@ -130,7 +119,7 @@ void buildSettings(World& w) {
   Button& back = button(w, canvas, "BackToMenu", "back", {0, 1}, {130, -60}, {200, 80});
   onClick(back, [&settings] { settings.BackToMenu(); });
 
-  settings.loadingPanel = &loading(w, canvas);
+  settings.loadingPanel = &ui::loadingPanel(w, canvas);
 }
 
 // ---- credits ----------------------------------------------------------------------------------
@@ -178,7 +167,7 @@ void buildCredits(World& w) {
   Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
   onClick(back, [&credits] { credits.BackToMenu(); });
 
-  credits.loadingPanel = &loading(w, canvas);
+  credits.loadingPanel = &ui::loadingPanel(w, canvas);
 }
 
 }  // namespace
