@@ -132,7 +132,8 @@ TEST(LocalLeaderboard, ShowingTheLeaderboardsAsksTheGameForItsScreen) {
   MemoryStore store;
   LocalLeaderboard board(store, ":memory:", testClock());
   std::vector<std::string> asked;
-  auto sub = board.screenRequested.subscribe([&](std::string_view id) { asked.emplace_back(id); });
+  [[maybe_unused]] auto sub =
+      board.screenRequested.subscribe([&](std::string_view id) { asked.emplace_back(id); });
   board.showLeaderboard({});
   board.showLeaderboard("leaderboard_city_level");
   board.showLeaderboard("no such one");  // refused: no screen

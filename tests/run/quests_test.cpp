@@ -109,7 +109,9 @@ TEST_F(QuestRunTest, ScoreQuestsCountOneRunsScoreOrTheSumOfRuns) {
       (void)gm;
     }
     EXPECT_EQ(shown("completeQuestRewardButton"), c.reached);
-    if (c.reached) EXPECT_EQ(progress(c.tag), c.saved);
+    if (c.reached) {
+      EXPECT_EQ(progress(c.tag), c.saved);
+    }
   }
 }
 
@@ -121,7 +123,7 @@ TEST_F(QuestRunTest, WithoutAnActiveQuestATurn360RaisesNoExhaust) {
     if (withQuest) give("Turn360x3Run", 0);
     GameManager& gm = load("City");
     int flames = 0;
-    auto sub = gm.OnActivateExhaust.subscribe([&] { ++flames; });
+    [[maybe_unused]] auto sub = gm.OnActivateExhaust.subscribe([&] { ++flames; });
     gm.IncreaseQuest(QuestInfo::Type::Turn360);
     EXPECT_EQ(flames, withQuest ? 1 : 0);
     EXPECT_EQ(shown("questPanel"), withQuest);

@@ -39,7 +39,7 @@ TEST_F(TutorialTest, TheWallTapTutorialStandsInForTheFirstZonesBannerAndHandsOve
   GameManager& gm = load("City");
   click("startButton");
   int moves = 0;
-  auto sub = gm.OnTutorialWallTap.subscribe([&] { ++moves; });
+  [[maybe_unused]] auto sub = gm.OnTutorialWallTap.subscribe([&] { ++moves; });
   gm.WallTapZoneIn();
   EXPECT_TRUE(shown("tutorialPanel"));
   EXPECT_FALSE(shown("wallTapPanel"));

@@ -98,7 +98,7 @@ TEST_F(SettingsTest, TheLanguageArrowsStopAtTheEndsAndApplyMakesTheChoice) {
   fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
   frames(1);
   int applied = 0;
-  auto sub = chooser.OnApply.subscribe([&] { ++applied; });
+  [[maybe_unused]] auto sub = chooser.OnApply.subscribe([&] { ++applied; });
 
   for (int i = 0; i < 12; ++i) chooser.NextLanguage();
   EXPECT_EQ(chooser.currentLanguage, 10);

@@ -116,7 +116,7 @@ std::string LocalLeaderboard::localTime() {
   const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
   const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  char buf[32];
+  char buf[96];  // room for any 64-bit year the arithmetic could give
   std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld", static_cast<long long>(y),
                 static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(daySecs / 3600),
                 static_cast<long long>(daySecs / 60 % 60));

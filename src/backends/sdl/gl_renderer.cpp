@@ -964,8 +964,7 @@ struct GlRenderer::Impl {
     }
     // A widget's own scale (a press animation) is in its screen rectangle already, about its pivot.
     drawWidget(o, scale, vw, vh);
-    if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None)
-      drawUiModel(*v, scale, vw, vh);
+    if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None) drawUiModel(*v);
     // Shadows lie under the models beside them.
     for (std::size_t i = 0; i < o.childCount(); ++i)
       if (GameObject& c = o.childAt(i); c.activeSelf())
@@ -1008,7 +1007,7 @@ struct GlRenderer::Impl {
 
   // A 3D model inside an interface, in an orthographic view of the virtual screen, lit from
   // the upper left in front.
-  void drawUiModel(const Visual& v, float scale, int vw, int vh) {
+  void drawUiModel(const Visual& v) {
     glm::mat4 frame;
     if (!uiFrame(v.gameObject(), frame)) return;
     const GpuMesh& m = mesh(v);
