@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
+#include "render_main.h"
 
 namespace {
 
@@ -108,12 +109,4 @@ BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brak::bench::renderBenchmarkMain(argc, argv); }

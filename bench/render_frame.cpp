@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
+#include "render_main.h"
 #include "support/allocation_counter.h"
 
 namespace {
@@ -158,13 +159,4 @@ BENCHMARK(BM_RenderedCityFrames)->Unit(benchmark::kMillisecond)->Iterations(1000
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The budget is set for llvmpipe on two threads, drawn offscreen; the caller may say otherwise.
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brak::bench::renderBenchmarkMain(argc, argv); }

@@ -12,34 +12,16 @@
 #include "core/keys.h"
 #include "game_process.h"
 #include "platform/clock.h"
+#include "prepared_save.h"
+#include "support/game_data.h"
 
 namespace brak::test {
 namespace {
 
-const Catalogue& catalogue() {
-  static const auto loaded = loadGameData(BRAKKALOR_DATA);
-  return loaded.value->catalogue;
-}
+const Catalogue& catalogue() { return gameData().catalogue; }
 
-class GarageScenario : public ::testing::Test {
+class GarageScenario : public PreparedSaveTest {
  protected:
-  ScratchDir dir;
-  std::string save() const { return dir / "save.db"; }
-
-  void firstLaunch() {
-    const GameRun r = runGame(dir, {"--headless", "--save", save(), "--frames", "3"});
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  template <class F>
-  void edit(F f) {
-    ManualClock clock(0);
-    auto store = SqliteStore::open(save(), clock);
-    f(*store);
-  }
-  int readInt(std::string_view key) {
-    ManualClock clock(0);
-    return SqliteStore::open(save(), clock)->getInt(key);
-  }
   std::vector<std::string> run(const std::string& scene, const std::string& script, int frames) {
     {
       std::ofstream in(dir / "input.txt");

@@ -6,27 +6,24 @@
 #include <fstream>
 #include <string>
 
-#include "backends/desktop/sqlite_store.h"
 #include "core/catalogue.h"
 #include "game_process.h"
-#include "platform/clock.h"
+#include "prepared_save.h"
 #include "support/game_data.h"
 
 namespace brak::test {
 namespace {
 
-class GiftScenario : public ::testing::Test {
+class GiftScenario : public PreparedSaveTest {
  protected:
-  ScratchDir dir;
-  std::string save() const { return dir / "save.db"; }
+  // A player past the tutorials, with `f`'s changes.
   template <class F>
   void prepare(F f) {
-    const GameRun first = runGame(dir, {"--headless", "--save", save(), "--frames", "3"});
-    ASSERT_EQ(first.status, 0) << first.err;
-    ManualClock clock(0);
-    auto store = SqliteStore::open(save(), clock);
-    store->setInt("GameStartedFirstTime", 0);
-    f(*store);
+    firstLaunch();
+    edit([&](Store& s) {
+      s.setInt("GameStartedFirstTime", 0);
+      f(s);
+    });
   }
   // A City run: the start tap, no steering (the car meets an obstacle), then `after` clicks
   // repeated every 20 frames from frame 400 on.

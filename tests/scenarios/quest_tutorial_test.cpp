@@ -5,29 +5,14 @@
 #include <fstream>
 #include <string>
 
-#include "backends/desktop/sqlite_store.h"
 #include "game_process.h"
-#include "platform/clock.h"
+#include "prepared_save.h"
 
 namespace brak::test {
 namespace {
 
-class QuestScenario : public ::testing::Test {
+class QuestScenario : public PreparedSaveTest {
  protected:
-  ScratchDir dir;
-  std::string save() const { return dir / "save.db"; }
-
-  // A first visit to the main menu writes the starting state, as a new player's first launch does.
-  void firstLaunch() {
-    const GameRun r = runGame(dir, {"--headless", "--save", save(), "--frames", "3"});
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  template <class F>
-  void edit(F f) {
-    ManualClock clock(0);
-    auto store = SqliteStore::open(save(), clock);
-    f(*store);
-  }
   std::vector<nlohmann::json> run(const std::string& script, int frames,
                                   std::vector<std::string> extra = {}) {
     {
