@@ -73,6 +73,20 @@ TEST(SavedState, WritesThatFailUnderALockReachTheFileBeforeExit) {
   }
 }
 
+// Whether every folder on the way to `path` lets any user through, and `path` lets them read it.
+bool reachableByAll(const fs::path& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  if (ec) return false;
+  const auto perms = fs::status(p, ec).permissions();
+  if (ec || (perms & fs::perms::others_read) == fs::perms::none) return false;
+  for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
+    if ((fs::status(p, ec).permissions() & fs::perms::others_exec) == fs::perms::none || ec) return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
 // A save in a folder that cannot be written: the balance in the file shows, nothing is moved aside.
 TEST(SavedState, ASaveThatCannotBeWrittenShowsItsBalance) {
   ScratchDir dir;
@@ -90,6 +104,10 @@ TEST(SavedState, ASaveThatCannotBeWrittenShowsItsBalance) {
   // Root writes anyway: the game runs as another user then (the folders on the way are open to all).
   ::chmod(dir.path().c_str(), 0755);
   const bool root = ::geteuid() == 0;
+  // Another user must be able to reach the game and its data: a clone inside a private folder
+  // (mktemp -d makes one) cannot be tested this way.
+  if (root && !(reachableByAll(BRAKKALOR_BINARY) && reachableByAll(BRAKKALOR_DATA)))
+    GTEST_SKIP() << "the game's folders are closed to other users; run from a clone others can read";
   if (root) ::setenv("BRAKKALOR_TEST_RUN_AS", "65534", 1);
   const GameRun r = runGame(dir, {"--headless", "--save", save, "--frames", "60"});
   ::unsetenv("BRAKKALOR_TEST_RUN_AS");
