@@ -12,6 +12,7 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
+#include "track/obstacle_placement.h"
 #include "track/roads.h"
 #include "track/spawn_manager_city.h"
 
@@ -219,21 +220,15 @@ void SpawnManager::InitObstacles() {
 
 void SpawnManager::CalculateObstaclePosition(int leftPosition, int rightPosition, float leftBound,
                                              float rightBound) {
+  placeObstacle({{leftPosition, rightPosition, leftBound, rightBound}, is360});
+}
+
+void SpawnManager::placeObstacle(const ObstaclePlacement& placement) {
   Random& rnd = world().random();
   GameObject* o = obstacles[static_cast<std::size_t>(currentObstacle)];
-  float lower = -(static_cast<float>(leftPosition) * leftBound);
-  float upper = static_cast<float>(rightPosition) * rightBound;
-  if (is360) {
-    if (rnd.value() < 0.5f) {
-      upper = -upper;
-    } else {
-      lower = static_cast<float>(leftPosition) * rightBound;
-      upper = static_cast<float>(rightPosition) * leftBound;
-    }
-  }
+  const float x = drawObstacleX(rnd, placement);
   o->transform().setLocalPosition(
-      {rnd.range(lower, upper),
-       beginObstacle + static_cast<float>(obstacleDistance) * static_cast<float>(obstacles.size()), 0});
+      {x, beginObstacle + static_cast<float>(obstacleDistance) * static_cast<float>(obstacles.size()), 0});
   if (o->compareTag(kObstacleTag)) o->transform().setLocalEulerAngles({rnd.range(0.0f, 360.0f), 90, 90});
   if (!gameStarted()) return;
   // Shown at once, whether or not obstacles are being hidden.
@@ -251,28 +246,18 @@ void SpawnManager::RespawnObstacles() {
     const GameObject* r = roads[static_cast<std::size_t>(slot)];
     return r->compareTag(kWallTapLeftTag) ? 1 : (r->compareTag(kWallTapRightTag) ? -1 : 0);
   };
-  const int nearNext = z > begin + 40 ? side(nextRoad) : 0;
-  const int nearCurrent = z < begin + 50 ? side(currentRoad) : 0;
-  const int stage = nearNext != 0 ? nearNext : nearCurrent;
-  if (stage > 0) {
-    CalculateObstaclePosition(1, 0, B, B);
-  } else if (stage < 0) {
-    CalculateObstaclePosition(0, 1, B, B);
-  } else if (is360) {
-    CalculateObstaclePosition(1, 1, B, 8);
-    if (++limitObstaclesCount > 2) {
-      is360 = false;
-      limitObstaclesCount = 0;
-    }
-  } else if (isPillar) {
-    CalculateObstaclePosition(random != 0 ? 1 : 0, random == 0 ? 1 : 0, B, B);
-    if (++limitObstaclesCount > 3) {
-      isPillar = false;
-      limitObstaclesCount = 0;
-    }
-  } else {
-    CalculateObstaclePosition(1, 1, B, B);
-  }
+  // Rows keep off the wall from 40 into the segment before a wall-tap segment to 50 into it;
+  // a turn-360 stretch keeps to the edges (8 on the right) for three rows.
+  PlacementLadder ladder;
+  ladder.leftWindow = {1, 0, B, B};
+  ladder.rightWindow = {0, 1, B, B};
+  ladder.turn360 = {1, 1, B, 8};
+  ladder.turn360Rows = 3;
+  ladder.pillarRows = 4;
+  ladder.bound = B;
+  const int window = wallTapWindowSide(side(nextRoad), side(currentRoad), z, begin + 40, begin + 50);
+  placeObstacle(
+      chooseObstacleRow(ladder, window, {is360, isPillar, limitObstaclesCount, random}, {1, 1, B, B}));
   const int n = static_cast<int>(obstacles.size());
   if (currentObstacle < n - 1) {
     ++currentObstacle;

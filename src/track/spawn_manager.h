@@ -12,6 +12,7 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/scene.h"
+#include "track/obstacle_placement.h"
 
 namespace brak {
 
@@ -84,6 +85,8 @@ class SpawnManager : public BehaviourOf<SpawnManager> {
   void RespawnTurn360();
 
  private:
+  // Moves the obstacle at `currentObstacle` to the row beyond the far end, spins, shows and scores it.
+  void placeObstacle(const ObstaclePlacement& placement);
   bool gameStarted() const;
   GameObject& spawnOnRoad(const Template& t, Vec3 localPosition);
   void checkStage();

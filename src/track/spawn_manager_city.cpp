@@ -19,6 +19,7 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
+#include "track/obstacle_placement.h"
 
 namespace brak {
 namespace {
@@ -490,32 +491,38 @@ void SpawnManagerCity::Shuffle(std::vector<GameObject*>& array) {
   }
 }
 
-// Where across the road the recycled obstacle goes outside wall-tap windows; moves it.
-void SpawnManagerCity::placeInStretch() {
+// Outside wall-tap windows and stretches: the whole road.
+ObstacleRow SpawnManagerCity::freeRow() const {
   const float B = commonObstaclesBound;
-  if (is360) {
-    CalculateObstaclePosition(1, 1, B, B);
-    if (++limitObstaclesCount > 4) {
-      is360 = false;
-      limitObstaclesCount = 0;
-    }
-  } else if (isPillar) {
-    CalculateObstaclePosition(random != 0 ? 1 : 0, random == 0 ? 1 : 0, B, B);
-    if (++limitObstaclesCount > 3) {
-      isPillar = false;
-      limitObstaclesCount = 0;
-    }
-  } else {
-    placeFreely();
-  }
+  return {1, 1, B, B};
 }
 
-void SpawnManagerCity::placeFreely() {
+// The ladder's rows of this level: in a wall-tap window the side away from the wall (some levels
+// keep a lane free by the middle too), during a turn-360 stretch the edges, for five rows.
+PlacementLadder SpawnManagerCity::ladder() const {
   const float B = commonObstaclesBound;
-  CalculateObstaclePosition(1, 1, B, B);
+  const float inner = tuning.wallTapInner;
+  PlacementLadder l;
+  l.leftWindow = tuning.narrowWallTapRows ? ObstacleRow{1, 1, B, -inner} : ObstacleRow{1, 0, B, B};
+  l.rightWindow = tuning.narrowWallTapRows ? ObstacleRow{1, 1, -inner, B} : ObstacleRow{0, 1, B, B};
+  l.turn360 = {1, 1, B, B};
+  l.turn360Rows = 5;
+  l.pillarRows = 4;
+  l.bound = B;
+  return l;
 }
 
-bool SpawnManagerCity::showRecycled() const { return !hidingObstacles(); }
+int SpawnManagerCity::windowSide(float z) const {
+  const Roads& next = roads[static_cast<std::size_t>(nextRoad)];
+  const Roads& current = roads[static_cast<std::size_t>(currentRoad)];
+  auto side = [](const Roads& r) { return r.isWallTapLeft() ? 1 : (r.isWallTapRight() ? -1 : 0); };
+  return wallTapWindowSide(side(next), side(current), z, startWallTapObstaclesOffset,
+                           finishWallTapObstacleOffset);
+}
+
+bool SpawnManagerCity::showRecycled(const ObstaclePlacement& /*placement*/) const {
+  return !hidingObstacles();
+}
 
 // The next row's obstacle and the counters that pace coins, pillars and turn-360 pickups.
 void SpawnManagerCity::advanceObstacle() {
@@ -547,25 +554,8 @@ void SpawnManagerCity::RespawnObstacles() {
   finishWallTapObstacleOffset = begin + 50 + 5.0f * static_cast<float>(obstacleDistance);
   const float z = travelled();
   if (z <= beginObstacle + tuning.threshold) return;
-
-  const float B = commonObstaclesBound;
-  const Roads& next = roads[static_cast<std::size_t>(nextRoad)];
-  const Roads& current = roads[static_cast<std::size_t>(currentRoad)];
-  // Near a wall-tap segment obstacles keep to the side away from the wall; some levels keep a
-  // lane free by the middle too.
-  const bool leftStage = (next.isWallTapLeft() && z > startWallTapObstaclesOffset) ||
-                         (current.isWallTapLeft() && z < finishWallTapObstacleOffset);
-  const bool rightStage = (next.isWallTapRight() && z > startWallTapObstaclesOffset) ||
-                          (current.isWallTapRight() && z < finishWallTapObstacleOffset);
-  const float inner = tuning.wallTapInner;
-  if (leftStage)
-    tuning.narrowWallTapRows ? CalculateObstaclePosition(1, 1, B, -inner)
-                             : CalculateObstaclePosition(1, 0, B, B);
-  else if (rightStage)
-    tuning.narrowWallTapRows ? CalculateObstaclePosition(1, 1, -inner, B)
-                             : CalculateObstaclePosition(0, 1, B, B);
-  else
-    placeInStretch();
+  placeObstacle(
+      chooseObstacleRow(ladder(), windowSide(z), {is360, isPillar, limitObstaclesCount, random}, freeRow()));
   advanceObstacle();
 }
 
@@ -575,42 +565,28 @@ void SpawnManagerCity::RespawnObstaclesCollect() {
   finishWallTapObstacleOffset = begin + 50 + 5.0f * static_cast<float>(obstacleDistance);
   const float z = travelled();
   if (z <= beginObstacle + 10) return;
-
+  // Only the obstacles to avoid keep off the wall side, in a narrower window; collectables use
+  // the whole road.
+  PlacementLadder l = ladder();
   const float B = commonObstaclesBound;
-  const Roads& next = roads[static_cast<std::size_t>(nextRoad)];
-  const Roads& current = roads[static_cast<std::size_t>(currentRoad)];
-  const bool nearLeft = (next.isWallTapLeft() && z > startWallTapObstaclesOffset) ||
-                        (current.isWallTapLeft() && z < finishWallTapObstacleOffset);
-  const bool nearRight = (next.isWallTapRight() && z > startWallTapObstaclesOffset) ||
-                         (current.isWallTapRight() && z < finishWallTapObstacleOffset);
-  // Only the obstacles to avoid keep off the wall side; collectables use the whole road.
   const bool toAvoid = obstacles[static_cast<std::size_t>(currentObstacle)]->compareTag(kObstacleTag);
-  if (nearLeft)
-    toAvoid ? CalculateObstaclePosition(1, 1, 11.3f, -3) : CalculateObstaclePosition(1, 1, B, B);
-  else if (nearRight)
-    toAvoid ? CalculateObstaclePosition(1, 1, -3, 11.3f) : CalculateObstaclePosition(1, 1, B, B);
-  else
-    placeInStretch();
+  l.leftWindow = toAvoid ? ObstacleRow{1, 1, 11.3f, -3} : ObstacleRow{1, 1, B, B};
+  l.rightWindow = toAvoid ? ObstacleRow{1, 1, -3, 11.3f} : ObstacleRow{1, 1, B, B};
+  placeObstacle(
+      chooseObstacleRow(l, windowSide(z), {is360, isPillar, limitObstaclesCount, random}, freeRow()));
   advanceObstacle();
 }
 
 void SpawnManagerCity::CalculateObstaclePosition(int leftPosition, int rightPosition, float leftBound,
                                                  float rightBound) {
+  placeObstacle({{leftPosition, rightPosition, leftBound, rightBound}, is360});
+}
+
+void SpawnManagerCity::placeObstacle(const ObstaclePlacement& placement) {
   if (obstacles.empty()) return;
   Random& rnd = world().random();
   GameObject* o = obstacles[static_cast<std::size_t>(currentObstacle)];
-  float lower = -(static_cast<float>(leftPosition) * leftBound);
-  float upper = static_cast<float>(rightPosition) * rightBound;
-  if (is360) {
-    // One edge of the road or the other, so that the middle stays free for the manoeuvre.
-    if (rnd.value() < 0.5f) {
-      upper = -upper;
-    } else {
-      lower = static_cast<float>(leftPosition) * rightBound;
-      upper = static_cast<float>(rightPosition) * leftBound;
-    }
-  }
-  const float x = rnd.range(lower, upper);
+  const float x = drawObstacleX(rnd, placement);
   o->transform().setLocalPosition(
       {x, beginObstacle + static_cast<float>(obstacleDistance) * static_cast<float>(obstacles.size()), 0});
   if (o->compareTag(kObstacleTag)) {
@@ -625,7 +601,7 @@ void SpawnManagerCity::CalculateObstaclePosition(int leftPosition, int rightPosi
   }
 
   if (!gameStarted()) return;
-  if (showRecycled()) o->setActive(true);
+  if (showRecycled(placement)) o->setActive(true);
   if (isAvoidanceLevel) increaseScore();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "track/obstacle_placement.h"
 #include "track/roads.h"
 #include "track/spawner_tuning.h"
 
@@ -224,12 +225,18 @@ class SpawnManagerCity : public BehaviourOf<SpawnManagerCity> {
   GameObject& spawnOnRoad(const Template& t, Vec3 localPosition);
   std::array<const Template*, kObstacleCount> collectModeTemplates() const;
   bool obstaclesReady() const;
-  void placeInStretch();
+  // The placement ladder's rows of this level, and the side of the wall-tap window that the
+  // distance travelled z lies in (+1 left, -1 right, 0 none).
+  PlacementLadder ladder() const;
+  int windowSide(float z) const;
   // Outside wall-tap windows and stretches: the whole road (winding roads: the lane band).
-  virtual void placeFreely();
+  virtual ObstacleRow freeRow() const;
+  // Moves the obstacle at `currentObstacle` to the row beyond the far end, spins, shows and scores it.
+  void placeObstacle(const ObstaclePlacement& placement);
   virtual void advanceObstacle();
-  // Whether a recycled obstacle is shown once the run has started (hiding off).
-  virtual bool showRecycled() const;
+  // Whether a recycled obstacle is shown once the run has started (hiding off); `placement.edges`
+  // tells that a turn-360 stretch was under way when it was recycled.
+  virtual bool showRecycled(const ObstaclePlacement& placement) const;
   // The road template of the ring, by the row's choice.
   const Template* ringTemplate() const;
   // The x range of a plain coin or power-up: the given x +- 1.5 (winding roads: the lane band).

@@ -79,13 +79,10 @@ void SpawnManagerWinding::CreateAvoidanceObstacles(int count) {
     for (int i = 0; i < count; ++i) levelObstacles.push_back(&spawnOnRoad(*t, {0, 20, 0}));
 }
 
-void SpawnManagerWinding::placeFreely() {
-  if (!isAvoidanceLevel) {
-    SpawnManagerCity::placeFreely();
-    return;
-  }
+ObstacleRow SpawnManagerWinding::freeRow() const {
+  if (!isAvoidanceLevel) return SpawnManagerCity::freeRow();
   const LaneBand& band = laneBand(intoSegment());
-  CalculateObstaclePosition(1, 1, -band.obstacleMin, band.obstacleMax);
+  return {1, 1, -band.obstacleMin, band.obstacleMax};
 }
 
 void SpawnManagerWinding::advanceObstacle() {
@@ -149,7 +146,9 @@ void SpawnManagerWinding::UpdateTurn360Tutorial() {
   if (turn360) SpawnManagerCity::UpdateTurn360Tutorial();
 }
 
-bool SpawnManagerTouge::showRecycled() const { return !hidingObstacles() && !is360; }
+bool SpawnManagerTouge::showRecycled(const ObstaclePlacement& placement) const {
+  return !hidingObstacles() && !placement.edges;
+}
 
 // ---- Rally ----------------------------------------------------------------------------------
 

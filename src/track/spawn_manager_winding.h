@@ -32,7 +32,7 @@ class SpawnManagerWinding : public BehaviourOf<SpawnManagerWinding, SpawnManager
   float intoSegment() const { return travelled() - begin; }
 
  protected:
-  void placeFreely() override;
+  ObstacleRow freeRow() const override;
   void advanceObstacle() override;
   void coinPlace(Vec3 given, float& x, float& y) override;
   Vec3 pickupPlace() override;
@@ -41,7 +41,7 @@ class SpawnManagerWinding : public BehaviourOf<SpawnManagerWinding, SpawnManager
 
 class SpawnManagerTouge : public BehaviourOf<SpawnManagerTouge, SpawnManagerWinding> {
  protected:
-  bool showRecycled() const override;
+  bool showRecycled(const ObstaclePlacement& placement) const override;
 };
 
 class SpawnManagerRally : public BehaviourOf<SpawnManagerRally, SpawnManagerWinding> {
@@ -58,7 +58,7 @@ class SpawnManagerRally : public BehaviourOf<SpawnManagerRally, SpawnManagerWind
   void CheckMagnet() override;
 
  protected:
-  bool showRecycled() const override { return false; }
+  bool showRecycled(const ObstaclePlacement& /*placement*/) const override { return false; }
 };
 
 }  // namespace brak
