@@ -55,7 +55,10 @@ Autopilot::Span Autopilot::spanOf(const Tracked& t) const {
 
 void Autopilot::drive(World& world) {
   rally_ = world.sceneName() == "Rally";
-  roadHalfWidth_ = rally_ || world.sceneName() == "Touge" ? kWindingRoadHalfWidth : kRoadHalfWidth;
+  const bool winding = rally_ || world.sceneName() == "Touge";
+  roadHalfWidth_ = winding ? kWindingRoadHalfWidth : kRoadHalfWidth;
+  leftWall_ = winding ? kWindingWallFace : kLeftWallFace;
+  rightWall_ = winding ? -kWindingWallFace : kRightWallFace;
   Input& input = world.input();
   if (input.getKeyDown(Key::Autopilot)) {
     enabled_ = !enabled_;
@@ -118,7 +121,7 @@ void Autopilot::drive(World& world) {
     if (!done->activeInHierarchy() || past < kWallCommit - 5 || past > kWallHoldUntil) committedZone_.reset();
   }
   if (side != 0 && committedZone_.get() != zone.get() && into >= kWallCommit && into <= kWallLastCommit &&
-      !wallSideBlocked(x, side))
+      !wallSideBlocked(x, side) && !spinStretch() && !wallRideBlocked(side))
     committedZone_ = zone;
   if (side != 0 && committedZone_.get() == zone.get() && into <= kWallHoldUntil) {
     target_ = static_cast<float>(side) * 12;
@@ -181,8 +184,12 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   }
   // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
   auto hits = [&](float x, float yaw, int step) {
-    const float half = 1.1f + 4.2f * std::fabs(yaw);
-    float cost = std::fabs(x) > roadHalfWidth_ + 1.0f ? 100.0f : 0.0f;  // the walls
+    const float half = kCarBodyHalfWidth + 4.2f * std::fabs(yaw);
+    // The walls: touched outside a wall-tap zone they take the car onto them, away from the
+    // steering, so the turned footprint keeps a margin from their faces.
+    const bool wall = std::fabs(x) > roadHalfWidth_ + 1.0f || x + half > leftWall_ - kWallMargin ||
+                      x - half < rightWall_ + kWallMargin;
+    float cost = wall ? 100.0f : 0.0f;
     for (std::uint64_t m = alongside_[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
       const Span& s = near_[static_cast<std::size_t>(std::countr_zero(m))];
       const float gap = std::max({0.0f, s.xMin - x, x - s.xMax});
@@ -237,6 +244,38 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       }
     }
   }
+  // Plans that wait before they move: straighten up (as `finish` does) for a while, then hold a
+  // side. They find the way between two obstacles whose gaps lie on opposite sides, where
+  // moving now meets the first and keeping on meets the second. Only their first step is taken.
+  auto unwind = [&](float yaw) { return yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0); };
+  const int now = unwind(yaw0);
+  const Side waitSide = now > 0 ? Side::Left : (now < 0 ? Side::Right : Side::None);
+  State waited{x0, yaw0, 0, 0};  // after `waitedSteps` steps of waiting, shared by the waits
+  int waitedSteps = 0;
+  for (int delay : kWaitSteps) {
+    bool lost = false;
+    for (; waitedSteps < delay && !lost; ++waitedSteps) {
+      stepOnce(waited.x, waited.yaw, unwind(waited.yaw));
+      waited.overshoot = std::max(waited.overshoot, (waited.x - goal) * towards);
+      waited.danger += hits(waited.x, waited.yaw, waitedSteps);
+      lost = beaten(waited);
+    }
+    if (lost) break;  // a longer wait only adds to it
+    for (int first : {1, -1}) {
+      State held = waited;
+      for (int hold = delay + 1; hold <= kSteps; ++hold) {
+        stepOnce(held.x, held.yaw, first);
+        held.overshoot = std::max(held.overshoot, (held.x - goal) * towards);
+        held.danger += hits(held.x, held.yaw, hold - 1);
+        if (beaten(held)) break;
+        const float cost = finish(held, hold);
+        if (cost < best - 1e-4f) {
+          best = cost;
+          bestSide = waitSide;
+        }
+      }
+    }
+  }
   return bestSide;
 }
 
@@ -251,6 +290,24 @@ int Autopilot::wallTapZone(float& into, Ref<GameObject>& zone) const {
     return r->compareTag("Wall Tap Left") ? 1 : -1;
   }
   return 0;
+}
+
+bool Autopilot::wallRideBlocked(int side) const {
+  const float face = side > 0 ? leftWall_ : rightWall_;
+  for (const Tracked& t : obstacles_) {
+    if (!shown(t.object)) continue;
+    const Span s = spanOf(t);
+    if (s.zMin > kCarRear || s.zMax < kCarFront - kWallRideReach) continue;
+    if (side > 0 ? s.xMax > face - kWallRideBand : s.xMin < face + kWallRideBand) return true;
+  }
+  return false;
+}
+
+bool Autopilot::spinStretch() const {
+  for (const Tracked& t : pickups_)
+    if (t.object && t.object->compareTag("Turn360") && shown(t.object) && spanOf(t).zMin < kCarRear)
+      return true;
+  return false;
 }
 
 bool Autopilot::wallSideBlocked(float x, int side) const {
@@ -347,22 +404,30 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // How far toward the candidate the car may have got after t seconds: at least the turn
     // speed's worth, at most that plus the drift at full yaw. Between the two is where it may be.
     auto moved = [&](float t, float lateral) { return std::min(gap, lateral * t); };
+    // A car that is on the candidate and straight again before an obstacle comes alongside takes
+    // only its straight width; one still on its way may be turned at full yaw.
+    const float settledAfter = gap / slow + kSettleSeconds;
+    float hitCost = 0;
     for (const Ahead& o : aheadObstacles_) {
       const float a = carX + dir * moved(o.t0, slow);
       const float b = carX + dir * moved(o.t1, fast);
       // The closest the car's middle comes to the obstacle while it goes by; nearer than the
       // car's half width is a hit, and the deeper, the worse.
       const float clearance = std::max({0.0f, o.span.xMin - std::max(a, b), std::min(a, b) - o.span.xMax});
-      if (clearance < kCarHalfWidth) cost += o.weight * (1 + 2 * (kCarHalfWidth - clearance));
+      const float half = o.t0 >= settledAfter ? kCarStraightHalfWidth : kCarHalfWidth;
+      if (clearance < half) hitCost += o.weight * (1 + 2 * (half - clearance));
     }
-    // Things worth taking, alongside the path the same way, pay back; the approach to a
-    // wall-tap zone pulls toward the wall's side.
-    for (const Ahead& p : aheadPickups_) {
-      const float a = carX + dir * moved(p.t0, slow);
-      const float b = carX + dir * moved(p.t1, fast);
-      const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});
-      if (clearance < 0.8f) cost -= p.weight;
-    }
+    cost += hitCost;
+    // Things worth taking, alongside the path the same way, pay back, but never on a path that
+    // meets an obstacle: no pickup is worth a crash. The approach to a wall-tap zone pulls
+    // toward the wall's side.
+    if (hitCost == 0)
+      for (const Ahead& p : aheadPickups_) {
+        const float a = carX + dir * moved(p.t0, slow);
+        const float b = carX + dir * moved(p.t1, fast);
+        const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});
+        if (clearance < 0.8f) cost -= p.weight;
+      }
     if (lane_ != 0) cost += std::fabs(c - lane_) * 4;
     if (std::fabs(c - target_) < 0.125f) keepCost = cost;
     if (cost < bestCost) {

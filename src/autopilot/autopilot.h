@@ -41,16 +41,32 @@ class Autopilot {
   // The winding roads of Touge and Rally have their walls at +-21 and obstacles and coins
   // spread across most of that.
   static constexpr float kWindingRoadHalfWidth = 17;
+  // The walls' inner faces (world x): the straight roads' and the winding roads' (+-).
+  static constexpr float kLeftWallFace = 11.9f;
+  static constexpr float kRightWallFace = -11.25f;
+  static constexpr float kWindingWallFace = 21;
+  static constexpr float kWallMargin = 0.4f;    // kept between the car's footprint and a wall
   static constexpr float kCarHalfWidth = 1.8f;  // the car's footprint, turned at full yaw
-  static constexpr float kLookAhead = 2.2f;     // seconds of road ahead that matter
-  static constexpr float kDeadBand = 0.1f;      // no steering this near the target
-  static constexpr int kPlanSteps = 40;         // physics steps the steering looks ahead
+  // Driving straight: the body's half width (0.9) and a margin.
+  static constexpr float kCarStraightHalfWidth = 1.1f;
+  // The footprint the step-by-step plan tests, at zero yaw (its yaw widens it).
+  static constexpr float kCarBodyHalfWidth = 0.95f;
+  static constexpr float kSettleSeconds = 0.3f;  // to steer the yaw back to straight after a move
+  static constexpr float kLookAhead = 2.2f;      // seconds of road ahead that matter
+  static constexpr float kDeadBand = 0.1f;       // no steering this near the target
+  static constexpr int kPlanSteps = 40;          // physics steps the steering looks ahead
+  // Steps that a plan may wait before it moves (besides moving at once).
+  static constexpr std::array<int, 3> kWaitSteps{6, 12, 18};
   // Wall-tap zones, in road units past the zone segment's origin (its start lies 30 before).
-  static constexpr float kWallApproach = -150;         // from here the car keeps to the wall's side
+  // From here the car keeps to the wall's side: from when the zone's segment is the next one, the
+  // obstacles recycled keep off that side, so it is the free side of the rows that follow.
+  static constexpr float kWallApproach = -230;
   static constexpr float kWallCommit = -22;            // from here it drives onto the wall...
   static constexpr float kWallLastCommit = 30;         // ...unless it is this far in: too late to win
   static constexpr float kWallHoldUntil = 60;          // lets go of the wall side here
   static constexpr float kWallSideLane = 5.5f;         // |x| of the approach lane
+  static constexpr float kWallRideBand = 2.6f;         // from the wall's face, what a ride meets
+  static constexpr float kWallRideReach = 120;         // road units ahead that a ride covers
   static constexpr double kTutorialReadSeconds = 1.5;  // real seconds a tutorial stays up
 
   // An obstacle's extent in world x and z.
@@ -71,6 +87,13 @@ class Autopilot {
   int wallTapZone(float& into, Ref<GameObject>& zone) const;
   // Whether an obstacle lies between the car and the wall on the next stretch of road.
   bool wallSideBlocked(float x, int side) const;
+  // Whether an obstacle lies along the wall on the stretch that a ride on it would cover: on the
+  // wall the car is turned across and reaches kWallRideBand in from the face, and it cannot
+  // steer round anything until the stage ends.
+  bool wallRideBlocked(int side) const;
+  // Whether a turn-360 pickup is on the road ahead: the rows recycled meanwhile keep to the road's
+  // edges, the wall's side of a wall-tap zone included, so the car does not ride a wall then.
+  bool spinStretch() const;
   // Finds the car, the road, the buttons and every obstacle (shown or not) of the scene. Runs
   // when the scene changes and, while there is no car, twice a second: never in a running
   // level's frames, which must not allocate.
@@ -115,9 +138,10 @@ class Autopilot {
   std::vector<Tracked> pickups_;           // coins, pickups and pillar balls
   std::vector<Ref<GameObject>> wallTaps_;  // wall-tap road segments
   float roadHalfWidth_ = kRoadHalfWidth;   // of the level being played
-  Ref<GameObject> committedZone_;          // the zone whose wall the car went for
-  float lane_ = 0;                         // the approach lane's x, 0 for none
-  std::array<Span, 48> near_{};            // obstacles the next steps may meet
+  float leftWall_ = kLeftWallFace, rightWall_ = kRightWallFace;
+  Ref<GameObject> committedZone_;  // the zone whose wall the car went for
+  float lane_ = 0;                 // the approach lane's x, 0 for none
+  std::array<Span, 48> near_{};    // obstacles the next steps may meet
   int nearCount_ = 0;
   std::vector<Ahead> aheadObstacles_;  // this frame's, capacity kept from the survey
   std::vector<Ahead> aheadPickups_;

@@ -95,20 +95,20 @@ TEST_F(AutopilotTest, ItDecidesAsItAlwaysHasInFixedSituations) {
   const Case cases[] = {
       {"one obstacle left of middle",
        {{"Obstacle", {0.6f, 0, -40}}},
-       {0, -2.25f, -2.25f, -2.25f},
-       {0, 0, 0, 0}},
+       {0, -1.5f, -1.5f, -2.25f},
+       {0, -1, 1, 1}},
       {"a wall of three with a gap",
        {{"Obstacle", {-4, 0, -50}}, {"Obstacle", {0, 0, -50}}, {"Obstacle", {4, 0, -50}}},
-       {0, -7, -7, -7},
-       {0, -1, 1, 0}},
+       {0, -6.25f, -6.25f, -7},
+       {0, -1, 1, -1}},
       {"coins to the right",
        {{"Coin", {-5, 0, -30}}, {"Coin", {-5, 0, -40}}, {"Coin", {-5, 0, -50}}},
        {-3.25f, -3.25f, -3.25f, -3.25f},
-       {-1, -1, 0, 0}},
+       {0, -1, 1, 1}},
       {"a ball behind an obstacle",
        {{"Obstacle", {3, 0, -35}}, {"Ball", {3, 0, -60}}, {"Shield", {-6, 0, -45}}},
        {0, -4.25f, -4.25f, -4.25f},
-       {0, -1, 0, 0}},
+       {0, 1, -1, 1}},
       // A zombie is run over for points, as the collect levels' figures are: the car keeps to the
       // lane that takes both it and the turn 360.
       {"a zombie and a turn 360",
@@ -120,8 +120,8 @@ TEST_F(AutopilotTest, ItDecidesAsItAlwaysHasInFixedSituations) {
         {"Obstacle", {-3, 0, -55}},
         {"Obstacle", {5, 0, -80}},
         {"Hiding", {0, 0, -90}}},
-       {-1, -6, -6, 0},
-       {-1, -1, 0, 1}},
+       {-0.25f, -0.25f, -5.25f, -0.75f},
+       {0, 0, -1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

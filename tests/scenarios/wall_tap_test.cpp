@@ -202,13 +202,13 @@ TEST_F(WallTapScenario, OntoTheWallLateTheZoneIsLostOnTheWallAndTheCarComesDown)
   EXPECT_EQ(o.bonuses, 0);
 }
 
-// Two minutes of City with the autopilot: it takes coins, turns a 360 on a pickup (the car's yaw
+// Three minutes of City with the autopilot: it takes coins, turns a 360 on a pickup (the car's yaw
 // spins round and comes back), kicks a pillar's ball, and meets wall-tap zones it wins and one it
 // cannot take in time.
 TEST(AutopilotCityRun, TheTraceShowsCoinsATurn360ABallKickAndZonesWonAndLost) {
   ScratchDir dir;
   const GameRun r = runGame(dir, {"--headless", "--save", dir / "s.db", "--seed", "1", "--scene", "City",
-                                  "--frames", "7200", "--autopilot", "--trace", dir / "t.jsonl"});
+                                  "--frames", "10800", "--autopilot", "--trace", dir / "t.jsonl"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = readTrace(dir / "t.jsonl");
   int coins = 0, kicks = 0, spins = 0, won = 0, lost = 0;
