@@ -169,15 +169,20 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   constexpr int kSteps = kPlanSteps;
   const float dt = Time::fixedDeltaTime;
   const float v = roadSpeed_;
-  for (int i = 0; i < kSteps; ++i) {
-    const float along = v * dt * static_cast<float>(i + 1);
-    std::uint64_t mask = 0;
-    for (int k = 0; k < nearCount_; ++k) {
-      const Span& s = near_[static_cast<std::size_t>(k)];
-      if (s.zMax + along < kCarFront || s.zMin + along > kCarRear) continue;
-      mask |= std::uint64_t{1} << k;
-    }
-    alongside_[static_cast<std::size_t>(i)] = mask;
+  // How far the road has come at each step. It never comes back (the speed is not negative),
+  // so an obstacle is alongside over one run of steps: from the first at which its far end has
+  // reached the nose to the last at which its near end has not passed the tail.
+  std::array<float, kSteps> along;
+  for (int i = 0; i < kSteps; ++i) along[static_cast<std::size_t>(i)] = v * dt * static_cast<float>(i + 1);
+  alongside_.fill(0);
+  for (int k = 0; k < nearCount_; ++k) {
+    const Span& s = near_[static_cast<std::size_t>(k)];
+    const auto first =
+        std::partition_point(along.begin(), along.end(), [&](float a) { return s.zMax + a < kCarFront; });
+    const auto end =
+        std::partition_point(first, along.end(), [&](float a) { return !(s.zMin + a > kCarRear); });
+    for (auto it = first; it != end; ++it)
+      alongside_[static_cast<std::size_t>(it - along.begin())] |= std::uint64_t{1} << k;
   }
   // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
   auto hits = [&](float x, float yaw, int step) {
@@ -214,6 +219,14 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
   // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
   auto finish = [&](State s, int from) {
+    // Where the plan ends and how far it overshoots are worked out first, without the hits,
+    // by the same steps: with the hits met so far they give the least the plan can cost.
+    State end = s;
+    for (int i = from; i < kSteps; ++i) {
+      stepOnce(end.x, end.yaw, end.yaw > rotate / 2 ? -1 : (end.yaw < -rotate / 2 ? 1 : 0));
+      end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+    }
+    if (std::fabs(end.x - goal) + end.overshoot * 2 + s.danger >= best - 1e-4f) return 1e30f;
     for (int i = from; i < kSteps; ++i) {
       const int side = s.yaw > rotate / 2 ? -1 : (s.yaw < -rotate / 2 ? 1 : 0);
       stepOnce(s.x, s.yaw, side);
@@ -347,7 +360,12 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // How far toward the candidate the car may have got after t seconds: at least the turn
     // speed's worth, at most that plus the drift at full yaw. Between the two is where it may be.
     auto moved = [&](float t, float lateral) { return std::min(gap, lateral * t); };
+    // The car's middle stays between carX and the candidate (the far end rounded as a and b
+    // are), so what lies beyond reach of that stretch on either side is passed over unread.
+    const float nearEnd = carX, farEnd = carX + dir * gap;
+    const float lo = std::min(nearEnd, farEnd), hi = std::max(nearEnd, farEnd);
     for (const Ahead& o : aheadObstacles_) {
+      if (o.span.xMin - hi >= kCarHalfWidth || lo - o.span.xMax >= kCarHalfWidth) continue;
       const float a = carX + dir * moved(o.t0, slow);
       const float b = carX + dir * moved(o.t1, fast);
       // The closest the car's middle comes to the obstacle while it goes by; nearer than the
@@ -358,6 +376,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // Things worth taking, alongside the path the same way, pay back; the approach to a
     // wall-tap zone pulls toward the wall's side.
     for (const Ahead& p : aheadPickups_) {
+      if (p.span.xMin - hi >= 0.8f || lo - p.span.xMax >= 0.8f) continue;
       const float a = carX + dir * moved(p.t0, slow);
       const float b = carX + dir * moved(p.t1, fast);
       const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});
