@@ -28,6 +28,7 @@ void Transform::refresh() const {
     worldPosition_ = p->transformPoint(localPosition_);
   }
   stale_ = false;
+  ++worldVersion_;
 }
 
 Vec3 Transform::position() const {

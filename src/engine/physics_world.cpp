@@ -93,6 +93,7 @@ void PhysicsWorld::refresh() {
       joints_.push_back(j);
     }
   }
+  kept_.assign(volumes_.size(), KeptBox{});
   live_.reserve(volumes_.size());
   byZ_.reserve(volumes_.size());
 }
@@ -102,7 +103,12 @@ void PhysicsWorld::gatherLive() {
   for (std::size_t k = 0; k < volumes_.size(); ++k) {
     BoxVolume* v = volumes_[k];
     if (!v->isActiveAndEnabled()) continue;
-    live_.push_back({v, carriers_[k], worldBox(*v)});
+    KeptBox& kept = kept_[k];
+    const std::uint64_t version = v->transform().worldVersion();
+    if (!kept.made || kept.version != version || !(kept.center == v->center) || !(kept.size == v->size)) {
+      kept = {version, v->center, v->size, true, worldBox(*v)};
+    }
+    live_.push_back({v, carriers_[k], kept.box});
   }
 }
 

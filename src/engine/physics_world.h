@@ -63,6 +63,14 @@ class PhysicsWorld final : public Physics {
   std::vector<RigidBody*> carriers_;  // volumes_[k]'s body, found when the lists are rebuilt
   std::vector<RigidBody*> bodies_;
   std::vector<HingeJoint*> joints_;
+  // volumes_[k]'s world box and what it was made from: kept while neither changes.
+  struct KeptBox {
+    std::uint64_t version = 0;
+    Vec3 center, size;
+    bool made = false;
+    Box box;
+  };
+  std::vector<KeptBox> kept_;
   std::vector<Live> live_;             // shown volumes, this step
   std::vector<std::uint32_t> byZ_;     // live_ indices by the boxes' lowest z: the broad phase
   std::vector<std::uint64_t> pairs_;   // overlapping pairs this step, sorted

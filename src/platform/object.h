@@ -85,7 +85,17 @@ class Transform {
   // Moves by d in world space, or in the object's own axes when `local` is true.
   void translate(Vec3 d, bool local = false);
   // Turns by Euler angles (degrees) about the object's own axes.
-  void rotate(Vec3 degrees) { setLocalRotation((localRotation_ * Quat::euler(degrees)).normalized()); }
+  void rotate(Vec3 degrees) { rotateBy(Quat::euler(degrees)); }
+  // The same with the turn made once: a behaviour that turns by the same angles every frame
+  // keeps the quaternion rather than working out its sines again.
+  void rotateBy(Quat turn) { setLocalRotation((localRotation_ * turn).normalized()); }
+
+  // Changes whenever the world values are worked out again, so that what is made from them
+  // (a volume's world box) can be kept until then.
+  std::uint64_t worldVersion() const {
+    if (stale_) refresh();
+    return worldVersion_;
+  }
 
   Transform* parent() const;
   // Re-parents the object. With `keepWorld` the world position and rotation stay and the local
@@ -112,6 +122,7 @@ class Transform {
   mutable Vec3 worldPosition_{};
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_ = Vec3::one();
+  mutable std::uint64_t worldVersion_ = 0;
 };
 
 class GameObject {
