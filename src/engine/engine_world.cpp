@@ -236,7 +236,7 @@ SequenceId EngineWorld::startSequence(GameObject& owner, Sequence s) {
 }
 
 template <class F>
-void EngineWorld::eachRunning(F&& f) {
+void EngineWorld::eachRunning(std::uint8_t moment, F&& f) {
   // The running behaviours are kept in a list, in slot order, made again after something could
   // have started one. Each is checked again when its turn comes; when a call starts one (shows
   // or enables it), the rest of the pass scans every slot after the caller, as one shown later
@@ -251,12 +251,12 @@ void EngineWorld::eachRunning(F&& f) {
   const std::uint64_t epoch = runningEpoch_;
   for (std::size_t k = 0; k < running_.size(); ++k) {
     Behaviour* b = running_[k];
-    if (!runnable(*b)) continue;
+    if (OI::leavesEmpty(*b, moment) || !runnable(*b)) continue;
     f(*b);
     if (runningEpoch_ != epoch) {
       for (std::size_t i = OI::slot(*b) + 1; i < slots_.size(); ++i) {
         Behaviour* c = slots_[i];
-        if (c && runnable(*c)) f(*c);
+        if (c && !OI::leavesEmpty(*c, moment) && runnable(*c)) f(*c);
       }
       return;
     }
@@ -279,7 +279,7 @@ void EngineWorld::runSceneStarts() {
 }
 
 void EngineWorld::appPause(bool paused) {
-  eachRunning([&](Behaviour& b) { guarded("OnAppPause", [&] { b.OnAppPause(paused); }); });
+  eachRunning(0, [&](Behaviour& b) { guarded("OnAppPause", [&] { b.OnAppPause(paused); }); });
 }
 
 // ---- frame ----------------------------------------------------------------------------------
@@ -297,9 +297,9 @@ void EngineWorld::frame(float dt) {
   routePointers();
   runSceneStarts();
   physicsSteps();
-  eachRunning([](Behaviour& b) { guarded("OnFrame", [&] { b.OnFrame(); }); });
+  eachRunning(OI::kFrame, [](Behaviour& b) { guarded("OnFrame", [&] { b.OnFrame(); }); });
   sequences_.resumeAll();
-  eachRunning([](Behaviour& b) { guarded("OnAfterFrame", [&] { b.OnAfterFrame(); }); });
+  eachRunning(OI::kAfterFrame, [](Behaviour& b) { guarded("OnAfterFrame", [&] { b.OnAfterFrame(); }); });
   endOfFrame();
 }
 
@@ -328,7 +328,7 @@ void EngineWorld::physicsSteps() {
   time_.deltaTime = Time::fixedDeltaTime;
   int steps = 0;
   while (accumulator_ + kSlack >= kStep && steps < kMaxPhysicsSteps) {
-    eachRunning([](Behaviour& b) { guarded("OnPhysicsStep", [&] { b.OnPhysicsStep(); }); });
+    eachRunning(OI::kPhysicsStep, [](Behaviour& b) { guarded("OnPhysicsStep", [&] { b.OnPhysicsStep(); }); });
     // Bodies move, then the contacts that started in this step are reported.
     physics_.step(Time::fixedDeltaTime);
     accumulator_ -= kStep;

@@ -98,8 +98,10 @@ class EngineWorld final : public World {
   void performLoad(const std::string& name);
   GameObject& cloneInto(const GameObject& src, GameObject* parent, RefMap& map,
                         std::vector<Behaviour*>& made);
+  // Calls f on every running behaviour, in slot order, except those that leave `moment` (an
+  // ObjectInternals moment bit, 0 for none) empty.
   template <class F>
-  void eachRunning(F&& f);
+  void eachRunning(std::uint8_t moment, F&& f);
 
   Random& random_;
   Clock& clock_;
