@@ -34,6 +34,10 @@ float worthOf(const GameObject& o) {
 }
 constexpr float kCarFront = -2.1f;  // the car's nose, world z (it drives toward -z)
 constexpr float kCarRear = 2.1f;
+// A plan's bound reckons its drift at once within this |x| of the middle, and is lowered by
+// this much (and a millionth of itself) for the rounding of the steps it does not take.
+constexpr float kDriftReach = 100;
+constexpr float kDriftSlack = 0.01f;
 
 }  // namespace
 
@@ -218,15 +222,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= best - 1e-4f; };
   // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
   // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
-  auto finish = [&](State s, int from) {
-    // Where the plan ends and how far it overshoots are worked out first, without the hits,
-    // by the same steps: with the hits met so far they give the least the plan can cost.
-    State end = s;
-    for (int i = from; i < kSteps; ++i) {
-      stepOnce(end.x, end.yaw, end.yaw > rotate / 2 ? -1 : (end.yaw < -rotate / 2 ? 1 : 0));
-      end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
-    }
-    if (std::fabs(end.x - goal) + end.overshoot * 2 + s.danger >= best - 1e-4f) return 1e30f;
+  auto finishFrom = [&](State s, int from) {
     for (int i = from; i < kSteps; ++i) {
       const int side = s.yaw > rotate / 2 ? -1 : (s.yaw < -rotate / 2 ? 1 : 0);
       stepOnce(s.x, s.yaw, side);
@@ -235,6 +231,31 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       if (beaten(s)) return 1e30f;
     }
     return std::fabs(s.x - goal) + std::fabs(s.yaw) * speed * 20 + s.overshoot * 2 + s.danger;
+  };
+  // The same, once where the plan ends and how far it overshoots, worked out without the hits,
+  // show that it cannot win: with the hits met so far they give the least it can cost. The
+  // steps are the plan's own until the yaw has settled; from there the car drifts by a fixed
+  // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
+  // rounding of the steps it skips.
+  auto finish = [&](State s, int from) {
+    State end = s;
+    int i = from;
+    for (; i < kSteps; ++i) {
+      const int side = end.yaw > rotate / 2 ? -1 : (end.yaw < -rotate / 2 ? 1 : 0);
+      if (side == 0) break;
+      stepOnce(end.x, end.yaw, side);
+      end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+    }
+    const bool drifts = i < kSteps;
+    if (drifts) {
+      if (!(std::fabs(end.x) < kDriftReach)) return finishFrom(s, from);
+      end.x += static_cast<float>(kSteps - i) * (speed * end.yaw);
+      end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+    }
+    const float least = std::fabs(end.x - goal) + end.overshoot * 2 + s.danger;
+    const float slack = drifts ? kDriftSlack + 1e-6f * std::fabs(least) : 0.0f;
+    if (least - slack >= best - 1e-4f) return 1e30f;
+    return finishFrom(s, from);
   };
   for (int first : {0, 1, -1}) {
     State held{x0, yaw0, 0, 0};  // after `hold` steps of holding `first`
