@@ -104,9 +104,28 @@ void PhysicsWorld::gatherLive() {
     BoxVolume* v = volumes_[k];
     if (!v->isActiveAndEnabled()) continue;
     KeptBox& kept = kept_[k];
-    const std::uint64_t version = v->transform().worldVersion();
+    const Transform& t = v->transform();
+    const std::uint64_t version = t.worldVersion();
     if (!kept.made || kept.version != version || !(kept.center == v->center) || !(kept.size == v->size)) {
-      kept = {version, v->center, v->size, true, worldBox(*v)};
+      const Vec3 position = t.position();
+      const Quat rotation = t.rotation();
+      const Vec3 scale = t.lossyScale();
+      if (kept.made && kept.rotation == rotation && kept.scale == scale && kept.center == v->center &&
+          kept.size == v->size) {
+        // Only moved (the road carrying it): the box's turned parts stay, and its centre is
+        // the new position plus the same turned offset, as transformPoint adds them.
+        kept.box.center = position + kept.offset;
+        kept.box.min = kept.box.center - kept.reach;
+        kept.box.max = kept.box.center + kept.reach;
+      } else {
+        kept.box = worldBox(*v, &kept.offset, &kept.reach);
+        kept.rotation = rotation;
+        kept.scale = scale;
+        kept.center = v->center;
+        kept.size = v->size;
+        kept.made = true;
+      }
+      kept.version = version;
     }
     live_.push_back({v, carriers_[k], kept.box});
   }
@@ -244,10 +263,13 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float maxDi
 
 // ---- geometry -------------------------------------------------------------------------------
 
-PhysicsWorld::Box PhysicsWorld::worldBox(const BoxVolume& v) {
+PhysicsWorld::Box PhysicsWorld::worldBox(const BoxVolume& v, Vec3* offset, Vec3* reachOut) {
   Box b;
+  const Transform& t = v.transform();
   const Quat q = v.worldRotation();
-  b.center = v.worldCenter();
+  // The centre as transformPoint gives it: the position plus the turned, scaled offset.
+  const Vec3 turned = t.rotation() * scaled(t.lossyScale(), v.center);
+  b.center = t.position() + turned;
   b.axis[0] = q * Vec3::right();
   b.axis[1] = q * Vec3::up();
   b.axis[2] = q * Vec3::forward();
@@ -255,6 +277,8 @@ PhysicsWorld::Box PhysicsWorld::worldBox(const BoxVolume& v) {
   const Vec3 reach = absv(b.axis[0]) * b.half.x + absv(b.axis[1]) * b.half.y + absv(b.axis[2]) * b.half.z;
   b.min = b.center - reach;
   b.max = b.center + reach;
+  if (offset) *offset = turned;
+  if (reachOut) *reachOut = reach;
   return b;
 }
 

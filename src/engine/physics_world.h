@@ -30,7 +30,9 @@ class PhysicsWorld final : public Physics {
     Vec3 half;      // half extents along the axes
     Vec3 min, max;  // its bounding box
   };
-  static Box worldBox(const BoxVolume& v);
+  // With `offset` and `reach`, also the centre's turned offset from the position and the half
+  // size of the bounding box, which stay while only the position changes.
+  static Box worldBox(const BoxVolume& v, Vec3* offset = nullptr, Vec3* reach = nullptr);
   static bool overlap(const Box& a, const Box& b);
   // Distance along a unit direction to the box, or a negative value for a miss. A ray that
   // starts inside the box misses it.
@@ -66,7 +68,10 @@ class PhysicsWorld final : public Physics {
   // volumes_[k]'s world box and what it was made from: kept while neither changes.
   struct KeptBox {
     std::uint64_t version = 0;
-    Vec3 center, size;
+    Vec3 center, size;  // the volume's own
+    Quat rotation;      // its transform's world rotation and scale
+    Vec3 scale;
+    Vec3 offset, reach;  // see worldBox
     bool made = false;
     Box box;
   };

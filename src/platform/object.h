@@ -50,17 +50,17 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   void setLocalPosition(Vec3 p) {
     localPosition_ = p;
-    touch();
+    ownChanged();
   }
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(Quat q) {
     localRotation_ = q;
-    touch();
+    ownChanged();
   }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;
-    touch();
+    ownChanged();
   }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
@@ -114,6 +114,11 @@ class Transform {
   }
   void markStale();
   void refresh() const;
+  // A local value changed: the offset kept from the parent's values is made again.
+  void ownChanged() {
+    offsetKept_ = false;
+    touch();
+  }
   GameObject* owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};
@@ -123,6 +128,13 @@ class Transform {
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_ = Vec3::one();
   mutable std::uint64_t worldVersion_ = 0;
+  // The parent's world rotation and scale at the last refresh, and what they gave: while they and
+  // the local values stay, a move of the parent only moves this by the same offset.
+  mutable bool offsetKept_ = false;
+  mutable const Transform* keptParent_ = nullptr;
+  mutable Quat keptParentRotation_{};
+  mutable Vec3 keptParentScale_{};
+  mutable Vec3 keptOffset_{};
 };
 
 class GameObject {
