@@ -127,7 +127,7 @@ void PhysicsWorld::gatherLive() {
       }
       kept.version = version;
     }
-    live_.push_back({v, carriers_[k], kept.box});
+    live_.push_back({v, carriers_[k], &kept.box});
   }
 }
 
@@ -155,12 +155,12 @@ void PhysicsWorld::step(float dt) {
   bool unbounded = false;  // a box without a finite z range: every box is swept
   for (std::size_t i = 0; i < n; ++i) {
     byZ_[i] = static_cast<std::uint32_t>(i);
-    const float length = live_[i].box.max.z - live_[i].box.min.z;
+    const float length = live_[i].box->max.z - live_[i].box->min.z;
     if (!std::isfinite(length)) unbounded = true;
     longest = std::max(longest, length);
   }
   auto lowestZ = [&](std::uint32_t k) {
-    const float z = live_[k].box.min.z;
+    const float z = live_[k].box->min.z;
     return std::isnan(z) ? -std::numeric_limits<float>::infinity() : z;
   };
   std::sort(byZ_.begin(), byZ_.end(), [&](std::uint32_t x, std::uint32_t y) {
@@ -170,7 +170,7 @@ void PhysicsWorld::step(float dt) {
   for (std::size_t i = 0; i < n; ++i) {
     const Live& a = live_[i];
     if (!a.body) continue;  // static volumes meet nothing by themselves
-    const Box& x = a.box;
+    const Box& x = *a.box;
     // Every box that overlaps in z starts between these (with a margin for rounding).
     const float from = unbounded ? -std::numeric_limits<float>::infinity()
                                  : x.min.z - longest - (std::fabs(x.min.z) + longest) * 1e-5f - 1e-5f;
@@ -181,7 +181,7 @@ void PhysicsWorld::step(float dt) {
       const Live& b = live_[j];
       if (j == i || b.body == a.body) continue;
       if (b.body && j < i) continue;  // a pair of two bodies is tested once, from the first
-      const Box& y = b.box;
+      const Box& y = *b.box;
       if (x.max.x < y.min.x || y.max.x < x.min.x || x.max.y < y.min.y || y.max.y < x.min.y ||
           x.max.z < y.min.z || y.max.z < x.min.z)
         continue;

@@ -47,7 +47,7 @@ class PhysicsWorld final : public Physics {
   struct Live {
     BoxVolume* volume;
     RigidBody* body;
-    Box box;
+    const Box* box;  // in kept_, which is not resized while a step runs
   };
   struct Start {
     std::uint32_t i, j;  // indices in live_: starts are delivered in the order of these pairs
