@@ -121,6 +121,8 @@ int runGame(const Options& o) {
 
   // Only a window has a sound device to play the clips: headless, their lengths are enough.
   content::setSoundSamplesWanted(windowed);
+  // A window synthesises them once and keeps them in the user's cache folder for later starts.
+  if (windowed) content::setSoundCacheDir(defaultCacheDir());
 
   Random random(o.seed);
   // A window runs on the machine's date; headless runs on a fixed one.

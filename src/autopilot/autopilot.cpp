@@ -34,6 +34,10 @@ float worthOf(const GameObject& o) {
 }
 constexpr float kCarFront = -2.1f;  // the car's nose, world z (it drives toward -z)
 constexpr float kCarRear = 2.1f;
+// A plan's bound reckons its drift at once within this |x| of the middle, and is lowered by
+// this much (and a millionth of itself) for the rounding of the steps it does not take.
+constexpr float kDriftReach = 100;
+constexpr float kDriftSlack = 0.01f;
 
 }  // namespace
 
@@ -172,15 +176,20 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   constexpr int kSteps = kPlanSteps;
   const float dt = Time::fixedDeltaTime;
   const float v = roadSpeed_;
-  for (int i = 0; i < kSteps; ++i) {
-    const float along = v * dt * static_cast<float>(i + 1);
-    std::uint64_t mask = 0;
-    for (int k = 0; k < nearCount_; ++k) {
-      const Span& s = near_[static_cast<std::size_t>(k)];
-      if (s.zMax + along < kCarFront || s.zMin + along > kCarRear) continue;
-      mask |= std::uint64_t{1} << k;
-    }
-    alongside_[static_cast<std::size_t>(i)] = mask;
+  // How far the road has come at each step. It never comes back (the speed is not negative),
+  // so an obstacle is alongside over one run of steps: from the first at which its far end has
+  // reached the nose to the last at which its near end has not passed the tail.
+  std::array<float, kSteps> along;
+  for (int i = 0; i < kSteps; ++i) along[static_cast<std::size_t>(i)] = v * dt * static_cast<float>(i + 1);
+  alongside_.fill(0);
+  for (int k = 0; k < nearCount_; ++k) {
+    const Span& s = near_[static_cast<std::size_t>(k)];
+    const auto first =
+        std::partition_point(along.begin(), along.end(), [&](float a) { return s.zMax + a < kCarFront; });
+    const auto end =
+        std::partition_point(first, along.end(), [&](float a) { return !(s.zMin + a > kCarRear); });
+    for (auto it = first; it != end; ++it)
+      alongside_[static_cast<std::size_t>(it - along.begin())] |= std::uint64_t{1} << k;
   }
   // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
   auto hits = [&](float x, float yaw, int step) {
@@ -220,7 +229,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= best - 1e-4f; };
   // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
   // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
-  auto finish = [&](State s, int from) {
+  auto finishFrom = [&](State s, int from) {
     for (int i = from; i < kSteps; ++i) {
       const int side = s.yaw > rotate / 2 ? -1 : (s.yaw < -rotate / 2 ? 1 : 0);
       stepOnce(s.x, s.yaw, side);
@@ -229,6 +238,31 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       if (beaten(s)) return 1e30f;
     }
     return std::fabs(s.x - goal) + std::fabs(s.yaw) * speed * 20 + s.overshoot * 2 + s.danger;
+  };
+  // The same, once where the plan ends and how far it overshoots, worked out without the hits,
+  // show that it cannot win: with the hits met so far they give the least it can cost. The
+  // steps are the plan's own until the yaw has settled; from there the car drifts by a fixed
+  // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
+  // rounding of the steps it skips.
+  auto finish = [&](State s, int from) {
+    State end = s;
+    int i = from;
+    for (; i < kSteps; ++i) {
+      const int side = end.yaw > rotate / 2 ? -1 : (end.yaw < -rotate / 2 ? 1 : 0);
+      if (side == 0) break;
+      stepOnce(end.x, end.yaw, side);
+      end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+    }
+    const bool drifts = i < kSteps;
+    if (drifts) {
+      if (!(std::fabs(end.x) < kDriftReach)) return finishFrom(s, from);
+      end.x += static_cast<float>(kSteps - i) * (speed * end.yaw);
+      end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+    }
+    const float least = std::fabs(end.x - goal) + end.overshoot * 2 + s.danger;
+    const float slack = drifts ? kDriftSlack + 1e-6f * std::fabs(least) : 0.0f;
+    if (least - slack >= best - 1e-4f) return 1e30f;
+    return finishFrom(s, from);
   };
   for (int first : {0, 1, -1}) {
     State held{x0, yaw0, 0, 0};  // after `hold` steps of holding `first`
@@ -408,7 +442,12 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // only its straight width; one still on its way may be turned at full yaw.
     const float settledAfter = gap / slow + kSettleSeconds;
     float hitCost = 0;
+    // The car's middle stays between carX and the candidate (the far end rounded as a and b
+    // are), so what lies beyond reach of that stretch on either side is passed over unread.
+    const float nearEnd = carX, farEnd = carX + dir * gap;
+    const float lo = std::min(nearEnd, farEnd), hi = std::max(nearEnd, farEnd);
     for (const Ahead& o : aheadObstacles_) {
+      if (o.span.xMin - hi >= kCarHalfWidth || lo - o.span.xMax >= kCarHalfWidth) continue;
       const float a = carX + dir * moved(o.t0, slow);
       const float b = carX + dir * moved(o.t1, fast);
       // The closest the car's middle comes to the obstacle while it goes by; nearer than the
@@ -423,6 +462,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // toward the wall's side.
     if (hitCost == 0)
       for (const Ahead& p : aheadPickups_) {
+        if (p.span.xMin - hi >= 0.8f || lo - p.span.xMax >= 0.8f) continue;
         const float a = carX + dir * moved(p.t0, slow);
         const float b = carX + dir * moved(p.t1, fast);
         const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});

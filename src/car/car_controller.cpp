@@ -290,8 +290,9 @@ void CarController::wheelAnimation(float factor, float clampTo) {
 
 void CarController::wheelSpin() {
   // 500 degrees a frame, not a second: the blur reads as speed at any frame rate.
+  static const Quat kSpin = Quat::euler({500, 0, 0});
   for (GameObject* w : wheels)
-    if (w) w->transform().rotate({500, 0, 0});
+    if (w) w->transform().rotateBy(kSpin);
 }
 
 void CarController::wallTapRay() {

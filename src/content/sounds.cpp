@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "content/sound_cache.h"
 #include "content/sound_synth.h"
+#include "platform/log.h"
 
 namespace brak::content {
 namespace {
@@ -947,8 +949,9 @@ void fill(std::vector<Job>& jobs, bool withSamples) {
 
 }  // namespace
 
-SoundBank makeSounds(bool withSamples) {
-  SoundBank s;
+namespace {
+// Every clip of the bank, with how it is made.
+std::vector<Job> jobsFor(SoundBank& s) {
   std::vector<Job> jobs;
   auto add = [&](AudioClip& c, const char* name, int samples, std::function<Buffer()> make) {
     jobs.push_back({&c, name, samples, std::move(make)});
@@ -1019,18 +1022,56 @@ SoundBank makeSounds(bool withSamples) {
       {&s.soundtrackSound, "soundtrackSound"},         {&s.specialThanksSound, "specialThanksSound"}};
   for (const auto& c : clicks)
     add(*c.clip, c.name, samplesFor(0.09f), [] { return clickClip(1150, 0.09f, 1000); });
+  return jobs;
+}
+
+std::vector<ExpectedClip> expected(const std::vector<Job>& jobs) {
+  std::vector<ExpectedClip> list;
+  list.reserve(jobs.size());
+  for (const Job& j : jobs) list.push_back({j.name, j.samples, j.clip});
+  return list;
+}
+}  // namespace
+
+SoundBank makeSounds(bool withSamples) {
+  SoundBank s;
+  std::vector<Job> jobs = jobsFor(s);
   fill(jobs, withSamples);
+  return s;
+}
+
+SoundBank makeSoundsCached(const std::filesystem::path& cacheDir, SoundCacheUse* use) {
+  SoundBank s;
+  std::vector<Job> jobs = jobsFor(s);
+  const std::vector<ExpectedClip> clips = expected(jobs);
+  const auto file = soundCacheFile(cacheDir, kSoundSynthVersion);
+  std::string why;
+  const CacheRead read = readSoundCache(file, kSoundSynthVersion, kRate, clips, why);
+  if (read == CacheRead::Loaded) {
+    if (use) *use = SoundCacheUse::Read;
+    return s;
+  }
+  if (read == CacheRead::Broken)
+    logLine("sounds: the cache file " + file.string() + " is broken (" + why +
+            "); synthesising the clips again");
+  fill(jobs, true);
+  if (!writeSoundCache(file, kSoundSynthVersion, kRate, clips, why))
+    logLine("sounds: the clips cannot be kept in " + file.string() + " (" + why + ")");
+  if (use) *use = read == CacheRead::Broken ? SoundCacheUse::Replaced : SoundCacheUse::Made;
   return s;
 }
 
 namespace {
 bool samplesWanted = true;
-}
+std::filesystem::path cacheFolder;
+}  // namespace
 
 void setSoundSamplesWanted(bool wanted) { samplesWanted = wanted; }
+void setSoundCacheDir(std::filesystem::path dir) { cacheFolder = std::move(dir); }
 
 const SoundBank& sounds() {
-  static const SoundBank bank = makeSounds(samplesWanted);
+  static const SoundBank bank =
+      samplesWanted && !cacheFolder.empty() ? makeSoundsCached(cacheFolder) : makeSounds(samplesWanted);
   return bank;
 }
 

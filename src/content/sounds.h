@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -71,9 +73,28 @@ const SoundBank& sounds();
 // Takes effect when called before the first sounds().
 void setSoundSamplesWanted(bool wanted);
 
+// Where sounds() keeps the samples it synthesised, so that the next start reads them instead
+// (a window's). Unset, nothing is kept. Takes effect when called before the first sounds().
+void setSoundCacheDir(std::filesystem::path dir);
+
 // Makes a fresh bank; without samples each clip has its name and length only. Tests use it; the
 // game uses sounds().
 SoundBank makeSounds(bool withSamples = true);
+
+// The synthesiser's version: the cache file is named after it, so a change to how any clip is
+// made must raise it.
+inline constexpr std::uint32_t kSoundSynthVersion = 1;
+
+enum class SoundCacheUse {
+  Read,      // the clips came from the cache file
+  Made,      // there was none: they were synthesised and written
+  Replaced,  // the file was broken (one line logged): they were synthesised and written again
+};
+
+// A bank with samples, read from this version's cache file in `cacheDir` when it is there and
+// whole, else synthesised and written there. A file that cannot be written is logged, and the
+// clips are used all the same.
+SoundBank makeSoundsCached(const std::filesystem::path& cacheDir, SoundCacheUse* use = nullptr);
 
 // True for clips meant to repeat (engine sounds and music).
 bool isLoopClip(const SoundBank& bank, const AudioClip& clip);

@@ -44,7 +44,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
     : random_(random), clock_(clock), store_(store), templates_(templates), scenes_(scenes) {
   slots_.reserve(4096);
   awaitingStart_.reserve(4096);
-  running_.reserve(4096);
+  for (auto& list : running_) list.reserve(4096);
   destroyQueue_.reserve(256);
   destroyBatch_.reserve(256);
   destroyTops_.reserve(256);
@@ -236,27 +236,34 @@ SequenceId EngineWorld::startSequence(GameObject& owner, Sequence s) {
 }
 
 template <class F>
-void EngineWorld::eachRunning(F&& f) {
-  // The running behaviours are kept in a list, in slot order, made again after something could
-  // have started one. Each is checked again when its turn comes; when a call starts one (shows
-  // or enables it), the rest of the pass scans every slot after the caller, as one shown later
-  // in the order runs in the same pass. Behaviours added meanwhile have not started, so they
-  // wait for the next frame.
-  if (runningStale_) {
-    running_.clear();
+void EngineWorld::eachRunning(std::uint8_t moment, F&& f) {
+  // The running behaviours are kept in a list per moment, in slot order, made again after
+  // something could have started one, and after one turned out to leave the moment empty (it is
+  // left out from then on). Each is checked again when its turn comes; when a call starts one
+  // (shows or enables it), the rest of the pass scans every slot after the caller, as one shown
+  // later in the order runs in the same pass. Behaviours added meanwhile have not started, so
+  // they wait for the next frame.
+  const std::size_t which = moment == OI::kFrame         ? 1
+                            : moment == OI::kPhysicsStep ? 2
+                            : moment == OI::kAfterFrame  ? 3
+                                                         : 0;
+  std::vector<Behaviour*>& running = running_[which];
+  if (runningStale_[which]) {
+    running.clear();
     for (Behaviour* b : slots_)
-      if (b && runnable(*b)) running_.push_back(b);
-    runningStale_ = false;
+      if (b && !OI::leavesEmpty(*b, moment) && runnable(*b)) running.push_back(b);
+    runningStale_[which] = false;
   }
   const std::uint64_t epoch = runningEpoch_;
-  for (std::size_t k = 0; k < running_.size(); ++k) {
-    Behaviour* b = running_[k];
-    if (!runnable(*b)) continue;
+  for (std::size_t k = 0; k < running.size(); ++k) {
+    Behaviour* b = running[k];
+    if (OI::leavesEmpty(*b, moment) || !runnable(*b)) continue;
     f(*b);
+    if (OI::leavesEmpty(*b, moment)) runningStale_[which] = true;
     if (runningEpoch_ != epoch) {
       for (std::size_t i = OI::slot(*b) + 1; i < slots_.size(); ++i) {
         Behaviour* c = slots_[i];
-        if (c && runnable(*c)) f(*c);
+        if (c && !OI::leavesEmpty(*c, moment) && runnable(*c)) f(*c);
       }
       return;
     }
@@ -279,7 +286,7 @@ void EngineWorld::runSceneStarts() {
 }
 
 void EngineWorld::appPause(bool paused) {
-  eachRunning([&](Behaviour& b) { guarded("OnAppPause", [&] { b.OnAppPause(paused); }); });
+  eachRunning(0, [&](Behaviour& b) { guarded("OnAppPause", [&] { b.OnAppPause(paused); }); });
 }
 
 // ---- frame ----------------------------------------------------------------------------------
@@ -297,9 +304,9 @@ void EngineWorld::frame(float dt) {
   routePointers();
   runSceneStarts();
   physicsSteps();
-  eachRunning([](Behaviour& b) { guarded("OnFrame", [&] { b.OnFrame(); }); });
+  eachRunning(OI::kFrame, [](Behaviour& b) { guarded("OnFrame", [&] { b.OnFrame(); }); });
   sequences_.resumeAll();
-  eachRunning([](Behaviour& b) { guarded("OnAfterFrame", [&] { b.OnAfterFrame(); }); });
+  eachRunning(OI::kAfterFrame, [](Behaviour& b) { guarded("OnAfterFrame", [&] { b.OnAfterFrame(); }); });
   endOfFrame();
 }
 
@@ -328,7 +335,7 @@ void EngineWorld::physicsSteps() {
   time_.deltaTime = Time::fixedDeltaTime;
   int steps = 0;
   while (accumulator_ + kSlack >= kStep && steps < kMaxPhysicsSteps) {
-    eachRunning([](Behaviour& b) { guarded("OnPhysicsStep", [&] { b.OnPhysicsStep(); }); });
+    eachRunning(OI::kPhysicsStep, [](Behaviour& b) { guarded("OnPhysicsStep", [&] { b.OnPhysicsStep(); }); });
     // Bodies move, then the contacts that started in this step are reported.
     physics_.step(Time::fixedDeltaTime);
     accumulator_ -= kStep;

@@ -3,6 +3,7 @@
 // It knows nothing of devices; back ends feed its input queue and read its objects.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -98,8 +99,10 @@ class EngineWorld final : public World {
   void performLoad(const std::string& name);
   GameObject& cloneInto(const GameObject& src, GameObject* parent, RefMap& map,
                         std::vector<Behaviour*>& made);
+  // Calls f on every running behaviour, in slot order, except those that leave `moment` (an
+  // ObjectInternals moment bit, 0 for none) empty.
   template <class F>
-  void eachRunning(F&& f);
+  void eachRunning(std::uint8_t moment, F&& f);
 
   Random& random_;
   Clock& clock_;
@@ -116,11 +119,13 @@ class EngineWorld final : public World {
   std::vector<Behaviour*> slots_;          // every behaviour of the world, in the order added
   std::vector<Behaviour*> awaitingStart_;  // those whose scene start has not run, in that order
   bool startsMayBeDue_ = false;            // one of them was made, shown or enabled since the last look
-  std::vector<Behaviour*> running_;        // started, shown and enabled when last made, in slot order
-  bool runningStale_ = true;
+  // Started, shown and enabled when last made, in slot order: all of them, then those that have
+  // not shown that they leave OnFrame, OnPhysicsStep, OnAfterFrame empty.
+  std::array<std::vector<Behaviour*>, 4> running_;
+  std::array<bool, 4> runningStale_{true, true, true, true};
   std::uint64_t runningEpoch_ = 0;  // counts the changes that may start a behaviour running
   void runningChanged() {
-    runningStale_ = true;
+    runningStale_.fill(true);
     ++runningEpoch_;
   }
   PhysicsWorld physics_{slots_};  // its volumes, bodies and joints

@@ -32,13 +32,6 @@ Quat Quat::normalized() const {
   return {x / n, y / n, z / n, w / n};
 }
 
-Vec3 operator*(Quat q, Vec3 v) {
-  // v' = v + 2w (u x v) + 2 u x (u x v), with u the vector part.
-  const Vec3 u{q.x, q.y, q.z};
-  const Vec3 t = cross(u, v) * 2.0f;
-  return v + t * q.w + cross(u, t);
-}
-
 Vec3 Quat::eulerAngles() const {
   // Rotation matrix entries of R = Ry * Rx * Rz.
   const float m12 = 2 * (y * z - w * x);

@@ -23,11 +23,22 @@ void Transform::refresh() const {
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   } else {
-    worldRotation_ = p->rotation() * localRotation_;
-    worldScale_ = scaled(p->lossyScale(), localScale_);
-    worldPosition_ = p->transformPoint(localPosition_);
+    const Quat pr = p->rotation();
+    const Vec3 ps = p->lossyScale();
+    if (!offsetKept_ || keptParent_ != p || !(keptParentRotation_ == pr) || !(keptParentScale_ == ps)) {
+      worldRotation_ = pr * localRotation_;
+      worldScale_ = scaled(ps, localScale_);
+      // As transformPoint adds them: the parent's position plus this turned, scaled offset.
+      keptOffset_ = pr * scaled(ps, localPosition_);
+      keptParent_ = p;
+      keptParentRotation_ = pr;
+      keptParentScale_ = ps;
+      offsetKept_ = true;
+    }
+    worldPosition_ = p->position() + keptOffset_;
   }
   stale_ = false;
+  ++worldVersion_;
 }
 
 Vec3 Transform::position() const {

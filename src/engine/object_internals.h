@@ -31,6 +31,11 @@ struct ObjectInternals {
   static bool& started(Behaviour& b) { return b.started_; }
   static bool& enableCalled(Behaviour& b) { return b.enableCalled_; }
   static std::size_t& slot(Behaviour& b) { return b.slot_; }
+  // Whether the behaviour's class leaves the moment (Behaviour::k...Moment) empty, as far as known.
+  static bool leavesEmpty(const Behaviour& b, std::uint8_t moment) { return (b.emptyMoments_ & moment) != 0; }
+  static constexpr std::uint8_t kFrame = Behaviour::kFrameMoment,
+                                kPhysicsStep = Behaviour::kPhysicsStepMoment,
+                                kAfterFrame = Behaviour::kAfterFrameMoment;
   static GameObject* owner(const Behaviour& b) { return b.owner_; }
 };
 

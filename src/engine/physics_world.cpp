@@ -93,6 +93,7 @@ void PhysicsWorld::refresh() {
       joints_.push_back(j);
     }
   }
+  kept_.assign(volumes_.size(), KeptBox{});
   live_.reserve(volumes_.size());
   byZ_.reserve(volumes_.size());
 }
@@ -102,7 +103,31 @@ void PhysicsWorld::gatherLive() {
   for (std::size_t k = 0; k < volumes_.size(); ++k) {
     BoxVolume* v = volumes_[k];
     if (!v->isActiveAndEnabled()) continue;
-    live_.push_back({v, carriers_[k], worldBox(*v)});
+    KeptBox& kept = kept_[k];
+    const Transform& t = v->transform();
+    const std::uint64_t version = t.worldVersion();
+    if (!kept.made || kept.version != version || !(kept.center == v->center) || !(kept.size == v->size)) {
+      const Vec3 position = t.position();
+      const Quat rotation = t.rotation();
+      const Vec3 scale = t.lossyScale();
+      if (kept.made && kept.rotation == rotation && kept.scale == scale && kept.center == v->center &&
+          kept.size == v->size) {
+        // Only moved (the road carrying it): the box's turned parts stay, and its centre is
+        // the new position plus the same turned offset, as transformPoint adds them.
+        kept.box.center = position + kept.offset;
+        kept.box.min = kept.box.center - kept.reach;
+        kept.box.max = kept.box.center + kept.reach;
+      } else {
+        kept.box = worldBox(*v, &kept.offset, &kept.reach);
+        kept.rotation = rotation;
+        kept.scale = scale;
+        kept.center = v->center;
+        kept.size = v->size;
+        kept.made = true;
+      }
+      kept.version = version;
+    }
+    live_.push_back({v, carriers_[k], &kept.box});
   }
 }
 
@@ -130,12 +155,12 @@ void PhysicsWorld::step(float dt) {
   bool unbounded = false;  // a box without a finite z range: every box is swept
   for (std::size_t i = 0; i < n; ++i) {
     byZ_[i] = static_cast<std::uint32_t>(i);
-    const float length = live_[i].box.max.z - live_[i].box.min.z;
+    const float length = live_[i].box->max.z - live_[i].box->min.z;
     if (!std::isfinite(length)) unbounded = true;
     longest = std::max(longest, length);
   }
   auto lowestZ = [&](std::uint32_t k) {
-    const float z = live_[k].box.min.z;
+    const float z = live_[k].box->min.z;
     return std::isnan(z) ? -std::numeric_limits<float>::infinity() : z;
   };
   std::sort(byZ_.begin(), byZ_.end(), [&](std::uint32_t x, std::uint32_t y) {
@@ -145,7 +170,7 @@ void PhysicsWorld::step(float dt) {
   for (std::size_t i = 0; i < n; ++i) {
     const Live& a = live_[i];
     if (!a.body) continue;  // static volumes meet nothing by themselves
-    const Box& x = a.box;
+    const Box& x = *a.box;
     // Every box that overlaps in z starts between these (with a margin for rounding).
     const float from = unbounded ? -std::numeric_limits<float>::infinity()
                                  : x.min.z - longest - (std::fabs(x.min.z) + longest) * 1e-5f - 1e-5f;
@@ -156,7 +181,7 @@ void PhysicsWorld::step(float dt) {
       const Live& b = live_[j];
       if (j == i || b.body == a.body) continue;
       if (b.body && j < i) continue;  // a pair of two bodies is tested once, from the first
-      const Box& y = b.box;
+      const Box& y = *b.box;
       if (x.max.x < y.min.x || y.max.x < x.min.x || x.max.y < y.min.y || y.max.y < x.min.y ||
           x.max.z < y.min.z || y.max.z < x.min.z)
         continue;
@@ -238,10 +263,13 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float maxDi
 
 // ---- geometry -------------------------------------------------------------------------------
 
-PhysicsWorld::Box PhysicsWorld::worldBox(const BoxVolume& v) {
+PhysicsWorld::Box PhysicsWorld::worldBox(const BoxVolume& v, Vec3* offset, Vec3* reachOut) {
   Box b;
+  const Transform& t = v.transform();
   const Quat q = v.worldRotation();
-  b.center = v.worldCenter();
+  // The centre as transformPoint gives it: the position plus the turned, scaled offset.
+  const Vec3 turned = t.rotation() * scaled(t.lossyScale(), v.center);
+  b.center = t.position() + turned;
   b.axis[0] = q * Vec3::right();
   b.axis[1] = q * Vec3::up();
   b.axis[2] = q * Vec3::forward();
@@ -249,6 +277,8 @@ PhysicsWorld::Box PhysicsWorld::worldBox(const BoxVolume& v) {
   const Vec3 reach = absv(b.axis[0]) * b.half.x + absv(b.axis[1]) * b.half.y + absv(b.axis[2]) * b.half.z;
   b.min = b.center - reach;
   b.max = b.center + reach;
+  if (offset) *offset = turned;
+  if (reachOut) *reachOut = reach;
   return b;
 }
 

@@ -30,7 +30,9 @@ class PhysicsWorld final : public Physics {
     Vec3 half;      // half extents along the axes
     Vec3 min, max;  // its bounding box
   };
-  static Box worldBox(const BoxVolume& v);
+  // With `offset` and `reach`, also the centre's turned offset from the position and the half
+  // size of the bounding box, which stay while only the position changes.
+  static Box worldBox(const BoxVolume& v, Vec3* offset = nullptr, Vec3* reach = nullptr);
   static bool overlap(const Box& a, const Box& b);
   // Distance along a unit direction to the box, or a negative value for a miss. A ray that
   // starts inside the box misses it.
@@ -45,7 +47,7 @@ class PhysicsWorld final : public Physics {
   struct Live {
     BoxVolume* volume;
     RigidBody* body;
-    Box box;
+    const Box* box;  // in kept_, which is not resized while a step runs
   };
   struct Start {
     std::uint32_t i, j;  // indices in live_: starts are delivered in the order of these pairs
@@ -63,6 +65,17 @@ class PhysicsWorld final : public Physics {
   std::vector<RigidBody*> carriers_;  // volumes_[k]'s body, found when the lists are rebuilt
   std::vector<RigidBody*> bodies_;
   std::vector<HingeJoint*> joints_;
+  // volumes_[k]'s world box and what it was made from: kept while neither changes.
+  struct KeptBox {
+    std::uint64_t version = 0;
+    Vec3 center, size;  // the volume's own
+    Quat rotation;      // its transform's world rotation and scale
+    Vec3 scale;
+    Vec3 offset, reach;  // see worldBox
+    bool made = false;
+    Box box;
+  };
+  std::vector<KeptBox> kept_;
   std::vector<Live> live_;             // shown volumes, this step
   std::vector<std::uint32_t> byZ_;     // live_ indices by the boxes' lowest z: the broad phase
   std::vector<std::uint64_t> pairs_;   // overlapping pairs this step, sorted

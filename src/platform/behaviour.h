@@ -6,6 +6,7 @@
 // Fields that point at objects inside the same template are re-pointed at the copy in OnRemap.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -59,14 +60,16 @@ class Behaviour {
   // Ends every sequence that this behaviour's object owns.
   void stopAllSequences();
 
-  // The moments, called by the frame loop.
+  // The moments, called by the frame loop. The empty versions of the three every-frame moments
+  // tell the loop that this class leaves them empty, and it calls them no more: an override
+  // never calls them.
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnSceneStart() {}
-  virtual void OnFrame() {}
-  virtual void OnPhysicsStep() {}
-  virtual void OnAfterFrame() {}
+  virtual void OnFrame() { emptyMoments_ |= kFrameMoment; }
+  virtual void OnPhysicsStep() { emptyMoments_ |= kPhysicsStepMoment; }
+  virtual void OnAfterFrame() { emptyMoments_ |= kAfterFrameMoment; }
   virtual void OnTriggerContact(const TriggerContact&) {}
   virtual void OnSolidContact(const SolidContact&) {}
   virtual void OnAppPause(bool /*paused*/) {}
@@ -98,6 +101,8 @@ class Behaviour {
   bool started_ = false;
   bool enableCalled_ = false;                        // OnEnable ran and OnDisable has not yet
   std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the world's behaviour list
+  static constexpr std::uint8_t kFrameMoment = 1, kPhysicsStepMoment = 2, kAfterFrameMoment = 4;
+  std::uint8_t emptyMoments_ = 0;  // of the every-frame moments, those found empty
 };
 
 // Base for a concrete behaviour: gives it the copy that templates need. `Base` lets one

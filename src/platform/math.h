@@ -64,7 +64,13 @@ struct Quat {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
   }
-  friend Vec3 operator*(Quat q, Vec3 v);
+  // Turns v. Inline, as the physics step and the autopilot turn many vectors a frame.
+  friend Vec3 operator*(Quat q, Vec3 v) {
+    // v' = v + 2w (u x v) + 2 u x (u x v), with u the vector part.
+    const Vec3 u{q.x, q.y, q.z};
+    const Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+  }
   friend constexpr bool operator==(Quat, Quat) = default;
 };
 

@@ -50,17 +50,17 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   void setLocalPosition(Vec3 p) {
     localPosition_ = p;
-    touch();
+    ownChanged();
   }
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(Quat q) {
     localRotation_ = q;
-    touch();
+    ownChanged();
   }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;
-    touch();
+    ownChanged();
   }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
@@ -85,7 +85,17 @@ class Transform {
   // Moves by d in world space, or in the object's own axes when `local` is true.
   void translate(Vec3 d, bool local = false);
   // Turns by Euler angles (degrees) about the object's own axes.
-  void rotate(Vec3 degrees) { setLocalRotation((localRotation_ * Quat::euler(degrees)).normalized()); }
+  void rotate(Vec3 degrees) { rotateBy(Quat::euler(degrees)); }
+  // The same with the turn made once: a behaviour that turns by the same angles every frame
+  // keeps the quaternion rather than working out its sines again.
+  void rotateBy(Quat turn) { setLocalRotation((localRotation_ * turn).normalized()); }
+
+  // Changes whenever the world values are worked out again, so that what is made from them
+  // (a volume's world box) can be kept until then.
+  std::uint64_t worldVersion() const {
+    if (stale_) refresh();
+    return worldVersion_;
+  }
 
   Transform* parent() const;
   // Re-parents the object. With `keepWorld` the world position and rotation stay and the local
@@ -104,6 +114,11 @@ class Transform {
   }
   void markStale();
   void refresh() const;
+  // A local value changed: the offset kept from the parent's values is made again.
+  void ownChanged() {
+    offsetKept_ = false;
+    touch();
+  }
   GameObject* owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};
@@ -112,6 +127,14 @@ class Transform {
   mutable Vec3 worldPosition_{};
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_ = Vec3::one();
+  mutable std::uint64_t worldVersion_ = 0;
+  // The parent's world rotation and scale at the last refresh, and what they gave: while they and
+  // the local values stay, a move of the parent only moves this by the same offset.
+  mutable bool offsetKept_ = false;
+  mutable const Transform* keptParent_ = nullptr;
+  mutable Quat keptParentRotation_{};
+  mutable Vec3 keptParentScale_{};
+  mutable Vec3 keptOffset_{};
 };
 
 class GameObject {

@@ -674,8 +674,9 @@ void SpawnManagerCity::CreateCoins() {
 
 void SpawnManagerCity::RotateCoin() {
   // Per frame, whatever the frame time.
+  static const Quat kTurn = Quat::euler({0, 10, 0});
   for (GameObject* coin : coins)
-    if (coin) coin->transform().rotate({0, 10, 0});
+    if (coin) coin->transform().rotateBy(kTurn);
 }
 
 void SpawnManagerCity::RespawnCoin(Vec3 position, bool wallTap, int index) {

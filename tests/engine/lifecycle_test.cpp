@@ -73,6 +73,52 @@ TEST_F(WorldTest, DisablingABehaviourSkipsItsMomentsAndCallsDisableOnce) {
   EXPECT_THAT(journal(), ElementsAre("a.disable", "a.enable"));
 }
 
+// Behaviours that leave some every-frame moments empty: the loop stops calling those, and must
+// go on calling the moments each one does have, in slot order, frame after frame, also for one
+// shown again after being hidden.
+class FrameOnly : public BehaviourOf<FrameOnly> {
+ public:
+  void OnFrame() override { journal().push_back(gameObject().name() + ".frame"); }
+};
+class AfterOnly : public BehaviourOf<AfterOnly> {
+ public:
+  void OnAfterFrame() override { journal().push_back(gameObject().name() + ".after"); }
+};
+class PhysicsOnly : public BehaviourOf<PhysicsOnly> {
+ public:
+  void OnPhysicsStep() override { journal().push_back(gameObject().name() + ".physics"); }
+};
+
+TEST_F(WorldTest, MomentsABehaviourLeavesEmptyAreSkippedAndTheOthersStillCalled) {
+  scenes.add("S", [](World& w) {
+    w.create("a").add<FrameOnly>();
+    w.create("b").add<AfterOnly>();
+    w.create("c").add<PhysicsOnly>();
+    w.create("d").add<Recorder>("d");
+  });
+  world().loadSceneNow("S");
+  frames(3, 0.02f);
+  journal().clear();
+  frames(2, 0.02f);
+  const std::vector<std::string> frame = {"c.physics", "d.physics", "a.frame",
+                                          "d.frame",   "b.after",   "d.after"};
+  std::vector<std::string> twice = frame;
+  twice.insert(twice.end(), frame.begin(), frame.end());
+  EXPECT_EQ(journal(), twice);
+
+  world().find("a")->setActive(false);
+  frames(1, 0.02f);
+  journal().clear();
+  GameObject* a = nullptr;
+  world().forEachObject([&](GameObject& o) {
+    if (o.name() == "a") a = &o;
+  });
+  ASSERT_NE(a, nullptr);
+  a->setActive(true);
+  frames(1, 0.02f);
+  EXPECT_EQ(journal(), frame);
+}
+
 TEST_F(WorldTest, DestroyedObjectsLeaveAtOnceAndAreRemovedAtTheEndOfTheFrame) {
   scenes.add("S", [](World& w) {
     auto& p = w.create("parent");

@@ -80,6 +80,50 @@ TEST_F(PhysicsTest, AVolumeThatStaysInsideAnotherIsReportedOnce) {
   EXPECT_THAT(journal(), ElementsAre("mover.trigger:Coin", "mover.trigger:Coin"));
 }
 
+// The world boxes are kept between steps while nothing they are made of changes: each change
+// that brings a still volume onto the car must give its contact at the next step.
+TEST_F(PhysicsTest, AStillVolumeMeetsTheCarWhenItsSizeCentreScaleOrParentChanges) {
+  const struct {
+    const char* what;
+    void (*change)(GameObject& coin);
+  } cases[] = {
+      {"grown",
+       [](GameObject& c) {
+         c.get<BoxVolume>()->size = {1, 1, 12};
+       }},
+      {"centre moved",
+       [](GameObject& c) {
+         c.get<BoxVolume>()->center = {0, 0, -5.5f};
+       }},
+      {"parent moved",
+       [](GameObject& c) {
+         c.parent()->transform().setPosition({0, 0, -5.5f});
+       }},
+      {"scaled",
+       [](GameObject& c) {
+         c.transform().setLocalScale({1, 1, 12});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    journal().clear();
+    GameObject& car = mover({0, 0, 0});
+    GameObject& holder = world().create("holder");
+    GameObject& coin = holder.createChild("coin");
+    coin.setTag("Coin");
+    coin.transform().setLocalPosition({0, 0, 6});
+    coin.add<BoxVolume>().isTrigger = true;
+    steps(3);
+    EXPECT_TRUE(journal().empty());
+    c.change(coin);
+    steps(1);
+    EXPECT_THAT(journal(), ElementsAre("mover.trigger:Coin"));
+    car.destroy();
+    holder.destroy();
+    steps(1);
+  }
+}
+
 TEST_F(PhysicsTest, TriggerContactGivesTheOtherTagObjectAndPositionToBothSides) {
   mover({0, 0, 0});
   GameObject& coin = box("coin", {0.5f, 0.25f, 1.5f}, true, Vec3::one(), "Coin");

@@ -65,6 +65,50 @@ TEST(Transform, ParentingKeepsTheWorldPlaceOrTheLocalValues) {
   EXPECT_EQ(root.find("a/c"), nullptr);
 }
 
+// A child keeps the turned offset it had from its parent while the parent only moves: every
+// read after a change must equal, bit for bit, what a tree built afresh with the same values
+// gives, and a new parent with the same turn and scale must not reuse the old one's offset.
+TEST(Transform, KeptOffsetsGiveTheSameBitsAsAFreshTree) {
+  auto place = [](GameObject& parent, GameObject& child, Vec3 parentAt, Vec3 parentTurn, Vec3 childAt) {
+    parent.transform().setLocalPosition(parentAt);
+    parent.transform().setLocalEulerAngles(parentTurn);
+    parent.transform().setLocalScale({1.5f, 0.5f, 3});
+    child.transform().setLocalPosition(childAt);
+    child.transform().setLocalEulerAngles({10, 20, 30});
+  };
+  auto expectSame = [](const Transform& a, const Transform& b) {
+    EXPECT_EQ(a.position(), b.position());
+    EXPECT_EQ(a.rotation(), b.rotation());
+    EXPECT_EQ(a.lossyScale(), b.lossyScale());
+  };
+  GameObject root("root");
+  GameObject& p = root.createChild("p");
+  GameObject& c = p.createChild("c");
+  const struct {
+    Vec3 parentAt, parentTurn, childAt;
+  } steps[] = {
+      {{1, 2, 3}, {0, 33, 0}, {0.3f, -7, 11}},
+      {{1.1f, 2, 3.7f}, {0, 33, 0}, {0.3f, -7, 11}},  // the parent only moved
+      {{-4, 2, 9}, {0, 33, 0}, {0.3f, -7, 11}},
+      {{-4, 2, 9}, {5, 33, 0}, {0.3f, -7, 11}},  // turned
+      {{-4, 2, 9}, {5, 33, 0}, {2, 1, 0}},       // the child moved
+      {{0.1f, 0.2f, 0.3f}, {5, 33, 0}, {2, 1, 0}},
+  };
+  for (const auto& s : steps) {
+    place(p, c, s.parentAt, s.parentTurn, s.childAt);
+    GameObject freshRoot("fresh");
+    GameObject& fp = freshRoot.createChild("p");
+    GameObject& fc = fp.createChild("c");
+    place(fp, fc, s.parentAt, s.parentTurn, s.childAt);
+    expectSame(c.transform(), fc.transform());
+  }
+  // The same turn and scale elsewhere: the child goes with its new parent.
+  GameObject& q = root.createChild("q");
+  place(q, c, {50, 0, 0}, {5, 33, 0}, {2, 1, 0});
+  c.transform().setParent(&q.transform(), false);
+  EXPECT_EQ(c.transform().position(), q.transform().transformPoint({2, 1, 0}));
+}
+
 // World values are kept between reads: every change to an ancestor's local values, in any form,
 // must reach the grandchild's next read, as if it were worked out afresh.
 TEST(Transform, AGrandchildReadsEveryChangeOfItsAncestorsAfterACachedRead) {

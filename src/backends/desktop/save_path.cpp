@@ -17,6 +17,15 @@ std::string savePathFor(const char* xdgDataHome, const char* home) {
   return "./saved_state.db";
 }
 
+std::string cacheDirFor(const char* xdgCacheHome, const char* home) {
+  namespace fs = std::filesystem;
+  if (usable(xdgCacheHome)) return (fs::path(xdgCacheHome) / "brakkalor").string();
+  if (usable(home)) return (fs::path(home) / ".cache" / "brakkalor").string();
+  return "./brakkalor-cache";
+}
+
+std::string defaultCacheDir() { return cacheDirFor(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")); }
+
 std::string defaultSavePath() { return savePathFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
 
 }  // namespace brak
