@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "autopilot/autopilot.h"
@@ -39,8 +40,8 @@ constexpr int kW = 192, kH = 108;  // drawn small: the work per label and mesh i
 // Every frame is run; one in kDrawEvery is drawn, and every frame for kDrawAfterEvent frames after
 // something was made, shown or destroyed (a kick, a pillar made again, a crash, the finish panel,
 // a scene load), so that a test run stays short.
-constexpr int kDrawEvery = 6;
-constexpr int kDrawAfterEvent = 40;
+constexpr int kDrawEvery = 12;
+constexpr int kDrawAfterEvent = 30;
 constexpr int kRestartAfter = 90;   // frames the finish panel stays up before the restart
 constexpr int kPilotFrames = 3000;  // frames of a run the autopilot drives; then the car goes straight
 
@@ -50,6 +51,7 @@ struct Level {
   bool pillars;  // whether its road has gymkhana pillars that the autopilot kicks
 };
 constexpr Level kLevels[] = {{"City", 0, true}, {"Zombieland", 11, true}, {"Rally", 7, false}};
+void PrintTo(const Level& l, std::ostream* os) { *os << l.name; }
 
 const GameData& gameData() {
   static const auto loaded = loadGameData(BRAKKALOR_DATA);

@@ -1,10 +1,11 @@
 #include "allocation_counter.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
+#include <link.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -30,12 +31,32 @@ bool inDriver(const char* file) {
          std::strstr(file, "libGLX") || std::strstr(file, "libEGL") || std::strstr(file, "libglapi");
 }
 
+// The driver libraries' loaded segments, found when sorting is switched on.
+struct Range {
+  std::uintptr_t from, to;
+};
+constexpr int kMaxRanges = 64;
+Range g_ranges[kMaxRanges];
+int g_rangeCount = 0;
+
+int noteDriver(dl_phdr_info* info, std::size_t, void*) {
+  if (!info->dlpi_name || !inDriver(info->dlpi_name)) return 0;
+  for (int i = 0; i < info->dlpi_phnum && g_rangeCount < kMaxRanges; ++i) {
+    const auto& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    const std::uintptr_t from = info->dlpi_addr + ph.p_vaddr;
+    g_ranges[g_rangeCount++] = {from, from + ph.p_memsz};
+  }
+  return 0;
+}
+
 bool fromDriver() {
   void* frames[kTrapDepth];
   const int depth = backtrace(frames, kTrapDepth);
   for (int i = 1; i < depth; ++i) {
-    Dl_info info{};
-    if (dladdr(frames[i], &info) && info.dli_fname && inDriver(info.dli_fname)) return true;
+    const auto at = reinterpret_cast<std::uintptr_t>(frames[i]);
+    for (int r = 0; r < g_rangeCount; ++r)
+      if (at >= g_ranges[r].from && at < g_ranges[r].to) return true;
   }
   return false;
 }
@@ -88,6 +109,8 @@ void sortDriverAllocations(bool on) {
   if (on) {
     void* warm[2];
     backtrace(warm, 2);  // loads the unwinder now
+    g_rangeCount = 0;
+    dl_iterate_phdr(noteDriver, nullptr);
   }
   g_sorting.store(on, std::memory_order_relaxed);
 }
