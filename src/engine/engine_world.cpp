@@ -42,6 +42,7 @@ bool runnable(Behaviour& b) { return OI::started(b) && b.isActiveAndEnabled(); }
 EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const TemplateLibrary& templates,
                          const SceneRegistry& scenes)
     : random_(random), clock_(clock), store_(store), templates_(templates), scenes_(scenes) {
+  roots_.reserve(1024);
   slots_.reserve(4096);
   awaitingStart_.reserve(4096);
   running_.reserve(4096);
@@ -205,6 +206,7 @@ void EngineWorld::reserve(const Template& t, int copies) {
   pendingCreate_.reserve(std::max<std::size_t>(pendingCreate_.capacity(), 64));
   createList_.reserve(std::max<std::size_t>(createList_.capacity(), 64));
   copyMap_.reserveFor(64);
+  recycled::keepSpares();  // and a few blocks of every small size, for what copies' lists grow through
 }
 
 // ---- moments --------------------------------------------------------------------------------

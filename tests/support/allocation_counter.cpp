@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 std::atomic<long> g_all{0};
@@ -19,6 +20,7 @@ constexpr int kTrapDepth = 48;
 thread_local bool t_armed = false;
 thread_local void* t_trap[kTrapDepth];
 thread_local int t_trapDepth = 0;
+thread_local std::size_t t_trapBytes = 0;
 
 // Telling the GL driver's allocations apart: llvmpipe compiles a shader variant with LLVM the
 // first time it meets a combination of state, and LLVM allocates with operator new.
@@ -71,6 +73,7 @@ void* counted(std::size_t n) noexcept {
     } else if (t_armed) {
       t_armed = false;
       t_trapDepth = backtrace(t_trap, kTrapDepth);
+      t_trapBytes = n;
     }
     t_inside = false;
   }
@@ -135,7 +138,7 @@ std::string takeAllocationTrap() {
   const int depth = t_trapDepth;
   t_trapDepth = 0;
   if (depth <= 0) return {};
-  std::string out;
+  std::string out = "  (" + std::to_string(t_trapBytes) + " bytes)\n";
   char** lines = backtrace_symbols(t_trap, depth);
   for (int i = 1; i < depth; ++i) {  // frame 0 is counted() itself
     out += "  ";
