@@ -146,14 +146,21 @@ void BM_RenderedCityFrames(benchmark::State& state) {
     city.world->frame(1.0f / 60.0f);
     fe->renderer().renderOffscreen(*city.world, 640, 360);
   }
-  const long before = brak::test::threadAllocations();
+  // The GL driver's own allocations (llvmpipe compiling a shader variant the first time it meets
+  // a state) are counted apart: they are not the game's.
+  brak::test::sortDriverAllocations(true);
+  const long before = brak::test::threadGameAllocations();
+  const long driverBefore = brak::test::threadDriverAllocations();
   for (auto _ : state) {
     pilot.drive(*city.world);
     city.world->frame(1.0f / 60.0f);
     fe->renderer().renderOffscreen(*city.world, 640, 360);
   }
   glFinish();
-  state.counters["allocations"] = static_cast<double>(brak::test::threadAllocations() - before);
+  state.counters["allocations"] = static_cast<double>(brak::test::threadGameAllocations() - before);
+  state.counters["driver_allocations"] =
+      static_cast<double>(brak::test::threadDriverAllocations() - driverBefore);
+  brak::test::sortDriverAllocations(false);
 }
 BENCHMARK(BM_RenderedCityFrames)->Unit(benchmark::kMillisecond)->Iterations(10000);
 

@@ -191,7 +191,7 @@ int runGame(const Options& o) {
 
   LogSinkGuard guard{setLogSink([&](std::string_view text) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    engine.trace("log:" + std::string(text));
+    if (engine.isTracing()) engine.trace("log:" + std::string(text));
   })};
 
   // The publisher bridge's back ends: ids and addresses from data/settings.json; the native layer

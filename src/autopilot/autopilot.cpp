@@ -81,7 +81,7 @@ void Autopilot::drive(World& world) {
   // A start button on screen is tapped, as a player would.
   if (startTapCooldown_ > 0) --startTapCooldown_;
   if (startTapCooldown_ == 0 && shown(startButton_)) {
-    input.queuePointer({PointerAction::Kind::Click, {}, 2, "startButton"});
+    input.queuePointer(PointerAction::Kind::Click, 2, "startButton");
     startTapCooldown_ = 30;
   }
 
@@ -389,7 +389,7 @@ void Autopilot::confirmTutorial(World& world) {
   const double now = world.time().realtimeSinceStartup;
   if (tutorialSince_ < 0) tutorialSince_ = now;
   if (now - tutorialSince_ >= kTutorialReadSeconds) {
-    world.input().queuePointer({PointerAction::Kind::Click, {}, 2, "okTutorialButton"});
+    world.input().queuePointer(PointerAction::Kind::Click, 2, "okTutorialButton");
     tutorialSince_ = -1;
   }
 }
@@ -485,7 +485,7 @@ void Autopilot::hold(World& world, Side side) {
   // A button that is not shown (before the run, after the crash) gets no pointer action.
   auto press = [&](const char* button, int pointer, PointerAction::Kind kind) {
     const Ref<GameObject>& b = pointer == 0 ? leftButton_ : rightButton_;
-    if (shown(b)) input.queuePointer({kind, {}, pointer, button});
+    if (shown(b)) input.queuePointer(kind, pointer, button);
   };
   // Release first, then press: the same hand-over a player's thumbs make.
   if (held_ == Side::Left) {

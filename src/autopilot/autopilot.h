@@ -27,7 +27,15 @@ namespace brak {
 
 class Autopilot {
  public:
-  explicit Autopilot(bool on = false) : enabled_(on) {}
+  explicit Autopilot(bool on = false) : enabled_(on) {
+    // Room for every level's obstacles and pickups, made once: a survey while the finish panel
+    // is up (no car) runs in a level's frames.
+    obstacles_.reserve(kSurveyRoom);
+    pickups_.reserve(kSurveyRoom);
+    wallTaps_.reserve(kSurveyRoom);
+    aheadObstacles_.reserve(kSurveyRoom);
+    aheadPickups_.reserve(kSurveyRoom);
+  }
 
   // Call once per frame, before the world's frame, so that its input lands in that frame.
   void drive(World& world);
@@ -68,6 +76,7 @@ class Autopilot {
   static constexpr float kWallRideBand = 2.6f;         // from the wall's face, what a ride meets
   static constexpr float kWallRideReach = 120;         // road units ahead that a ride covers
   static constexpr double kTutorialReadSeconds = 1.5;  // real seconds a tutorial stays up
+  static constexpr std::size_t kSurveyRoom = 1024;     // obstacles and pickups a scene may hold
 
   // An obstacle's extent in world x and z.
   struct Span {

@@ -1,5 +1,6 @@
 #include "core/keys.h"
 
+#include <algorithm>
 #include <cassert>
 #include <initializer_list>
 
@@ -26,6 +27,13 @@ std::string indexText(int carIndex) {
 }  // namespace
 
 std::string carUnlock(std::string_view carName) { return concat({kCarUnlockPrefix, carName}); }
+std::string_view carUnlock(std::string_view carName, KeyBuffer& buffer) {
+  const std::string_view prefix = kCarUnlockPrefix;
+  if (prefix.size() + carName.size() > sizeof buffer.bytes) return {};
+  std::copy(prefix.begin(), prefix.end(), buffer.bytes);
+  std::copy(carName.begin(), carName.end(), buffer.bytes + prefix.size());
+  return std::string_view(buffer.bytes, prefix.size() + carName.size());
+}
 
 std::string shownTempCar(std::string_view carName) { return concat({kShownTempCarPrefix, carName}); }
 

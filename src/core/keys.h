@@ -85,6 +85,12 @@ bool holdsText(std::string_view key);
 // --- Composed keys ---
 // "Car Unlock" + car name: 1 = the player owns the car.
 std::string carUnlock(std::string_view carName);
+// Room for a key made from a name, so that one can be looked up in a frame without allocating.
+struct KeyBuffer {
+  char bytes[128];
+};
+// The same key written into `buffer`; a name too long for it gives an empty key.
+std::string_view carUnlock(std::string_view carName, KeyBuffer& buffer);
 // "ShownTempCar " + car name: 1 = the car has been lent once.
 std::string shownTempCar(std::string_view carName);
 // "Best Score" + level name. A level's scene is named after it, so both forms give the same key.

@@ -42,6 +42,7 @@ bool runnable(Behaviour& b) { return OI::started(b) && b.isActiveAndEnabled(); }
 EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const TemplateLibrary& templates,
                          const SceneRegistry& scenes)
     : random_(random), clock_(clock), store_(store), templates_(templates), scenes_(scenes) {
+  roots_.reserve(1024);
   slots_.reserve(4096);
   awaitingStart_.reserve(4096);
   for (auto& list : running_) list.reserve(4096);
@@ -138,18 +139,19 @@ std::size_t EngineWorld::behaviourCount() const {
 
 GameObject& EngineWorld::cloneInto(const GameObject& src, GameObject* parent, RefMap& map,
                                    std::vector<Behaviour*>& made) {
-  GameObject& o = create(src.name(), parent);
+  GameObject& o = create(std::string(), parent);
+  OI::shareName(o, src);
   o.setTag(src.tag());
   OI::setActiveRaw(o, src.activeSelf());
   o.transform().setLocalPosition(src.transform().localPosition());
   o.transform().setLocalRotation(src.transform().localRotation());
   o.transform().setLocalScale(src.transform().localScale());
-  map.objects[&src] = &o;
+  map.add(&src, &o);
   for (std::size_t i = 0; i < src.behaviourCount(); ++i) {
     const Behaviour& b = src.behaviourAt(i);
     auto copy = b.clone();
     Behaviour* c = copy.get();
-    map.behaviours[&b] = c;
+    map.add(&b, c);
     made.push_back(c);
     // Inside the batch, the copy's moments wait until every part exists and is re-pointed.
     OI::attach(o, std::move(copy));
@@ -159,15 +161,52 @@ GameObject& EngineWorld::cloneInto(const GameObject& src, GameObject* parent, Re
 }
 
 GameObject& EngineWorld::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
+  // The map and the list of copies are kept for the next copy, so that their storage is made
+  // once; a copy made while another is being made (from an OnRemap) has its own.
+  const bool outer = !copying_;
+  copying_ = true;
+  RefMap local;
+  std::vector<Behaviour*> localMade;
+  RefMap& map = outer ? copyMap_ : local;
+  std::vector<Behaviour*>& made = outer ? copyMade_ : localMade;
+  map.clear();
+  made.clear();
   beginBatch();
-  RefMap map;
-  std::vector<Behaviour*> made;
   GameObject& copy = cloneInto(t.root(), parent, map, made);
+  map.seal();
   copy.transform().setPosition(position);
   copy.transform().setRotation(rotation);
   for (Behaviour* b : made) guarded("OnRemap", [&] { b->OnRemap(map); });
+  if (outer) copying_ = false;
   endBatch();
   return copy;
+}
+
+namespace {
+// A copy of a template part outside any world: it calls no moment and joins nothing.
+std::unique_ptr<GameObject> detachedCopy(const GameObject& src) {
+  auto o = std::make_unique<GameObject>(src.name());
+  o->setTag(src.tag());
+  for (std::size_t i = 0; i < src.behaviourCount(); ++i) OI::attach(*o, src.behaviourAt(i).clone());
+  for (std::size_t i = 0; i < src.childCount(); ++i) OI::children(*o).push_back(detachedCopy(src.childAt(i)));
+  return o;
+}
+}  // namespace
+
+void EngineWorld::reserve(const Template& t, int copies) {
+  // Copies made and let go at once leave their memory in the recycled lists, sized for the
+  // parts of this template.
+  std::vector<std::unique_ptr<GameObject>> made;
+  made.reserve(static_cast<std::size_t>(std::max(copies, 0)));
+  for (int i = 0; i < copies; ++i) made.push_back(detachedCopy(t.root()));
+  made.clear();
+  if (std::find(reserved_.begin(), reserved_.end(), &t) == reserved_.end()) reserved_.push_back(&t);
+  const std::size_t parts = copyMade_.capacity();
+  copyMade_.reserve(std::max<std::size_t>(parts, 64));
+  pendingCreate_.reserve(std::max<std::size_t>(pendingCreate_.capacity(), 64));
+  createList_.reserve(std::max<std::size_t>(createList_.capacity(), 64));
+  copyMap_.reserveFor(64);
+  recycled::keepSpares();  // and a few blocks of every small size, for what copies' lists grow through
 }
 
 // ---- moments --------------------------------------------------------------------------------
@@ -197,7 +236,13 @@ void EngineWorld::endBatch() {
   if (--batch_ > 0) return;
   // Every part exists now: creation first for all, then enabling, so that an OnEnable may rely
   // on what any OnCreate set up.
-  std::vector<Behaviour*> list;
+  // The list is swapped out, so that what the moments below make waits for its own batch; the
+  // outermost batch keeps both lists' storage.
+  const bool outer = !creating_;
+  creating_ = true;
+  std::vector<Behaviour*> local;
+  std::vector<Behaviour*>& list = outer ? createList_ : local;
+  list.clear();
   list.swap(pendingCreate_);
   for (Behaviour* b : list) {
     if (OI::owner(*b)->isDestroyed()) continue;
@@ -208,6 +253,10 @@ void EngineWorld::endBatch() {
     if (OI::owner(*b)->isDestroyed() || !b->isActiveAndEnabled() || OI::enableCalled(*b)) continue;
     OI::enableCalled(*b) = true;
     guarded("OnEnable", [&] { b->OnEnable(); });
+  }
+  if (outer) {
+    list.clear();
+    creating_ = false;
   }
 }
 
@@ -303,6 +352,11 @@ void EngineWorld::frame(float dt) {
   input_.beginFrame(dt);
   routePointers();
   runSceneStarts();
+  if (sparesDue_) {  // the new scene's objects have started: what they run from now on finds room
+    keepSpareSequenceFrames();
+    recycled::keepSpares();
+    sparesDue_ = false;
+  }
   physicsSteps();
   eachRunning(OI::kFrame, [](Behaviour& b) { guarded("OnFrame", [&] { b.OnFrame(); }); });
   sequences_.resumeAll();
@@ -413,7 +467,7 @@ struct Press {
 }  // namespace
 
 void EngineWorld::routePointers() {
-  auto& actions = input_.pendingPointers();
+  const auto actions = input_.pendingPointers();
   if (actions.empty()) return;
   static std::array<Press, 10> presses;
 
@@ -487,7 +541,7 @@ void EngineWorld::routePointers() {
       }
     }
   }
-  actions.clear();
+  input_.clearPointers();
 }
 
 // ---- destruction ----------------------------------------------------------------------------
@@ -591,6 +645,9 @@ void EngineWorld::performLoad(const std::string& name) {
   }
   removeDestroyed();
   sceneName_ = name;
+  ++sceneLoads_;
+  reserved_.clear();
+  sparesDue_ = true;
   beginBatch();
   guarded("scene builder", [&] { (*builder)(*this); });
   endBatch();

@@ -37,12 +37,15 @@ class EngineWorld final : public World {
   GameObject& instantiate(const Template& t, Vec3 position, Quat rotation,
                           GameObject* parent = nullptr) override;
   const Template* findTemplate(std::string_view name) const override { return templates_.find(name); }
+  void reserve(const Template& t, int copies) override;
+  const std::vector<const Template*>& reservedTemplates() const override { return reserved_; }
   GameObject* find(std::string_view name) override;
   GameObject* findWithTag(std::string_view tag) override;
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) override;
   void forEachObject(const std::function<void(GameObject&)>& f) override;
   void keepAcrossLoads(GameObject& o) override;
   const std::string& sceneName() const override { return sceneName_; }
+  std::uint64_t sceneLoads() const override { return sceneLoads_; }
   void loadScene(std::string_view name) override;
   const SceneLoad& loadSceneInBackground(std::string_view name) override;
   void quit() override { quit_ = true; }
@@ -131,6 +134,11 @@ class EngineWorld final : public World {
   PhysicsWorld physics_{slots_};  // its volumes, bodies and joints
   bool slotsDirty_ = false;
   std::vector<Behaviour*> pendingCreate_;
+  std::vector<Behaviour*> createList_;  // endBatch's, storage kept
+  bool creating_ = false;
+  RefMap copyMap_;  // instantiate's, storage kept
+  std::vector<Behaviour*> copyMade_;
+  bool copying_ = false;
   int batch_ = 0;
   std::vector<GameObject*> destroyQueue_;
   std::vector<GameObject*> destroyBatch_, destroyTops_;  // removeDestroyed's own
@@ -138,6 +146,9 @@ class EngineWorld final : public World {
   std::uint64_t lastId_ = 0;
 
   std::string sceneName_;
+  std::uint64_t sceneLoads_ = 0;
+  std::vector<const Template*> reserved_;  // since the scene was loaded
+  bool sparesDue_ = false;                 // a scene was loaded: refill the spare sequence frames
   std::string pendingScene_;
   SceneLoad background_;
   int backgroundFramesLeft_ = 0;

@@ -65,6 +65,7 @@ constexpr int kRepeatsPerSecond = 20;
 constexpr int kLinesPerSecond = 500;
 
 struct Limiter {
+  Limiter() { last.reserve(kMaxLogLineBytes + 64); }  // the last line is kept without allocating
   std::mutex mutex;
   std::chrono::steady_clock::time_point windowStart{};
   int linesInWindow = 0;
@@ -79,41 +80,55 @@ Limiter& limiter() {
   return l;
 }
 
+// Room for an escaped line: the cut length, one escape or character past it, and the note of
+// what was cut.
+constexpr std::size_t kEscapedBytes = kMaxLogLineBytes + 64;
+
+// Escapes `text` into `out` (kEscapedBytes long) and returns the length written.
+std::size_t escapeInto(std::string_view text, char* out) {
+  constexpr char hex[] = "0123456789abcdef";
+  std::size_t n = 0;
+  auto put = [&](char c) { out[n++] = c; };
+  std::size_t i = 0;
+  for (; i < text.size() && n < kMaxLogLineBytes; ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 0x20 && u < 0x7f) {
+      put(text[i]);
+    } else if (u == '\n') {
+      put('\\');
+      put('n');
+    } else if (u == '\t') {
+      put('\\');
+      put('t');
+    } else if (const std::size_t len = u >= 0x80 ? utf8Length(text, i) : 0; len > 0) {
+      for (std::size_t k = 0; k < len; ++k) put(text[i + k]);
+      i += len - 1;
+    } else {
+      put('\\');
+      put('x');
+      put(hex[u >> 4]);
+      put(hex[u & 15]);
+    }
+  }
+  if (i < text.size()) {
+    const int w = std::snprintf(out + n, kEscapedBytes - n, "... (%zu more bytes)", text.size() - i);
+    if (w > 0) n += std::min(static_cast<std::size_t>(w), kEscapedBytes - n - 1);
+  }
+  return n;
+}
+
 }  // namespace
 
 std::string escapeLogText(std::string_view text) {
-  std::string out;
-  out.reserve(std::min(text.size(), kMaxLogLineBytes) + 16);
-  constexpr char hex[] = "0123456789abcdef";
-  std::size_t i = 0;
-  for (; i < text.size() && out.size() < kMaxLogLineBytes; ++i) {
-    const auto u = static_cast<unsigned char>(text[i]);
-    if (u >= 0x20 && u < 0x7f) {
-      out += text[i];
-    } else if (u == '\n') {
-      out += "\\n";
-    } else if (u == '\t') {
-      out += "\\t";
-    } else if (const std::size_t n = u >= 0x80 ? utf8Length(text, i) : 0; n > 0) {
-      out.append(text.substr(i, n));
-      i += n - 1;
-    } else {
-      out += "\\x";
-      out += hex[u >> 4];
-      out += hex[u & 15];
-    }
-  }
-  if (i < text.size()) out += "... (" + std::to_string(text.size() - i) + " more bytes)";
-  return out;
+  char buffer[kEscapedBytes];
+  return std::string(buffer, escapeInto(text, buffer));
 }
 
 void logLine(std::string_view raw) {
-  std::string escaped;
+  // Escaped into a fixed buffer: a line logged in a running level's frame allocates nothing.
+  char escaped[kEscapedBytes];
   std::string_view text = raw;
-  if (!isClean(raw)) {
-    escaped = escapeLogText(raw);
-    text = escaped;
-  }
+  if (!isClean(raw)) text = std::string_view(escaped, escapeInto(raw, escaped));
   std::string before;  // a count of what was held back, said before this line
   bool pass = true;
   {

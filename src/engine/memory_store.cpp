@@ -26,7 +26,7 @@ void MemoryStore::setInt(std::string_view key, std::int32_t value) {
   if (it != values_.end()) {
     it->second = value;
   } else {
-    values_.emplace(std::string(key), value);
+    values_.emplace(Key(key.data(), key.size()), value);
   }
 }
 
@@ -35,7 +35,7 @@ void MemoryStore::setString(std::string_view key, std::string_view value) {
   if (it != values_.end()) {
     it->second = std::string(value);
   } else {
-    values_.emplace(std::string(key), std::string(value));
+    values_.emplace(Key(key.data(), key.size()), std::string(value));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/recycled.h"
 #include "platform/store.h"
 
 namespace brak {
@@ -32,8 +33,11 @@ class MemoryStore final : public Store {
   std::size_t size() const { return values_.size(); }
 
  private:
-  // std::less<> lets lookups take a string_view without building a std::string.
-  std::map<std::string, Value, std::less<>> values_;
+  // std::less<> lets lookups take a string_view without building a std::string. Keys and
+  // entries live in recycled memory, so that a key first written in a running level's frame takes
+  // room kept for it.
+  using Key = std::basic_string<char, std::char_traits<char>, recycled::Allocator<char>>;
+  std::map<Key, Value, std::less<>, recycled::Allocator<std::pair<const Key, Value>>> values_;
 };
 
 }  // namespace brak

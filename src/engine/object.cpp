@@ -1,6 +1,8 @@
 // Scene objects, transforms and behaviours: the parts that do not depend on the frame loop.
 // Everything that concerns a running scene is forwarded to the object's world.
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/world.h"
@@ -125,8 +127,52 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
 
 // ---- GameObject -----------------------------------------------------------------------------
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
-GameObject::~GameObject() = default;
+// ---- lifetimes ------------------------------------------------------------------------------
+
+namespace {
+// Slot 0 is never handed out, so that a Life made by default reads as expired whatever the table
+// holds. Objects are made and removed on the main thread.
+struct LifeTable {
+  std::vector<std::uint32_t> generations;
+  std::vector<std::uint32_t> free;
+  LifeTable() {
+    generations.reserve(kRoom);
+    free.reserve(kRoom);
+    generations.push_back(1);
+  }
+  static constexpr std::size_t kRoom = 1 << 16;  // objects alive at a time before the table grows
+};
+LifeTable& lifeTable() {
+  static LifeTable* t = new LifeTable;  // never destroyed: objects in statics go after it
+  return *t;
+}
+}  // namespace
+
+namespace detail {
+std::uint32_t* lifeGenerations = lifeTable().generations.data();
+}  // namespace detail
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
+  LifeTable& t = lifeTable();
+  if (!t.free.empty()) {
+    lifeSlot_ = t.free.back();
+    t.free.pop_back();
+  } else {
+    lifeSlot_ = static_cast<std::uint32_t>(t.generations.size());
+    t.generations.push_back(1);
+    detail::lifeGenerations = t.generations.data();
+  }
+  lifeGeneration_ = t.generations[lifeSlot_];
+}
+
+GameObject::~GameObject() {
+  // From here on every Ref to this object reads as expired, before its behaviours and children
+  // go (members are destroyed after this body).
+  LifeTable& t = lifeTable();
+  std::uint32_t& g = t.generations[lifeSlot_];
+  g = g + 1 == 0 ? 1 : g + 1;
+  t.free.push_back(lifeSlot_);
+}
 
 void GameObject::refreshShown() {
   const bool now = active_ && !destroyed_ && (!parent_ || parent_->shown_);
@@ -146,7 +192,7 @@ void GameObject::setActive(bool active) {
 
 GameObject* GameObject::child(std::string_view n) const {
   for (const auto& c : children_)
-    if (c->name_ == n) return c.get();
+    if (c->name() == n) return c.get();
   return nullptr;
 }
 
@@ -161,7 +207,7 @@ GameObject* GameObject::find(std::string_view path) const {
 }
 
 GameObject* GameObject::findDeep(std::string_view n) {
-  if (name_ == n) return this;
+  if (name() == n) return this;
   for (auto& c : children_)
     if (auto* f = c->findDeep(n)) return f;
   return nullptr;
@@ -219,8 +265,25 @@ void Behaviour::stopAllSequences() { world().stopSequencesOf(*owner_); }
 
 void RefMap::operator()(GameObject*& p) const {
   if (!p) return;
-  auto it = objects.find(p);
-  if (it != objects.end()) p = it->second;
+  if (GameObject* c = copyOf(p)) p = c;
 }
+
+namespace {
+template <class List, class Key>
+auto copyIn(const List& list, Key from) -> decltype(list.front().second) {
+  auto it = std::lower_bound(list.begin(), list.end(), from,
+                             [](const auto& e, Key k) { return std::less<>{}(e.first, k); });
+  return it != list.end() && it->first == from ? it->second : nullptr;
+}
+}  // namespace
+
+void RefMap::seal() {
+  const auto byFrom = [](const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); };
+  std::sort(objects_.begin(), objects_.end(), byFrom);
+  std::sort(behaviours_.begin(), behaviours_.end(), byFrom);
+}
+
+GameObject* RefMap::copyOf(const GameObject* from) const { return copyIn(objects_, from); }
+Behaviour* RefMap::copyOf(const Behaviour* from) const { return copyIn(behaviours_, from); }
 
 }  // namespace brak

@@ -12,6 +12,7 @@ struct ObjectInternals {
     o.id_ = id;
   }
   static auto& children(GameObject& o) { return o.children_; }
+  static void shareName(GameObject& o, const GameObject& from) { o.sharedName_ = &from.name(); }
   static auto& behaviours(GameObject& o) { return o.behaviours_; }
   static void setParent(GameObject& o, GameObject* p) {
     o.parent_ = p;

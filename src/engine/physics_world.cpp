@@ -69,6 +69,14 @@ void HingeJoint::follow() {
 // ---- the lists ------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(const std::vector<Behaviour*>& slots) : slots_(slots) {
+  // Room for a level's volumes and bodies, made once: a copy made mid-run adds to the lists.
+  constexpr std::size_t kRoom = 1024;
+  volumes_.reserve(kRoom);
+  carriers_.reserve(kRoom);
+  bodies_.reserve(kRoom);
+  joints_.reserve(kRoom);
+  live_.reserve(kRoom);
+  byZ_.reserve(kRoom);
   pairs_.reserve(64);
   before_.reserve(64);
   starts_.reserve(64);

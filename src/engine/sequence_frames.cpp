@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "engine/sequence_runner.h"
 #include "platform/sequence.h"
 
 namespace brak {
@@ -22,7 +23,14 @@ struct FreeBlock {
 struct FramePool {
   std::mutex lock;
   std::array<FreeBlock*, kClasses> free{};
+  std::array<int, kClasses> idle{};  // blocks in each free list
 };
+
+// Spare frames kept ready per size class from a scene's start on: sequences that a running
+// level starts for the first time (a manoeuvre, a flashing button) then find one.
+constexpr int kSpareSmall = 16;  // classes up to kSmallBytes
+constexpr int kSpareLarge = 2;   // the larger ones
+constexpr std::size_t kSmallBytes = 1024;
 
 FramePool& pool() {
   // Never destroyed: frames may be freed by static destructors that run after this one would.
@@ -42,6 +50,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
     std::lock_guard<std::mutex> guard(p.lock);
     if (FreeBlock* b = p.free[c]) {
       p.free[c] = b->next;
+      --p.idle[c];
       return b;
     }
   }
@@ -60,6 +69,20 @@ void Sequence::promise_type::operator delete(void* frame, std::size_t size) noex
   auto* b = static_cast<FreeBlock*>(frame);
   b->next = p.free[c];
   p.free[c] = b;
+  ++p.idle[c];
+}
+
+void keepSpareSequenceFrames() {
+  FramePool& p = pool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  for (std::size_t c = 0; c < kClasses; ++c) {
+    const int want = (c + 1) * kStep <= kSmallBytes ? kSpareSmall : kSpareLarge;
+    for (; p.idle[c] < want; ++p.idle[c]) {
+      auto* b = static_cast<FreeBlock*>(::operator new((c + 1) * kStep));
+      b->next = p.free[c];
+      p.free[c] = b;
+    }
+  }
 }
 
 }  // namespace brak

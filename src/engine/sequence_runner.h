@@ -36,7 +36,7 @@ class SequenceRunner {
   struct Entry {
     Sequence::Handle handle;
     GameObject* owner;
-    std::weak_ptr<void> life;
+    Life life;
     std::uint64_t id;
     bool dead;
   };
@@ -51,5 +51,10 @@ class SequenceRunner {
   std::uint64_t lastId_ = 0;
   int resuming_ = 0;
 };
+
+// Fills the pool of coroutine frames up to a few spare frames of every size (sequence_frames.cpp),
+// so that a sequence a running level starts for the first time allocates nothing. The world
+// calls it at each scene start.
+void keepSpareSequenceFrames();
 
 }  // namespace brak

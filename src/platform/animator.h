@@ -19,7 +19,8 @@ class Animator : public BehaviourOf<Animator> {
     bool loop = false;
   };
 
-  std::vector<State> states;
+  // In recycled memory, so that a template's copy made mid-run (an effect) takes room kept for it.
+  std::vector<State, recycled::Allocator<State>> states;
   std::string defaultState;   // played when the animator is enabled; empty for none
   bool unscaledTime = false;  // advances in real seconds, so it plays while the time scale is 0
   float speed = 1;

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "platform/recycled.h"
 #include "platform/sequence.h"
 
 namespace brak {
@@ -24,7 +26,8 @@ struct SolidContact;
 struct PointerEvent;
 struct ObjectInternals;
 
-// Maps objects and behaviours of a template to their counterparts in a fresh copy.
+// Maps objects and behaviours of a template to their counterparts in a fresh copy. The engine
+// fills it and sorts it once; lookups search the sorted lists.
 class RefMap {
  public:
   // Re-points `p` at the copy when it points into the template; leaves it otherwise.
@@ -32,17 +35,36 @@ class RefMap {
   template <class T>
   void operator()(T*& p) const requires std::is_base_of_v<Behaviour, T> {
     if (!p) return;
-    auto it = behaviours.find(p);
-    if (it != behaviours.end()) p = static_cast<T*>(it->second);
+    if (Behaviour* c = copyOf(static_cast<const Behaviour*>(p))) p = static_cast<T*>(c);
   }
 
-  std::unordered_map<const GameObject*, GameObject*> objects;
-  std::unordered_map<const Behaviour*, Behaviour*> behaviours;
+  void clear() {
+    objects_.clear();
+    behaviours_.clear();
+  }
+  void reserveFor(std::size_t parts) {
+    objects_.reserve(parts);
+    behaviours_.reserve(parts);
+  }
+  void add(const GameObject* from, GameObject* to) { objects_.emplace_back(from, to); }
+  void add(const Behaviour* from, Behaviour* to) { behaviours_.emplace_back(from, to); }
+  // Sorts the lists for lookups; call after the last add.
+  void seal();
+  GameObject* copyOf(const GameObject* from) const;
+  Behaviour* copyOf(const Behaviour* from) const;
+
+ private:
+  std::vector<std::pair<const GameObject*, GameObject*>> objects_;
+  std::vector<std::pair<const Behaviour*, Behaviour*>> behaviours_;
 };
 
 class Behaviour {
  public:
   virtual ~Behaviour() = default;
+  // Behaviours live in recycled memory (platform/recycled.h); the virtual destructor gives the
+  // size of the whole behaviour back.
+  static void* operator new(std::size_t bytes) { return recycled::take(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { recycled::give(p, bytes); }
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;

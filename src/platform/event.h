@@ -27,6 +27,12 @@ class Event {
     return s;
   }
 
+  // Makes room for `n` handlers, so that subscribing later (in a running level) allocates nothing.
+  void reserve(std::size_t n) {
+    slots_.reserve(n);
+    pending_.reserve(n);
+  }
+
   // Removes the handler; a handle that is empty or already removed is ignored.
   void unsubscribe(Subscription& s) {
     if (s.id == 0) return;

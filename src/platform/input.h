@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,16 @@ struct PointerAction {
 
 class Input {
  public:
+  // The queues' room is made once, and a pointer action's slot keeps its widget name's storage
+  // from frame to frame: queueing in a frame allocates nothing.
+  Input() {
+    keys_.reserve(kQueueRoom);
+    pointers_.resize(kQueueRoom);
+    for (auto& p : pointers_) p.widget.reserve(kNameRoom);
+  }
+  static constexpr std::size_t kQueueRoom = 32;  // actions per frame
+  static constexpr std::size_t kNameRoom = 32;   // bytes of a widget name kept per action
+
   bool getKey(Key k) const { return held_[idx(k)]; }
   bool getKeyDown(Key k) const { return wentDown_[idx(k)]; }
   bool getKeyUp(Key k) const { return wentUp_[idx(k)]; }
@@ -52,11 +63,21 @@ class Input {
 
   // Device side: queued now, applied by the next frame.
   void queueKey(Key k, bool down);
-  void queuePointer(PointerAction a) { pointers_.push_back(std::move(a)); }
+  void queuePointer(PointerAction a) { nextPointer() = std::move(a); }
+  // The same, naming the widget without building a string.
+  void queuePointer(PointerAction::Kind kind, int pointerId, std::string_view widget) {
+    PointerAction& p = nextPointer();
+    p.kind = kind;
+    p.position = {};
+    p.pointerId = pointerId;
+    p.widget.assign(widget);
+    p.fromKey = false;
+  }
 
   // Frame loop side.
   void beginFrame(float unscaledDt);
-  std::vector<PointerAction>& pendingPointers() { return pointers_; }
+  std::span<PointerAction> pendingPointers() { return {pointers_.data(), pointerCount_}; }
+  void clearPointers() { pointerCount_ = 0; }
 
   static constexpr float kAxisSensitivity = 3.0f;  // axis units per real second
   static constexpr float kAxisGravity = 3.0f;
@@ -70,7 +91,12 @@ class Input {
     bool down;
   };
   std::vector<KeyChange> keys_;
-  std::vector<PointerAction> pointers_;
+  PointerAction& nextPointer() {
+    if (pointerCount_ == pointers_.size()) pointers_.emplace_back();
+    return pointers_[pointerCount_++];
+  }
+  std::vector<PointerAction> pointers_;  // the first pointerCount_ are queued
+  std::size_t pointerCount_ = 0;
   float horizontal_ = 0;
 };
 

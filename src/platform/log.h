@@ -2,7 +2,9 @@
 // (stderr, the trace, a test's capture).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,16 @@ namespace brak {
 void logLine(std::string_view text);
 
 inline constexpr std::size_t kMaxLogLineBytes = 1000;
+
+// Formats a line as printf does into a fixed buffer and writes it: a line made this way in a
+// running level's frame allocates nothing. A longer result is cut at kMaxLogLineBytes.
+template <class... Args>
+void logFormat(const char* format, Args... args) {
+  char buffer[kMaxLogLineBytes + 1];
+  const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+  if (n < 0) return;
+  logLine(std::string_view(buffer, std::min(static_cast<std::size_t>(n), kMaxLogLineBytes)));
+}
 
 // The form logLine gives a text: escaped and cut as above.
 std::string escapeLogText(std::string_view text);

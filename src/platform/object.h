@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/recycled.h"
 
 namespace brak {
 
@@ -21,6 +22,27 @@ class World;
 class Behaviour;
 class GameObject;
 struct ObjectInternals;
+
+namespace detail {
+// The generation table behind Life (object.cpp): the current generation of every slot.
+extern std::uint32_t* lifeGenerations;
+}  // namespace detail
+
+// Whether an object still exists, without owning anything: each object holds a slot in one table
+// of generations while it exists, and its removal moves the slot's generation on, so every Life
+// taken from it reads as expired from then on. Slots are reused, so making and removing objects
+// allocates nothing once the table has grown to the most objects alive at a time.
+class Life {
+ public:
+  Life() = default;
+  bool expired() const { return generation_ == 0 || detail::lifeGenerations[slot_] != generation_; }
+
+ private:
+  friend class GameObject;
+  Life(std::uint32_t slot, std::uint32_t generation) : slot_(slot), generation_(generation) {}
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;  // 0: never alive
+};
 
 // A weak reference to an object or a behaviour: it reads as null once the object is gone
 // (destroyed and removed at the end of its frame), never as a dangling pointer.
@@ -42,7 +64,7 @@ class Ref {
 
  private:
   T* ptr_ = nullptr;
-  std::weak_ptr<void> life_;
+  Life life_;
 };
 
 class Transform {
@@ -144,9 +166,15 @@ class GameObject {
   ~GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
+  // Objects live in recycled memory (platform/recycled.h).
+  static void* operator new(std::size_t bytes) { return recycled::take(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { recycled::give(p, bytes); }
 
-  const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& name() const { return sharedName_ ? *sharedName_ : name_; }
+  void setName(std::string n) {
+    name_ = std::move(n);
+    sharedName_ = nullptr;
+  }
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   bool compareTag(std::string_view t) const { return tag_ == t; }
@@ -210,7 +238,7 @@ class GameObject {
   std::uint64_t id() const { return id_; }
 
   // The lifetime token behind Ref: expires when the object is removed.
-  std::weak_ptr<void> lifetime() const { return life_; }
+  Life lifetime() const { return Life(lifeSlot_, lifeGeneration_); }
 
  private:
   friend class Transform;
@@ -220,17 +248,20 @@ class GameObject {
   void refreshShown();
 
   std::string name_;
+  // A template's copy reads its name from the template part, which lasts as long as the
+  // program's template library: making a copy then copies no text.
+  const std::string* sharedName_ = nullptr;
   std::string tag_ = "Untagged";
   bool active_ = true;
   bool destroyed_ = false;
   bool shown_ = true;  // activeInHierarchy
   Transform transform_{this};
   GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  std::vector<std::unique_ptr<GameObject>, recycled::Allocator<std::unique_ptr<GameObject>>> children_;
+  std::vector<std::unique_ptr<Behaviour>, recycled::Allocator<std::unique_ptr<Behaviour>>> behaviours_;
   World* world_ = nullptr;
   std::uint64_t id_ = 0;
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::uint32_t lifeSlot_ = 0, lifeGeneration_ = 0;  // set by the constructor
 };
 
 }  // namespace brak

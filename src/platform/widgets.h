@@ -77,6 +77,10 @@ class RawImage : public BehaviourOf<RawImage, Widget> {
 class Label : public BehaviourOf<Label, Widget> {
  public:
   enum class Align : std::uint8_t { Left, Center, Right };
+  // Room for the texts a label takes in a running level (score, timers, banners), made when the
+  // label is built; a copy has room for its own text only.
+  static constexpr std::size_t kTextRoom = 256;
+  Label() { text.reserve(kTextRoom); }
   std::string text;
   std::string font = "DejaVuSans";
   int fontSize = 32;

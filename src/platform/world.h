@@ -3,6 +3,7 @@
 // through Behaviour::world().
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,13 @@ class World {
   virtual GameObject& instantiate(const Template& t, Vec3 position, Quat rotation,
                                   GameObject* parent = nullptr) = 0;
   virtual const Template* findTemplate(std::string_view name) const = 0;
+  // Makes room, once, for `copies` copies of `t` alive at a time, so that making them later (in a
+  // running level's frames) asks the system for no memory: the memory of a copy destroyed is
+  // reused by the next. Call it at scene start for what a level makes mid-run.
+  virtual void reserve(const Template& t, int copies) = 0;
+  // The templates reserved since the current scene was loaded, so that a renderer can make
+  // their meshes ready too.
+  virtual const std::vector<const Template*>& reservedTemplates() const = 0;
 
   // The first shown object with this name or tag, in hierarchy order, or null.
   virtual GameObject* find(std::string_view name) = 0;
@@ -56,6 +64,8 @@ class World {
   virtual void keepAcrossLoads(GameObject& o) = 0;
 
   virtual const std::string& sceneName() const = 0;
+  // Scenes loaded so far (a scene loaded again counts again).
+  virtual std::uint64_t sceneLoads() const = 0;
   // Replaces the scene at the end of this frame.
   virtual void loadScene(std::string_view name) = 0;
   // Replaces the scene a few frames from now; the current scene keeps running meanwhile.

@@ -379,7 +379,10 @@ class GameManager : public BehaviourOf<GameManager> {
   void ExpireShieldAndOfferButton();  // scene start: the lent shield's expiry
   void MakeZombieFxPool();            // scene start: the smashed-zombie effects
   void FadeIntoLevel(int car, bool firstThreeOnly);
-  std::string bestScoreKey() const;
+  // The level's best-score key, made at scene start.
+  const std::string& bestScoreKey() const { return bestScoreKey_; }
+  std::string bestScoreKey_;
+  std::string otherTutorialText_;  // a tutorial text that is none of the four fields
 };
 
 }  // namespace brak

@@ -27,13 +27,6 @@ namespace {
 
 Widget* widgetOf(Button* b) { return b ? b->gameObject().get<Widget>() : nullptr; }
 
-std::string vecText(Vec3 v) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y),
-                static_cast<double>(v.z));
-  return buf;
-}
-
 Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
   const Vec3 d = to - from;
   const float len = d.length();
@@ -140,6 +133,14 @@ void GameManager::OnSceneStart() {
   // Tutorial flags.
   LoadTutorialFlags();
   StartWallTapSteps();  // made now, so that the first zone allocates nothing
+  // The tutorial's OK button takes a new handler each time a tutorial shows.
+  if (okTutorialButton) okTutorialButton->onClick.reserve(2);
+  // The finish panel's lists, made now for every car and panel.
+  finishPanels.reserve(8);
+  unlockedCars.reserve(carsSO ? static_cast<std::size_t>(carsSO->size()) : 64);
+  // The effects made mid-run (a crash, a shield's burst, a zombie run over): their room now.
+  for (const Template* t : {carCrashFxTemplate, playerDeath, shieldExplode, zombieDeathTemplate})
+    if (t) world().reserve(*t, 1);
 
   // The touch buttons each cover one half of the screen, the start button all of it.
   const float w = screen.x, h = screen.y;
@@ -162,7 +163,8 @@ void GameManager::OnSceneStart() {
 
   // Score and the level's best score.
   score = 0;
-  const std::string best = bestScoreKey();
+  bestScoreKey_ = keys::bestScore(world().sceneName());  // made once: the finish reads it in a frame
+  const std::string& best = bestScoreKey_;
   if (store.hasKey(best))
     highScore = store.getInt(best);
   else
@@ -200,8 +202,6 @@ void GameManager::OnSceneStart() {
   ExpireShieldAndOfferButton();
   ChooseLeaderboardGPS();
 }
-
-std::string GameManager::bestScoreKey() const { return keys::bestScore(world().sceneName()); }
 
 // ---- start of the run -------------------------------------------------------------------------
 
@@ -331,7 +331,7 @@ Sequence GameManager::Crash() {
   show(rallyScoreforCoinsImage, false);
   if (finishScoreText) finishScoreText->text = std::to_string(score);
 
-  const std::string best = bestScoreKey();
+  const std::string& best = bestScoreKey();
   if (store.getInt(best) < score) {
     show(confettiCamera, true);
     world().setTimeScale(1);  // the confetti animates behind the finish panel
@@ -373,7 +373,10 @@ Sequence GameManager::PlayerDeathAnim(float xOffset) {
     Vec3 screen = mainCamera ? mainCamera->WorldToScreenPoint(figure->transform().position()) : Vec3{};
     screen += Vec3{0, 350, 0};
     if (auto* wd = cameraCrackImage->get<Widget>()) wd->anchoredPosition = {screen.x, screen.y};
-    logLine(vecText(screen) + " " + vecText(figure->transform().position()));
+    const Vec3 at = figure->transform().position();
+    logFormat("(%.2f, %.2f, %.2f) (%.2f, %.2f, %.2f)", static_cast<double>(screen.x),
+              static_cast<double>(screen.y), static_cast<double>(screen.z), static_cast<double>(at.x),
+              static_cast<double>(at.y), static_cast<double>(at.z));
     cameraCrackImage->setActive(true);
   }
   if (auto* anim = figure->getInChildren<Animator>()) anim->Play("SlapTrainDies02");
@@ -442,9 +445,10 @@ void GameManager::RandomCars() {
   if (!carsSO) return;
   Store& store = world().store();
   const int current = store.getInt(keys::kCurrentCar);
+  keys::KeyBuffer key;
   for (int i = 0; i < carsSO->size(); ++i) {
     if (i == current) continue;
-    if (store.getInt(keys::carUnlock(carsSO->cars[static_cast<std::size_t>(i)].carName)) == 1)
+    if (store.getInt(keys::carUnlock(carsSO->cars[static_cast<std::size_t>(i)].carName, key)) == 1)
       unlockedCars.push_back(i);
   }
   if (unlockedCars.size() > 2 && randomButton) {

@@ -47,7 +47,16 @@ void GameManager::ShowTutorial(const std::string& text) {
   show(pauseButton, false);
   if (okTutorialButton) {
     okTutorialButton->onClick.clear();
-    okTutorialButton->onClick.subscribe([this, text] { OkTutorial(text); });
+    // The handler names the shown text by the member that holds it, so that it carries no copy.
+    const std::string* shown = nullptr;
+    for (const std::string* field :
+         {&firstTutorialText, &secondTutorialText, &thirdTutorialText, &zombieTutorial})
+      if (!shown && text == *field) shown = field;
+    if (!shown) {
+      otherTutorialText_ = text;
+      shown = &otherTutorialText_;
+    }
+    okTutorialButton->onClick.subscribe([this, shown] { OkTutorial(*shown); });
   } else {
     logLine("GameManager: the tutorial panel has no OK button");
   }

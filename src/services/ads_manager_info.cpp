@@ -86,6 +86,7 @@ void AdsManagerInfo::PlayAdsVideoFail(Action onFail) {
 void AdsManagerInfo::AddInsertScreenAds(Action onSuccessful, const std::string& name) {
   if (!isOpen) return;
   onRewardedSuccessful = std::move(onSuccessful);
+  if (!jo) return;  // no native layer to ask: the message is not even made
   sendToNative({{"cmd", std::to_string(Const::CMD_SHOW_INTERSTITIAL)}, {"name", name}});
 }
 

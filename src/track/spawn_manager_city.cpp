@@ -167,6 +167,9 @@ void SpawnManagerCity::OnSceneStart() {
     pillarRightTemplate = world().findTemplate(levelSettings.pillarRight);
     pillars.assign(2, nullptr);
     CreatePillars({6, 0, 100}, roadPos);
+    // A kicked pillar goes and is made again mid-run: room for one more of each, made now.
+    for (const Template* t : {pillarLeftTemplate, pillarRightTemplate})
+      if (t) world().reserve(*t, 1);
   }
   CreateTurn360();
   coins.assign(static_cast<std::size_t>(coinSlots_), nullptr);

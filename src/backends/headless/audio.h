@@ -31,7 +31,9 @@ class HeadlessAudio final : public Audio {
 
   // Called with "sound:CLIP" for every clip started, muted or not.
   using Listener = std::function<void(std::string_view)>;
-  explicit HeadlessAudio(Listener onClipStarted = {}) : listener_(std::move(onClipStarted)) {}
+  explicit HeadlessAudio(Listener onClipStarted = {}) : listener_(std::move(onClipStarted)) {
+    event_.reserve(64);  // "sound:" and a clip's name, without allocating when a clip starts
+  }
 
   Voice openVoice(std::string_view name) override;
   void closeVoice(Voice v) override;

@@ -26,6 +26,7 @@
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/quality.h"
+#include "platform/recycled.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 
@@ -525,7 +526,12 @@ struct GlRenderer::Impl {
   TextCache text;
   RenderStats stats;
   MeshData scratch;
-  std::unordered_map<std::uint64_t, std::pair<double, std::uint64_t>> shownAt;  // id: (since, frame seen)
+  // id: (since, frame seen); its entries live in recycled memory, so that objects made mid-run
+  // take the room of those gone.
+  using ShownEntry = std::pair<const std::uint64_t, std::pair<double, std::uint64_t>>;
+  std::unordered_map<std::uint64_t, std::pair<double, std::uint64_t>, std::hash<std::uint64_t>,
+                     std::equal_to<std::uint64_t>, recycled::Allocator<ShownEntry>>
+      shownAt;
   std::uint64_t frameNo = 0;  // the world's frame count plus one, so that 0 means never seen
 
   struct Item {
@@ -600,7 +606,37 @@ struct GlRenderer::Impl {
     return m;
   }
 
+  // The per-frame lists' room, made once.
+  static constexpr std::size_t kFrameRoom = 4096;
+  // Meshes are made ready for every object once, when it first exists (shown or not), and for
+  // the templates that the scene reserved, rather than when first drawn mid-run.
+  std::uint64_t newestPrepared = 0;  // the highest object id whose meshes are ready
+  std::uint64_t preparedLoads = 0;   // the world's scene loads then
+  const World* preparedWorld = nullptr;
+  std::size_t preparedTemplates = 0;  // of the world's reserved templates
+
+  void prepareMeshes(const GameObject& o) {
+    for (std::size_t i = 0; i < o.behaviourCount(); ++i) {
+      const Behaviour& b = o.behaviourAt(i);
+      if (auto* c = dynamic_cast<const Camera*>(&b); c && !c->targetTexture.empty())
+        textures[c->targetTexture];  // its entry; the texture itself is made when first drawn
+    }
+    if (underCanvas(o)) return;
+    for (std::size_t i = 0; i < o.behaviourCount(); ++i)
+      if (auto* v = dynamic_cast<const Visual*>(&o.behaviourAt(i)); v && v->kind != MeshKind::None) mesh(*v);
+  }
+  void prepareTree(const GameObject& o) {
+    prepareMeshes(o);
+    for (std::size_t i = 0; i < o.childCount(); ++i) prepareTree(o.childAt(i));
+  }
+
   bool init() {
+    opaque.reserve(kFrameRoom);
+    transparent.reserve(kFrameRoom);
+    visuals.reserve(kFrameRoom);
+    cameras.reserve(64);
+    canvases.reserve(64);
+    shownAt.reserve(kFrameRoom);
     std::string err;
     meshProg = link(kMeshVs, kMeshFs, err);
     if (meshProg) skyProg = link(kSkyVs, kSkyFs, err);
@@ -650,7 +686,21 @@ struct GlRenderer::Impl {
     visuals.clear();
     cameras.clear();
     canvases.clear();
+    if (&world != preparedWorld || world.sceneLoads() != preparedLoads) {
+      if (&world != preparedWorld) newestPrepared = 0;  // another world counts its ids afresh
+      preparedWorld = &world;
+      preparedLoads = world.sceneLoads();
+      preparedTemplates = 0;
+    }
+    const auto& reserved = world.reservedTemplates();
+    for (; preparedTemplates < reserved.size(); ++preparedTemplates)
+      prepareTree(reserved[preparedTemplates]->root());
+    const std::uint64_t preparedBefore = newestPrepared;
     world.forEachObject([&](GameObject& o) {
+      if (o.id() > preparedBefore) {
+        prepareMeshes(o);
+        newestPrepared = std::max(newestPrepared, o.id());
+      }
       if (!o.activeInHierarchy()) return;
       for (std::size_t i = 0; i < o.behaviourCount(); ++i) {
         Behaviour& b = o.behaviourAt(i);

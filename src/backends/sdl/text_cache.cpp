@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <type_traits>
 #include <vector>
 
 #include "platform/log.h"
@@ -21,13 +22,34 @@ TextCache::TextCache() {
   ownsTtf_ = TTF_WasInit() == 0 && TTF_Init() == 0;
   ttfReady_ = TTF_WasInit() > 0;
   if (!ttfReady_) logLine(std::string("text: SDL2_ttf did not start: ") + TTF_GetError());
+  // Every slot's storage is made here, once.
+  auto prepare = [](Key& k) {
+    k.font.reserve(kTextBytes);
+    k.text.reserve(kTextBytes);
+  };
+  entries_.resize(kSlots);
+  widths_.resize(kSlots);
+  fits_.resize(kSlots);
+  for (auto& e : entries_) prepare(e.key);
+  for (auto& w : widths_) prepare(w.key);
+  for (auto& f : fits_) {
+    prepare(f.key);
+    f.value.lines.reserve(kTextBytes);
+  }
+  prepare(probe_);
+  faces_.reserve(16);
+  fonts_.reserve(128);
+  units_.reserve(kTextBytes);
+  line_.reserve(kTextBytes);
+  measured_.reserve(kTextBytes);
+  wrapped_.reserve(kTextBytes);
 }
 
 TextCache::~TextCache() {
-  for (auto& [key, e] : entries_)
-    if (e.tex.texture) glDeleteTextures(1, &e.tex.texture);
-  for (auto& [key, f] : fonts_)
-    if (f) TTF_CloseFont(static_cast<TTF_Font*>(f));
+  for (auto& e : entries_)
+    if (e.used && e.value.texture) glDeleteTextures(1, &e.value.texture);
+  for (auto& f : fonts_)
+    if (f.font) TTF_CloseFont(static_cast<TTF_Font*>(f.font));
   if (ownsTtf_) TTF_Quit();
 }
 
@@ -67,8 +89,8 @@ int TextCache::face(const std::string& name, bool cjk) {
 }
 
 void* TextCache::openFont(int faceId, int pixelSize) {
-  const auto key = std::make_pair(faceId, pixelSize);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  for (const OpenFont& f : fonts_)
+    if (f.face == faceId && f.pixelSize == pixelSize) return f.font;
   const std::string& file = faces_[static_cast<std::size_t>(faceId)].file;
   TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
   if (!f && !warned_) {
@@ -76,24 +98,87 @@ void* TextCache::openFont(int faceId, int pixelSize) {
     logLine("text: no font could be opened (" + (file.empty() ? std::string("none found") : file) +
             "); labels are not drawn");
   }
-  fonts_[key] = f;
+  fonts_.push_back({faceId, pixelSize, f});
   return f;
+}
+
+// ---- the slots ------------------------------------------------------------------------------
+
+void TextCache::setProbe(int faceId, int a, int b, int c, int d, std::string_view font,
+                         std::string_view text) {
+  probe_.face = faceId;
+  probe_.a = a;
+  probe_.b = b;
+  probe_.c = c;
+  probe_.d = d;
+  probe_.font.assign(font);
+  probe_.text.assign(text);
+  // FNV-1a over the numbers and both texts, so that most slots are passed over on one compare.
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  for (const int v : {faceId, a, b, c, d}) mix(static_cast<std::uint32_t>(v));
+  for (const char ch : font) mix(static_cast<unsigned char>(ch));
+  mix(0xff);
+  for (const char ch : text) mix(static_cast<unsigned char>(ch));
+  probe_.hash = h;
+}
+
+template <class Value>
+int TextCache::lookUp(Slots<Value>& slots) {
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].used && slots[i].key.same(probe_)) {
+      slots[i].lastUsed = frame_;
+      return static_cast<int>(i);
+    }
+  return -1;
+}
+
+template <class Value>
+TextCache::Slot<Value>& TextCache::claim(Slots<Value>& slots) {
+  Slot<Value>* pick = &slots[0];
+  for (auto& s : slots) {
+    if (!s.used) {
+      pick = &s;
+      break;
+    }
+    if (s.lastUsed < pick->lastUsed) pick = &s;
+  }
+  if constexpr (std::is_same_v<Value, TextTexture>)
+    if (pick->used && pick->value.texture) glDeleteTextures(1, &pick->value.texture);
+  Key& k = pick->key;
+  k.face = probe_.face;
+  k.a = probe_.a;
+  k.b = probe_.b;
+  k.c = probe_.c;
+  k.d = probe_.d;
+  k.hash = probe_.hash;
+  k.font.assign(probe_.font);
+  k.text.assign(probe_.text);
+  pick->used = true;
+  pick->lastUsed = frame_;
+  if constexpr (std::is_same_v<Value, TextFit>) {
+    pick->value.pixelSize = pick->value.width = pick->value.height = 0;
+    pick->value.fits = false;
+    pick->value.lines.clear();
+  } else {
+    pick->value = Value{};
+  }
+  return *pick;
 }
 
 int TextCache::measure(const std::string& font, int pixelSize, const std::string& text) {
   if (!ttfReady_ || text.empty()) return 0;
   const int faceId = face(font, hasCjk(text));
-  const KeyView view{faceId, pixelSize, text, 0};
-  if (auto it = widths_.find(view); it != widths_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.pixels;
-  }
-  Width& known = widths_[Key{faceId, pixelSize, text, 0}];
-  known.lastUsed = frame_;
+  setProbe(faceId, pixelSize, 0, 0, 0, {}, text);
+  if (const int i = lookUp(widths_); i >= 0) return widths_[static_cast<std::size_t>(i)].value;
+  auto& known = claim(widths_);
   auto* f = static_cast<TTF_Font*>(openFont(faceId, pixelSize));
   int w = 0, h = 0;
   if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
-  known.pixels = w;
+  known.value = w;
   return w;
 }
 
@@ -127,66 +212,68 @@ bool closes(std::uint32_t cp) {
 
 }  // namespace
 
-std::string TextCache::wrap(void* font, const std::string& text, int width, int* lineCount, int* widest) {
-  auto* f = static_cast<TTF_Font*>(font);
-  // Break points: after a blank (the blank is dropped), or before a CJK character.
-  std::vector<std::string> units;
-  std::string unit;
+int TextCache::widthOf(void* font, std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  int w = 0, h = 0;
+  measured_.assign(s);  // SDL2_ttf wants the text ended by a NUL
+  if (measured_.empty() || TTF_SizeUTF8(static_cast<TTF_Font*>(font), measured_.c_str(), &w, &h) != 0)
+    return 0;
+  return w;
+}
+
+void TextCache::wrap(void* f, const std::string& text, int width, int* lineCount, int* widest,
+                     std::string& out) {
+  // Break units: up to and with a blank (dropped at a line's end), or before a CJK character.
+  units_.clear();
+  std::size_t unitStart = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
     const std::uint32_t cp = nextCodePoint(text, i);
     if (cp == ' ') {
-      unit.push_back(' ');
-      units.push_back(std::move(unit));
-      unit.clear();
+      units_.emplace_back(unitStart, i);
+      unitStart = i;
       continue;
     }
-    if (breaksAnywhere(cp) && !unit.empty() && !closes(cp)) {
-      units.push_back(std::move(unit));
-      unit.clear();
+    if (breaksAnywhere(cp) && at > unitStart && !closes(cp)) {
+      units_.emplace_back(unitStart, at);
+      unitStart = at;
     }
-    unit.append(text, at, i - at);
   }
-  if (!unit.empty()) units.push_back(std::move(unit));
+  if (unitStart < text.size()) units_.emplace_back(unitStart, text.size());
 
-  auto widthOf = [&](const std::string& s) {
-    int w = 0, h = 0;
-    std::string trimmed = s;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-    if (trimmed.empty() || TTF_SizeUTF8(f, trimmed.c_str(), &w, &h) != 0) return 0;
-    return w;
-  };
-  std::string out, line;
+  out.clear();
+  line_.clear();
   *lineCount = 0;
   *widest = 0;
   auto endLine = [&] {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (!line_.empty() && line_.back() == ' ') line_.pop_back();
     if (*lineCount > 0) out.push_back('\n');
-    out += line;
-    *widest = std::max(*widest, widthOf(line));
+    out += line_;
+    *widest = std::max(*widest, widthOf(f, line_));
     ++*lineCount;
-    line.clear();
+    line_.clear();
   };
-  for (const std::string& u : units) {
-    if (!line.empty() && widthOf(line + u) > width) endLine();
-    line += u;
+  for (const auto& [from, to] : units_) {
+    const std::string_view u(text.data() + from, to - from);
+    if (!line_.empty()) {
+      const std::size_t kept = line_.size();
+      line_ += u;
+      const bool over = widthOf(f, line_) > width;
+      line_.resize(kept);
+      if (over) endLine();
+    }
+    line_ += u;
   }
-  if (!line.empty() || *lineCount == 0) endLine();
-  return out;
+  if (!line_.empty() || *lineCount == 0) endLine();
 }
 
 const TextFit& TextCache::fit(const std::string& font, int pixelSize, int minPixelSize,
                               const std::string& text, int boxWidth, int boxHeight) {
-  const FitKeyView view{font, pixelSize, minPixelSize, text, boxWidth, boxHeight};
-  if (auto it = fits_.find(view); it != fits_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.fit;
-  }
-  FitEntry& entry = fits_[FitKey{font, pixelSize, minPixelSize, text, boxWidth, boxHeight}];
-  entry.lastUsed = frame_;
-  TextFit& out = entry.fit;
+  setProbe(-1, pixelSize, minPixelSize, boxWidth, boxHeight, font, text);
+  if (const int i = lookUp(fits_); i >= 0) return fits_[static_cast<std::size_t>(i)].value;
+  TextFit& out = claim(fits_).value;
   out.pixelSize = pixelSize;
-  out.lines = text;
+  out.lines.assign(text);
   if (!ttfReady_ || text.empty() || pixelSize <= 0) {
     out.fits = true;
     return out;
@@ -199,15 +286,23 @@ const TextFit& TextCache::fit(const std::string& font, int pixelSize, int minPix
     const int lineHeight = TTF_FontHeight(f), skip = TTF_FontLineSkip(f);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0 && w <= boxWidth && lineHeight <= boxHeight) {
-      out = {px, text, w, lineHeight, true};
+      out.pixelSize = px;
+      out.lines.assign(text);
+      out.width = w;
+      out.height = lineHeight;
+      out.fits = true;
       return out;
     }
     int lines = 0, widest = 0;
-    std::string wrapped = wrap(f, text, boxWidth, &lines, &widest);
+    wrap(f, text, boxWidth, &lines, &widest, wrapped_);
     const int height = lineHeight + skip * (lines - 1);
     const bool fits = widest <= boxWidth && height <= boxHeight;
     if (fits || px <= floor) {
-      out = {px, std::move(wrapped), widest, height, fits};
+      out.pixelSize = px;
+      out.lines.assign(wrapped_);
+      out.width = widest;
+      out.height = height;
+      out.fits = fits;
       return out;
     }
   }
@@ -234,14 +329,11 @@ const TextTexture& TextCache::get(const std::string& font, int pixelSize, const 
   if (!ttfReady_ || text.empty() || pixelSize <= 0) return empty_;
   pixelSize = std::min(pixelSize, 512);
   const int faceId = face(font, hasCjk(text));
-  if (auto it = entries_.find(KeyView{faceId, pixelSize, text, wrapWidth}); it != entries_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.tex;
-  }
-  Entry& e = entries_[Key{faceId, pixelSize, text, wrapWidth}];
-  e.lastUsed = frame_;
+  setProbe(faceId, pixelSize, wrapWidth, 0, 0, {}, text);
+  if (const int i = lookUp(entries_); i >= 0) return entries_[static_cast<std::size_t>(i)].value;
+  TextTexture& tex = claim(entries_).value;
   auto* f = static_cast<TTF_Font*>(openFont(faceId, pixelSize));
-  if (!f) return e.tex;
+  if (!f) return tex;
   const SDL_Color white{255, 255, 255, 255};
   // Text laid out by fit carries its own line breaks, drawn centred line by line.
   const bool lines = text.find('\n') != std::string::npos;
@@ -250,12 +342,12 @@ const TextTexture& TextCache::get(const std::string& font, int pixelSize, const 
       wrapWidth > 0 || lines
           ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(lines ? 0 : wrapWidth))
           : TTF_RenderUTF8_Blended(f, text.c_str(), white);
-  if (!s) return e.tex;
+  if (!s) return tex;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // R, G, B, A bytes
   SDL_FreeSurface(s);
-  if (!rgba) return e.tex;
-  glGenTextures(1, &e.tex.texture);
-  glBindTexture(GL_TEXTURE_2D, e.tex.texture);
+  if (!rgba) return tex;
+  glGenTextures(1, &tex.texture);
+  glBindTexture(GL_TEXTURE_2D, tex.texture);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
@@ -264,27 +356,27 @@ const TextTexture& TextCache::get(const std::string& font, int pixelSize, const 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  e.tex.width = rgba->w;
-  e.tex.height = rgba->h;
+  tex.width = rgba->w;
+  tex.height = rgba->h;
   SDL_FreeSurface(rgba);
-  return e.tex;
+  return tex;
 }
 
 void TextCache::endFrame(int frames) {
   ++frame_;
-  std::erase_if(
-      fits_, [&](const auto& f) { return frame_ - f.second.lastUsed > static_cast<std::uint64_t>(frames); });
-  std::erase_if(widths_, [&](const auto& w) {
-    return frame_ - w.second.lastUsed > static_cast<std::uint64_t>(frames);
-  });
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUsed > static_cast<std::uint64_t>(frames)) {
-      if (it->second.tex.texture) glDeleteTextures(1, &it->second.tex.texture);
-      it = entries_.erase(it);
-    } else {
-      ++it;
+  const auto stale = [&](std::uint64_t lastUsed) {
+    return frame_ - lastUsed > static_cast<std::uint64_t>(frames);
+  };
+  for (auto& f : fits_)
+    if (f.used && stale(f.lastUsed)) f.used = false;
+  for (auto& w : widths_)
+    if (w.used && stale(w.lastUsed)) w.used = false;
+  for (auto& e : entries_)
+    if (e.used && stale(e.lastUsed)) {
+      if (e.value.texture) glDeleteTextures(1, &e.value.texture);
+      e.value = TextTexture{};
+      e.used = false;
     }
-  }
 }
 
 }  // namespace brak

@@ -1,13 +1,12 @@
 // Text labels as GL textures, rendered by SDL2_ttf and cached by font, pixel size, text and wrap
-// width. Latin text uses the label's DejaVu face; text with CJK characters uses WenQuanYi Micro
-// Hei. Textures unused for a while are released.
+// width, in a fixed number of slots. Latin text uses the label's DejaVu face; text with CJK characters uses
+// WenQuanYi Micro Hei. Textures unused for a while are released.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace brak {
@@ -60,69 +59,60 @@ class TextCache {
   // that a frame's labels look nothing up on disk and build no path.
   int face(const std::string& name, bool cjk);
   void* openFont(int face, int pixelSize);
+
+  // The caches hold a fixed number of slots whose texts keep their storage when a slot is
+  // reused, so that the changing labels of a running level (score, coins, timers) make and drop
+  // entries without asking for memory. A full cache gives up its least recently used slot.
+  static constexpr std::size_t kSlots = 256;
+  static constexpr std::size_t kTextBytes = 128;  // text storage made per slot up front
   struct Key {
-    int face, pixelSize;
-    std::string text;
-    int wrapWidth;
-  };
-  struct KeyView {
-    int face, pixelSize;
-    std::string_view text;
-    int wrapWidth;
-  };
-  // Orders keys and views alike, so that a lookup copies no text.
-  struct KeyLess {
-    using is_transparent = void;
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return std::tie(a.face, a.pixelSize, a.text, a.wrapWidth) <
-             std::tie(b.face, b.pixelSize, b.text, b.wrapWidth);
+    int face = -1;  // the fits' key has the font's name instead
+    int a = 0, b = 0, c = 0, d = 0;
+    std::uint64_t hash = 0;
+    std::string font, text;
+    bool same(const Key& k) const {
+      return hash == k.hash && face == k.face && a == k.a && b == k.b && c == k.c && d == k.d &&
+             font == k.font && text == k.text;
     }
   };
-  struct Entry {
-    TextTexture tex;
+  template <class Value>
+  struct Slot {
+    bool used = false;
     std::uint64_t lastUsed = 0;
+    Key key;
+    Value value{};
   };
-  struct Width {
-    int pixels = 0;
-    std::uint64_t lastUsed = 0;
-  };
+  template <class Value>
+  using Slots = std::vector<Slot<Value>>;
+  // Fills `probe_` with a key; the found slot's index, or -1.
+  void setProbe(int face, int a, int b, int c, int d, std::string_view font, std::string_view text);
+  template <class Value>
+  int lookUp(Slots<Value>& slots);
+  // A slot for `probe_`'s key, taken from the unused or the least recently used ones.
+  template <class Value>
+  Slot<Value>& claim(Slots<Value>& slots);
+
+  Slots<TextTexture> entries_;
+  Slots<int> widths_;  // measured one-line widths
+  Slots<TextFit> fits_;
+  Key probe_;
   struct Face {
     std::string name;
     bool cjk;
     std::string file;
   };
-  std::map<Key, Entry, KeyLess> entries_;
-  std::map<Key, Width, KeyLess> widths_;  // measured one-line widths (wrapWidth 0)
   std::vector<Face> faces_;
-  std::map<std::pair<int, int>, void*> fonts_;
-  struct FitKey {
-    std::string font;
-    int pixelSize, minPixelSize;
-    std::string text;
-    int boxWidth, boxHeight;
+  struct OpenFont {
+    int face, pixelSize;
+    void* font;
   };
-  struct FitKeyView {
-    std::string_view font;
-    int pixelSize, minPixelSize;
-    std::string_view text;
-    int boxWidth, boxHeight;
-  };
-  struct FitKeyLess {
-    using is_transparent = void;
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return std::tie(a.pixelSize, a.minPixelSize, a.boxWidth, a.boxHeight, a.font, a.text) <
-             std::tie(b.pixelSize, b.minPixelSize, b.boxWidth, b.boxHeight, b.font, b.text);
-    }
-  };
-  struct FitEntry {
-    TextFit fit;
-    std::uint64_t lastUsed = 0;
-  };
-  std::map<FitKey, FitEntry, FitKeyLess> fits_;
-  // The lines of `text` wrapped at `width` pixels in font `f`.
-  std::string wrap(void* f, const std::string& text, int width, int* lineCount, int* widest);
+  std::vector<OpenFont> fonts_;  // every face and size opened, kept for the program's run
+  // The lines of `text` wrapped at `width` pixels in font `f`, into `out`.
+  void wrap(void* f, const std::string& text, int width, int* lineCount, int* widest, std::string& out);
+  int widthOf(void* f, std::string_view s);
+  // wrap's own storage, kept between calls.
+  std::vector<std::pair<std::size_t, std::size_t>> units_;  // break units: [begin, end) in the text
+  std::string line_, measured_, wrapped_;
   std::uint64_t frame_ = 0;
   bool ttfReady_ = false;
   bool ownsTtf_ = false;  // this cache started SDL2_ttf, so it stops it

@@ -1,0 +1,75 @@
+// Recycled memory for scene parts: a Ref never mistakes a new object in a dead one's memory for
+// it, and a template reserved once is copied and destroyed over and over without allocating.
+#include <gtest/gtest.h>
+
+#include "engine/world_fixture.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "support/allocation_counter.h"
+
+namespace brak::test {
+namespace {
+
+using Recycled = WorldTest;
+
+// A pillar-like template: a root with a long name, a child with a volume and a body, a
+// behaviour that points at its child.
+class Holder : public BehaviourOf<Holder> {
+ public:
+  GameObject* ball = nullptr;
+  void OnRemap(const RefMap& map) override { map(ball); }
+};
+
+Template& pillarLike(TemplateLibrary& templates) {
+  Template& t = templates.add("pillar/a-rather-long-template-name");
+  GameObject& ball = t.root().createChild("Ball with a long name too");
+  ball.add<BoxVolume>().size = {1, 1, 1};
+  ball.add<RigidBody>();
+  t.root().add<Holder>().ball = &ball;
+  return t;
+}
+
+TEST_F(Recycled, ARefToARemovedObjectStaysEmptyWhenItsMemoryIsReused) {
+  for (int round = 0; round < 50; ++round) {
+    GameObject& old = world().create("old");
+    const Ref<GameObject> toOld(&old);
+    const GameObject* oldAddress = &old;
+    old.destroy();
+    EXPECT_TRUE(toOld) << "destroyed objects are removed at the end of the frame";
+    frames(1);
+    EXPECT_FALSE(toOld);
+    GameObject& fresh = world().create("fresh");
+    const Ref<GameObject> toFresh(&fresh);
+    EXPECT_FALSE(toOld) << "round " << round << (oldAddress == &fresh ? ", the same address" : "");
+    EXPECT_EQ(toFresh.get(), &fresh);
+    fresh.destroy();
+    frames(1);
+  }
+}
+
+TEST_F(Recycled, AReservedTemplateIsCopiedAndDestroyedWithoutAllocating) {
+  const Template& t = pillarLike(templates);
+  world().reserve(t, 2);
+  frames(2);
+  // The first copy and frame make the world's own lists; from then on nothing is asked for.
+  world().instantiate(t, {}, Quat::identity()).destroy();
+  frames(1);
+  const long before = threadAllocations();
+  armAllocationTrap();  // names the first allocation, should there be one
+  for (int i = 0; i < 200; ++i) {
+    GameObject& a = world().instantiate(t, {1, 0, 0}, Quat::identity());
+    GameObject& b = world().instantiate(t, {-1, 0, 0}, Quat::identity());
+    ASSERT_EQ(a.get<Holder>()->ball, a.child("Ball with a long name too"));
+    ASSERT_EQ(a.name(), "pillar/a-rather-long-template-name");
+    frames(1);
+    a.destroy();
+    b.destroy();
+    frames(1);
+  }
+  disarmAllocationTrap();
+  EXPECT_EQ(threadAllocations() - before, 0) << takeAllocationTrap();
+  EXPECT_EQ(world().reservedTemplates().size(), 1u);
+}
+
+}  // namespace
+}  // namespace brak::test
