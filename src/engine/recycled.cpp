@@ -6,6 +6,17 @@
 #include <array>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRAK_ASAN 1
+#endif
+#endif
+#ifdef BRAK_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace brak::recycled {
 namespace {
 
@@ -36,6 +47,23 @@ Lists& lists() {
 
 std::size_t classOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kStep; }
 
+// Under AddressSanitizer an idle block is poisoned, so that a part used after it was destroyed
+// is still reported although its memory went back to a list rather than to the system.
+void rest(Node* n, std::size_t c) {
+#ifdef BRAK_ASAN
+  ASAN_POISON_MEMORY_REGION(n, (c + 1) * kStep);
+#else
+  (void)n, (void)c;
+#endif
+}
+void wake(Node* n, std::size_t c) {
+#ifdef BRAK_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(n, (c + 1) * kStep);
+#else
+  (void)n, (void)c;
+#endif
+}
+
 }  // namespace
 
 void* take(std::size_t bytes) {
@@ -45,6 +73,7 @@ void* take(std::size_t bytes) {
     Lists& l = lists();
     std::lock_guard lock(l.mutex);
     if (Node* n = l.heads[c]) {
+      wake(n, c);
       l.heads[c] = n->next;
       --l.idle;
       --l.idleIn[c];
@@ -66,6 +95,7 @@ void give(void* block, std::size_t bytes) noexcept {
   auto* n = static_cast<Node*>(block);
   n->next = l.heads[c];
   l.heads[c] = n;
+  rest(n, c);
   ++l.idle;
   ++l.idleIn[c];
 }
@@ -78,6 +108,7 @@ void keepSpares() {
       auto* n = static_cast<Node*>(::operator new((c + 1) * kStep));
       n->next = l.heads[c];
       l.heads[c] = n;
+      rest(n, c);
     }
 }
 

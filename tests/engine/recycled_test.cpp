@@ -7,6 +7,19 @@
 #include "platform/scene.h"
 #include "support/allocation_counter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRAK_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRAK_TEST_ASAN 1
+#endif
+#endif
+#ifdef BRAK_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+#include "platform/recycled.h"
+
 namespace brak::test {
 namespace {
 
@@ -69,6 +82,26 @@ TEST_F(Recycled, AReservedTemplateIsCopiedAndDestroyedWithoutAllocating) {
   disarmAllocationTrap();
   EXPECT_EQ(threadAllocations() - before, 0) << takeAllocationTrap();
   EXPECT_EQ(world().reservedTemplates().size(), 1u);
+}
+
+// A block back in its list is poisoned under AddressSanitizer, so a destroyed part used again is
+// reported although its memory never went back to the system.
+TEST(RecycledMemory, AnIdleBlockIsPoisonedUnderTheSanitizer) {
+#ifdef BRAK_TEST_ASAN
+  for (const std::size_t bytes : {std::size_t{8}, std::size_t{100}, std::size_t{4096}}) {
+    void* block = recycled::take(bytes);
+    EXPECT_FALSE(__asan_address_is_poisoned(block)) << bytes;
+    recycled::give(block, bytes);
+    EXPECT_TRUE(__asan_address_is_poisoned(block)) << bytes;
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(block) + bytes - 1)) << bytes;
+    void* again = recycled::take(bytes);
+    EXPECT_EQ(again, block) << "the last block given back is the next taken";
+    EXPECT_FALSE(__asan_address_is_poisoned(static_cast<char*>(again) + bytes - 1)) << bytes;
+    recycled::give(again, bytes);
+  }
+#else
+  GTEST_SKIP() << "only a sanitizer build poisons idle blocks";
+#endif
 }
 
 }  // namespace
