@@ -1241,11 +1241,12 @@ struct GlRenderer::Impl {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     if (!screenDrawn) {
-      // No camera: the scene's sky colour behind the widgets (menus).
+      // No camera: the scene's sky gradient behind the widgets (menus). It covers every pixel
+      // and is opaque, so nothing is cleared under it; models in the interface clear the depth
+      // they use.
       glViewport(0, 0, w, h);
-      glClearColor(look.skyTop.r, look.skyTop.g, look.skyTop.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
       glUseProgram(skyProg);
       // A flat gradient: a camera looking level.
       const glm::mat4 vp =
