@@ -188,6 +188,7 @@ void main() {
 }
 )";
 
+// MODE is the program's UiMode.
 constexpr const char* kUiFs = R"(
 in vec2 vUv;
 in vec2 vLocal;
@@ -198,7 +199,7 @@ uniform float uFill;     // 0 to 1, left to right
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
-#if MODE == 7
+#if MODE == 7  // plain
   oColor = uColor;
 #else
   if (vLocal.x > uFill) discard;
