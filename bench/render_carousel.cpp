@@ -1,7 +1,8 @@
 // Rendering one frame of the car carousel ("Cars") at 1280x720 offscreen (EGL, llvmpipe with two
 // threads unless LP_NUM_THREADS says otherwise): the strip of 33 panels with their models (the
 // ones off screen are culled), the shadows and the widgets, finished on the GPU side
-// (glFinish). A clear-only frame of the same size is measured beside it, for the ratio.
+// (glFinish). The shared clear-only frame of the same size (render_main.h) is measured beside
+// it, for the ratio.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -44,23 +45,13 @@ struct Garage {
   }
 };
 
-std::unique_ptr<brak::SdlFrontEnd> openGl(benchmark::State& state) {
-  brak::Canvas::screenSize() = {1280, 720};
-  std::string why;
-  auto fe = brak::SdlFrontEnd::open(
-      brak::SdlFrontEnd::Mode::Offscreen, 1280, 720,
-      {brak::content::buildMesh, brak::content::meshBakesSize, brak::content::lookForScene}, why);
-  if (!fe) state.SkipWithError(("no offscreen GL: " + why).c_str());
-  return fe;
-}
-
 void renderScene(benchmark::State& state, const char* scene) {
   auto loaded = brak::loadGameData(BRAKKALOR_DATA);
   if (!loaded) {
     state.SkipWithError(loaded.error.c_str());
     return;
   }
-  auto fe = openGl(state);
+  auto fe = brak::bench::openOffscreen(state, 1280, 720);
   if (!fe) return;
   Garage garage(*loaded.value, scene);
   if (!garage.error.empty()) {
@@ -81,31 +72,10 @@ void renderScene(benchmark::State& state, const char* scene) {
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 void BM_RenderCarousel(benchmark::State& state) { renderScene(state, "Cars"); }
-BENCHMARK(BM_RenderCarousel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderCarousel)->Name("BM_RenderCarousel_1280x720")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The roulette: widgets and labels only, for comparison.
 void BM_RenderRoulette(benchmark::State& state) { renderScene(state, "Roulette"); }
-BENCHMARK(BM_RenderRoulette)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// The same offscreen target, only cleared: the floor that the ratio is taken against.
-void BM_ClearOnlyFrame(benchmark::State& state) {
-  auto loaded = brak::loadGameData(BRAKKALOR_DATA);
-  if (!loaded) {
-    state.SkipWithError(loaded.error.c_str());
-    return;
-  }
-  auto fe = openGl(state);
-  if (!fe) return;
-  Garage garage(*loaded.value);
-  fe->renderer().renderOffscreen(*garage.world, 1280, 720);  // leaves the offscreen target bound
-  glFinish();
-  for (auto _ : state) {
-    glViewport(0, 0, 1280, 720);
-    glClearColor(0.1f, 0.1f, 0.15f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFinish();
-  }
-}
-BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderRoulette)->Name("BM_RenderRoulette_1280x720")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

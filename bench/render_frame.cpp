@@ -1,7 +1,7 @@
 // Rendering one frame of a running City level offscreen (EGL, llvmpipe with two threads unless
 // LP_NUM_THREADS says otherwise): the 3D pass through the main camera and the run's interface on
-// top, finished on the GPU side (glFinish). Each size has its reference, a frame that only
-// clears the same buffer, so that a noisy machine still gives a comparable ratio. Budgets:
+// top, finished on the GPU side (glFinish). Each size has its reference, the shared clear-only
+// frame of render_main.h, so that a noisy machine still gives a comparable ratio. Budgets:
 // 1280x720 4 ms, 1920x1080 8 ms. Also the allocations of level frames that are run and drawn.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -47,17 +47,6 @@ struct RunningCity {
   }
 };
 
-// The offscreen front end at the benchmark's size (range 0 x range 1), or null with the reason.
-std::unique_ptr<brak::SdlFrontEnd> openAt(benchmark::State& state, int w, int h) {
-  brak::Canvas::screenSize() = {1280, 720};
-  std::string why;
-  auto fe = brak::SdlFrontEnd::open(
-      brak::SdlFrontEnd::Mode::Offscreen, w, h,
-      {brak::content::buildMesh, brak::content::meshBakesSize, brak::content::lookForScene}, why);
-  if (!fe) state.SkipWithError(("no offscreen GL: " + why).c_str());
-  return fe;
-}
-
 void BM_RenderRunningCity(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   auto loaded = brak::loadGameData(BRAKKALOR_DATA);
@@ -65,7 +54,7 @@ void BM_RenderRunningCity(benchmark::State& state) {
     state.SkipWithError(loaded.error.c_str());
     return;
   }
-  auto fe = openAt(state, w, h);
+  auto fe = brak::bench::openOffscreen(state, w, h);
   if (!fe) return;
   RunningCity city(*loaded.value);
   if (!city.error.empty()) {
@@ -102,29 +91,6 @@ BENCHMARK(BM_RenderRunningCity)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-// The reference: the same buffer, only cleared.
-void BM_ClearOnly(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  auto fe = openAt(state, w, h);
-  if (!fe) return;
-  fe->renderer().clearOffscreen(w, h);
-  glFinish();
-  for (auto _ : state) {
-    fe->renderer().clearOffscreen(w, h);
-    glFinish();
-  }
-}
-BENCHMARK(BM_ClearOnly)
-    ->Name("BM_ClearOnly_1280x720")
-    ->Args({1280, 720})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
-BENCHMARK(BM_ClearOnly)
-    ->Name("BM_ClearOnly_1920x1080")
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
-
 // Level frames as a window runs them: the autopilot drives, the world steps and every frame is
 // drawn. Counts the allocations made after the level is running.
 void BM_RenderedCityFrames(benchmark::State& state) {
@@ -133,7 +99,7 @@ void BM_RenderedCityFrames(benchmark::State& state) {
     state.SkipWithError(loaded.error.c_str());
     return;
   }
-  auto fe = openAt(state, 640, 360);
+  auto fe = brak::bench::openOffscreen(state, 640, 360);
   if (!fe) return;
   RunningCity city(*loaded.value);
   if (!city.error.empty()) {

@@ -1,12 +1,13 @@
 // Rendering one frame of each level in a run at 1280x720 offscreen, with a car that drives
 // there, to find the heaviest picture: its time against the City's and against the render
-// budget (see render_frame.cpp for the clear-only reference).
+// budget, beside the shared clear-only reference of render_main.h.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
@@ -54,39 +55,56 @@ struct RunningLevel {
   }
 };
 
-void BM_RenderLevel(benchmark::State& state) {
-  const LevelCar& l = kLevels[state.range(0)];
+// Level `index` of kLevels at w x h.
+void renderLevel(benchmark::State& state, int index, int w, int h) {
+  const LevelCar& l = kLevels[index];
   auto loaded = brak::loadGameData(BRAKKALOR_DATA);
   if (!loaded) {
     state.SkipWithError(loaded.error.c_str());
     return;
   }
-  brak::Canvas::screenSize() = {1280, 720};
-  std::string why;
-  auto fe = brak::SdlFrontEnd::open(
-      brak::SdlFrontEnd::Mode::Offscreen, 1280, 720,
-      {brak::content::buildMesh, brak::content::meshBakesSize, brak::content::lookForScene}, why);
-  if (!fe) {
-    state.SkipWithError(("no offscreen GL: " + why).c_str());
-    return;
-  }
+  auto fe = brak::bench::openOffscreen(state, w, h);
+  if (!fe) return;
   RunningLevel run(*loaded.value, l);
   if (!run.error.empty()) {
     state.SkipWithError(run.error.c_str());
     return;
   }
-  fe->renderer().renderOffscreen(*run.world, 1280, 720);
+  fe->renderer().renderOffscreen(*run.world, w, h);
   glFinish();
   for (auto _ : state) {
-    fe->renderer().renderOffscreen(*run.world, 1280, 720);
+    fe->renderer().renderOffscreen(*run.world, w, h);
     glFinish();
   }
   const auto& s = fe->renderer().stats();
   state.counters["drawn"] = s.drawn;
+  state.counters["widgets"] = s.widgets;
   state.counters["triangles"] = s.triangles;
   state.SetLabel(l.level);
 }
+
+void BM_RenderLevel(benchmark::State& state) {
+  renderLevel(state, static_cast<int>(state.range(0)), 1280, 720);
+}
 BENCHMARK(BM_RenderLevel)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The heaviest of the fourteen pictures by BM_RenderLevel: Zombieland, whose run opens with its
+// collect-mode tutorial over a dimmed screen, at both budget sizes.
+constexpr int kHeaviest = 5;
+static_assert(std::string_view(kLevels[kHeaviest].level) == "Zombieland");
+void BM_RenderHeaviestLevel(benchmark::State& state) {
+  renderLevel(state, kHeaviest, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_RenderHeaviestLevel)
+    ->Name("BM_RenderHeaviestLevel_Zombieland_1280x720")
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_RenderHeaviestLevel)
+    ->Name("BM_RenderHeaviestLevel_Zombieland_1920x1080")
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 

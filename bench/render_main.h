@@ -1,16 +1,63 @@
-// The main of the render benchmarks: the budget is set for llvmpipe on two threads, drawn
-// offscreen, unless the caller's environment says otherwise.
+// What the render benchmarks share: their main, which sets the budget's conditions (llvmpipe on
+// two threads, drawn offscreen) unless the caller's environment says otherwise, and the one
+// reference that every rendered frame is compared with, a frame of the same offscreen buffer that
+// is only cleared (BM_ClearOnly_1280x720, BM_ClearOnly_1920x1080), registered in every program so
+// that each ratio is taken in the same run.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "backends/sdl/sdl_front_end.h"
+#include "content/meshes.h"
+#include "content/scenes.h"
+#include "platform/widgets.h"
 
 namespace brak::bench {
+
+// The offscreen front end at w x h with the virtual screen at its usual size, or null with the
+// benchmark skipped and the reason given.
+inline std::unique_ptr<SdlFrontEnd> openOffscreen(benchmark::State& state, int w, int h) {
+  Canvas::screenSize() = {1280, 720};
+  std::string why;
+  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, w, h,
+                              {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+  if (!fe) state.SkipWithError(("no offscreen GL: " + why).c_str());
+  return fe;
+}
+
+// The reference: the renderer's own offscreen buffer of range 0 x range 1, cleared (colour and
+// depth) and finished on the GPU side, as a rendered frame is.
+inline void clearOnlyFrame(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  auto fe = openOffscreen(state, w, h);
+  if (!fe) return;
+  fe->renderer().clearOffscreen(w, h);
+  glFinish();
+  for (auto _ : state) {
+    fe->renderer().clearOffscreen(w, h);
+    glFinish();
+  }
+}
+
+inline void registerClearOnly() {
+  for (const auto& [name, w, h] :
+       {std::tuple{"BM_ClearOnly_1280x720", 1280, 720}, std::tuple{"BM_ClearOnly_1920x1080", 1920, 1080}})
+    benchmark::RegisterBenchmark(name, clearOnlyFrame)
+        ->Args({w, h})
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+}
 
 inline int renderBenchmarkMain(int argc, char** argv) {
   setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  registerClearOnly();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

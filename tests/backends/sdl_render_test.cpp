@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -192,6 +193,62 @@ TEST_F(SdlRenderTest, WidgetsDrawOnTopWithGroupAlphaAndFill) {
   EXPECT_EQ(count(0, 0, kW / 4 - 2, kH, {0, 255, 0}, 10), (kW / 4 - 2) * kH);
   EXPECT_EQ(count(kW / 4 + 2, 0, kW, kH, {0, 255, 0}, 60), 0);
   EXPECT_EQ(countIf(0, 0, kW, kH, reddish), 0) << "a group at alpha 0 hides its image";
+}
+
+// A box is drawn in parts (its plain inside, its rounded edges and corners), which must meet
+// without a pixel drawn twice or left out, wherever the box stands: every pixel has the colour
+// that the box's rounded outline gives it, over black.
+TEST_F(SdlRenderTest, BoxesAtAnyPositionShowTheirRoundedOutlineWithoutSeams) {
+  struct Case {
+    Rect box;  // pixels from the bottom left
+    float alpha;
+  };
+  const Case cases[] = {
+      {{40, 30, 120, 80}, 1.0f},         {{40.3f, 30.6f, 120.4f, 80.2f}, 1.0f},
+      {{40.5f, 30.5f, 121, 81}, 0.5f},   {{10.7f, 20.2f, 60.6f, 30.3f}, 0.22f},
+      {{100.25f, 50.75f, 25, 25}, 0.8f}, {{0, 0, 200, 100}, 0.6f},
+  };
+  const float c[3] = {1.0f, 0.5f, 0.25f};
+  for (const Case& k : cases) {
+    GameObject& canvas = world().create("Canvas");
+    canvas.add<Canvas>();
+    auto& back = world().create("Back", &canvas).add<Image>();
+    back.color = {0, 0, 0, 1};
+    back.fill();
+    auto& img = world().create("Box", &canvas).add<Image>();
+    img.color = {c[0], c[1], c[2], k.alpha};
+    img.anchorMin = img.anchorMax = img.pivot = {0, 0};
+    img.anchoredPosition = {k.box.x, k.box.y};
+    img.sizeDelta = {k.box.w, k.box.h};
+    render();
+    // The outline's rule: corners of min(14, 20 % of the shorter side), a pixel covered as far as
+    // its centre lies inside, blended over black.
+    const Rect r = img.screenRect();
+    const float rad = std::min(14.0f, std::min(r.w, r.h) * 0.2f);
+    int wrong = 0;
+    for (int row = 0; row < kH; ++row)
+      for (int x = 0; x < kW; ++x) {
+        const float px = static_cast<float>(x) + 0.5f - r.x,
+                    py = static_cast<float>(kH - 1 - row) + 0.5f - r.y;
+        // A centre on the box's edge is the rasteriser's to give either way.
+        if (px <= 0 || py <= 0 || px >= r.w || py >= r.h) continue;
+        const float qx = std::fabs(px - r.w / 2) - (r.w / 2 - rad),
+                    qy = std::fabs(py - r.h / 2) - (r.h / 2 - rad);
+        const float d =
+            std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - rad;
+        const float cover = std::clamp(0.5f - d, 0.0f, 1.0f) * k.alpha;
+        const Pixel p = at(x, row);
+        const int got[3] = {p.r, p.g, p.b};
+        for (int ch = 0; ch < 3; ++ch)
+          if (std::abs(got[ch] - static_cast<int>(std::lround(c[ch] * cover * 255))) > 3) {
+            ++wrong;
+            break;
+          }
+      }
+    EXPECT_EQ(wrong, 0) << "box at " << k.box.x << ", " << k.box.y << " of " << k.box.w << " x " << k.box.h
+                        << ", alpha " << k.alpha;
+    canvas.destroy();  // gone by the next case's frame
+  }
 }
 
 TEST_F(SdlRenderTest, ButtonTintsItsImageWhenNotInteractable) {

@@ -147,8 +147,27 @@ out vec4 oColor;
 void main() { oColor = vec4(vColor, 1.0); }
 )";
 
-constexpr const char* kUiVs = R"(#version 330 core
+// The interface's shaders: one program per kind of shape (kUiMode), from one source with the kind
+// defined before it is compiled. A software rasteriser runs every branch of a shader for every
+// pixel, so one program with a run-time switch would pay for the crack's rays and rings on
+// every pixel of a panel.
+enum UiMode : int {
+  kUiSolid,    // a flat colour, cut at the fill fraction
+  kUiRounded,  // a flat colour with rounded corners
+  kUiCircle,
+  kUiText,     // the alpha of a text texture
+  kUiTexture,  // an rgba texture
+  kUiCrack,    // a cracked pane
+  kUiShadow,   // a round shadow that fades out toward its rim
+  kUiPlain,    // a flat colour and nothing else: the inside of a solid or rounded box
+  kUiModes
+};
+
+// A part of the rectangle (uPart, pixels) may be drawn alone: the corners of a rounded box, whose
+// inside is drawn plain.
+constexpr const char* kUiVs = R"(
 uniform vec4 uRect;      // x, y, w, h in pixels, origin at the bottom left
+uniform vec4 uPart;      // x0, y0, x1, y1 in pixels: the part of uRect drawn; x1 <= x0 for all of it
 uniform vec2 uViewport;  // pixels
 uniform vec4 uUv;        // u0, v0, u1, v1
 out vec2 vUv;
@@ -156,69 +175,81 @@ out vec2 vLocal;
 void main() {
   const vec2 kCorners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
   vec2 c = kCorners[gl_VertexID];
-  vec2 p = uRect.xy + c * uRect.zw;
+  vec2 p;
+  if (uPart.z > uPart.x) {
+    // Corners picked, not interpolated, so that parts that meet share their edges exactly.
+    p = vec2(c.x < 0.5 ? uPart.x : uPart.z, c.y < 0.5 ? uPart.y : uPart.w);
+    c = (p - uRect.xy) / uRect.zw;
+  } else {
+    p = uRect.xy + c * uRect.zw;
+  }
   vUv = mix(uUv.xy, uUv.zw, c);
   vLocal = c;
   gl_Position = vec4(p / uViewport * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-constexpr const char* kUiFs = R"(#version 330 core
+// MODE is the program's UiMode.
+constexpr const char* kUiFs = R"(
 in vec2 vUv;
 in vec2 vLocal;
 uniform vec4 uColor;
-uniform int uMode;       // 0 solid, 1 rounded, 2 circle, 3 text (alpha), 4 texture (rgba), 5 crack, 6 soft shadow
 uniform vec2 uSize;      // pixels
 uniform float uRadius;   // pixels
 uniform float uFill;     // 0 to 1, left to right
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
+#if MODE == 7  // plain
+  oColor = uColor;
+#else
   if (vLocal.x > uFill) discard;
   vec4 c = uColor;
   vec2 p = vLocal * uSize;
-  if (uMode == 1) {
-    vec2 q = abs(p - uSize * 0.5) - (uSize * 0.5 - vec2(uRadius));
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-    c.a *= clamp(0.5 - d, 0.0, 1.0);
-  } else if (uMode == 2) {
-    float r = min(uSize.x, uSize.y) * 0.5;
-    float d = length(p - uSize * 0.5) - r;
-    c.a *= clamp(0.5 - d, 0.0, 1.0);
-  } else if (uMode == 3) {
-    c.a *= texture(uTex, vUv).a;
-  } else if (uMode == 4) {
-    c *= texture(uTex, vUv);
-  } else if (uMode == 5) {
-    // A cracked pane: jagged rays and broken rings around the point of impact.
-    vec2 q = (p - uSize * 0.5) / (min(uSize.x, uSize.y) * 0.5);
-    float r = length(q);
-    float a = atan(q.y, q.x) / 6.2831853;
-    float rays = 13.0;
-    float f = fract(a * rays + 0.08 * sin(r * 23.0) + 0.05 * sin(r * 61.0));
-    float px = 1.6 / (min(uSize.x, uSize.y) * 0.5);
-    float ray = 1.0 - smoothstep(0.0, px * rays / max(r, 0.02) / 6.2831853, min(f, 1.0 - f));
-    float ring = 0.0;
-    for (int i = 1; i <= 3; ++i) {
-      float rr = float(i) * 0.27 + 0.03 * sin(a * 6.2831853 * float(3 + i * 2));
-      float gap = step(0.35, fract(a * float(5 + i * 3)));
-      ring = max(ring, (1.0 - smoothstep(0.0, px * 1.2, abs(r - rr))) * gap);
-    }
-    float hole = 1.0 - smoothstep(0.04, 0.09, r);
-    c.a *= max(max(ray, ring), hole) * (1.0 - smoothstep(0.85, 1.0, r));
-  } else if (uMode == 6) {
-    // A round shadow that fades out toward its rim.
-    vec2 q = (p - uSize * 0.5) / (uSize * 0.5);
-    c.a *= 1.0 - smoothstep(0.3, 1.0, length(q));
+#if MODE == 1
+  vec2 q = abs(p - uSize * 0.5) - (uSize * 0.5 - vec2(uRadius));
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+  c.a *= clamp(0.5 - d, 0.0, 1.0);
+#elif MODE == 2
+  float r = min(uSize.x, uSize.y) * 0.5;
+  float d = length(p - uSize * 0.5) - r;
+  c.a *= clamp(0.5 - d, 0.0, 1.0);
+#elif MODE == 3
+  c.a *= texture(uTex, vUv).a;
+#elif MODE == 4
+  c *= texture(uTex, vUv);
+#elif MODE == 5
+  // Jagged rays and broken rings around the point of impact.
+  vec2 q = (p - uSize * 0.5) / (min(uSize.x, uSize.y) * 0.5);
+  float r = length(q);
+  float a = atan(q.y, q.x) / 6.2831853;
+  float rays = 13.0;
+  float f = fract(a * rays + 0.08 * sin(r * 23.0) + 0.05 * sin(r * 61.0));
+  float px = 1.6 / (min(uSize.x, uSize.y) * 0.5);
+  float ray = 1.0 - smoothstep(0.0, px * rays / max(r, 0.02) / 6.2831853, min(f, 1.0 - f));
+  float ring = 0.0;
+  for (int i = 1; i <= 3; ++i) {
+    float rr = float(i) * 0.27 + 0.03 * sin(a * 6.2831853 * float(3 + i * 2));
+    float gap = step(0.35, fract(a * float(5 + i * 3)));
+    ring = max(ring, (1.0 - smoothstep(0.0, px * 1.2, abs(r - rr))) * gap);
   }
+  float hole = 1.0 - smoothstep(0.04, 0.09, r);
+  c.a *= max(max(ray, ring), hole) * (1.0 - smoothstep(0.85, 1.0, r));
+#elif MODE == 6
+  vec2 q = (p - uSize * 0.5) / (uSize * 0.5);
+  c.a *= 1.0 - smoothstep(0.3, 1.0, length(q));
+#endif
   if (c.a <= 0.002) discard;
   oColor = c;
+#endif
 }
 )";
 
-GLuint compile(GLenum type, const char* src, std::string& error) {
+// `prefix`: lines put before the source (its version and defines), or null.
+GLuint compile(GLenum type, const char* src, std::string& error, const char* prefix = nullptr) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[2] = {prefix ? prefix : "", src};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -232,10 +263,10 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
   return s;
 }
 
-GLuint link(const char* vs, const char* fs, std::string& error) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+GLuint link(const char* vs, const char* fs, std::string& error, const char* prefix = nullptr) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, error, prefix);
   if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error, prefix);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -518,7 +549,9 @@ WidgetMotion widgetMotion(const GameObject& o) {
 struct GlRenderer::Impl {
   RenderContent content;
   bool ok = false;
-  GLuint meshProg = 0, skyProg = 0, uiProg = 0;
+  GLuint meshProg = 0, skyProg = 0;
+  GLuint uiProgs[kUiModes] = {};
+  int uiBound = -1;  // the interface program in use, -1 when another one is
   GLuint emptyVao = 0;
   std::map<MeshKey, GpuMesh> meshes;
   std::map<std::string, Target> textures;  // render textures by name
@@ -555,9 +588,10 @@ struct GlRenderer::Impl {
   struct {
     GLint invViewProj, rows, top, horizon, fog, sunDir, sun;
   } su{};
-  struct {
-    GLint rect, viewport, uv, color, mode, size, radius, fill, tex;
-  } uu{};
+  struct UiUniforms {
+    GLint rect, part, viewport, uv, color, size, radius, fill, tex;
+  };
+  UiUniforms uiu[kUiModes]{};
 
   const GpuMesh& mesh(const Visual& v) {
     const bool bake = content.bakesSize && content.bakesSize(v.kind);
@@ -640,8 +674,12 @@ struct GlRenderer::Impl {
     std::string err;
     meshProg = link(kMeshVs, kMeshFs, err);
     if (meshProg) skyProg = link(kSkyVs, kSkyFs, err);
-    if (skyProg) uiProg = link(kUiVs, kUiFs, err);
-    if (!uiProg) {
+    for (int m = 0; m < kUiModes && skyProg; ++m) {
+      const std::string prefix = "#version 330 core\n#define MODE " + std::to_string(m) + "\n";
+      uiProgs[m] = link(kUiVs, kUiFs, err, prefix.c_str());
+      if (!uiProgs[m]) break;
+    }
+    if (!uiProgs[kUiModes - 1]) {
       logLine("render: shaders did not build: " + err);
       return false;
     }
@@ -654,9 +692,14 @@ struct GlRenderer::Impl {
           L(meshProg, "uUv"),       L(meshProg, "uMaterial")};
     su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"),   L(skyProg, "uTop"), L(skyProg, "uHorizon"),
           L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
-    uu = {L(uiProg, "uRect"),   L(uiProg, "uViewport"), L(uiProg, "uUv"),
-          L(uiProg, "uColor"),  L(uiProg, "uMode"),     L(uiProg, "uSize"),
-          L(uiProg, "uRadius"), L(uiProg, "uFill"),     L(uiProg, "uTex")};
+    for (int m = 0; m < kUiModes; ++m) {
+      const GLuint u = uiProgs[m];
+      uiu[m] = {L(u, "uRect"), L(u, "uPart"),   L(u, "uViewport"), L(u, "uUv"), L(u, "uColor"),
+                L(u, "uSize"), L(u, "uRadius"), L(u, "uFill"),     L(u, "uTex")};
+      glUseProgram(u);
+      glUniform1i(uiu[m].tex, 0);
+    }
+    glUseProgram(0);
     glGenVertexArrays(1, &emptyVao);
     return true;
   }
@@ -670,7 +713,9 @@ struct GlRenderer::Impl {
     for (auto& [n, t] : textures) t.release();
     offscreen.release();
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-    for (GLuint p : {meshProg, skyProg, uiProg})
+    for (GLuint p : {meshProg, skyProg})
+      if (p) glDeleteProgram(p);
+    for (GLuint p : uiProgs)
       if (p) glDeleteProgram(p);
   }
 
@@ -875,24 +920,91 @@ struct GlRenderer::Impl {
 
   // ---- the widget pass
 
-  void uiRect(const Rect& r, Color c, int mode, float radius, float fill, float scale, int vw, int vh,
-              GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1}) {
-    const float x = r.x * scale, y = r.y * scale, w = r.w * scale, h = r.h * scale;
-    glUniform4f(uu.rect, x, y, w, h);
-    glUniform2f(uu.viewport, static_cast<float>(vw), static_cast<float>(vh));
-    glUniform4f(uu.uv, uv.x, uv.y, uv.z, uv.w);
-    glUniform4f(uu.color, c.r, c.g, c.b, c.a);
-    glUniform1i(uu.mode, mode);
-    glUniform2f(uu.size, w, h);
-    glUniform1f(uu.radius, std::min({radius * scale, w * 0.5f, h * 0.5f}));
-    glUniform1f(uu.fill, fill);
+  // Blending is turned off for what is opaque: a software rasteriser then writes the pixels
+  // without reading them first.
+  bool blending = true;
+  void blend(bool on) {
+    if (on == blending) return;
+    if (on)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
+    blending = on;
+  }
+  void useUi(int mode) {
+    if (uiBound == mode) return;
+    glUseProgram(uiProgs[mode]);
+    uiBound = mode;
+  }
+
+  // One draw of the interface program `mode` over the rectangle x, y, w, h (pixels) or, when
+  // `part` is not empty (x1 > x0), over that part of it only.
+  void uiDraw(int mode, float x, float y, float w, float h, Color c, float radius, float fill, int vw, int vh,
+              GLuint tex, glm::vec4 uv, glm::vec4 part = {0, 0, 0, 0}) {
+    if (part.z > part.x && part.w <= part.y) return;
+    useUi(mode);
+    blend(true);
+    const UiUniforms& u = uiu[mode];
+    glUniform4f(u.rect, x, y, w, h);
+    glUniform4f(u.part, part.x, part.y, part.z, part.w);
+    glUniform2f(u.viewport, static_cast<float>(vw), static_cast<float>(vh));
+    glUniform4f(u.uv, uv.x, uv.y, uv.z, uv.w);
+    glUniform4f(u.color, c.r, c.g, c.b, c.a);
+    glUniform2f(u.size, w, h);
+    glUniform1f(u.radius, radius);
+    glUniform1f(u.fill, fill);
     if (tex) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);
-      glUniform1i(uu.tex, 0);
     }
     glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+
+  // A flat colour over x0..x1, y0..y1 (pixels), blended only where it is see-through.
+  void uiPlain(float x0, float y0, float x1, float y1, Color c, int vw, int vh) {
+    if (x1 <= x0 || y1 <= y0) return;
+    useUi(kUiPlain);
+    blend(c.a < 1.0f);
+    const UiUniforms& u = uiu[kUiPlain];
+    glUniform4f(u.rect, x0, y0, x1 - x0, y1 - y0);
+    glUniform4f(u.part, x0, y0, x1, y1);
+    glUniform2f(u.viewport, static_cast<float>(vw), static_cast<float>(vh));
+    glUniform4f(u.color, c.r, c.g, c.b, c.a);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+
+  void uiRect(const Rect& r, Color c, int mode, float radius, float fill, float scale, int vw, int vh,
+              GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1}) {
+    const float x = r.x * scale, y = r.y * scale, w = r.w * scale, h = r.h * scale;
+    // Nothing of it on the screen (the carousel's panels further along the strip): no draw.
+    if (w <= 0 || h <= 0 || x + w <= 0 || y + h <= 0 || x >= static_cast<float>(vw) ||
+        y >= static_cast<float>(vh))
+      return;
     ++stats.widgets;
+    const float rad = std::min({radius * scale, w * 0.5f, h * 0.5f});
+    if (mode == kUiSolid && fill >= 1) {
+      uiPlain(x, y, x + w, y + h, c, vw, vh);
+      return;
+    }
+    if (mode == kUiRounded && fill >= 1) {
+      // Inside a box every pixel whose centre lies half a pixel or more within its edges and
+      // outside its corners' squares has the flat colour: that part is drawn plain, and only the
+      // band of the corners and the edges goes through the shape's program. The parts meet on
+      // pixel edges, so that no pixel is drawn twice or left out.
+      const float x1 = x + w, y1 = y + h;
+      const float ix0 = std::ceil(x), ix1 = std::floor(x1);  // pixel edges inside the box
+      const float ya = std::ceil(y + rad), yb = std::floor(y1 - rad);
+      if (ix0 < ix1 && ya < yb) {
+        const glm::vec4 none{0, 0, 1, 1};
+        uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, y, x1, ya});
+        uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, yb, x1, y1});
+        if (ix0 > x) uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, ya, ix0, yb});
+        if (ix1 < x1) uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {ix1, ya, x1, yb});
+        uiPlain(ix0, ya, ix1, yb, c, vw, vh);
+        return;
+      }
+    }
+    uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, tex, uv);
   }
 
   static float groupAlpha(const GameObject& o) {
@@ -1077,6 +1189,8 @@ struct GlRenderer::Impl {
     const glm::mat4 proj = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -2000.0f, 2000.0f) *
                            glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1));
     glUseProgram(meshProg);
+    uiBound = -1;
+    blend(true);  // a model fades with its widget group
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(proj));
     const glm::vec3 sd = glm::normalize(glm::vec3(0.45f, -0.75f, 0.5f));
     glUniform3f(mu.sunDir, sd.x, sd.y, sd.z);
@@ -1112,7 +1226,6 @@ struct GlRenderer::Impl {
     stats.triangles += m.count / 3;
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(uiProg);
     glBindVertexArray(emptyVao);
   }
 
@@ -1123,8 +1236,9 @@ struct GlRenderer::Impl {
     uiDepthCleared = false;
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
+    blending = true;
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProg);
+    uiBound = -1;
     glBindVertexArray(emptyVao);
     for (auto& [order, root] : canvases) {
       if (!root->activeInHierarchy()) continue;
@@ -1178,11 +1292,12 @@ struct GlRenderer::Impl {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     if (!screenDrawn) {
-      // No camera: the scene's sky colour behind the widgets (menus).
+      // No camera: the scene's sky gradient behind the widgets (menus). It covers every pixel
+      // and is opaque, so nothing is cleared under it; models in the interface clear the depth
+      // they use.
       glViewport(0, 0, w, h);
-      glClearColor(look.skyTop.r, look.skyTop.g, look.skyTop.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
       glUseProgram(skyProg);
       // A flat gradient: a camera looking level.
       const glm::mat4 vp =
