@@ -76,6 +76,7 @@ PhysicsWorld::PhysicsWorld(const std::vector<Behaviour*>& slots) : slots_(slots)
   bodies_.reserve(kRoom);
   joints_.reserve(kRoom);
   live_.reserve(kRoom);
+  kept_.reserve(kRoom);
   byZ_.reserve(kRoom);
   pairs_.reserve(64);
   before_.reserve(64);

@@ -43,7 +43,7 @@ constexpr int kW = 192, kH = 108;  // drawn small: the work per label and mesh i
 constexpr int kDrawEvery = 12;
 constexpr int kDrawAfterEvent = 30;
 constexpr int kRestartAfter = 90;   // frames the finish panel stays up before the restart
-constexpr int kPilotFrames = 3000;  // frames of a run the autopilot drives; then the car goes straight
+constexpr int kPilotFrames = 3000;  // frames of a run the autopilot drives; then the car steers into a wall
 
 struct Level {
   const char* name;
@@ -140,9 +140,9 @@ TEST_P(LevelFrameAllocation, NoFrameAfterTheSceneStartAllocates) {
     if (restartNow) world->input().queuePointer({PointerAction::Kind::Click, {}, 0, "RestartLevel"});
     if (runFrames < kPilotFrames) {
       pilot.drive(*world);
-    } else if (runFrames == kPilotFrames) {  // lets go of the steering, so that the car runs into something
-      world->input().queuePointer({PointerAction::Kind::Up, {}, 2, "LeftButton"});
+    } else if (runFrames == kPilotFrames) {  // steers hard left for good, so that the car runs into something
       world->input().queuePointer({PointerAction::Kind::Up, {}, 2, "RightButton"});
+      world->input().queuePointer({PointerAction::Kind::Down, {}, 2, "LeftButton"});
     }
     ++runFrames;
     clock.advance(static_cast<Ticks>(kDt * kTicksPerSecond));
