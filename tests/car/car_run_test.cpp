@@ -76,9 +76,17 @@ TEST(CarRun, CityDrivesTheRoadBySpeedAndChangesToGear2Near0667) {
   EXPECT_NEAR(*gear2Speed, 0.667f, 0.005f);
 }
 
+// With the asserts on (Debug, the sanitizers) the game runs several times slower: one seed takes
+// the same code paths there, and the Release run drives all three.
+#ifdef NDEBUG
+constexpr int kCitySeeds[] = {1, 2, 3};
+#else
+constexpr int kCitySeeds[] = {1};
+#endif
+
 TEST(CarRun, DrivingStraightCrashesAndTheAutopilotLastsFarLonger) {
   ScratchDir dir;
-  for (int seed : {1, 2, 3}) {
+  for (int seed : kCitySeeds) {
     const CityRun straight = runCity(dir, seed, 3600, false);
     ASSERT_TRUE(straight.crash.has_value()) << "seed " << seed;
     EXPECT_FALSE(straight.frames[*straight.crash]["car"]["mayMove"].is_null());
