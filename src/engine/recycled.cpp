@@ -47,18 +47,19 @@ Lists& lists() {
 
 std::size_t classOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kStep; }
 
-// Under AddressSanitizer an idle block is poisoned, so that a part used after it was destroyed
-// is still reported although its memory went back to a list rather than to the system.
+// Under AddressSanitizer an idle block is poisoned past its link, so that a part used after it
+// was destroyed is still reported although its memory went back to a list rather than to the
+// system. The link stays readable: the leak checker follows it to find the idle blocks.
 void rest(Node* n, std::size_t c) {
 #ifdef BRAK_ASAN
-  ASAN_POISON_MEMORY_REGION(n, (c + 1) * kStep);
+  ASAN_POISON_MEMORY_REGION(n + 1, (c + 1) * kStep - sizeof(Node));
 #else
   (void)n, (void)c;
 #endif
 }
 void wake(Node* n, std::size_t c) {
 #ifdef BRAK_ASAN
-  ASAN_UNPOISON_MEMORY_REGION(n, (c + 1) * kStep);
+  ASAN_UNPOISON_MEMORY_REGION(n + 1, (c + 1) * kStep - sizeof(Node));
 #else
   (void)n, (void)c;
 #endif

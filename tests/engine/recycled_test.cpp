@@ -84,15 +84,16 @@ TEST_F(Recycled, AReservedTemplateIsCopiedAndDestroyedWithoutAllocating) {
   EXPECT_EQ(world().reservedTemplates().size(), 1u);
 }
 
-// A block back in its list is poisoned under AddressSanitizer, so a destroyed part used again is
-// reported although its memory never went back to the system.
+// A block back in its list is poisoned under AddressSanitizer (past the list's link), so a
+// destroyed part used again is reported although its memory never went back to the system.
 TEST(RecycledMemory, AnIdleBlockIsPoisonedUnderTheSanitizer) {
 #ifdef BRAK_TEST_ASAN
-  for (const std::size_t bytes : {std::size_t{8}, std::size_t{100}, std::size_t{4096}}) {
+  for (const std::size_t bytes : {std::size_t{24}, std::size_t{100}, std::size_t{4096}}) {
     void* block = recycled::take(bytes);
     EXPECT_FALSE(__asan_address_is_poisoned(block)) << bytes;
     recycled::give(block, bytes);
-    EXPECT_TRUE(__asan_address_is_poisoned(block)) << bytes;
+    // All but the list's link, which the leak checker follows.
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(block) + sizeof(void*))) << bytes;
     EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(block) + bytes - 1)) << bytes;
     void* again = recycled::take(bytes);
     EXPECT_EQ(again, block) << "the last block given back is the next taken";
