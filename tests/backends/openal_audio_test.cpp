@@ -15,6 +15,7 @@
 
 #include "content/sounds.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace brak {
 namespace {
@@ -35,15 +36,7 @@ AudioClip tone(std::string name, float seconds) {
   return c;
 }
 
-// Captures log lines for the life of the object.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogSink previous;
-  LogCapture() {
-    previous = setLogSink([this](std::string_view t) { lines.emplace_back(t); });
-  }
-  ~LogCapture() { setLogSink(std::move(previous)); }
-};
+using test::LogCapture;
 
 using State = OpenAlAudio::SourceState;
 

@@ -15,21 +15,14 @@
 #include "content/sound_cache.h"
 #include "content/sounds.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace brak::content {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Collects log lines while it lives.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogSink previous;
-  LogCapture() {
-    previous = setLogSink([this](std::string_view t) { lines.emplace_back(t); });
-  }
-  ~LogCapture() { setLogSink(std::move(previous)); }
-};
+using test::LogCapture;
 
 class SoundCacheTest : public ::testing::Test {
  protected:
