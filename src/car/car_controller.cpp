@@ -25,13 +25,6 @@ GameManager* gm() { return GameManager::instance.get(); }
 SoundManager* sound() { return SoundManager::instance.get(); }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
-  const Vec3 d = to - from;
-  const float len = d.length();
-  if (len <= maxStep || len == 0) return to;
-  return from + d / len * maxStep;
-}
 
 void remapAll(const RefMap& m, std::vector<GameObject*>& list) {
   for (GameObject*& o : list) m(o);

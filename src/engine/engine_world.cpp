@@ -34,7 +34,6 @@ void eachInTree(GameObject& o, F&& f) {
   for (auto& c : OI::children(o)) eachInTree(*c, f);
 }
 
-bool runnable(Behaviour& b) { return OI::started(b) && b.isActiveAndEnabled(); }
 }  // namespace
 
 // ---- construction ---------------------------------------------------------------------------
@@ -300,19 +299,19 @@ void EngineWorld::eachRunning(std::uint8_t moment, F&& f) {
   if (runningStale_[which]) {
     running.clear();
     for (Behaviour* b : slots_)
-      if (b && !OI::leavesEmpty(*b, moment) && runnable(*b)) running.push_back(b);
+      if (b && !OI::leavesEmpty(*b, moment) && OI::runnable(*b)) running.push_back(b);
     runningStale_[which] = false;
   }
   const std::uint64_t epoch = runningEpoch_;
   for (std::size_t k = 0; k < running.size(); ++k) {
     Behaviour* b = running[k];
-    if (OI::leavesEmpty(*b, moment) || !runnable(*b)) continue;
+    if (OI::leavesEmpty(*b, moment) || !OI::runnable(*b)) continue;
     f(*b);
     if (OI::leavesEmpty(*b, moment)) runningStale_[which] = true;
     if (runningEpoch_ != epoch) {
       for (std::size_t i = OI::slot(*b) + 1; i < slots_.size(); ++i) {
         Behaviour* c = slots_[i];
-        if (c && !OI::leavesEmpty(*c, moment) && runnable(*c)) f(*c);
+        if (c && !OI::leavesEmpty(*c, moment) && OI::runnable(*c)) f(*c);
       }
       return;
     }

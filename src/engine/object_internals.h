@@ -30,6 +30,8 @@ struct ObjectInternals {
 
   static bool& created(Behaviour& b) { return b.created_; }
   static bool& started(Behaviour& b) { return b.started_; }
+  // Whether the behaviour takes part in the frame and physics moments: started, active and enabled.
+  static bool runnable(Behaviour& b) { return b.started_ && b.isActiveAndEnabled(); }
   static bool& enableCalled(Behaviour& b) { return b.enableCalled_; }
   static std::size_t& slot(Behaviour& b) { return b.slot_; }
   // Whether the behaviour's class leaves the moment (Behaviour::k...Moment) empty, as far as known.

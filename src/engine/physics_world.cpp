@@ -16,8 +16,6 @@ namespace {
 
 using OI = ObjectInternals;
 
-bool runnable(Behaviour& b) { return OI::started(b) && b.isActiveAndEnabled(); }
-
 std::uint64_t pairKey(std::uint64_t a, std::uint64_t b) {
   if (a > b) std::swap(a, b);
   return (a << 32) | (b & 0xffffffffu);
@@ -26,7 +24,7 @@ std::uint64_t pairKey(std::uint64_t a, std::uint64_t b) {
 Vec3 absv(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 template <class F>
-void guarded(F&& f) {
+void guardedContact(F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
@@ -224,7 +222,7 @@ void eachReceiver(BoxVolume& v, F&& f) {
     if (!o) continue;
     for (std::size_t i = 0; i < o->behaviourCount(); ++i) {
       Behaviour& b = o->behaviourAt(i);
-      if (runnable(b)) guarded([&] { f(b); });
+      if (OI::runnable(b)) guardedContact([&] { f(b); });
     }
   }
 }

@@ -36,6 +36,15 @@ struct Vec3 {
   }
   float length() const { return std::sqrt(dot(*this, *this)); }
   friend float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
+  // The point a fraction t of the way from a to b (t is not clamped).
+  friend constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+  // From `from` toward `to` by at most maxStep, never past `to`.
+  friend Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
+    const Vec3 d = to - from;
+    const float len = d.length();
+    if (len <= maxStep || len == 0) return to;
+    return from + d / len * maxStep;
+  }
 
   static constexpr Vec3 zero() { return {0, 0, 0}; }
   static constexpr Vec3 one() { return {1, 1, 1}; }

@@ -27,13 +27,6 @@ namespace {
 
 Widget* widgetOf(Button* b) { return b ? b->gameObject().get<Widget>() : nullptr; }
 
-Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
-  const Vec3 d = to - from;
-  const float len = d.length();
-  if (len <= maxStep || len == 0) return to;
-  return from + d / len * maxStep;
-}
-
 }  // namespace
 
 // ---- creation ---------------------------------------------------------------------------------

@@ -19,7 +19,7 @@
 namespace brak {
 namespace {
 
-constexpr int kMaxDraws = 10000;
+constexpr int kMaxRoadDraws = 10000;
 
 bool isWallTapObject(const GameObject* o) {
   return o && (o->compareTag(kWallTapLeftTag) || o->compareTag(kWallTapRightTag));
@@ -140,7 +140,7 @@ int SpawnManager::RandomizeRoads() {
   Random& rnd = world().random();
   const int count = static_cast<int>(roadIndexes.size());
   const bool any = gameStarted() && !isWallTap(currentRoad);
-  for (int i = 0; i < kMaxDraws; ++i) {
+  for (int i = 0; i < kMaxRoadDraws; ++i) {
     const int p = rnd.range(0, count);
     if (any || !isWallTap(roadIndexes[static_cast<std::size_t>(p)])) return p;
   }

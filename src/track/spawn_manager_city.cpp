@@ -26,7 +26,7 @@ namespace {
 
 // A draw loop gives up after this many draws; the ring always holds both kinds of segment, so
 // this only matters for a ring that was set up wrong.
-constexpr int kMaxDraws = 10000;
+constexpr int kMaxCityDraws = 10000;
 
 bool isCollectable(const GameObject& o) { return o.compareTag(kZombieTag) || o.compareTag(kSnowmanTag); }
 
@@ -301,12 +301,12 @@ int SpawnManagerCity::RandomizeRoads(int currentSlot) {
 
   // Never two wall-tap segments in a row, and none before the start tap.
   if (roads[static_cast<std::size_t>(currentSlot)].isWallTap() || !gameStarted()) {
-    for (int i = 0; i < kMaxDraws; ++i) {
+    for (int i = 0; i < kMaxCityDraws; ++i) {
       const int p = rnd.range(0, count);
       if (!isWallTapAt(p)) return p;
     }
   } else {
-    for (int i = 0; i < kMaxDraws; ++i) {
+    for (int i = 0; i < kMaxCityDraws; ++i) {
       const int p = rnd.range(0, count);
       if (!isWallTapAt(p)) return p;
       // Every (wallTapRandomDelay + 1)-th wall-tap draw is accepted.
@@ -327,7 +327,7 @@ int SpawnManagerCity::FirstRandomWallTap() {
   const bool wantWallTap = gameStarted();
   int position = 0;
   bool found = false;
-  for (int i = 0; i < kMaxDraws && !found; ++i) {
+  for (int i = 0; i < kMaxCityDraws && !found; ++i) {
     position = rnd.range(0, count);
     found = roads[static_cast<std::size_t>(roadIndexes[static_cast<std::size_t>(position)])].isWallTap() ==
             wantWallTap;
@@ -627,14 +627,12 @@ void logNumber(std::string_view text, long number) {
 }
 
 // The ping-pong of t over [0, length]: rises from 0 to length and falls back, period 2 length.
-float pingPong(double t, float length) {
+float pingPongOverTime(double t, float length) {
   if (length <= 0) return 0;
   const double period = 2.0 * length;
   const double m = t - period * std::floor(t / period);
   return static_cast<float>(length - std::fabs(m - length));
 }
-
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 // Made once: a lost stage reports its loss on every frame until its segment is recycled.
 const std::string kTryAgainText = "Try again later!";
@@ -896,7 +894,7 @@ Sequence SpawnManagerCity::Shaking(Ref<GameObject> go, float minPosition, float 
     GameObject* o = go.get();
     if (!o || o->isDestroyed()) co_return;
     const Vec3 p = o->transform().localPosition();
-    const float up = pingPong(3.0 * world().time().time, maxPosition - minPosition);
+    const float up = pingPongOverTime(3.0 * world().time().time, maxPosition - minPosition);
     o->transform().setLocalPosition({p.x, p.y, minPosition + up});
     co_await Wait::NextFrame();
   }

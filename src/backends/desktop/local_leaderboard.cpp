@@ -14,7 +14,7 @@ namespace brak {
 
 namespace {
 
-constexpr const char* kCreate =
+constexpr const char* kCreateLeaderboard =
     "CREATE TABLE IF NOT EXISTS leaderboard(level TEXT PRIMARY KEY NOT NULL, player TEXT NOT NULL, "
     "score INTEGER NOT NULL, set_at TEXT NOT NULL) WITHOUT ROWID";
 constexpr const char* kUpsert =
@@ -23,7 +23,7 @@ constexpr const char* kUpsert =
     "excluded.set_at";
 constexpr int kBusyTimeoutMs = 50;  // a write runs inside a frame
 
-std::string columnText(sqlite3_stmt* s, int i) {
+std::string leaderboardText(sqlite3_stmt* s, int i) {
   const unsigned char* t = sqlite3_column_text(s, i);
   return t ? reinterpret_cast<const char*>(t) : "";
 }
@@ -34,7 +34,7 @@ LocalLeaderboard::LocalLeaderboard(Store& store, const std::string& databasePath
     : clock_(clock) {
   if (sqlite3_open_v2(databasePath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
           SQLITE_OK ||
-      sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, kCreateLeaderboard, nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
     logLine("Leaderboard: cannot open the scores table in " + databasePath + " (" +
             (db_ ? sqlite3_errmsg(db_) : "no memory") + "); scores are kept for this session only");
@@ -61,7 +61,7 @@ void LocalLeaderboard::load() {
     return;
   int skipped = 0;
   while (sqlite3_step(s) == SQLITE_ROW) {
-    LeaderboardScore row{columnText(s, 0), columnText(s, 1), 0, columnText(s, 3)};
+    LeaderboardScore row{leaderboardText(s, 0), leaderboardText(s, 1), 0, leaderboardText(s, 3)};
     const sqlite3_int64 score = sqlite3_column_int64(s, 2);
     if (!validId(row.id) || sqlite3_column_type(s, 2) != SQLITE_INTEGER) {
       ++skipped;
@@ -84,7 +84,7 @@ void LocalLeaderboard::migrate(Store& store) {
                          nullptr) != SQLITE_OK)
     return;
   std::vector<std::string> legacy;
-  while (sqlite3_step(s) == SQLITE_ROW) legacy.push_back(columnText(s, 0));
+  while (sqlite3_step(s) == SQLITE_ROW) legacy.push_back(leaderboardText(s, 0));
   sqlite3_finalize(s);
   int moved = 0;
   for (const std::string& key : legacy) {

@@ -11,7 +11,7 @@
 namespace brak {
 
 namespace {
-constexpr const char* kCreate =
+constexpr const char* kCreateNotifications =
     "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY NOT NULL, channel TEXT NOT NULL, "
     "title TEXT NOT NULL, message TEXT NOT NULL, due INTEGER NOT NULL, repeat_seconds REAL NOT NULL)";
 
@@ -32,7 +32,7 @@ ScheduledNotifications::ScheduledNotifications(const std::string& savePath, Cloc
     db_ = nullptr;
   } else {
     sqlite3_busy_timeout(db_, 200);
-    if (!exec(kCreate)) failed("the notification table cannot be made");
+    if (!exec(kCreateNotifications)) failed("the notification table cannot be made");
     load();
   }
   frameSub_ = frameStarted_.subscribe([this] { deliverDue(); });
