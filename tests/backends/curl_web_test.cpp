@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "backends/log_capture.h"
 #include "backends/loopback_http.h"
 #include "engine/world_fixture.h"
 #include "services/ads_manager_info.h"
 #include "services/const.h"
+#include "support/log_capture.h"
 
 namespace brak {
 namespace {

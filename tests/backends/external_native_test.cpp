@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "backends/log_capture.h"
 #include "engine/world_fixture.h"
 #include "services/ads_manager_info.h"
 #include "services/const.h"
+#include "support/log_capture.h"
 
 namespace brak {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "backends/desktop/local_leaderboard.h"
 #include "backends/desktop/sqlite_store.h"
-#include "backends/log_capture.h"
 #include "engine/memory_store.h"
+#include "support/log_capture.h"
 
 #include <sqlite3.h>
 

@@ -30,6 +30,7 @@
 #include "backends/desktop/save_path.h"
 #include "engine/memory_store.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace brak {
 namespace {
@@ -61,19 +62,6 @@ class TempDir {
 
  private:
   fs::path path_;
-};
-
-// Collects log lines for the lifetime of the object.
-class LogCapture {
- public:
-  LogCapture() : previous_(setLogSink([this](std::string_view line) { lines.emplace_back(line); })) {}
-  ~LogCapture() { setLogSink(std::move(previous_)); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-  std::vector<std::string> lines;
-
- private:
-  LogSink previous_;
 };
 
 // A second, plain SQLite connection, to see what the store really wrote.

@@ -146,7 +146,7 @@ TEST_F(WorldTest, DestroyedObjectsLeaveAtOnceAndAreRemovedAtTheEndOfTheFrame) {
 }
 
 // A template part that points at another part of the same template.
-class Holder : public BehaviourOf<Holder> {
+class WheelHolder : public BehaviourOf<WheelHolder> {
  public:
   GameObject* wheel = nullptr;
   GameObject* outside = nullptr;
@@ -165,7 +165,7 @@ TEST_F(WorldTest, TemplateCopiesAreWholeIndependentAndRepointedAtTheirOwnParts) 
   wheel.transform().setLocalPosition({1, 0, 2});
   wheel.add<Recorder>("w");
   GameObject marker("marker");
-  auto& h = t.root().add<Holder>();
+  auto& h = t.root().add<WheelHolder>();
   h.wheel = &wheel;
   h.outside = &marker;
   scenes.add("S", [](World&) {});
@@ -176,10 +176,10 @@ TEST_F(WorldTest, TemplateCopiesAreWholeIndependentAndRepointedAtTheirOwnParts) 
   EXPECT_EQ(of("w"), (std::vector<std::string>{"w.create", "w.enable", "w.create", "w.enable"}));
   EXPECT_EQ(a.tag(), "Player");
   ASSERT_NE(a.child("Wheel"), nullptr);
-  EXPECT_EQ(a.get<Holder>()->wheel, a.child("Wheel"));
-  EXPECT_EQ(b.get<Holder>()->wheel, b.child("Wheel"));
-  EXPECT_EQ(a.get<Holder>()->outside, &marker) << "references out of the template stay";
-  EXPECT_EQ(a.get<Holder>()->created, 1);
+  EXPECT_EQ(a.get<WheelHolder>()->wheel, a.child("Wheel"));
+  EXPECT_EQ(b.get<WheelHolder>()->wheel, b.child("Wheel"));
+  EXPECT_EQ(a.get<WheelHolder>()->outside, &marker) << "references out of the template stay";
+  EXPECT_EQ(a.get<WheelHolder>()->created, 1);
   EXPECT_EQ(h.created, 0) << "the template itself takes part in nothing";
   // (1, 0, 2) turned 90 degrees about +y: +z goes to +x, +x to -z.
   const Vec3 p = a.child("Wheel")->transform().position();

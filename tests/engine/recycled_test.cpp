@@ -27,7 +27,7 @@ using Recycled = WorldTest;
 
 // A pillar-like template: a root with a long name, a child with a volume and a body, a
 // behaviour that points at its child.
-class Holder : public BehaviourOf<Holder> {
+class BallHolder : public BehaviourOf<BallHolder> {
  public:
   GameObject* ball = nullptr;
   void OnRemap(const RefMap& map) override { map(ball); }
@@ -38,7 +38,7 @@ Template& pillarLike(TemplateLibrary& templates) {
   GameObject& ball = t.root().createChild("Ball with a long name too");
   ball.add<BoxVolume>().size = {1, 1, 1};
   ball.add<RigidBody>();
-  t.root().add<Holder>().ball = &ball;
+  t.root().add<BallHolder>().ball = &ball;
   return t;
 }
 
@@ -72,7 +72,7 @@ TEST_F(Recycled, AReservedTemplateIsCopiedAndDestroyedWithoutAllocating) {
   for (int i = 0; i < 200; ++i) {
     GameObject& a = world().instantiate(t, {1, 0, 0}, Quat::identity());
     GameObject& b = world().instantiate(t, {-1, 0, 0}, Quat::identity());
-    ASSERT_EQ(a.get<Holder>()->ball, a.child("Ball with a long name too"));
+    ASSERT_EQ(a.get<BallHolder>()->ball, a.child("Ball with a long name too"));
     ASSERT_EQ(a.name(), "pillar/a-rather-long-template-name");
     frames(1);
     a.destroy();

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "backends/log_capture.h"
 #include "content/levels.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
@@ -15,6 +14,7 @@
 #include "platform/widgets.h"
 #include "run/game_manager.h"
 #include "support/locales.h"
+#include "support/log_capture.h"
 
 namespace brak::test {
 

@@ -22,7 +22,7 @@
 namespace brak::test {
 namespace {
 
-const Catalogue& catalogue() {
+const Catalogue& shippedCatalogue() {
   static const GameData data = [] {
     auto loaded = loadGameData(BRAKKALOR_DATA);
     if (!loaded) throw std::runtime_error(loaded.error);
@@ -34,7 +34,7 @@ const Catalogue& catalogue() {
 // Every integer key the first visit must leave, with its value.
 std::map<std::string, int> firstLaunchState() {
   std::map<std::string, int> want;
-  const auto& cars = catalogue().cars;
+  const auto& cars = shippedCatalogue().cars;
   for (std::size_t i = 0; i < cars.size(); ++i) want[keys::carUnlock(cars[i].carName)] = i == 0 ? 1 : 0;
   for (int l = 0; l < kLevelCount; ++l) want[keys::bestScore(static_cast<Levels>(l))] = 0;
   want[std::string(keys::kCurrentCar)] = 0;
@@ -90,7 +90,7 @@ TEST_F(BootScenario, AFreshInstallReachesTheMenuWithTheFirstLaunchStateSavedAndT
 
 TEST_F(BootScenario, ASecondVisitKeepsWhatTheFirstSavedAndThePlayerEarned) {
   ASSERT_EQ(boot().status, 0);
-  const auto& cars = catalogue().cars;
+  const auto& cars = shippedCatalogue().cars;
   const std::string owned = keys::carUnlock(cars[4].carName);
   const std::string best = keys::bestScore(Levels::City);
   {
@@ -168,19 +168,19 @@ TEST_F(BootScenario, WithoutADisplayTheDemoShowsTheAutopilotDrivingACityRun) {
   EXPECT_GT(summary.at("score").get<int>(), 0) << "the autopilot passed no obstacle";
 }
 
-struct BadRun {
+struct BadStartCase {
   const char* name;
   std::vector<std::string> args;
   int status;
   std::vector<std::string> errMentions;
-  friend void PrintTo(const BadRun& r, std::ostream* os) { *os << r.name; }
+  friend void PrintTo(const BadStartCase& r, std::ostream* os) { *os << r.name; }
 };
 
-class BadStart : public ::testing::TestWithParam<BadRun> {};
+class BadStart : public ::testing::TestWithParam<BadStartCase> {};
 
 TEST_P(BadStart, StopsWithTheStatusAndAMessageThatSaysWhy) {
   ScratchDir dir;
-  const BadRun& c = GetParam();
+  const BadStartCase& c = GetParam();
   std::vector<std::string> args;
   for (const auto& a : c.args) {
     // "@name" is a file of the scratch folder, prepared below.
@@ -208,25 +208,26 @@ TEST_P(BadStart, StopsWithTheStatusAndAMessageThatSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadStart,
     ::testing::Values(
-        BadRun{"UnknownOption", {"--headless", "--bogus"}, 2, {"--bogus", "usage: brakkalor"}},
-        BadRun{"FramesNotANumber", {"--headless", "--frames", "many"}, 2, {"--frames", "usage: brakkalor"}},
-        BadRun{"FrameTimeOutOfRange", {"--headless", "--dt", "0"}, 2, {"--dt", "usage: brakkalor"}},
-        BadRun{"BadInputLine",
-               {"--headless", "--save", ":memory:", "--input", "@bad-input.txt"},
-               2,
-               {"@bad-input.txt:3", "jump"}},
-        BadRun{"MissingInputFile",
-               {"--headless", "--save", ":memory:", "--input", "@absent.txt"},
-               2,
-               {"@absent.txt"}},
-        BadRun{"DuplicateCarName",
-               {"--headless", "--save", ":memory:", "--data", "@broken-data"},
-               1,
-               {"catalogue.json", "car 1", "must be unique"}},
-        BadRun{"MissingDataFolder",
-               {"--headless", "--save", ":memory:", "--data", "@nowhere"},
-               1,
-               {"catalogue.json"}}),
+        BadStartCase{"UnknownOption", {"--headless", "--bogus"}, 2, {"--bogus", "usage: brakkalor"}},
+        BadStartCase{
+            "FramesNotANumber", {"--headless", "--frames", "many"}, 2, {"--frames", "usage: brakkalor"}},
+        BadStartCase{"FrameTimeOutOfRange", {"--headless", "--dt", "0"}, 2, {"--dt", "usage: brakkalor"}},
+        BadStartCase{"BadInputLine",
+                     {"--headless", "--save", ":memory:", "--input", "@bad-input.txt"},
+                     2,
+                     {"@bad-input.txt:3", "jump"}},
+        BadStartCase{"MissingInputFile",
+                     {"--headless", "--save", ":memory:", "--input", "@absent.txt"},
+                     2,
+                     {"@absent.txt"}},
+        BadStartCase{"DuplicateCarName",
+                     {"--headless", "--save", ":memory:", "--data", "@broken-data"},
+                     1,
+                     {"catalogue.json", "car 1", "must be unique"}},
+        BadStartCase{"MissingDataFolder",
+                     {"--headless", "--save", ":memory:", "--data", "@nowhere"},
+                     1,
+                     {"catalogue.json"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,21 @@ inline std::vector<std::string> traceEvents(const std::vector<nlohmann::json>& f
   for (const auto& f : frames)
     for (const auto& e : f.at("events")) events.push_back(e.get<std::string>());
   return events;
+}
+
+// Whether one trace frame's events hold `event`.
+inline bool hasEvent(const nlohmann::json& frame, const std::string& event) {
+  for (const auto& e : frame.at("events"))
+    if (e.get<std::string>() == event) return true;
+  return false;
+}
+
+// The first frame index (from `from`) whose events hold `event`.
+inline std::optional<std::size_t> firstWith(const std::vector<nlohmann::json>& frames,
+                                            const std::string& event, std::size_t from = 0) {
+  for (std::size_t i = from; i < frames.size(); ++i)
+    if (hasEvent(frames[i], event)) return i;
+  return std::nullopt;
 }
 
 }  // namespace brak::test

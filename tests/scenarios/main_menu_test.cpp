@@ -19,19 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool hasEvent(const nlohmann::json& frame, const std::string& event) {
-  for (const auto& e : frame.at("events"))
-    if (e.get<std::string>() == event) return true;
-  return false;
-}
-
-std::optional<std::size_t> firstWith(const std::vector<nlohmann::json>& frames, const std::string& event,
-                                     std::size_t from = 0) {
-  for (std::size_t i = from; i < frames.size(); ++i)
-    if (hasEvent(frames[i], event)) return i;
-  return std::nullopt;
-}
-
 class MenuScenario : public ::testing::Test {
  protected:
   // Runs the game from a fresh save into the main menu with `script` as the input; `probeUrl`

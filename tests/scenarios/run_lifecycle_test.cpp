@@ -15,24 +15,10 @@
 namespace brak::test {
 namespace {
 
-bool hasEvent(const nlohmann::json& frame, const std::string& event) {
-  for (const auto& e : frame.at("events"))
-    if (e.get<std::string>() == event) return true;
-  return false;
-}
-
 bool hasEventStarting(const nlohmann::json& frame, const std::string& prefix) {
   for (const auto& e : frame.at("events"))
     if (e.get<std::string>().rfind(prefix, 0) == 0) return true;
   return false;
-}
-
-// The first frame index (from `from`) whose events hold `event`.
-std::optional<std::size_t> firstWith(const std::vector<nlohmann::json>& frames, const std::string& event,
-                                     std::size_t from = 0) {
-  for (std::size_t i = from; i < frames.size(); ++i)
-    if (hasEvent(frames[i], event)) return i;
-  return std::nullopt;
 }
 
 class RunScenario : public ::testing::Test {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "backends/log_capture.h"
 #include "engine/world_fixture.h"
 #include "platform/audio.h"
 #include "platform/native.h"
 #include "run/sound_manager.h"
 #include "services/admob_controller.h"
 #include "services/const.h"
+#include "support/log_capture.h"
 
 namespace brak {
 namespace {

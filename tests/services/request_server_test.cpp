@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "backends/log_capture.h"
 #include "services/bridge_settings.h"
 #include "services/const.h"
+#include "support/log_capture.h"
 
 namespace brak {
 namespace {

@@ -19,6 +19,11 @@ struct LogCapture {
   ~LogCapture() { setLogSink(std::move(previous)); }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
+  bool contains(std::string_view part) const {
+    for (const auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
 };
 
 }  // namespace brak::test

@@ -220,12 +220,12 @@ TEST_F(Pickups, PillarsStartParkedAndCarryASolidBallOnTheirSideOfTheRoad) {
   }
 }
 
-struct DelayCase {
+struct BallDelayCase {
   int ballDelay;
   int placements;  // out of 6 occasions
 };
 
-class BallDelay : public Pickups, public ::testing::WithParamInterface<DelayCase> {};
+class BallDelay : public Pickups, public ::testing::WithParamInterface<BallDelayCase> {};
 
 TEST_P(BallDelay, EveryBallDelayPlusOnethOccasionPlacesAPillar) {
   configure = [](SpawnManagerCity& s) { s.ballDelay = GetParam().ballDelay; };
@@ -249,7 +249,7 @@ TEST_P(BallDelay, EveryBallDelayPlusOnethOccasionPlacesAPillar) {
   EXPECT_EQ(placed, GetParam().placements);
 }
 
-INSTANTIATE_TEST_SUITE_P(Track, BallDelay, ::testing::Values(DelayCase{0, 6}, DelayCase{1, 3}));
+INSTANTIATE_TEST_SUITE_P(Track, BallDelay, ::testing::Values(BallDelayCase{0, 6}, BallDelayCase{1, 3}));
 
 TEST_F(Pickups, APillarDestroyedByItsBallKickIsMadeAgainAtTheNextPlacement) {
   start(pickupCar());

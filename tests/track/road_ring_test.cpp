@@ -137,16 +137,16 @@ TEST_F(RoadRing, NoWallTapBeforeTheStartTapAndNeverTwoInARow) {
 }
 
 // Counts the draws RandomizeRoads makes from a pool that holds wall-tap slots only.
-struct DelayCase {
+struct WallTapDelayCase {
   int delay;
   int counterBefore;
   int draws;
 };
 
-class WallTapDelay : public SpawnerTest, public ::testing::WithParamInterface<DelayCase> {};
+class WallTapDelay : public SpawnerTest, public ::testing::WithParamInterface<WallTapDelayCase> {};
 
 TEST_P(WallTapDelay, EveryDelayPlusOnethWallTapDrawIsAccepted) {
-  const DelayCase c = GetParam();
+  const WallTapDelayCase c = GetParam();
   start();
   gm->isGameStarted = true;
   spawner->wallTapRandomDelay = c.delay;
@@ -163,8 +163,8 @@ TEST_P(WallTapDelay, EveryDelayPlusOnethWallTapDrawIsAccepted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Track, WallTapDelay,
-                         ::testing::Values(DelayCase{0, 0, 1}, DelayCase{2, 0, 3}, DelayCase{2, 1, 2},
-                                           DelayCase{2, 2, 1}));
+                         ::testing::Values(WallTapDelayCase{0, 0, 1}, WallTapDelayCase{2, 0, 3},
+                                           WallTapDelayCase{2, 1, 2}, WallTapDelayCase{2, 2, 1}));
 
 TEST_F(RoadRing, AfterAWallTapSegmentOnlyNormalSegmentsAreDrawn) {
   start();

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/log_capture.h"
 #include "content/track.h"
 #include "core/keys.h"
 #include "engine/world_fixture.h"
 #include "run/game_manager.h"
+#include "support/log_capture.h"
 #include "track/roads.h"
 #include "track/spawn_manager.h"
 
