@@ -635,7 +635,7 @@ float pingPongOverTime(double t, float length) {
 }
 
 // Made once: a lost stage reports its loss on every frame until its segment is recycled.
-const std::string kTryAgainText = "Try again later!";
+const std::string kTryAgainBanner = "Try again later!";
 
 // A uniformly random integer from 0 to 100, both ends included.
 int percentDraw(Random& rnd) { return rnd.range(0, 101); }
@@ -1037,7 +1037,7 @@ void SpawnManagerCity::FinishedWallTapLose() {
     gm->WallTapStage(false);
     if (CarController* c = carController()) start(c->TranslateFromWall());
   }
-  gm->FinishWallTap(kTryAgainText);
+  gm->FinishWallTap(kTryAgainBanner);
   gm->WallTapStageFinished(true);
 }
 
