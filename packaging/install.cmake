@@ -1,5 +1,5 @@
-# What `cmake --install` puts where, and the Debian package CPack makes of it (`cpack -G DEB` in
-# the build folder, or scripts/package). Sections: the layout, the desktop files, the package.
+# What `cmake --install` puts where, and the Debian package CPack makes of it (the "package"
+# presets, or scripts/package). Sections: the layout, the desktop files, the package.
 include(GNUInstallDirs)
 
 # The application's id: the name of its desktop entry, icon and metainfo file.
@@ -8,16 +8,19 @@ set(BRK_PACKAGING "${CMAKE_SOURCE_DIR}/packaging")
 
 # ---- the layout ------------------------------------------------------------------------------
 
+# Debian keeps games in games/ beside bin/ (the package preset sets that); elsewhere bin/.
+set(BRAKKALOR_INSTALL_BINDIR "${CMAKE_INSTALL_BINDIR}"
+    CACHE STRING "Where the game's program is installed, relative to the prefix")
 # The installed game finds its data through this path, relative to the folder of its executable,
 # so that the whole tree can move (another prefix, a staging folder) and still run.
 set(BRK_INSTALLED_DATA "${CMAKE_INSTALL_DATADIR}/brakkalor/data")
-file(RELATIVE_PATH BRK_DATA_FROM_BIN "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${BRK_INSTALLED_DATA}")
+file(RELATIVE_PATH BRK_DATA_FROM_BIN "/prefix/${BRAKKALOR_INSTALL_BINDIR}" "/prefix/${BRK_INSTALLED_DATA}")
 # Only a binary inside this build folder falls back to the source tree's data: an installed one
 # must never read files of the machine it was built on.
 target_compile_definitions(brk_app PRIVATE BRAKKALOR_INSTALLED_DATA="${BRK_DATA_FROM_BIN}"
                                            BRAKKALOR_BUILD_TREE="${CMAKE_BINARY_DIR}")
 
-install(TARGETS brakkalor RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS brakkalor RUNTIME DESTINATION "${BRAKKALOR_INSTALL_BINDIR}")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/data/" DESTINATION "${BRK_INSTALLED_DATA}")
 
 # ---- the desktop files -----------------------------------------------------------------------
@@ -78,11 +81,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The synopsis, then the long description (CPack indents its lines as the control file wants).
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "arcade driving game on an endless road
- Brakkalor is an arcade driving game: the car drives itself along an endless
- road and climbs through six gears, and the player steers it around
- obstacles, collects coins and pickups, and spends the coins on a collection
- of cars. Fourteen levels, eleven languages, keyboard, mouse and touch.")
+Brakkalor is an arcade driving game: the car drives itself along an endless
+road and climbs through six gears, and the player steers it around
+obstacles, collects coins and pickups, and spends the coins on a collection
+of cars. Fourteen levels, eleven languages, keyboard, mouse and touch.")
 # The libraries come from the binary (dpkg-shlibdeps). The rest is loaded at run time: the two
 # fonts the labels are drawn with, and GL (through libepoxy) for the window and offscreen pictures.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
