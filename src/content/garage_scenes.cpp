@@ -98,7 +98,6 @@ void buildCars(World& w, const GameData& data) {
     Image& p = image(w, strip.gameObject(), "CarPanel" + std::to_string(i), tint);
     place(p, kCentre, {ScrollRectSelection::kPanelSpacing * static_cast<float>(i), 40}, {880, 440});
     s.carPanels.push_back(&p);
-    rarityMarks(w, p.gameObject(), group, {0, 1}, {40, -36});
     // The model is the panel's first child; its shadow follows.
     if (car) {
       GameObject& model = buildCarModel(w, p.gameObject(), "Model", cat, i);
@@ -130,6 +129,7 @@ void buildCars(World& w, const GameData& data) {
       badge.color = Color{0.55f, 0.58f, 0.66f, 1};
       (i == cat.magnetEntry() ? s.magnetImage : s.shieldImage) = &badge;
     }
+    rarityMarks(w, p.gameObject(), group, {0, 1}, {40, -36});
   }
 
   // Labels of the centred entry.

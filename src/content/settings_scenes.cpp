@@ -211,7 +211,7 @@ void buildAccessibility(World& w) {
     onClick(b, [&access, toggle = r.toggle] { (access.*toggle)(); });
     y -= 100;
   }
-  Label& note = text(w, canvas, "AccessibilityNote", "accessibilityNote", kCentre, {0, -250}, 26, 1000);
+  Label& note = text(w, canvas, "AccessibilityNote", "accessibilityNote", kCentre, {0, -200}, 26, 800);
   note.color = Color{0.7f, 0.78f, 0.9f, 1};
 
   Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});

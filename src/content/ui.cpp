@@ -156,9 +156,9 @@ Color rarityColour(World& w, int group) {
     case 1:
       return safe_colour::kBlue;
     case 2:
-      return safe_colour::kVermillion;
+      return safe_colour::kReddishPurple;
     default:
-      return safe_colour::kYellow;
+      return safe_colour::kOrange;
   }
 }
 
@@ -167,7 +167,7 @@ void rarityMarks(World& w, GameObject& parent, int group, Vec2 anchor, Vec2 posi
   const int count = std::clamp(group, 0, 3) + 1;
   for (int i = 0; i < count; ++i) {
     Image& star = image(w, parent, "RarityMark", Color{1, 1, 1, 0.95f});
-    star.sprite = group >= 3 ? "lightning" : "star";
+    star.sprite = group >= 3 ? "square" : "star";
     place(star, anchor, {position.x + 44.0f * static_cast<float>(i), position.y}, {40, 40});
   }
 }

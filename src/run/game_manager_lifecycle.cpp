@@ -334,10 +334,9 @@ Sequence GameManager::Crash() {
 
   const std::string& best = bestScoreKey();
   if (slowRun) {
-    // Not a score of the game's own pace: it is shown, and kept from the records.
+    // Not a score of the game's own pace: it is shown, with the note in the best score's row,
+    // and kept from the records.
     show(slowRunText, true);
-    show(top, true);
-    if (bestScoreText) bestScoreText->text = std::to_string(highScore);
   } else if (store.getInt(best) < score) {
     show(confettiCamera, true);
     world().setTimeScale(1);  // the confetti animates behind the finish panel

@@ -14,7 +14,7 @@
 namespace brak::test {
 namespace {
 
-bool hasEvent(const std::vector<std::string>& events, const std::string& e) {
+bool accessEventSeen(const std::vector<std::string>& events, const std::string& e) {
   return std::find(events.begin(), events.end(), e) != events.end();
 }
 
@@ -43,7 +43,7 @@ TEST_F(AccessibilityScenario, TheButtonsAndTheBackKeyLeadWhereTheySay) {
                         Case{"Accessibility", "5 click BackToMenu\n", "scene:Settings"},
                         Case{"Accessibility", "5 key Escape down\n6 key Escape up\n", "scene:Settings"}}) {
     SCOPED_TRACE(std::string(c.scene) + ": " + c.script);
-    EXPECT_TRUE(hasEvent(traceEvents(run(c.scene, c.script, 30)), c.lands));
+    EXPECT_TRUE(accessEventSeen(traceEvents(run(c.scene, c.script, 30)), c.lands));
   }
 }
 
@@ -58,11 +58,11 @@ TEST_F(AccessibilityScenario, EachSwitchIsStoredAndReadBackAfterARestart) {
   }
   // Off until turned on: each click turns one on.
   auto events = traceEvents(run("Accessibility", script, frame + 5));
-  for (const char* s : switches) EXPECT_TRUE(hasEvent(events, std::string("save:") + s + "=1")) << s;
+  for (const char* s : switches) EXPECT_TRUE(accessEventSeen(events, std::string("save:") + s + "=1")) << s;
   for (const char* s : switches) EXPECT_EQ(readInt(s), 1) << s;
   // A new launch reads them: the same clicks now turn each one off.
   events = traceEvents(run("Accessibility", script, frame + 5));
-  for (const char* s : switches) EXPECT_TRUE(hasEvent(events, std::string("save:") + s + "=0")) << s;
+  for (const char* s : switches) EXPECT_TRUE(accessEventSeen(events, std::string("save:") + s + "=0")) << s;
   for (const char* s : switches) EXPECT_EQ(readInt(s), 0) << s;
 }
 
@@ -80,20 +80,22 @@ TEST_F(AccessibilityScenario, ALearnersRunIsSlowerAndKeepsNoRecord) {
     firstLaunch();
     edit([&](Store& s) {
       s.setInt("SlowGameSpeed", c.slow);
-      s.setInt("ShownFirstTutorial", 1);  // the run starts at the tap, not at a tutorial
+      // The run starts at the tap and no tutorial stops it on the way.
+      for (const char* shown : {"ShownFirstTutorial", "Shown360Tutorial", "ShownWallTapTutorial"})
+        s.setInt(shown, 1);
     });
     const auto frames = run("City", kCrashingRun, 3000);
     const auto events = traceEvents(frames);
     ASSERT_GT(frames.size(), 100u);
     const double step = frames[100].at("time").get<double>() - frames[99].at("time").get<double>();
     EXPECT_NEAR(step, c.step, 1e-5);
-    EXPECT_EQ(hasEvent(events, "log:Slow game speed: x0.75"), c.slow == 1);
+    EXPECT_EQ(accessEventSeen(events, "log:Slow game speed: x0.75"), c.slow == 1);
     // The run ended on the finish panel either way.
-    EXPECT_TRUE(hasEvent(events, "log:游戏结束==============================="));
+    EXPECT_TRUE(accessEventSeen(events, "log:游戏结束==============================="));
     const int score = frames.back().at("run").at("score").get<int>();
     ASSERT_GT(score, 0);
-    EXPECT_EQ(hasEvent(events, "save:Best ScoreCity=" + std::to_string(score)), c.record);
-    EXPECT_EQ(hasEvent(events, "log:Reported score to leaderboard True"), c.record);
+    EXPECT_EQ(accessEventSeen(events, "save:Best ScoreCity=" + std::to_string(score)), c.record);
+    EXPECT_EQ(accessEventSeen(events, "log:Reported score to leaderboard True"), c.record);
     EXPECT_EQ(readInt("Best ScoreCity"), c.record ? score : 0);
     std::filesystem::remove(save());
   }
