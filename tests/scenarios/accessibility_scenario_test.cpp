@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace {
 bool accessEventSeen(const std::vector<std::string>& events, const std::string& e) {
   return std::find(events.begin(), events.end(), e) != events.end();
 }
+
+// A scripted City run that crashes well within its frames.
+constexpr const char* kCrashingRun = "30 click startButton\n";
 
 class AccessibilityScenario : public PreparedSaveTest {
  protected:
@@ -66,8 +70,24 @@ TEST_F(AccessibilityScenario, EachSwitchIsStoredAndReadBackAfterARestart) {
   for (const char* s : switches) EXPECT_EQ(readInt(s), 0) << s;
 }
 
-// A scripted City run that crashes well within its frames.
-constexpr const char* kCrashingRun = "30 click startButton\n";
+TEST_F(AccessibilityScenario, EveryOptionStoredOffGivesTheTraceOfASaveWithoutThem) {
+  std::vector<std::string> traces;
+  for (bool stored : {false, true}) {
+    firstLaunch();
+    edit([&](Store& s) {
+      s.setInt("ShownFirstTutorial", 1);
+      if (stored)
+        for (const char* k : {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed"})
+          s.setInt(k, 0);
+    });
+    run("City", kCrashingRun, 1500);
+    std::ifstream in(dir / "trace.jsonl");
+    traces.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(save());
+  }
+  ASSERT_GT(traces[0].size(), 10000u);
+  EXPECT_TRUE(traces[0] == traces[1]);
+}
 
 TEST_F(AccessibilityScenario, ALearnersRunIsSlowerAndKeepsNoRecord) {
   struct Case {
