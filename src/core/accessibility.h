@@ -28,7 +28,7 @@ bool accessOn(Store& store, AccessOption option);
 bool toggleAccess(Store& store, AccessOption option);
 
 // The factor on the time scale of a run at the learner's pace.
-inline constexpr float kSlowGameSpeed = 0.75f;
+inline constexpr float kLearnerSpeedFactor = 0.75f;
 // The factor on every label's font size with larger text. Boxes keep their size: a text too wide
 // for its box shrinks back toward the box's own size, as every language's text does.
 inline constexpr float kLargeTextScale = 1.25f;

@@ -191,7 +191,7 @@ class GameManager : public BehaviourOf<GameManager> {
   bool tougeScene = false;
   bool rallyScene = false;
   bool skyRocksScene = false;
-  // A run at the learner's pace ("SlowGameSpeed"): the scene's time runs at kSlowGameSpeed, the
+  // A run at the learner's pace ("SlowGameSpeed"): the scene's time runs at kLearnerSpeedFactor, the
   // finish panel says so in slowRunText, and the score reaches neither the best score nor the
   // leaderboard.
   bool slowRun = false;

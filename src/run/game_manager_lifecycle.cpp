@@ -112,8 +112,8 @@ void GameManager::OnSceneStart() {
   // The learner's pace slows this scene's clock; the next scene runs at full speed again.
   slowRun = accessOn(store, AccessOption::SlowGameSpeed);
   if (slowRun) {
-    world().setSpeedFactor(kSlowGameSpeed);
-    logLine("Slow game speed: x" + std::to_string(kSlowGameSpeed).substr(0, 4));
+    world().setSpeedFactor(kLearnerSpeedFactor);
+    logLine("Slow game speed: x" + std::to_string(kLearnerSpeedFactor).substr(0, 4));
   }
 
   // The main camera.
