@@ -13,6 +13,7 @@
 #include "platform/localisation.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
+#include "shell/accessibility_controller.h"
 #include "shell/settings_behaviours.h"
 #include "shell/settings_controller.h"
 
@@ -68,6 +69,9 @@ void buildSettings(World& w) {
   settings.muteImage = mute.gameObject().get<Image>();
   settings.muteImage->sprite = "sound";
   onClick(mute, [&settings] { settings.Mute(); });
+  settings.accessibilitySound = &bank.creditsSound;
+  Button& access = button(w, canvas, "Accessibility", "accessibility", kCentre, {340, 170}, {300, 80});
+  onClick(access, [&settings] { settings.Accessibility(); });
 
   // Language: the arrows browse, Apply chooses; the name shows in its own language.
   rowTitle(w, canvas, "LanguageTitle", "language", 50);
@@ -170,6 +174,52 @@ void buildCredits(World& w) {
   credits.loadingPanel = &ui::loadingPanel(w, canvas);
 }
 
+// ---- accessibility ----------------------------------------------------------------------------
+
+void buildAccessibility(World& w) {
+  const SoundBank& bank = sounds();
+  Label* coinText = nullptr;
+  GameObject& canvas = page(w, "accessibility", coinText);
+  auto& access = w.create("AccessibilityController").add<AccessibilityController>();
+  access.coinText = coinText;
+  access.toggleSound = &bank.muteSound;
+  access.backSound = &bank.backSound;
+
+  // One row a switch: its name at the left, an on/off button named after its operation.
+  struct Row {
+    const char* title;
+    const char* key;
+    const char* button;
+    void (AccessibilityController::*toggle)();
+  };
+  constexpr Row kRows[] = {
+      {"ColourBlindPaletteTitle", "colourBlindPalette", "ColourBlindPalette",
+       &AccessibilityController::ColourBlindPalette},
+      {"ReducedMotionTitle", "reducedMotion", "ReducedMotion", &AccessibilityController::ReducedMotion},
+      {"LargeTextTitle", "largeText", "LargeText", &AccessibilityController::LargeText},
+      {"SlowGameSpeedTitle", "slowGameSpeed", "SlowGameSpeed", &AccessibilityController::SlowGameSpeed},
+  };
+  static_assert(std::size(kRows) == kAccessOptions.size());
+  float y = 170;
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const Row& r = kRows[i];
+    Label& title = text(w, canvas, r.title, r.key, kCentre, {-200, y}, 34, 560);
+    title.align = Label::Align::Left;
+    Button& b = button(w, canvas, r.button, "", kCentre, {300, y}, {200, 70});
+    access.stateTexts[i] =
+        &text(w, b.gameObject(), std::string(r.button) + "State", "off", kCentre, {}, 30, 180);
+    onClick(b, [&access, toggle = r.toggle] { (access.*toggle)(); });
+    y -= 100;
+  }
+  Label& note = text(w, canvas, "AccessibilityNote", "accessibilityNote", kCentre, {0, -200}, 26, 800);
+  note.color = Color{0.7f, 0.78f, 0.9f, 1};
+
+  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  onClick(back, [&access] { access.BackToMenu(); });
+
+  access.loadingPanel = &ui::loadingPanel(w, canvas);
+}
+
 }  // namespace
 
 // ---- registration -----------------------------------------------------------------------------
@@ -177,6 +227,7 @@ void buildCredits(World& w) {
 void registerSettingsScenes(SceneRegistry& scenes) {
   scenes.add("Settings", [](World& w) { buildSettings(w); });
   scenes.add("Credits", [](World& w) { buildCredits(w); });
+  scenes.add("Accessibility", [](World& w) { buildAccessibility(w); });
 }
 
 }  // namespace brak::content

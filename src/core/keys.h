@@ -67,6 +67,12 @@ inline constexpr std::string_view kLocale = "locale";
 inline constexpr std::string_view kShowFps = "ShowFPS";      // 1: the levels show the frame rate
 inline constexpr std::string_view kLastEnter = "LastEnter";  // text: local time in 100-ns ticks
 
+// --- Accessibility (1: on; each one off until turned on) ---
+inline constexpr std::string_view kColourBlindPalette = "ColourBlindPalette";  // pickups, wall taps, rarities
+inline constexpr std::string_view kReducedMotion = "ReducedMotion";            // no flashing, softer confetti
+inline constexpr std::string_view kLargeText = "LargeText";                    // every label larger
+inline constexpr std::string_view kSlowGameSpeed = "SlowGameSpeed";            // runs at a learner's pace
+
 // --- Parts of composed keys ---
 inline constexpr std::string_view kCarUnlockPrefix = "Car Unlock";
 inline constexpr std::string_view kShownTempCarPrefix =

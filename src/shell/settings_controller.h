@@ -33,6 +33,9 @@ class SettingsController : public BehaviourOf<SettingsController> {
   void ShowFps();
   Label* fpsStateText = nullptr;  // says whether the read-out is on
   void Credits();
+  // Opens the "Accessibility" screen.
+  void Accessibility();
+  const AudioClip* accessibilitySound = nullptr;
   void LikeUs();
   void BackToMenu();
 
