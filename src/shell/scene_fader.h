@@ -94,6 +94,8 @@ enum class SceneChange : std::uint8_t {
   SettingsBack,               // settings: back -> "MainMenu"
   SettingsCredits,            // settings: credits button -> "Credits"
   CreditsBack,                // credits: back -> "Settings"
+  SettingsControls,           // settings: controls button -> "Controls"
+  ControlsBack,               // controls: back -> "Settings"
 };
 
 // Which scenes a change may lead to when the caller names it.
@@ -112,7 +114,7 @@ struct SceneChangeRule {
   float seconds;  // Fade: the fade time; Background: real seconds to wait before loading
 };
 
-inline constexpr std::array<SceneChangeRule, 21> kSceneChanges = {{
+inline constexpr std::array<SceneChangeRule, 23> kSceneChanges = {{
     {SceneChange::MainMenuButton, "", SceneTarget::MenuPage, SceneChangeWay::Background, 0.1f},
     {SceneChange::MainMenuDailyReward, "Roulette", SceneTarget::Fixed, SceneChangeWay::Background, 0.1f},
     {SceneChange::MainMenuStart, "", SceneTarget::Level, SceneChangeWay::Fade, 1},
@@ -134,6 +136,8 @@ inline constexpr std::array<SceneChangeRule, 21> kSceneChanges = {{
     {SceneChange::SettingsBack, "MainMenu", SceneTarget::Fixed, SceneChangeWay::Background, 0},
     {SceneChange::SettingsCredits, "Credits", SceneTarget::Fixed, SceneChangeWay::Background, 0},
     {SceneChange::CreditsBack, "Settings", SceneTarget::Fixed, SceneChangeWay::Background, 0},
+    {SceneChange::SettingsControls, "Controls", SceneTarget::Fixed, SceneChangeWay::Background, 0},
+    {SceneChange::ControlsBack, "Settings", SceneTarget::Fixed, SceneChangeWay::Background, 0},
 }};
 
 const SceneChangeRule& sceneChangeRule(SceneChange change);

@@ -60,6 +60,11 @@ void SettingsController::Credits() {
   ChangeScene(world(), SceneChange::SettingsCredits, {}, loadingPanel);
 }
 
+void SettingsController::Controls() {
+  play(creditsSound);
+  ChangeScene(world(), SceneChange::SettingsControls, {}, loadingPanel);
+}
+
 void SettingsController::LikeUs() { play(likeUsSound); }
 
 void SettingsController::BackToMenu() {
