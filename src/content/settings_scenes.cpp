@@ -202,9 +202,9 @@ void buildControls(World& w) {
     controls.keyTexts[i] = &label(w, b.gameObject(), "keyText", "", kCentre, {}, 30, 240);
     onClick(b, [&controls, i] { controls.Choose(static_cast<int>(i)); });
   }
-  controls.messageText = &text(w, canvas, "messageText", "", kCentre, {0, -185}, 28, 1100);
+  controls.messageText = &text(w, canvas, "messageText", "", kCentre, {0, -178}, 28, 1100);
   controls.messageText->color = Color{1, 0.85f, 0.4f, 1};
-  Label& pad = text(w, canvas, "padText", "controlsPad", kCentre, {0, -235}, 24, 1150);
+  Label& pad = text(w, canvas, "padText", "controlsPad", kCentre, {0, -222}, 24, 1150);
   pad.color = Color{0.7f, 0.78f, 0.9f, 1};
 
   Button& reset = button(w, canvas, "ResetToDefaults", "controlsReset", {0.5f, 0}, {170, 60}, {340, 70});
