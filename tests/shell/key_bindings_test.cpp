@@ -11,7 +11,9 @@
 #include "engine/memory_store.h"
 #include "engine/world_fixture.h"
 #include "shell/controls_controller.h"
+#include "shell/device_hint.h"
 #include "shell/key_bindings.h"
+#include "support/locales.h"
 #include "support/log_capture.h"
 
 namespace brak::test {
@@ -139,6 +141,40 @@ TEST_F(ControlsScreenTest, ANewKeyIsTakenAndSavedATakenOneIsRefusedAndEscapeGive
   press(KeyCode::Escape);
   frames(3);
   EXPECT_EQ(world().sceneName(), "Settings");
+}
+
+class DeviceHintTest : public WorldTest {};
+
+TEST_F(DeviceHintTest, TheHintFollowsTheLastDeviceAndNamesReboundSteeringKeys) {
+  auto locales = provideLocales(world(), store);
+  Label* label = nullptr;
+  scenes.add("Level", [&label](World& w) {
+    GameObject& o = w.create("tutorialKeysText");
+    label = &o.add<Label>();
+    auto& hint = o.add<DeviceHint>();
+    hint.keyboardKey = "tutorialKeys";
+    hint.boundKeyboardKey = "tutorialKeysBound";
+    hint.gamepadKey = "tutorialPad";
+  });
+  ASSERT_TRUE(world().loadSceneNow("Level"));
+  frames(1);
+  EXPECT_EQ(label->localizeKey, "tutorialKeys");
+  EXPECT_EQ(label->text.rfind("Keys: A and D", 0), 0u) << label->text;
+
+  world().input().queuePadStick(-1);
+  frames(1);
+  EXPECT_EQ(label->localizeKey, "tutorialPad");
+  EXPECT_EQ(label->text.rfind("Gamepad: ", 0), 0u) << label->text;
+
+  ASSERT_EQ(world().input().bindings().bind(Action::SteerLeft, KeyCode::Num4), KeyBindings::Outcome::Bound);
+  world().input().queueKeyCode(KeyCode::Num4, true);
+  frames(1);
+  EXPECT_EQ(label->localizeKey, "");
+  EXPECT_EQ(label->text.rfind("Keys: 4 and D or the arrow keys.", 0), 0u) << label->text;
+
+  world().input().bindings().reset();
+  frames(1);
+  EXPECT_EQ(label->localizeKey, "tutorialKeys");
 }
 
 }  // namespace

@@ -43,9 +43,10 @@ class SdlFrontEnd {
   SdlFrontEnd(const SdlFrontEnd&) = delete;
   SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
 
-  // Feeds this frame's device events to `input` as keys and pointer actions, resizes the
-  // virtual screen with the window, and toggles fullscreen on F11. False once the window was
-  // closed.
+  // Feeds this frame's device events to `input` as keys (keyboard keys through `input`'s
+  // bindings), gamepad buttons and pointer actions, resizes the virtual screen with the window,
+  // and toggles fullscreen on the full-screen action's key (F11 unless rebound). False once the
+  // window was closed.
   bool poll(Input& input);
   // Draws the frame to the window and presents it, paced by vsync where it works and by a frame
   // cap where it does not.
