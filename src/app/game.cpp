@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,19 +41,41 @@
 #ifndef BRAKKALOR_SOURCE_DATA
 #define BRAKKALOR_SOURCE_DATA "data"
 #endif
+// Where an installed game keeps its data, relative to the folder of its executable.
+#ifndef BRAKKALOR_INSTALLED_DATA
+#define BRAKKALOR_INSTALLED_DATA "../share/brakkalor/data"
+#endif
+// The build folder: only a binary inside it may fall back to the source tree's data.
+#ifndef BRAKKALOR_BUILD_TREE
+#define BRAKKALOR_BUILD_TREE ""
+#endif
 
 namespace brak {
+
+namespace {
+// Whether `path` lies inside the folder `root` (both taken as the file system resolves them).
+bool dataDirWithin(const std::filesystem::path& path, const std::filesystem::path& root) {
+  std::error_code ec;
+  const auto p = std::filesystem::weakly_canonical(path, ec);
+  if (ec || root.empty()) return false;
+  const auto r = std::filesystem::weakly_canonical(root, ec);
+  if (ec) return false;
+  return std::mismatch(r.begin(), r.end(), p.begin(), p.end()).first == r.end();
+}
+}  // namespace
 
 std::filesystem::path resolveDataDir(const std::string& given) {
   namespace fs = std::filesystem;
   if (!given.empty()) return given;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path beside = exe.parent_path() / "data";
-    if (fs::exists(beside / "catalogue.json", ec)) return beside;
-  }
-  return BRAKKALOR_SOURCE_DATA;
+  if (ec) return BRAKKALOR_SOURCE_DATA;
+  const fs::path bin = exe.parent_path();
+  const fs::path installed = (bin / BRAKKALOR_INSTALLED_DATA).lexically_normal();
+  for (const fs::path& candidate : {bin / "data", installed})
+    if (fs::exists(candidate / "catalogue.json", ec)) return candidate;
+  // Outside the build folder a missing installation is reported where the data belongs.
+  return dataDirWithin(exe, BRAKKALOR_BUILD_TREE) ? fs::path(BRAKKALOR_SOURCE_DATA) : installed;
 }
 
 namespace {
@@ -71,6 +94,9 @@ struct LogSinkGuard {
 
 int runGame(const Options& o) {
   const auto dataDir = resolveDataDir(o.data);
+  // Which copy of the data a run uses is the first thing to know when an installed game
+  // misbehaves; the line goes to stderr only, so that traces do not depend on the install path.
+  std::fprintf(stderr, "brakkalor: data from %s\n", dataDir.string().c_str());
   auto loaded = loadGameData(dataDir);
   if (!loaded) {
     std::fprintf(stderr, "brakkalor: %s\n", loaded.error.c_str());

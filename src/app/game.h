@@ -12,7 +12,8 @@ namespace brak {
 // Headless runs start on this local date unless --clock says otherwise: 2026-06-01 12:00.
 inline constexpr Ticks kHeadlessStartTicks = 639'159'120'000'000'000;
 
-// The data folder: `given` when not empty, else data/ beside the executable, else the source tree.
+// The data folder: `given` when not empty, else data/ beside the executable, else the installed
+// data (share/brakkalor/data beside the executable's bin/), else the source tree it was built from.
 std::filesystem::path resolveDataDir(const std::string& given);
 
 // Returns the process exit status: 0 after a clean stop, 1 when the game data is broken or a

@@ -6,13 +6,16 @@
 #include <cmath>
 #include <limits>
 
+#include "core/version.h"
+
 namespace brak {
 namespace {
 
 constexpr const char* kUsage =
     "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
     "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] "
-    "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]...";
+    "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... "
+    "[--version] [--help]";
 
 // The last instant a clock may show: 9999-12-31 23:59:59.9999999. Later dates have no calendar
 // form, and the headroom keeps a long run's clock far from the 64-bit limit.
@@ -66,6 +69,32 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   app.add_flag("--autopilot", o.autopilot, "Let the autopilot tap start and steer");
   std::vector<std::string> shots;
   app.add_option("--screenshot", shots, "Render frame FRAME to the PNG FILE, as FILE@FRAME (repeatable)");
+  // The help names each value by what it is, not by the text it is first read as.
+  constexpr std::pair<const char*, const char*> kValueNames[] = {{"--save", "PATH"},
+                                                                 {"--seed", "N"},
+                                                                 {"--scene", "NAME"},
+                                                                 {"--frames", "N"},
+                                                                 {"--dt", "S"},
+                                                                 {"--data", "DIR"},
+                                                                 {"--input", "FILE"},
+                                                                 {"--trace", "FILE"},
+                                                                 {"--width", "W"},
+                                                                 {"--height", "H"},
+                                                                 {"--clock", "TICKS"},
+                                                                 {"--native-layer", "CMD"},
+                                                                 {"--screenshot", "FILE@FRAME"}};
+  for (const auto& [name, value] : kValueNames) app.get_option(name)->type_name(value);
+  // The release that packages carry, and the rules version that decides whether two runs compare.
+  app.set_version_flag(
+      "--version",
+      std::string("brakkalor ") + kGameVersion + " (game rules " + std::to_string(kGameRulesVersion) + ")",
+      "Print the game's version and its rules version, then exit");
+  app.set_help_flag("-h,--help", "Print this help, then exit");
+  app.footer(
+      "Without --headless the game opens a window, or runs a headless demo where there is no display.\n"
+      "The data comes from --data, else from the game's installed data, else from the source tree\n"
+      "beside a build. Exit status: 0 after a clean stop, 1 when the data is broken or an output\n"
+      "cannot be written, 2 on a bad argument.");
   const auto bad = [&](const std::string& message) {
     r.exitCode = 2;
     r.message = message + "\n" + kUsage;
@@ -76,6 +105,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   } catch (const CLI::CallForHelp&) {
     r.exitCode = 0;
     r.message = app.help();
+    return r;
+  } catch (const CLI::CallForVersion& e) {
+    r.exitCode = 0;
+    r.message = e.what();
     return r;
   } catch (const CLI::ParseError& e) {
     return bad(e.what());

@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "core/accessibility.h"
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/store.h"
+#include "platform/world.h"
 
 namespace brak {
 
@@ -11,6 +14,11 @@ void ButtonFlick::OnEnable() {
   buttonImage = gameObject().get<Image>();
   if (!buttonImage || buttonColors.size() < 2) {
     logLine("ButtonFlick: " + gameObject().name() + " needs an image and two colours");
+    return;
+  }
+  // Reduced motion: the button keeps its first colour and does not flash.
+  if (accessOn(world().store(), AccessOption::ReducedMotion)) {
+    buttonImage->color = buttonColors[0];
     return;
   }
   start(Flick());

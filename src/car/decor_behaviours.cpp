@@ -4,8 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "core/accessibility.h"
 #include "platform/input.h"
 #include "platform/object.h"
+#include "platform/store.h"
 #include "platform/time.h"
 #include "platform/world.h"
 
@@ -82,8 +84,19 @@ void WaterUVManager::OnFrame() {
 // ---- ArrowMaterialChanger -------------------------------------------------------------------------
 
 void ArrowMaterialChanger::OnCreate() {
+  Visual* v = gameObject().get<Visual>();
+  if (!v) return;
+  Store& store = world().store();
+  // The colour-blind-safe arrows: their own orange, full against dimmed, a contrast of lightness
+  // that every kind of colour vision sees (the usual coats differ mostly in hue).
+  if (accessOn(store, AccessOption::ColourBlindPalette) && v->materials.size() >= 2) {
+    v->materials[0].color = Color::white();
+    v->materials[1].color = Color{0.4f, 0.4f, 0.4f, 1};
+  }
+  // Reduced motion: the arrows keep their bright coat and do not flash.
+  if (accessOn(store, AccessOption::ReducedMotion)) return;
   // Taken when made (with the scene), not when first shown: a level's frame allocates nothing.
-  if (Visual* v = gameObject().get<Visual>()) arrowMats = v->materials;
+  arrowMats = v->materials;
 }
 
 void ArrowMaterialChanger::OnSceneStart() { nextSwap_ = world().time().time; }
@@ -100,6 +113,13 @@ void ArrowMaterialChanger::OnFrame() {
     v->materials[1] = arrowMats[1];
   }
   nextSwap_ = world().time().time + 0.3;
+}
+
+// ---- SafePaletteStyle -----------------------------------------------------------------------------
+
+void SafePaletteStyle::OnCreate() {
+  if (!accessOn(world().store(), AccessOption::ColourBlindPalette)) return;
+  if (Visual* v = gameObject().get<Visual>()) v->variant = variant;
 }
 
 // ---- Move -----------------------------------------------------------------------------------------

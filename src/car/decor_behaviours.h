@@ -77,6 +77,15 @@ class ArrowMaterialChanger : public BehaviourOf<ArrowMaterialChanger> {
   double nextSwap_ = 0;  // game time of the next swap
 };
 
+// Puts its Visual in the colour-blind-safe style `variant` when a copy is made, if the player
+// chose that palette ("ColourBlindPalette"); the pickups carry it.
+class SafePaletteStyle : public BehaviourOf<SafePaletteStyle> {
+ public:
+  int variant = 1;
+
+  void OnCreate() override;
+};
+
 // Moves its object toward `pos` at `speed` units a second; D moves `pos` one `spacing` toward -x
 // (the player's right), A toward +x.
 class Move : public BehaviourOf<Move> {

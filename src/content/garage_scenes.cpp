@@ -8,11 +8,13 @@
 #include "content/meshes.h"
 #include "content/sounds.h"
 #include "content/ui.h"
+#include "core/accessibility.h"
 #include "garage/new_car_menu_controller.h"
 #include "garage/roulette_controller.h"
 #include "garage/scroll_rect_selection.h"
 #include "platform/camera.h"
 #include "platform/render.h"
+#include "platform/store.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 
@@ -91,7 +93,7 @@ void buildCars(World& w, const GameData& data) {
   for (int i = 0; i < entries; ++i) {
     const bool car = i < cat.size();
     const int group = car ? groupIndex(cat, i) : 3;
-    Color tint = rarityColour(group);
+    Color tint = rarityColour(w, group);
     tint.a = 0.22f;
     Image& p = image(w, strip.gameObject(), "CarPanel" + std::to_string(i), tint);
     place(p, kCentre, {ScrollRectSelection::kPanelSpacing * static_cast<float>(i), 40}, {880, 440});
@@ -113,6 +115,7 @@ void buildCars(World& w, const GameData& data) {
       Visual& v = mesh.add<Visual>();
       v.kind = i == cat.magnetEntry() ? MeshKind::Magnet : MeshKind::Shield;
       v.size = {kPowerUpSize, kPowerUpSize, kPowerUpSize};
+      if (accessOn(w.store(), AccessOption::ColourBlindPalette)) v.variant = kSafePaletteVariant;
       mesh.transform().setLocalEulerAngles({0, 200, 0});
       mesh.transform().setLocalPosition({0, -0.5f, 0});
       GameObject& shadow = w.create("Shadow", &p.gameObject());
@@ -126,6 +129,7 @@ void buildCars(World& w, const GameData& data) {
       badge.color = Color{0.55f, 0.58f, 0.66f, 1};
       (i == cat.magnetEntry() ? s.magnetImage : s.shieldImage) = &badge;
     }
+    rarityMarks(w, p.gameObject(), group, {0, 1}, {40, -36});
   }
 
   // Labels of the centred entry.
@@ -197,7 +201,7 @@ void buildCars(World& w, const GameData& data) {
   for (int g = 0; g < 4; ++g) {
     Button& b = button(w, canvas, groups[g].name, groups[g].key, {0.5f, 0},
                        {-420.0f + 280.0f * static_cast<float>(g), 52}, {250, 64});
-    Color c = rarityColour(g);
+    Color c = rarityColour(w, g);
     c.a = 0.95f;
     b.gameObject().get<Image>()->color = c;
     const int entry = groups[g].entry;
@@ -246,7 +250,7 @@ void buildRoulette(World& w, const GameData& data) {
   for (int k = 0; k < 3; ++k) {
     Label& l = text(w, strip.gameObject(), std::string("carType") + std::to_string(k), keys[k], kCentre,
                     {0, -kLabelSpacing * static_cast<float>(k + 1)}, 64, kColumnWidth - 40);
-    l.color = rarityColour(groups[k]);
+    l.color = rarityColour(w, groups[k]);
     r.carTypes.push_back(&l);
   }
   // The band the labels wrap in reaches 4 world units above the centre mark: just the column.
@@ -275,7 +279,7 @@ void buildRoulette(World& w, const GameData& data) {
     static const char* rowKeys[] = {"common", "rare", "epic"};
     Label& name = text(w, board.gameObject(), std::string("ChanceName") + std::to_string(g), rowKeys[g],
                        {0, 1}, {95, y}, 28, 160);
-    name.color = rarityColour(g);
+    name.color = rarityColour(w, g);
     name.align = Label::Align::Left;
     r.chanceTexts[static_cast<std::size_t>(g)] =
         &label(w, board.gameObject(), std::string("chanceText") + std::to_string(g), "0%", {1, 1}, {-165, y},

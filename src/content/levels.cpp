@@ -20,6 +20,7 @@
 #include "content/sounds.h"
 #include "content/track.h"
 #include "content/ui.h"
+#include "core/accessibility.h"
 #include "core/keys.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
@@ -270,7 +271,10 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.wallTapAnim = &anim;
     gm.wallTapMask = &panel(w, canvasObject, "wallTapMask", Color{1, 1, 1, 0.12f}, false);
     gm.wallTapMask->raycastTarget = false;
-    gm.wallTapTimer = &image(w, gm.wallTapMask->gameObject(), "wallTapTimer", Color{1, 0.85f, 0.2f, 1});
+    gm.wallTapTimer =
+        &image(w, gm.wallTapMask->gameObject(), "wallTapTimer",
+               accessOn(w.store(), AccessOption::ColourBlindPalette) ? safe_colour::kOrange
+                                                                     : Color{1, 0.85f, 0.2f, 1});
     place(*gm.wallTapTimer, {0.5f, 0.3f}, {}, {160, 160});
     gm.wallTapTimer->fillAmount = 0;
     gm.wallTapTimerText = &label(w, gm.wallTapTimer->gameObject(), "wallTapTimerText", "0", c, {}, 64);
@@ -307,6 +311,10 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {0, titleY[1]}, 80);
     gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {0, titleY[2]}, 44);
     gm.newHighscoreText->gameObject().setActive(false);
+    // In the new best score's place: a run at the learner's pace keeps no record.
+    gm.slowRunText = &text(w, f, "slowRunText", "slowRunNote", {0.5f, 1}, {0, titleY[2]}, 36);
+    gm.slowRunText->color = ui::kCoinColour;
+    gm.slowRunText->gameObject().setActive(false);
     GameObject& top = w.create("top", &f);
     top.add<Widget>();
     top.setActive(false);
@@ -473,6 +481,8 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
     GameObject& confetti = w.create("highScoreConfetti");
     confetti.transform().setPosition({0, 200, 0});
     addVisual(confetti, MeshKind::Confetti, {12, 8, 2}, {}, kConfettiLayer);
+    if (accessOn(w.store(), AccessOption::ReducedMotion))
+      confetti.get<Visual>()->variant = kSoftConfettiVariant;
     confetti.setActive(false);
     gm.highScoreConfetti = &confetti;
   }

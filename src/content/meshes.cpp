@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/accessibility.h"
 #include "core/keys.h"
 #include "platform/camera.h"
 #include "platform/store.h"
@@ -1244,7 +1245,7 @@ void pickup(Builder& b, MeshKind kind) {
 
 // ---- effects ------------------------------------------------------------------------------------
 
-void effect(Builder& b, MeshKind kind, Vec3 size, MeshData& m) {
+void effect(Builder& b, MeshKind kind, Vec3 size, MeshData& m, int variant) {
   switch (kind) {
     case MeshKind::CrashEffect: {
       m.animation = MeshData::Animation::Burst;
@@ -1311,9 +1312,15 @@ void effect(Builder& b, MeshKind kind, Vec3 size, MeshData& m) {
       m.transparent = true;
       b.hasPiece = true;
       const Vec3 span{size.x > 0 ? size.x : 16, size.y > 0 ? size.y : 10, size.z > 0 ? size.z : 2};
-      const Color cols[] = {hex(0xe74c3c), hex(0xf1c40f), hex(0x2ecc71),
-                            hex(0x3498db), hex(0x9b59b6), hex(0xff66cc)};
-      for (int i = 0; i < 160; ++i) {
+      // The softer confetti of reduced motion: a third of the pieces, in pale see-through colours.
+      const bool soft = variant == kSoftConfettiVariant;
+      const Color bright[] = {hex(0xe74c3c), hex(0xf1c40f), hex(0x2ecc71),
+                              hex(0x3498db), hex(0x9b59b6), hex(0xff66cc)};
+      const Color pale[] = {hex(0xf2b8b0, 0.55f), hex(0xf7e6a1, 0.55f), hex(0xb3e6c6, 0.55f),
+                            hex(0xb2d3ee, 0.55f), hex(0xd6bfe3, 0.55f), hex(0xffcce9, 0.55f)};
+      const Color* cols = soft ? pale : bright;
+      const int pieces = soft ? 54 : 160;
+      for (int i = 0; i < pieces; ++i) {
         const auto n = static_cast<std::uint32_t>(i) + 700u;
         const Vec3 c{(hash01(n) - 0.5f) * span.x, (hash01(n + 1u) - 0.5f) * span.y,
                      (hash01(n + 2u) - 0.5f) * span.z};
@@ -1328,6 +1335,30 @@ void effect(Builder& b, MeshKind kind, Vec3 size, MeshData& m) {
     }
     default:
       break;
+  }
+}
+
+// The colour-blind-safe pickups: each main colour swapped for one of the Okabe-Ito set, so that
+// no two pickups rely on a red-green or blue-purple difference. Their shapes differ already (a
+// disc, a ring with an arrow head, a shield, a ghost, a horseshoe).
+void safePickupColours(MeshKind kind, MeshData& out) {
+  struct Swap {
+    MeshKind kind;
+    std::uint32_t from;
+    Color to;
+  };
+  static constexpr Swap kSwaps[] = {
+      {MeshKind::Coin, 0xf5c518, safe_colour::kYellow},
+      {MeshKind::Turn360, 0x00e5ff, safe_colour::kSkyBlue},
+      {MeshKind::Shield, 0x2979ff, safe_colour::kBlue},
+      {MeshKind::Hide, 0xb388ff, safe_colour::kReddishPurple},
+      {MeshKind::Magnet, 0xe53935, safe_colour::kVermillion},
+  };
+  for (const Swap& w : kSwaps) {
+    if (w.kind != kind) continue;
+    const Color from = hex(w.from);
+    for (MeshVertex& v : out.vertices)
+      if (v.color == from) v.color = w.to;
   }
 }
 
@@ -1454,6 +1485,7 @@ void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
     case MeshKind::Pillar:
     case MeshKind::Ball:
       pickup(b, kind);
+      if (variant == kSafePaletteVariant) safePickupColours(kind, out);
       break;
     case MeshKind::CrashEffect:
     case MeshKind::CrashFigure:
@@ -1461,7 +1493,7 @@ void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
     case MeshKind::ExhaustFlame:
     case MeshKind::TyreSmoke:
     case MeshKind::Confetti:
-      effect(b, kind, size, out);
+      effect(b, kind, size, out, variant);
       break;
     case MeshKind::Count:
       break;

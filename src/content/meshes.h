@@ -24,6 +24,9 @@ bool meshBakesSize(MeshKind kind);
 // Fills `out` with the mesh of a kind in a style (Visual::variant). `size` matters only where
 // meshBakesSize. An unknown kind or style gives a small magenta box, so that it shows.
 void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out);
+// The pickups' style in the colour-blind-safe palette, and the confetti's with reduced motion.
+inline constexpr int kSafePaletteVariant = 1;
+inline constexpr int kSoftConfettiVariant = 1;
 
 // ---- looks
 

@@ -1,9 +1,9 @@
 // The settings screen (sound, language, graphics quality, the way to the credits) and the credits
 // screen (the libraries and fonts the game is made with, with their licences). Both show the coin
 // balance and go back with their button or Escape. The controls screen lists the actions with
-// their keys and what a gamepad's buttons do.
+// their keys and what a gamepad's buttons do; the accessibility screen holds its switches.
 //
-// Sections: shared pieces / settings / credits / controls / registration.
+// Sections: shared pieces / settings / credits / controls / accessibility / registration.
 #include "content/settings_scenes.h"
 
 #include <iterator>
@@ -15,6 +15,7 @@
 #include "platform/localisation.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
+#include "shell/accessibility_controller.h"
 #include "shell/controls_controller.h"
 #include "shell/key_bindings.h"
 #include "shell/settings_behaviours.h"
@@ -72,6 +73,9 @@ void buildSettings(World& w) {
   settings.muteImage = mute.gameObject().get<Image>();
   settings.muteImage->sprite = "sound";
   onClick(mute, [&settings] { settings.Mute(); });
+  settings.accessibilitySound = &bank.creditsSound;
+  Button& access = button(w, canvas, "Accessibility", "accessibility", kCentre, {340, 170}, {300, 80});
+  onClick(access, [&settings] { settings.Accessibility(); });
 
   // Language: the arrows browse, Apply chooses; the name shows in its own language.
   rowTitle(w, canvas, "LanguageTitle", "language", 50);
@@ -215,6 +219,52 @@ void buildControls(World& w) {
   controls.loadingPanel = &ui::loadingPanel(w, canvas);
 }
 
+// ---- accessibility ----------------------------------------------------------------------------
+
+void buildAccessibility(World& w) {
+  const SoundBank& bank = sounds();
+  Label* coinText = nullptr;
+  GameObject& canvas = page(w, "accessibility", coinText);
+  auto& access = w.create("AccessibilityController").add<AccessibilityController>();
+  access.coinText = coinText;
+  access.toggleSound = &bank.muteSound;
+  access.backSound = &bank.backSound;
+
+  // One row a switch: its name at the left, an on/off button named after its operation.
+  struct Row {
+    const char* title;
+    const char* key;
+    const char* button;
+    void (AccessibilityController::*toggle)();
+  };
+  constexpr Row kRows[] = {
+      {"ColourBlindPaletteTitle", "colourBlindPalette", "ColourBlindPalette",
+       &AccessibilityController::ColourBlindPalette},
+      {"ReducedMotionTitle", "reducedMotion", "ReducedMotion", &AccessibilityController::ReducedMotion},
+      {"LargeTextTitle", "largeText", "LargeText", &AccessibilityController::LargeText},
+      {"SlowGameSpeedTitle", "slowGameSpeed", "SlowGameSpeed", &AccessibilityController::SlowGameSpeed},
+  };
+  static_assert(std::size(kRows) == kAccessOptions.size());
+  float y = 170;
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const Row& r = kRows[i];
+    Label& title = text(w, canvas, r.title, r.key, kCentre, {-200, y}, 34, 560);
+    title.align = Label::Align::Left;
+    Button& b = button(w, canvas, r.button, "", kCentre, {300, y}, {200, 70});
+    access.stateTexts[i] =
+        &text(w, b.gameObject(), std::string(r.button) + "State", "off", kCentre, {}, 30, 180);
+    onClick(b, [&access, toggle = r.toggle] { (access.*toggle)(); });
+    y -= 100;
+  }
+  Label& note = text(w, canvas, "AccessibilityNote", "accessibilityNote", kCentre, {0, -200}, 26, 800);
+  note.color = Color{0.7f, 0.78f, 0.9f, 1};
+
+  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  onClick(back, [&access] { access.BackToMenu(); });
+
+  access.loadingPanel = &ui::loadingPanel(w, canvas);
+}
+
 }  // namespace
 
 // ---- registration -----------------------------------------------------------------------------
@@ -223,6 +273,7 @@ void registerSettingsScenes(SceneRegistry& scenes) {
   scenes.add("Settings", [](World& w) { buildSettings(w); });
   scenes.add("Credits", [](World& w) { buildCredits(w); });
   scenes.add("Controls", [](World& w) { buildControls(w); });
+  scenes.add("Accessibility", [](World& w) { buildAccessibility(w); });
 }
 
 }  // namespace brak::content

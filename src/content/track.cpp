@@ -248,6 +248,7 @@ void buildCoin(Template& t) {
   box.center = {0, 1, 0};
   box.size = {1.4f, 1.4f, 1.4f};
   addVisual(root, MeshKind::Coin, 0, Vec3::one(), {0, 1, 0});
+  root.add<SafePaletteStyle>().variant = kSafePaletteVariant;
 }
 
 // A floating pickup. The spawner gives the copy the template's rotation as its local rotation
@@ -261,6 +262,7 @@ void buildPickup(Template& t, const char* tag, MeshKind mesh) {
   box.isTrigger = true;
   box.size = {2.2f, 2.2f, 2.2f};
   addVisual(root, mesh, 0, Vec3::one());
+  root.add<SafePaletteStyle>().variant = kSafePaletteVariant;
 }
 
 // A gymkhana post with a ball beside it that the car kicks. The spawner makes a copy turned 90

@@ -1,7 +1,11 @@
 #include "content/ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "core/accessibility.h"
+#include "platform/store.h"
 
 namespace brak::content::ui {
 
@@ -41,6 +45,12 @@ Label& label(World& w, GameObject& parent, std::string name, std::string text, V
   Label& l = o.add<Label>();
   l.text = std::move(text);
   l.fontSize = size;
+  // Larger text scales the font, not the box: a text that no longer fits shrinks back, but never
+  // below the floor it had at its own size.
+  if (accessOn(w.store(), AccessOption::LargeText)) {
+    l.minFontSize = l.fontFloor();
+    l.fontSize = static_cast<int>(std::lround(static_cast<float>(size) * kLargeTextScale));
+  }
   place(l, anchor, position, {width, static_cast<float>(size) * 1.6f});
   return l;
 }
@@ -135,6 +145,30 @@ Color rarityColour(int group) {
       return kEpicColour;
     default:
       return kPowerUpColour;
+  }
+}
+
+Color rarityColour(World& w, int group) {
+  if (!accessOn(w.store(), AccessOption::ColourBlindPalette)) return rarityColour(group);
+  switch (group) {
+    case 0:
+      return safe_colour::kGrey;
+    case 1:
+      return safe_colour::kBlue;
+    case 2:
+      return safe_colour::kReddishPurple;
+    default:
+      return safe_colour::kOrange;
+  }
+}
+
+void rarityMarks(World& w, GameObject& parent, int group, Vec2 anchor, Vec2 position) {
+  if (!accessOn(w.store(), AccessOption::ColourBlindPalette)) return;
+  const int count = std::clamp(group, 0, 3) + 1;
+  for (int i = 0; i < count; ++i) {
+    Image& star = image(w, parent, "RarityMark", Color{1, 1, 1, 0.95f});
+    star.sprite = group >= 3 ? "square" : "star";
+    place(star, anchor, {position.x + 44.0f * static_cast<float>(i), position.y}, {40, 40});
   }
 }
 

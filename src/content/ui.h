@@ -73,6 +73,11 @@ Label& title(World& w, GameObject& canvas, std::string_view key);
 
 // Rarity colours: common, rare, epic, power-ups (a car's group index 0 to 2, 3 for power-ups).
 Color rarityColour(int group);
+// The same, in the colour-blind-safe set when the "ColourBlindPalette" option is on.
+Color rarityColour(World& w, int group);
+// With the colour-blind-safe palette, a rarity shows by shape too: a row of one to three stars
+// (common, rare, epic), and a plain square for the power-ups, from `position` rightwards. Nothing otherwise.
+void rarityMarks(World& w, GameObject& parent, int group, Vec2 anchor, Vec2 position);
 
 template <class F>
 void onClick(Button& b, F f) {

@@ -74,6 +74,11 @@ inline constexpr std::string_view kKeyBack = "Key Back";
 inline constexpr std::string_view kKeyPause = "Key Pause";
 inline constexpr std::string_view kKeyAutopilot = "Key Autopilot";
 inline constexpr std::string_view kKeyFullscreen = "Key Fullscreen";
+// --- Accessibility (1: on; each one off until turned on) ---
+inline constexpr std::string_view kColourBlindPalette = "ColourBlindPalette";  // pickups, wall taps, rarities
+inline constexpr std::string_view kReducedMotion = "ReducedMotion";            // no flashing, softer confetti
+inline constexpr std::string_view kLargeText = "LargeText";                    // every label larger
+inline constexpr std::string_view kSlowGameSpeed = "SlowGameSpeed";            // runs at a learner's pace
 
 // --- Parts of composed keys ---
 inline constexpr std::string_view kCarUnlockPrefix = "Car Unlock";

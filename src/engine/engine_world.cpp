@@ -342,7 +342,7 @@ void EngineWorld::appPause(bool paused) {
 void EngineWorld::frame(float dt) {
   ++time_.frameCount;
   time_.unscaledDeltaTime = dt;
-  time_.deltaTime = dt * timeScale_;
+  time_.deltaTime = speedFactor_ == 1 ? dt * timeScale_ : dt * (timeScale_ * speedFactor_);
   time_.time += time_.deltaTime;
   time_.realtimeSinceStartup += dt;
   sequences_.time() = {time_.time, time_.realtimeSinceStartup, time_.frameCount};
@@ -645,6 +645,7 @@ void EngineWorld::performLoad(const std::string& name) {
   removeDestroyed();
   sceneName_ = name;
   ++sceneLoads_;
+  speedFactor_ = 1;
   reserved_.clear();
   sparesDue_ = true;
   beginBatch();

@@ -29,6 +29,9 @@ class EngineWorld final : public World {
   const Time& time() const override { return time_; }
   float timeScale() const override { return timeScale_; }
   void setTimeScale(float s) override { timeScale_ = s < 0 ? 0 : s; }
+  float speedFactor() const override { return speedFactor_; }
+  // Not a number or not above 0 keeps the factor at 1: a run never stops or turns back by it.
+  void setSpeedFactor(float f) override { speedFactor_ = f > 0 && f <= 1e6f ? f : 1; }
   Random& random() override { return random_; }
   Clock& clock() override { return clock_; }
   Store& store() override { return store_; }
@@ -115,6 +118,7 @@ class EngineWorld final : public World {
   Input input_;
   Time time_;
   float timeScale_ = 1;
+  float speedFactor_ = 1;
   double accumulator_ = 0;  // scaled seconds not yet taken by physics steps
 
   std::vector<std::unique_ptr<GameObject>> roots_;

@@ -32,6 +32,10 @@ class World {
   virtual float timeScale() const = 0;
   // 0 stops physics steps and scaled waits; real waits go on.
   virtual void setTimeScale(float scale) = 0;
+  // A factor on the time scale for the current scene only (a slower game for learners): scaled
+  // time runs at timeScale() * speedFactor(). 1 until set, and back to 1 whenever a scene loads.
+  virtual float speedFactor() const = 0;
+  virtual void setSpeedFactor(float factor) = 0;
 
   virtual Random& random() = 0;
   virtual Clock& clock() = 0;

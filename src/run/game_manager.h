@@ -191,6 +191,11 @@ class GameManager : public BehaviourOf<GameManager> {
   bool tougeScene = false;
   bool rallyScene = false;
   bool skyRocksScene = false;
+  // A run at the learner's pace ("SlowGameSpeed"): the scene's time runs at kLearnerSpeedFactor, the
+  // finish panel says so in slowRunText, and the score reaches neither the best score nor the
+  // leaderboard.
+  bool slowRun = false;
+  Label* slowRunText = nullptr;
 
   int collectMultiplier = 0;     // zombies smashed since the last clearing
   int collectScoreForCoins = 0;  // Rally: points since the last coin earned from points

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/accessibility.h"
 #include "core/keys.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -93,7 +94,7 @@ void GameManager::OnRemap(const RefMap& m) {
     m(*i);
   for (Label** l : {&scoreText, &collectMultiplierText, &collectScoreForCoinsText, &coinText,
                     &finishScoreText, &newHighscoreText, &bestScoreText, &startBestScoreText, &incScoreText,
-                    &wallTapText, &wallTapTimerText})
+                    &wallTapText, &wallTapTimerText, &slowRunText})
     m(*l);
   m(confettiCamera);
   m(confettiImage);
@@ -107,6 +108,13 @@ void GameManager::OnRemap(const RefMap& m) {
 
 void GameManager::OnSceneStart() {
   Store& store = world().store();
+
+  // The learner's pace slows this scene's clock; the next scene runs at full speed again.
+  slowRun = accessOn(store, AccessOption::SlowGameSpeed);
+  if (slowRun) {
+    world().setSpeedFactor(kLearnerSpeedFactor);
+    logLine("Slow game speed: x" + std::to_string(kLearnerSpeedFactor).substr(0, 4));
+  }
 
   // The main camera.
   if (GameObject* cam = world().findWithTag("MainCamera")) {
@@ -325,7 +333,11 @@ Sequence GameManager::Crash() {
   if (finishScoreText) finishScoreText->text = std::to_string(score);
 
   const std::string& best = bestScoreKey();
-  if (store.getInt(best) < score) {
+  if (slowRun) {
+    // Not a score of the game's own pace: it is shown, with the note in the best score's row,
+    // and kept from the records.
+    show(slowRunText, true);
+  } else if (store.getInt(best) < score) {
     show(confettiCamera, true);
     world().setTimeScale(1);  // the confetti animates behind the finish panel
     show(highScoreConfetti, true);

@@ -65,6 +65,11 @@ void SettingsController::Controls() {
   ChangeScene(world(), SceneChange::SettingsControls, {}, loadingPanel);
 }
 
+void SettingsController::Accessibility() {
+  play(accessibilitySound);
+  ChangeScene(world(), SceneChange::SettingsAccessibility, {}, loadingPanel);
+}
+
 void SettingsController::LikeUs() { play(likeUsSound); }
 
 void SettingsController::BackToMenu() {

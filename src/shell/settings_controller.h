@@ -35,6 +35,9 @@ class SettingsController : public BehaviourOf<SettingsController> {
   void Credits();
   // Opens the controls screen (the key bindings).
   void Controls();
+  // Opens the "Accessibility" screen.
+  void Accessibility();
+  const AudioClip* accessibilitySound = nullptr;
   void LikeUs();
   void BackToMenu();
 

@@ -20,6 +20,7 @@
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
+#include "core/accessibility.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
 #include "engine/engine_world.h"
@@ -47,10 +48,12 @@ constexpr int kPilotFrames = 3000;  // frames of a run the autopilot drives; the
 
 struct Level {
   const char* name;
-  int car;       // a catalogue car that drives it
-  bool pillars;  // whether its road has gymkhana pillars that the autopilot kicks
+  int car;                  // a catalogue car that drives it
+  bool pillars;             // whether its road has gymkhana pillars that the autopilot kicks
+  bool accessible = false;  // every accessibility option on (palette, motion, text, pace)
 };
-constexpr Level kLevels[] = {{"City", 0, true}, {"Zombieland", 11, true}, {"Rally", 7, false}};
+constexpr Level kLevels[] = {
+    {"City", 0, true}, {"Zombieland", 11, true}, {"Rally", 7, false}, {"City", 0, true, true}};
 void PrintTo(const Level& l, std::ostream* os) { *os << l.name; }
 
 const GameData& gameData() {
@@ -104,6 +107,8 @@ TEST_P(LevelFrameAllocation, NoFrameAfterTheSceneStartAllocates) {
   ManualClock clock(kUnixEpochTicks);
   MemoryStore store;
   store.setInt(keys::kCurrentCar, level.car);
+  if (level.accessible)
+    for (AccessOption o : kAccessOptions) store.setInt(accessKey(o), 1);
   TemplateLibrary templates;
   SceneRegistry scenes;
   content::registerAll(scenes, templates, gameData(), level.name);
@@ -228,8 +233,9 @@ TEST_P(LevelFrameAllocation, NoFrameAfterTheSceneStartAllocates) {
       seen.finishPanels, seen.restarts, seen.pillarFrames, driver);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelFrameAllocation, ::testing::ValuesIn(kLevels),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFrameAllocation, ::testing::ValuesIn(kLevels), [](const auto& info) {
+  return std::string(info.param.name) + (info.param.accessible ? "Accessible" : "");
+});
 
 }  // namespace
 }  // namespace brak::test

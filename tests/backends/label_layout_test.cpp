@@ -11,6 +11,7 @@
 #include "backends/sdl/text_cache.h"
 #include "content/scenes.h"
 #include "core/catalogue.h"
+#include "core/keys.h"
 #include "engine/world_fixture.h"
 #include "platform/widgets.h"
 #include "support/game_data.h"
@@ -31,6 +32,10 @@ const std::map<std::string, std::vector<std::string>>& runtimeKeys() {
       {"tutorialText", {"tutorial1", "tutorial2", "tutorial3", "tutorialZombie"}},
       {"tempGiftCarTitle", {"tempCarOffer", "tempCarEnd"}},
       {"okGiftCarButtonLabel", {"tryNow", "getIt"}},
+      {"ColourBlindPaletteState", {"on", "off"}},
+      {"ReducedMotionState", {"on", "off"}},
+      {"LargeTextState", {"on", "off"}},
+      {"SlowGameSpeedState", {"on", "off"}},
   };
   return keys;
 }
@@ -67,12 +72,23 @@ std::string filled(std::string text) {
 class LabelLayoutTest : public WorldTest {
  protected:
   TextCache cache;
+  void everyLabelFitsItsPanelInEveryLanguage();
 };
 
 TEST_F(LabelLayoutTest, EveryLabelOfEverySceneFitsItsPanelInEveryLanguage) {
+  everyLabelFitsItsPanelInEveryLanguage();
+}
+
+// Larger text scales every label's font; the fit rules still bring each text into its box.
+TEST_F(LabelLayoutTest, EveryLabelFitsItsPanelInEveryLanguageWithLargerText) {
+  store.setInt(keys::kLargeText, 1);
+  everyLabelFitsItsPanelInEveryLanguage();
+}
+
+void LabelLayoutTest::everyLabelFitsItsPanelInEveryLanguage() {
   content::registerAll(scenes, templates, gameData(), "MainMenu");
-  std::vector<std::string> sceneNames = {"MainMenu", "Settings", "Credits",
-                                         "Cars",     "Roulette", "RouletteNewCar"};
+  std::vector<std::string> sceneNames = {"MainMenu", "Settings",       "Credits",      "Cars",
+                                         "Roulette", "RouletteNewCar", "Accessibility"};
   for (std::string_view level : kLevelNames) sceneNames.emplace_back(level);
   auto table = provideLocales(world(), store);
   int checked = 0;
@@ -129,8 +145,8 @@ TEST_F(LabelLayoutTest, EveryKeyTheGameSetsHasAText) {
   ASSERT_NE(english, nullptr);
   std::set<std::string> used;
   for (const auto& [name, keys] : runtimeKeys()) used.insert(keys.begin(), keys.end());
-  std::vector<std::string> sceneNames = {"MainMenu", "Settings", "Credits",
-                                         "Cars",     "Roulette", "RouletteNewCar"};
+  std::vector<std::string> sceneNames = {"MainMenu", "Settings",       "Credits",      "Cars",
+                                         "Roulette", "RouletteNewCar", "Accessibility"};
   for (std::string_view level : kLevelNames) sceneNames.emplace_back(level);
   for (const std::string& scene : sceneNames) {
     ASSERT_TRUE(world().loadSceneNow(scene));

@@ -1,0 +1,29 @@
+#include "core/accessibility.h"
+
+#include "platform/store.h"
+
+namespace brak {
+
+std::string_view accessKey(AccessOption option) {
+  switch (option) {
+    case AccessOption::ColourBlindPalette:
+      return keys::kColourBlindPalette;
+    case AccessOption::ReducedMotion:
+      return keys::kReducedMotion;
+    case AccessOption::LargeText:
+      return keys::kLargeText;
+    case AccessOption::SlowGameSpeed:
+      return keys::kSlowGameSpeed;
+  }
+  return keys::kColourBlindPalette;
+}
+
+bool accessOn(Store& store, AccessOption option) { return store.getInt(accessKey(option)) == 1; }
+
+bool toggleAccess(Store& store, AccessOption option) {
+  const bool on = !accessOn(store, option);
+  store.setInt(accessKey(option), on ? 1 : 0);
+  return on;
+}
+
+}  // namespace brak

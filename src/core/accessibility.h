@@ -1,0 +1,49 @@
+// The accessibility options as the game reads them from the saved state: a colour-blind-safe
+// palette, reduced motion, larger text and a slower game for learners. All four are off until
+// the player turns them on on the "Accessibility" screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/keys.h"
+#include "platform/math.h"
+
+namespace brak {
+
+class Store;
+
+enum class AccessOption : std::uint8_t { ColourBlindPalette, ReducedMotion, LargeText, SlowGameSpeed };
+
+inline constexpr std::array<AccessOption, 4> kAccessOptions = {
+    AccessOption::ColourBlindPalette, AccessOption::ReducedMotion, AccessOption::LargeText,
+    AccessOption::SlowGameSpeed};
+
+// The saved key of each option.
+std::string_view accessKey(AccessOption option);
+// Only 1 turns an option on: a damaged value reads as off.
+bool accessOn(Store& store, AccessOption option);
+// Turns the option over and stores it; returns the new state.
+bool toggleAccess(Store& store, AccessOption option);
+
+// The factor on the time scale of a run at the learner's pace.
+inline constexpr float kLearnerSpeedFactor = 0.75f;
+// The factor on every label's font size with larger text. Boxes keep their size: a text too wide
+// for its box shrinks back toward the box's own size, as every language's text does.
+inline constexpr float kLargeTextScale = 1.25f;
+
+// The colour-blind-safe colours (the Okabe-Ito set), told apart by people with any of the common
+// colour-vision deficiencies.
+namespace safe_colour {
+inline constexpr Color kOrange{0.9f, 0.624f, 0, 1};
+inline constexpr Color kSkyBlue{0.337f, 0.706f, 0.914f, 1};
+inline constexpr Color kBluishGreen{0, 0.62f, 0.451f, 1};
+inline constexpr Color kYellow{0.941f, 0.894f, 0.259f, 1};
+inline constexpr Color kBlue{0, 0.447f, 0.698f, 1};
+inline constexpr Color kVermillion{0.835f, 0.369f, 0, 1};
+inline constexpr Color kReddishPurple{0.8f, 0.475f, 0.655f, 1};
+inline constexpr Color kGrey{0.6f, 0.6f, 0.6f, 1};
+}  // namespace safe_colour
+
+}  // namespace brak

@@ -1,0 +1,50 @@
+#include "shell/accessibility_controller.h"
+
+#include <string>
+
+#include "platform/input.h"
+#include "platform/store.h"
+#include "platform/world.h"
+#include "run/sound_manager.h"
+#include "shell/scene_fader.h"
+
+namespace brak {
+
+namespace {
+void playAccessSound(const AudioClip* clip) {
+  if (SoundManager* s = SoundManager::instance.get()) s->PlayButtonSound(clip);
+}
+}  // namespace
+
+void AccessibilityController::OnSceneStart() {
+  if (coinText) coinText->text = std::to_string(world().store().getInt(keys::kCoins));
+  ShowStates();
+}
+
+void AccessibilityController::OnFrame() {
+  if (world().input().getKeyDown(Key::Escape)) BackToMenu();
+}
+
+void AccessibilityController::Toggle(AccessOption option) {
+  if (leaving_) return;
+  playAccessSound(toggleSound);
+  toggleAccess(world().store(), option);
+  ShowStates();
+  // Every label takes its size when its scene is built: the screen is built again to show it.
+  if (option == AccessOption::LargeText) world().loadScene(world().sceneName());
+}
+
+void AccessibilityController::ShowStates() {
+  Store& store = world().store();
+  for (std::size_t i = 0; i < kAccessOptions.size(); ++i)
+    if (stateTexts[i]) stateTexts[i]->setKey(accessOn(store, kAccessOptions[i]) ? "on" : "off");
+}
+
+void AccessibilityController::BackToMenu() {
+  if (leaving_) return;
+  leaving_ = true;
+  playAccessSound(backSound);
+  ChangeScene(world(), SceneChange::AccessibilityBack, {}, loadingPanel);
+}
+
+}  // namespace brak
