@@ -29,6 +29,7 @@
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
+#include "shell/device_hint.h"
 #include "shell/settings_behaviours.h"
 
 namespace brak::content {
@@ -203,7 +204,12 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // The start screen.
   gm.startPanel = &panel(w, canvasObject, "startPanel", Color{0, 0, 0, 0.35f}, true);
   gm.startPanel->raycastTarget = false;
-  text(w, gm.startPanel->gameObject(), "StartText", "tapToStart", c, {0, 40}, 56);
+  {
+    Label& start = text(w, gm.startPanel->gameObject(), "StartText", "tapToStart", c, {0, 40}, 56);
+    auto& hint = start.gameObject().add<DeviceHint>();
+    hint.keyboardKey = "tapToStart";
+    hint.gamepadKey = "padToStart";
+  }
   {
     Image& best = image(w, gm.startPanel->gameObject(), "StartBestBox", Color{0, 0, 0, 0.55f});
     place(best, c, {0, 130}, {260, 64});
@@ -397,6 +403,10 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.tutorialKeysText = &text(w, box.gameObject(), "tutorialKeysText", "tutorialKeys", c, {0, -15}, 26);
     gm.tutorialKeysText->sizeDelta.y = 70;
     gm.tutorialKeysText->color = Color{0.8f, 0.85f, 0.95f, 1};
+    auto& hint = gm.tutorialKeysText->gameObject().add<DeviceHint>();
+    hint.keyboardKey = "tutorialKeys";
+    hint.boundKeyboardKey = "tutorialKeysBound";
+    hint.gamepadKey = "tutorialPad";
     gm.tutorialKeysText->gameObject().setActive(false);
     gm.okTutorialButton = &button(w, box.gameObject(), "okTutorialButton", "ok", c, {0, -125}, {240, 90});
   }

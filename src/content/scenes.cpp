@@ -21,6 +21,7 @@
 #include "services/ads_manager_info.h"
 #include "shell/boot_loader.h"
 #include "shell/gps_login.h"
+#include "shell/key_bindings.h"
 #include "shell/scene_fader.h"
 
 namespace brak::content {
@@ -37,6 +38,8 @@ void buildBoot(World& w, const std::string& firstScene) {
   w.create("AdsManagerInfo").add<AdsManagerInfo>();
   w.create("AdmobController").add<AdmobController>();
   w.create("Boot").add<BootLoader>().firstScene = firstScene;
+  // The keyboard answers the player's bindings from the first scene on.
+  loadKeyBindings(w.store(), w.input().bindings());
 }
 
 }  // namespace

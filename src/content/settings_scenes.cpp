@@ -1,10 +1,12 @@
 // The settings screen (sound, language, graphics quality, the way to the credits) and the credits
 // screen (the libraries and fonts the game is made with, with their licences). Both show the coin
-// balance and go back with their button or Escape.
+// balance and go back with their button or Escape. The controls screen lists the actions with
+// their keys and what a gamepad's buttons do; the accessibility screen holds its switches.
 //
-// Sections: shared pieces / settings / credits / registration.
+// Sections: shared pieces / settings / credits / controls / accessibility / registration.
 #include "content/settings_scenes.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -14,6 +16,8 @@
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "shell/accessibility_controller.h"
+#include "shell/controls_controller.h"
+#include "shell/key_bindings.h"
 #include "shell/settings_behaviours.h"
 #include "shell/settings_controller.h"
 
@@ -114,6 +118,9 @@ void buildSettings(World& w) {
   Button& fps = button(w, canvas, "ShowFps", "", kCentre, {60, -205}, {170, 60});
   settings.fpsStateText = &text(w, fps.gameObject(), "fpsStateText", "off", kCentre, {}, 28, 150);
   onClick(fps, [&settings] { settings.ShowFps(); });
+  // The way to the controls screen, at the end of the frame-rate row.
+  Button& controls = button(w, canvas, "Controls", "controls", kCentre, {340, -205}, {300, 60});
+  onClick(controls, [&settings] { settings.Controls(); });
 
   // The other screens.
   Button& credits = button(w, canvas, "Credits", "credits", {0.5f, 0}, {-170, 60}, {300, 70});
@@ -174,6 +181,44 @@ void buildCredits(World& w) {
   credits.loadingPanel = &ui::loadingPanel(w, canvas);
 }
 
+// ---- controls ---------------------------------------------------------------------------------
+
+void buildControls(World& w) {
+  const SoundBank& bank = sounds();
+  Label* coinText = nullptr;
+  GameObject& canvas = page(w, "controls", coinText);
+  auto& controls = w.create("ControlsController").add<ControlsController>();
+  controls.coinText = coinText;
+  controls.chooseSound = &bank.muteSound;
+  controls.backSound = &bank.backSound;
+
+  // One row per action: its name, and a button showing its key that waits for a new one. The
+  // buttons are named after the action they bind, by Action.
+  constexpr const char* kBindButtons[] = {"BindSteerLeft", "BindSteerRight", "BindBack",
+                                          "BindPause",     "BindAutopilot",  "BindFullscreen"};
+  static_assert(std::size(kBindButtons) == kActionCount);
+  constexpr float kTop = 190, kStep = 62;
+  for (std::size_t i = 0; i < kActionCount; ++i) {
+    const auto a = static_cast<Action>(i);
+    const float y = kTop - kStep * static_cast<float>(i);
+    rowTitle(w, canvas, "ActionTitle", actionNameKey(a), y);
+    Button& b = button(w, canvas, kBindButtons[i], "", kCentre, {190, y}, {260, 54});
+    controls.keyTexts[i] = &label(w, b.gameObject(), "keyText", "", kCentre, {}, 30, 240);
+    onClick(b, [&controls, i] { controls.Choose(static_cast<int>(i)); });
+  }
+  controls.messageText = &text(w, canvas, "messageText", "", kCentre, {0, -178}, 28, 1100);
+  controls.messageText->color = Color{1, 0.85f, 0.4f, 1};
+  Label& pad = text(w, canvas, "padText", "controlsPad", kCentre, {0, -222}, 24, 1150);
+  pad.color = Color{0.7f, 0.78f, 0.9f, 1};
+
+  Button& reset = button(w, canvas, "ResetToDefaults", "controlsReset", {0.5f, 0}, {170, 60}, {340, 70});
+  onClick(reset, [&controls] { controls.ResetToDefaults(); });
+  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  onClick(back, [&controls] { controls.BackToMenu(); });
+
+  controls.loadingPanel = &ui::loadingPanel(w, canvas);
+}
+
 // ---- accessibility ----------------------------------------------------------------------------
 
 void buildAccessibility(World& w) {
@@ -227,6 +272,7 @@ void buildAccessibility(World& w) {
 void registerSettingsScenes(SceneRegistry& scenes) {
   scenes.add("Settings", [](World& w) { buildSettings(w); });
   scenes.add("Credits", [](World& w) { buildCredits(w); });
+  scenes.add("Controls", [](World& w) { buildControls(w); });
   scenes.add("Accessibility", [](World& w) { buildAccessibility(w); });
 }
 

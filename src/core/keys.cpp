@@ -6,7 +6,11 @@
 
 namespace brak::keys {
 
-bool holdsText(std::string_view key) { return key == kFirstGiftTime || key == kLastEnter || key == kLocale; }
+bool holdsText(std::string_view key) {
+  return key == kFirstGiftTime || key == kLastEnter || key == kLocale || key == kKeySteerLeft ||
+         key == kKeySteerRight || key == kKeyBack || key == kKeyPause || key == kKeyAutopilot ||
+         key == kKeyFullscreen;
+}
 namespace {
 
 std::string concat(std::initializer_list<std::string_view> parts) {

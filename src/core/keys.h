@@ -67,6 +67,13 @@ inline constexpr std::string_view kLocale = "locale";
 inline constexpr std::string_view kShowFps = "ShowFPS";      // 1: the levels show the frame rate
 inline constexpr std::string_view kLastEnter = "LastEnter";  // text: local time in 100-ns ticks
 
+// --- Key bindings (text: a keyboard key's name, such as "J" or "F5"; absent: the default) ---
+inline constexpr std::string_view kKeySteerLeft = "Key Steer Left";
+inline constexpr std::string_view kKeySteerRight = "Key Steer Right";
+inline constexpr std::string_view kKeyBack = "Key Back";
+inline constexpr std::string_view kKeyPause = "Key Pause";
+inline constexpr std::string_view kKeyAutopilot = "Key Autopilot";
+inline constexpr std::string_view kKeyFullscreen = "Key Fullscreen";
 // --- Accessibility (1: on; each one off until turned on) ---
 inline constexpr std::string_view kColourBlindPalette = "ColourBlindPalette";  // pickups, wall taps, rarities
 inline constexpr std::string_view kReducedMotion = "ReducedMotion";            // no flashing, softer confetti
@@ -85,7 +92,8 @@ inline constexpr std::string_view kQuestPart = "Quest";
 inline constexpr std::string_view kCurrentSuffix = "Current";
 inline constexpr std::string_view kQuestBeatenPrefix = "Quest Beaten";
 
-// True for the keys that hold text (the dates and the locale); every other key holds a whole number.
+// True for the keys that hold text (the dates, the locale and the key bindings); every other key
+// holds a whole number.
 bool holdsText(std::string_view key);
 
 // --- Composed keys ---

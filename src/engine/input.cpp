@@ -6,21 +6,227 @@
 namespace brak {
 
 std::optional<Key> keyFromName(std::string_view n) {
-  static constexpr std::pair<std::string_view, Key> kNames[] = {
-      {"Escape", Key::Escape},       {"A", Key::A},         {"D", Key::D},         {"Left", Key::Left},
-      {"Right", Key::Right},         {"Space", Key::Space}, {"Enter", Key::Enter}, {"F11", Key::F11},
-      {"Autopilot", Key::Autopilot}, {"Pause", Key::Pause}};
+  static constexpr std::pair<std::string_view, Key> kNames[] = {{"Escape", Key::Escape},
+                                                                {"A", Key::A},
+                                                                {"D", Key::D},
+                                                                {"Left", Key::Left},
+                                                                {"Right", Key::Right},
+                                                                {"Space", Key::Space},
+                                                                {"Enter", Key::Enter},
+                                                                {"F11", Key::F11},
+                                                                {"Autopilot", Key::Autopilot},
+                                                                {"Pause", Key::Pause},
+                                                                {"PadLeft", Key::PadLeft},
+                                                                {"PadRight", Key::PadRight}};
   for (const auto& [name, key] : kNames)
     if (name == n) return key;
   return std::nullopt;
 }
 
-void Input::queueKey(Key k, bool down) { keys_.push_back({k, down}); }
+// ---- key codes and bindings -------------------------------------------------------------------
+
+namespace {
+// By KeyCode, from None.
+constexpr std::string_view kKeyCodeNames[] = {
+    "",      "A",    "B",      "C",        "D",     "E",     "F",    "G",         "H",      "I",
+    "J",     "K",    "L",      "M",        "N",     "O",     "P",    "Q",         "R",      "S",
+    "T",     "U",    "V",      "W",        "X",     "Y",     "Z",    "Num0",      "Num1",   "Num2",
+    "Num3",  "Num4", "Num5",   "Num6",     "Num7",  "Num8",  "Num9", "F1",        "F2",     "F3",
+    "F4",    "F5",   "F6",     "F7",       "F8",    "F9",    "F10",  "F11",       "F12",    "Left",
+    "Right", "Up",   "Down",   "Escape",   "Space", "Enter", "Tab",  "Backspace", "Insert", "Delete",
+    "Home",  "End",  "PageUp", "PageDown", "Pause"};
+static_assert(std::size(kKeyCodeNames) == static_cast<std::size_t>(KeyCode::Count));
+
+struct ActionRow {
+  KeyCode defaultCode;
+  Key key;
+};
+// By Action.
+constexpr ActionRow kActionRows[] = {
+    {KeyCode::A, Key::A},         {KeyCode::D, Key::D},         {KeyCode::Escape, Key::Escape},
+    {KeyCode::Pause, Key::Pause}, {KeyCode::P, Key::Autopilot}, {KeyCode::F11, Key::F11},
+};
+static_assert(std::size(kActionRows) == kActionCount);
+
+// The keys whose meaning no binding changes.
+constexpr std::pair<KeyCode, Key> kReservedKeys[] = {{KeyCode::Left, Key::Left},
+                                                     {KeyCode::Right, Key::Right},
+                                                     {KeyCode::Enter, Key::Enter},
+                                                     {KeyCode::Space, Key::Space}};
+
+constexpr std::size_t actionIndex(Action a) { return static_cast<std::size_t>(a); }
+}  // namespace
+
+std::string_view keyCodeName(KeyCode code) {
+  const auto i = static_cast<std::size_t>(code);
+  return i < std::size(kKeyCodeNames) ? kKeyCodeNames[i] : std::string_view{};
+}
+
+std::optional<KeyCode> keyCodeFromName(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  for (std::size_t i = 1; i < std::size(kKeyCodeNames); ++i)
+    if (kKeyCodeNames[i] == name) return static_cast<KeyCode>(i);
+  return std::nullopt;
+}
+
+KeyCode KeyBindings::defaultCode(Action a) { return kActionRows[actionIndex(a)].defaultCode; }
+Key KeyBindings::keyOf(Action a) { return kActionRows[actionIndex(a)].key; }
+
+bool KeyBindings::isReserved(KeyCode code) {
+  for (const auto& [reserved, key] : kReservedKeys)
+    if (reserved == code) return true;
+  return false;
+}
+
+std::optional<Action> KeyBindings::actionOf(KeyCode code) const {
+  if (code == KeyCode::None) return std::nullopt;
+  for (std::size_t i = 0; i < kActionCount; ++i)
+    if (codes_[i] == code) return static_cast<Action>(i);
+  return std::nullopt;
+}
+
+KeyBindings::Outcome KeyBindings::bind(Action a, KeyCode code) {
+  if (code == KeyCode::None || code == KeyCode::Count) return Outcome::Reserved;
+  // The arrows steer anyway: binding a steering action to its own arrow only frees its key.
+  const bool ownArrow = (a == Action::SteerLeft && code == KeyCode::Left) ||
+                        (a == Action::SteerRight && code == KeyCode::Right);
+  if (isReserved(code) && !ownArrow) return Outcome::Reserved;
+  if (const auto holder = actionOf(code); holder && *holder != a) return Outcome::Taken;
+  codes_[actionIndex(a)] = code;
+  return Outcome::Bound;
+}
+
+void KeyBindings::reset() {
+  for (std::size_t i = 0; i < kActionCount; ++i) codes_[i] = kActionRows[i].defaultCode;
+}
+
+bool KeyBindings::isDefault() const {
+  for (std::size_t i = 0; i < kActionCount; ++i)
+    if (codes_[i] != kActionRows[i].defaultCode) return false;
+  return true;
+}
+
+std::optional<Key> KeyBindings::keyFor(KeyCode code) const {
+  if (const auto a = actionOf(code)) return keyOf(*a);
+  for (const auto& [reserved, key] : kReservedKeys)
+    if (reserved == code) return key;
+  return std::nullopt;
+}
+
+// ---- gamepads ---------------------------------------------------------------------------------
+
+std::optional<PadButton> padButtonFromName(std::string_view n) {
+  static constexpr std::pair<std::string_view, PadButton> kNames[] = {
+      {"A", PadButton::A},
+      {"B", PadButton::B},
+      {"Start", PadButton::Start},
+      {"DpadLeft", PadButton::DpadLeft},
+      {"DpadRight", PadButton::DpadRight},
+      {"LeftShoulder", PadButton::LeftShoulder},
+      {"RightShoulder", PadButton::RightShoulder}};
+  for (const auto& [name, button] : kNames)
+    if (name == n) return button;
+  return std::nullopt;
+}
+
+namespace {
+// Pointer ids of the keys and of the gamepad that hold steering buttons: well above any finger's,
+// so that each source holds and lets go of its button on its own.
+constexpr int kKeyPointerBase = 1000;
+constexpr int kPadPointerBase = 2000;
+constexpr float kStickPress = 0.5f;    // of the stick's travel, to start steering
+constexpr float kStickRelease = 0.3f;  // below which it lets go
+
+// The game's key that a gamepad's A, B or Start presses.
+Key padKeyOf(PadButton b) {
+  return b == PadButton::A ? Key::Enter : b == PadButton::B ? Key::Escape : Key::Pause;
+}
+}  // namespace
+
+void Input::queueKey(Key k, bool down) {
+  if (k != Key::PadLeft && k != Key::PadRight) lastDevice_ = InputDevice::Keyboard;
+  keys_.push_back({k, down});
+}
+
+void Input::queueSteeringButton(int side, bool down, int pointerId) {
+  PointerAction& p = nextPointer();
+  p.kind = down ? PointerAction::Kind::Down : PointerAction::Kind::Up;
+  p.position = {};
+  p.pointerId = pointerId;
+  p.widget.assign(side == 0 ? "LeftButton" : "RightButton");
+  p.fromKey = true;
+}
+
+void Input::queueKeyCode(KeyCode code, bool down) {
+  if (down && nextCodeDown_ == KeyCode::None) nextCodeDown_ = code;
+  lastDevice_ = InputDevice::Keyboard;
+  const auto k = bindings_.keyFor(code);
+  if (!k) return;
+  queueKey(*k, down);
+  if (*k == Key::A || *k == Key::Left) queueSteeringButton(0, down, kKeyPointerBase + static_cast<int>(*k));
+  if (*k == Key::D || *k == Key::Right) queueSteeringButton(1, down, kKeyPointerBase + static_cast<int>(*k));
+}
+
+void Input::setPadSteer(int side, std::uint8_t bit, bool on) {
+  const bool was = padSteer_[side] != 0;
+  padSteer_[side] = on ? (padSteer_[side] | bit) : (padSteer_[side] & ~bit);
+  const bool is = padSteer_[side] != 0;
+  if (was == is) return;
+  keys_.push_back({side == 0 ? Key::PadLeft : Key::PadRight, is});
+  queueSteeringButton(side, is, kPadPointerBase + side);
+}
+
+void Input::queuePadButton(PadButton b, bool down) {
+  lastDevice_ = InputDevice::Gamepad;
+  const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(b));
+  padPressed_ = down ? (padPressed_ | bit) : (padPressed_ & ~bit);
+  switch (b) {
+    case PadButton::A:
+    case PadButton::B:
+    case PadButton::Start:
+      keys_.push_back({padKeyOf(b), down});
+      break;
+    case PadButton::DpadLeft:
+    case PadButton::LeftShoulder:
+      setPadSteer(0, bit, down);
+      break;
+    case PadButton::DpadRight:
+    case PadButton::RightShoulder:
+      setPadSteer(1, bit, down);
+      break;
+    case PadButton::Count:
+      break;
+  }
+}
+
+void Input::queuePadStick(float x) {
+  if (!std::isfinite(x)) x = 0;
+  const bool left = (padSteer_[0] & kStickBit) != 0;
+  const bool right = (padSteer_[1] & kStickBit) != 0;
+  const bool wantLeft = x <= -kStickPress || (left && x < -kStickRelease);
+  const bool wantRight = x >= kStickPress || (right && x > kStickRelease);
+  if (wantLeft != left || wantRight != right) lastDevice_ = InputDevice::Gamepad;
+  setPadSteer(0, kStickBit, wantLeft);
+  setPadSteer(1, kStickBit, wantRight);
+}
+
+void Input::releasePad() {
+  for (int side = 0; side < 2; ++side)
+    if (padSteer_[side] != 0) {
+      padSteer_[side] = 1;  // any bit: the next call sees a change to nothing
+      setPadSteer(side, 1, false);
+    }
+  for (PadButton b : {PadButton::A, PadButton::B, PadButton::Start})
+    if (padPressed_ & (1u << static_cast<unsigned>(b))) keys_.push_back({padKeyOf(b), false});
+  padPressed_ = 0;
+}
+
+// ---- the input queue --------------------------------------------------------------------------
 
 float Input::getAxisRaw(std::string_view name) const {
   if (name != "Horizontal") return 0;
-  const bool left = getKey(Key::A) || getKey(Key::Left);
-  const bool right = getKey(Key::D) || getKey(Key::Right);
+  const bool left = getKey(Key::A) || getKey(Key::Left) || getKey(Key::PadLeft);
+  const bool right = getKey(Key::D) || getKey(Key::Right) || getKey(Key::PadRight);
   return static_cast<float>(right) - static_cast<float>(left);
 }
 
@@ -36,6 +242,8 @@ void Input::beginFrame(float dt) {
     held_[i] = c.down;
   }
   keys_.clear();
+  codeDown_ = nextCodeDown_;
+  nextCodeDown_ = KeyCode::None;
 
   const float target = getAxisRaw("Horizontal");
   if (target == 0) {

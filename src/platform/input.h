@@ -1,6 +1,13 @@
 // Input as game code reads it: keys that went down or up this frame, held keys, the axis
 // "Horizontal", and pointer events (down, up, click, drag) that the frame loop routes to widgets.
 // Devices and input scripts feed the same queue, which is applied at the start of a frame.
+//
+// Keys are the game's: the steering keys `A` and `D` stand for the steer-left and steer-right
+// actions, whichever keyboard key is bound to them. A keyboard reports its physical keys
+// (`KeyCode`), which the key bindings turn into the game's keys; a gamepad reports its buttons
+// and its left stick, which steer by holding the steering buttons as a finger does.
+//
+// Sections: keys, key codes and bindings, gamepads, pointer actions, the input queue.
 #pragma once
 
 #include <array>
@@ -17,8 +24,87 @@ namespace brak {
 
 class GameObject;
 
-enum class Key : std::uint8_t { Escape, A, D, Left, Right, Space, Enter, F11, Autopilot, Pause, Count };
+// ---- keys -------------------------------------------------------------------------------------
+
+// PadLeft and PadRight are held while a gamepad steers that way; the "Horizontal" axis reads them.
+enum class Key : std::uint8_t {
+  Escape,
+  A,
+  D,
+  Left,
+  Right,
+  Space,
+  Enter,
+  F11,
+  Autopilot,
+  Pause,
+  PadLeft,
+  PadRight,
+  Count
+};
 std::optional<Key> keyFromName(std::string_view name);
+
+// ---- key codes and bindings ---------------------------------------------------------------------
+
+// The keyboard's physical keys that the game can tell apart, each with a name ("A", "Num1",
+// "Left", "F11"): the names are what the save and input scripts hold.
+enum class KeyCode : std::uint8_t {
+  // clang-format off
+  None,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Left, Right, Up, Down, Escape, Space, Enter, Tab, Backspace,
+  Insert, Delete, Home, End, PageUp, PageDown, Pause,
+  Count
+  // clang-format on
+};
+std::string_view keyCodeName(KeyCode code);  // "" for None
+std::optional<KeyCode> keyCodeFromName(std::string_view name);
+
+// What a player can bind a key to.
+enum class Action : std::uint8_t { SteerLeft, SteerRight, Back, Pause, Autopilot, Fullscreen, Count };
+inline constexpr std::size_t kActionCount = static_cast<std::size_t>(Action::Count);
+
+// One keyboard key per action. The arrow keys, Enter and Space keep their meaning whatever the
+// bindings (the arrows steer, Enter and Space confirm, Space also pauses a run): they are
+// reserved and cannot be bound to another action.
+class KeyBindings {
+ public:
+  KeyBindings() { reset(); }
+
+  static KeyCode defaultCode(Action a);
+  // The game's key that an action's binding presses.
+  static Key keyOf(Action a);
+  static bool isReserved(KeyCode code);
+
+  KeyCode code(Action a) const { return codes_[static_cast<std::size_t>(a)]; }
+  // The action that holds `code`, if any.
+  std::optional<Action> actionOf(KeyCode code) const;
+
+  enum class Outcome : std::uint8_t { Bound, Taken, Reserved };
+  // Binds `code` to `a` unless another action holds it or it is reserved; binding an action to
+  // the key it already has, or to its own reserved arrow, is Bound.
+  Outcome bind(Action a, KeyCode code);
+  void reset();
+  bool isDefault() const;
+
+  // The game's key that a keyboard key presses: the bound action's, else the reserved key's.
+  std::optional<Key> keyFor(KeyCode code) const;
+
+ private:
+  std::array<KeyCode, kActionCount> codes_{};
+};
+
+// ---- gamepads -----------------------------------------------------------------------------------
+
+// The gamepad buttons the game answers: A confirms (as Enter), B goes back (as Escape), Start
+// pauses; the d-pad's and the shoulder buttons' left and right steer.
+enum class PadButton : std::uint8_t { A, B, Start, DpadLeft, DpadRight, LeftShoulder, RightShoulder, Count };
+std::optional<PadButton> padButtonFromName(std::string_view name);
+
+// The device the player used last, for the interface's hints. Touch and mouse count as keyboard.
+enum class InputDevice : std::uint8_t { Keyboard, Gamepad };
 
 struct PointerEvent {
   Vec2 position;  // virtual-screen pixels, origin at the bottom left
@@ -26,6 +112,8 @@ struct PointerEvent {
   int pointerId = 0;
   GameObject* target = nullptr;  // the object the event was routed to
 };
+
+// ---- pointer actions ----------------------------------------------------------------------------
 
 // One queued pointer action: at a screen position, or on a widget named by an input script.
 struct PointerAction {
@@ -38,6 +126,8 @@ struct PointerAction {
   // has no such widget the action is dropped quietly.
   bool fromKey = false;
 };
+
+// ---- the input queue ----------------------------------------------------------------------------
 
 class Input {
  public:
@@ -54,16 +144,38 @@ class Input {
   bool getKey(Key k) const { return held_[idx(k)]; }
   bool getKeyDown(Key k) const { return wentDown_[idx(k)]; }
   bool getKeyUp(Key k) const { return wentUp_[idx(k)]; }
-  // "Horizontal": -1 (left: A, Left) to +1 (right: D, Right), smoothed like an analogue stick:
-  // it moves toward the keys at 3 units a second, snaps through 0 on a reversal, and falls back
-  // to 0 at 3 units a second when no key is held. Unknown axes read 0.
+  // "Horizontal": -1 (left: A, Left, PadLeft) to +1 (right: D, Right, PadRight), smoothed like an analogue
+  // stick: it moves toward the keys at 3 units a second, snaps through 0 on a reversal, and falls back to 0
+  // at 3 units a second when no key is held. Unknown axes read 0.
   float getAxis(std::string_view name) const;
   // The same axis without smoothing: -1, 0 or 1.
   float getAxisRaw(std::string_view name) const;
 
   // Device side: queued now, applied by the next frame.
   void queueKey(Key k, bool down);
-  void queuePointer(PointerAction a) { nextPointer() = std::move(a); }
+  void queuePointer(PointerAction a) {
+    if (!a.fromKey) lastDevice_ = InputDevice::Keyboard;
+    nextPointer() = std::move(a);
+  }
+  // A physical keyboard key, through the bindings: it queues the game's key it presses, and the
+  // steering keys also hold the steering button of their side ("LeftButton", "RightButton"), so
+  // that a touch-steered car answers the keyboard as a keyboard-steered one does. An unbound key
+  // does nothing.
+  void queueKeyCode(KeyCode code, bool down);
+  // A gamepad button, and the left stick's x (-1 left to +1 right). The stick steers from 0.5
+  // of its travel and lets go below 0.3; every way of steering a side holds the same button.
+  void queuePadButton(PadButton b, bool down);
+  void queuePadStick(float x);
+  // Lets go of everything a gamepad holds (it was unplugged).
+  void releasePad();
+
+  // The keyboard key that went down this frame (the first, when several did), bound or not:
+  // what a screen that binds keys waits for. None when no keyboard key went down.
+  KeyCode keyCodeDown() const { return codeDown_; }
+
+  KeyBindings& bindings() { return bindings_; }
+  const KeyBindings& bindings() const { return bindings_; }
+  InputDevice lastDevice() const { return lastDevice_; }
   // The same, naming the widget without building a string.
   void queuePointer(PointerAction::Kind kind, int pointerId, std::string_view widget) {
     PointerAction& p = nextPointer();
@@ -72,6 +184,7 @@ class Input {
     p.pointerId = pointerId;
     p.widget.assign(widget);
     p.fromKey = false;
+    lastDevice_ = InputDevice::Keyboard;
   }
 
   // Frame loop side.
@@ -98,6 +211,15 @@ class Input {
   std::vector<PointerAction> pointers_;  // the first pointerCount_ are queued
   std::size_t pointerCount_ = 0;
   float horizontal_ = 0;
+  KeyBindings bindings_;
+  KeyCode codeDown_ = KeyCode::None, nextCodeDown_ = KeyCode::None;
+  InputDevice lastDevice_ = InputDevice::Keyboard;
+  // What holds a gamepad's steering, per side (0 left, 1 right): bits by PadButton, and the stick.
+  std::array<std::uint8_t, 2> padSteer_{};
+  std::uint8_t padPressed_ = 0;  // gamepad buttons held, bits by PadButton
+  static constexpr std::uint8_t kStickBit = 0x80;
+  void setPadSteer(int side, std::uint8_t bit, bool on);
+  void queueSteeringButton(int side, bool down, int pointerId);
 };
 
 }  // namespace brak

@@ -94,6 +94,8 @@ enum class SceneChange : std::uint8_t {
   SettingsBack,               // settings: back -> "MainMenu"
   SettingsCredits,            // settings: credits button -> "Credits"
   CreditsBack,                // credits: back -> "Settings"
+  SettingsControls,           // settings: controls button -> "Controls"
+  ControlsBack,               // controls: back -> "Settings"
   SettingsAccessibility,      // settings: accessibility button -> "Accessibility"
   AccessibilityBack,          // accessibility: back -> "Settings"
 };
@@ -114,7 +116,7 @@ struct SceneChangeRule {
   float seconds;  // Fade: the fade time; Background: real seconds to wait before loading
 };
 
-inline constexpr std::array<SceneChangeRule, 23> kSceneChanges = {{
+inline constexpr std::array<SceneChangeRule, 25> kSceneChanges = {{
     {SceneChange::MainMenuButton, "", SceneTarget::MenuPage, SceneChangeWay::Background, 0.1f},
     {SceneChange::MainMenuDailyReward, "Roulette", SceneTarget::Fixed, SceneChangeWay::Background, 0.1f},
     {SceneChange::MainMenuStart, "", SceneTarget::Level, SceneChangeWay::Fade, 1},
@@ -136,6 +138,8 @@ inline constexpr std::array<SceneChangeRule, 23> kSceneChanges = {{
     {SceneChange::SettingsBack, "MainMenu", SceneTarget::Fixed, SceneChangeWay::Background, 0},
     {SceneChange::SettingsCredits, "Credits", SceneTarget::Fixed, SceneChangeWay::Background, 0},
     {SceneChange::CreditsBack, "Settings", SceneTarget::Fixed, SceneChangeWay::Background, 0},
+    {SceneChange::SettingsControls, "Controls", SceneTarget::Fixed, SceneChangeWay::Background, 0},
+    {SceneChange::ControlsBack, "Settings", SceneTarget::Fixed, SceneChangeWay::Background, 0},
     {SceneChange::SettingsAccessibility, "Accessibility", SceneTarget::Fixed, SceneChangeWay::Background, 0},
     {SceneChange::AccessibilityBack, "Settings", SceneTarget::Fixed, SceneChangeWay::Background, 0},
 }};

@@ -60,6 +60,11 @@ void SettingsController::Credits() {
   ChangeScene(world(), SceneChange::SettingsCredits, {}, loadingPanel);
 }
 
+void SettingsController::Controls() {
+  play(creditsSound);
+  ChangeScene(world(), SceneChange::SettingsControls, {}, loadingPanel);
+}
+
 void SettingsController::Accessibility() {
   play(accessibilitySound);
   ChangeScene(world(), SceneChange::SettingsAccessibility, {}, loadingPanel);

@@ -33,6 +33,8 @@ class SettingsController : public BehaviourOf<SettingsController> {
   void ShowFps();
   Label* fpsStateText = nullptr;  // says whether the read-out is on
   void Credits();
+  // Opens the controls screen (the key bindings).
+  void Controls();
   // Opens the "Accessibility" screen.
   void Accessibility();
   const AudioClip* accessibilitySound = nullptr;

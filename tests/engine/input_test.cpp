@@ -1,6 +1,10 @@
 // Keys, the "Horizontal" axis and pointer routing to widgets.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "platform/animator.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
@@ -33,6 +37,140 @@ TEST(Input, KeysGoDownAndUpForOneFrameAndTheAxisEasesInAndOut) {
   in.beginFrame(dt);
   EXPECT_FLOAT_EQ(in.getAxis("Horizontal"), 0.0f);
   EXPECT_EQ(in.getAxis("Vertical"), 0);
+}
+
+// What the queue holds for the steering buttons this frame: "down LeftButton#2000" and the like.
+std::vector<std::string> queuedSteering(Input& in) {
+  std::vector<std::string> out;
+  for (const PointerAction& p : in.pendingPointers())
+    out.push_back(std::string(p.kind == PointerAction::Kind::Down ? "down " : "up ") + p.widget + "#" +
+                  std::to_string(p.pointerId) + (p.fromKey ? "" : " (not from a key)"));
+  in.clearPointers();
+  return out;
+}
+
+TEST(KeyBindingsTable, BindingRefusesTakenAndReservedKeysAndKeepsOneKeyPerAction) {
+  KeyBindings b;
+  EXPECT_TRUE(b.isDefault());
+  struct Case {
+    Action action;
+    KeyCode code;
+    KeyBindings::Outcome outcome;
+    KeyCode after;  // the action's key afterwards
+  };
+  const Case cases[] = {
+      {Action::SteerLeft, KeyCode::J, KeyBindings::Outcome::Bound, KeyCode::J},
+      {Action::SteerRight, KeyCode::J, KeyBindings::Outcome::Taken, KeyCode::D},
+      {Action::Pause, KeyCode::Escape, KeyBindings::Outcome::Taken, KeyCode::Pause},
+      {Action::Pause, KeyCode::Space, KeyBindings::Outcome::Reserved, KeyCode::Pause},
+      {Action::Back, KeyCode::Enter, KeyBindings::Outcome::Reserved, KeyCode::Escape},
+      {Action::Autopilot, KeyCode::Left, KeyBindings::Outcome::Reserved, KeyCode::P},
+      {Action::SteerRight, KeyCode::Right, KeyBindings::Outcome::Bound, KeyCode::Right},
+      {Action::SteerLeft, KeyCode::J, KeyBindings::Outcome::Bound, KeyCode::J},
+      {Action::Fullscreen, KeyCode::D, KeyBindings::Outcome::Bound, KeyCode::D},
+      {Action::Back, KeyCode::None, KeyBindings::Outcome::Reserved, KeyCode::Escape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(keyCodeName(c.code)) + " for action " +
+                 std::to_string(static_cast<int>(c.action)));
+    EXPECT_EQ(b.bind(c.action, c.code), c.outcome);
+    EXPECT_EQ(b.code(c.action), c.after);
+  }
+  EXPECT_FALSE(b.isDefault());
+  EXPECT_EQ(b.keyFor(KeyCode::J), Key::A);
+  EXPECT_EQ(b.keyFor(KeyCode::D), Key::F11) << "D was freed by steer right and taken by fullscreen";
+  EXPECT_EQ(b.keyFor(KeyCode::A), std::nullopt) << "A was freed by steer left";
+  EXPECT_EQ(b.keyFor(KeyCode::Left), Key::Left) << "the arrows steer whatever the bindings";
+  b.reset();
+  EXPECT_TRUE(b.isDefault());
+  EXPECT_EQ(b.keyFor(KeyCode::A), Key::A);
+}
+
+TEST(KeyBindingsTable, KeyCodeNamesGoBothWays) {
+  for (int i = 1; i < static_cast<int>(KeyCode::Count); ++i) {
+    const auto code = static_cast<KeyCode>(i);
+    EXPECT_EQ(keyCodeFromName(keyCodeName(code)), code) << keyCodeName(code);
+  }
+  for (const char* bad : {"", "a", "Num10", "F13", "Escape "})
+    EXPECT_EQ(keyCodeFromName(bad), std::nullopt) << bad;
+}
+
+TEST(InputKeyCodes, AReboundKeySteersAndHoldsItsSteeringButtonAndTheOldOneDoesNothing) {
+  Input in;
+  ASSERT_EQ(in.bindings().bind(Action::SteerLeft, KeyCode::J), KeyBindings::Outcome::Bound);
+  in.queueKeyCode(KeyCode::A, true);
+  EXPECT_TRUE(queuedSteering(in).empty());
+  in.queueKeyCode(KeyCode::J, true);
+  EXPECT_EQ(queuedSteering(in), std::vector<std::string>{"down LeftButton#1001"});
+  in.beginFrame(0.1f);
+  EXPECT_TRUE(in.getKeyDown(Key::A));
+  EXPECT_EQ(in.getAxisRaw("Horizontal"), -1);
+  EXPECT_EQ(in.keyCodeDown(), KeyCode::A) << "the first key down this frame, bound or not";
+  in.queueKeyCode(KeyCode::J, false);
+  EXPECT_EQ(queuedSteering(in), std::vector<std::string>{"up LeftButton#1001"});
+  in.beginFrame(0.1f);
+  EXPECT_EQ(in.getAxisRaw("Horizontal"), 0);
+  EXPECT_EQ(in.keyCodeDown(), KeyCode::None);
+}
+
+TEST(InputGamepad, EveryWayOfSteeringASideHoldsOneButtonUntilTheLastLetsGo) {
+  Input in;
+  in.queuePadButton(PadButton::DpadLeft, true);
+  EXPECT_EQ(queuedSteering(in), std::vector<std::string>{"down LeftButton#2000"});
+  in.queuePadButton(PadButton::LeftShoulder, true);
+  in.queuePadStick(-0.9f);
+  EXPECT_TRUE(queuedSteering(in).empty()) << "the side is held already";
+  in.beginFrame(0.1f);
+  EXPECT_TRUE(in.getKey(Key::PadLeft));
+  EXPECT_EQ(in.getAxisRaw("Horizontal"), -1);
+  EXPECT_EQ(in.lastDevice(), InputDevice::Gamepad);
+  in.queuePadButton(PadButton::DpadLeft, false);
+  in.queuePadButton(PadButton::LeftShoulder, false);
+  EXPECT_TRUE(queuedSteering(in).empty()) << "the stick still holds it";
+  in.queuePadStick(-0.4f);
+  EXPECT_TRUE(queuedSteering(in).empty()) << "above the release point";
+  in.queuePadStick(-0.2f);
+  EXPECT_EQ(queuedSteering(in), std::vector<std::string>{"up LeftButton#2000"});
+  in.queuePadStick(-0.4f);
+  EXPECT_TRUE(queuedSteering(in).empty()) << "below the press point";
+  in.queuePadStick(0.6f);
+  EXPECT_EQ(queuedSteering(in), std::vector<std::string>{"down RightButton#2001"});
+  in.queuePadButton(PadButton::RightShoulder, true);
+  in.beginFrame(0.1f);
+  EXPECT_EQ(in.getAxisRaw("Horizontal"), 1);
+  in.releasePad();
+  EXPECT_EQ(queuedSteering(in), std::vector<std::string>{"up RightButton#2001"}) << "unplugged";
+  in.beginFrame(0.1f);
+  EXPECT_EQ(in.getAxisRaw("Horizontal"), 0);
+  in.queuePadStick(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_TRUE(queuedSteering(in).empty());
+}
+
+TEST(InputGamepad, AConfirmsBGoesBackStartPausesAndTheLastDeviceFollows) {
+  struct Case {
+    PadButton button;
+    Key key;
+  };
+  for (const Case& c : {Case{PadButton::A, Key::Enter}, Case{PadButton::B, Key::Escape},
+                        Case{PadButton::Start, Key::Pause}}) {
+    SCOPED_TRACE(static_cast<int>(c.button));
+    Input in;
+    EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
+    in.queuePadButton(c.button, true);
+    in.beginFrame(0.1f);
+    EXPECT_TRUE(in.getKeyDown(c.key));
+    EXPECT_EQ(in.lastDevice(), InputDevice::Gamepad);
+    EXPECT_TRUE(queuedSteering(in).empty());
+    in.releasePad();
+    in.beginFrame(0.1f);
+    EXPECT_TRUE(in.getKeyUp(c.key)) << "an unplugged pad lets go of its buttons";
+    in.queueKeyCode(KeyCode::Space, true);
+    EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
+  }
+  Input in;
+  in.queuePadButton(PadButton::A, true);
+  in.queuePointer({PointerAction::Kind::Down, {5, 5}, 1, {}});
+  EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard) << "a touch counts as the keyboard's side";
 }
 
 class Counter : public BehaviourOf<Counter> {

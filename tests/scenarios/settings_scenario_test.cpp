@@ -51,7 +51,10 @@ TEST_F(SettingsScenario, TheButtonsAndTheBackKeyLeadWhereTheySay) {
                         Case{"Settings", "5 click BackToMenu\n", "scene:MainMenu"},
                         Case{"Settings", "5 key Escape down\n6 key Escape up\n", "scene:MainMenu"},
                         Case{"Credits", "5 key Escape down\n6 key Escape up\n", "scene:Settings"},
-                        Case{"Credits", "5 click BackToMenu\n", "scene:Settings"}}) {
+                        Case{"Credits", "5 click BackToMenu\n", "scene:Settings"},
+                        Case{"Settings", "5 click Controls\n", "scene:Controls"},
+                        Case{"Controls", "5 key Escape down\n6 key Escape up\n", "scene:Settings"},
+                        Case{"Controls", "5 click BackToMenu\n", "scene:Settings"}}) {
     SCOPED_TRACE(std::string(c.scene) + ": " + c.script);
     const auto events = run(c.scene, c.script, 30);
     EXPECT_TRUE(has(events, c.lands));

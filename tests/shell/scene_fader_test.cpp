@@ -35,8 +35,8 @@ class SceneFaderTest : public WorldTest {
     scenes.add("Boot", [](World& w) { content::createSceneFader(w); });
     // Each scene leaves a marker named after itself; the menu scenes bring a fader of their own,
     // as the first scene's copy would meet one in every later scene that holds it.
-    for (const char* name : {"MainMenu", "Cars", "Roulette", "RouletteNewCar", "Settings", "Credits", "City",
-                             "Rally", "SkyRocks"}) {
+    for (const char* name : {"MainMenu", "Cars", "Roulette", "RouletteNewCar", "Settings", "Credits",
+                             "Controls", "City", "Rally", "SkyRocks"}) {
       scenes.add(name, [this, name](World& w) {
         ++loads;
         w.create(std::string("in") + name);
@@ -254,6 +254,8 @@ TEST_F(SceneFaderTest, EverySceneChangeGoesTheWayTheTableSays) {
       {SceneChange::SettingsBack, "Settings", "", "MainMenu", SceneChangeWay::Background, 0},
       {SceneChange::SettingsCredits, "Settings", "", "Credits", SceneChangeWay::Background, 0},
       {SceneChange::CreditsBack, "Credits", "", "Settings", SceneChangeWay::Background, 0},
+      {SceneChange::SettingsControls, "Settings", "", "Controls", SceneChangeWay::Background, 0},
+      {SceneChange::ControlsBack, "Controls", "", "Settings", SceneChangeWay::Background, 0},
   };
   world().loadSceneNow("Boot");
   for (const auto& c : cases) {

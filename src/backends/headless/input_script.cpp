@@ -62,6 +62,32 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
       c.verb = ScriptCommand::Verb::Key;
       c.key = *k;
       c.keyDown = w[3] == "down";
+    } else if (verb == "keyboard") {
+      if (w.size() != 4) return fail("keyboard takes a key code name and down or up");
+      const auto code = keyCodeFromName(w[2]);
+      if (!code)
+        return fail("unknown key code " + std::string(w[2]) +
+                    " (A to Z, Num0 to Num9, F1 to F12, Left, ...)");
+      if (w[3] != "down" && w[3] != "up") return fail("key state must be down or up");
+      c.verb = ScriptCommand::Verb::Keyboard;
+      c.keyCode = *code;
+      c.keyDown = w[3] == "down";
+    } else if (verb == "pad") {
+      if (w.size() != 4) return fail("pad takes a button name and down or up");
+      const auto b = padButtonFromName(w[2]);
+      if (!b)
+        return fail("unknown pad button " + std::string(w[2]) +
+                    " (A, B, Start, DpadLeft, DpadRight, LeftShoulder or RightShoulder)");
+      if (w[3] != "down" && w[3] != "up") return fail("button state must be down or up");
+      c.verb = ScriptCommand::Verb::Pad;
+      c.padButton = *b;
+      c.keyDown = w[3] == "down";
+    } else if (verb == "stick") {
+      if (w.size() != 3) return fail("stick takes the left stick's x, from -1 to 1");
+      const auto [sp, sec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), c.stick);
+      if (sec != std::errc() || sp != w[2].data() + w[2].size() || !(c.stick >= -1 && c.stick <= 1))
+        return fail("the stick's x must be a number from -1 to 1");
+      c.verb = ScriptCommand::Verb::Stick;
     } else if (verb == "quit") {
       if (w.size() != 2) return fail("quit takes nothing");
       c.verb = ScriptCommand::Verb::Quit;
@@ -102,6 +128,15 @@ bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t
         break;
       case ScriptCommand::Verb::Key:
         input.queueKey(c.key, c.keyDown);
+        break;
+      case ScriptCommand::Verb::Keyboard:
+        input.queueKeyCode(c.keyCode, c.keyDown);
+        break;
+      case ScriptCommand::Verb::Pad:
+        input.queuePadButton(c.padButton, c.keyDown);
+        break;
+      case ScriptCommand::Verb::Stick:
+        input.queuePadStick(c.stick);
         break;
       case ScriptCommand::Verb::Quit:
         quit = true;

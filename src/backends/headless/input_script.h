@@ -1,6 +1,8 @@
 // Scripted input for headless runs: one command per line, "FRAME VERB ARGS", FRAME counting from
 // 0 at boot, '#' starting a comment. Verbs: click NAME, down NAME, up NAME (pointer actions on the
-// widget named NAME), key NAME down|up, quit.
+// widget named NAME), key NAME down|up (a key of the game), keyboard NAME down|up (a keyboard key
+// by its KeyCode name, through the key bindings, as a real keyboard presses it), pad BUTTON
+// down|up and stick X (a gamepad's button, and its left stick's x from -1 to 1), quit.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +15,15 @@
 namespace brak {
 
 struct ScriptCommand {
-  enum class Verb : std::uint8_t { Click, Down, Up, Key, Quit };
+  enum class Verb : std::uint8_t { Click, Down, Up, Key, Keyboard, Pad, Stick, Quit };
   std::uint64_t frame = 0;
   Verb verb = Verb::Quit;
   std::string widget;  // for Click, Down and Up
   Key key = Key::Escape;
-  bool keyDown = false;
+  KeyCode keyCode = KeyCode::None;     // for Keyboard
+  PadButton padButton = PadButton::A;  // for Pad
+  float stick = 0;                     // for Stick
+  bool keyDown = false;                // for Key, Keyboard and Pad
   int line = 0;
 };
 

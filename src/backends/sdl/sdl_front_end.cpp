@@ -34,43 +34,75 @@ Vec2 deviceToVirtual(float x, float y, int w, int h, Vec2 screen) {
 }
 
 namespace {
-std::optional<Key> keyOf(SDL_Scancode sc) {
+// The keyboard key under a scancode; None for the keys the game does not tell apart.
+KeyCode keyCodeOf(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Num1) + (sc - SDL_SCANCODE_1));
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (sc - SDL_SCANCODE_F1));
   switch (sc) {
-    case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK:
-      return Key::Escape;
-    case SDL_SCANCODE_A:
-      return Key::A;
-    case SDL_SCANCODE_D:
-      return Key::D;
+    case SDL_SCANCODE_0:
+      return KeyCode::Num0;
     case SDL_SCANCODE_LEFT:
-      return Key::Left;
+      return KeyCode::Left;
     case SDL_SCANCODE_RIGHT:
-      return Key::Right;
+      return KeyCode::Right;
+    case SDL_SCANCODE_UP:
+      return KeyCode::Up;
+    case SDL_SCANCODE_DOWN:
+      return KeyCode::Down;
+    case SDL_SCANCODE_ESCAPE:
+      return KeyCode::Escape;
     case SDL_SCANCODE_SPACE:
-      return Key::Space;
+      return KeyCode::Space;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-      return Key::Enter;
-    case SDL_SCANCODE_F11:
-      return Key::F11;
-    case SDL_SCANCODE_P:
-      return Key::Autopilot;
+      return KeyCode::Enter;
+    case SDL_SCANCODE_TAB:
+      return KeyCode::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDL_SCANCODE_INSERT:
+      return KeyCode::Insert;
+    case SDL_SCANCODE_DELETE:
+      return KeyCode::Delete;
+    case SDL_SCANCODE_HOME:
+      return KeyCode::Home;
+    case SDL_SCANCODE_END:
+      return KeyCode::End;
+    case SDL_SCANCODE_PAGEUP:
+      return KeyCode::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return KeyCode::PageDown;
     case SDL_SCANCODE_PAUSE:
-      return Key::Pause;
+      return KeyCode::Pause;
+    default:
+      return KeyCode::None;
+  }
+}
+
+std::optional<PadButton> padButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::DpadRight;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::RightShoulder;
     default:
       return std::nullopt;
   }
 }
-
-// The steering keys also hold the steering buttons, so a touch-steered car answers the keyboard
-// as a keyboard-steered one does. Pointer ids well above any finger's keep the two keys apart.
-const char* steeringButtonOf(Key k) {
-  if (k == Key::A || k == Key::Left) return "LeftButton";
-  if (k == Key::D || k == Key::Right) return "RightButton";
-  return nullptr;
-}
-int keyPointerId(Key k) { return 1000 + static_cast<int>(k); }
 }  // namespace
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height, RenderContent content,
@@ -131,6 +163,7 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height,
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(win), &dm) == 0 && dm.refresh_rate >= 30)
       fe->frameCap_ = 1.0 / dm.refresh_rate;
     fe->resized();
+    fe->enableGamepads();
   } else {
     fe->pixelWidth_ = width;
     fe->pixelHeight_ = height;
@@ -140,6 +173,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height,
 
 SdlFrontEnd::~SdlFrontEnd() {
   renderer_.reset();  // GL objects go while the context is still there
+  for (const auto& [id, pad] : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  if (gamepads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -186,18 +221,16 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) break;
-      const auto k = keyOf(e.key.keysym.scancode);
-      if (!k) break;
-      input.queueKey(*k, e.type == SDL_KEYDOWN);
-      if (const char* button = steeringButtonOf(*k)) {
-        PointerAction a{e.type == SDL_KEYDOWN ? PointerAction::Kind::Down : PointerAction::Kind::Up,
-                        {},
-                        keyPointerId(*k),
-                        button};
-        a.fromKey = true;
-        input.queuePointer(std::move(a));
+      // The device's back button (Android's) is the back key whatever the bindings.
+      if (e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+        input.queueKey(Key::Escape, e.type == SDL_KEYDOWN);
+        break;
       }
-      if (*k == Key::F11 && e.type == SDL_KEYDOWN && mode_ == Mode::Window) {
+      const KeyCode code = keyCodeOf(e.key.keysym.scancode);
+      if (code == KeyCode::None) break;
+      input.queueKeyCode(code, e.type == SDL_KEYDOWN);
+      const auto k = input.bindings().keyFor(code);
+      if (k == Key::F11 && e.type == SDL_KEYDOWN && mode_ == Mode::Window) {
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
                                 fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -245,10 +278,67 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
           break;
         }
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      openController(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      closeController(e.cdevice.which, input);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const auto b = padButtonOf(e.cbutton.button))
+        input.queuePadButton(*b, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        input.queuePadStick(std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f));
+      break;
     default:
       break;
   }
   return true;
+}
+
+bool SdlFrontEnd::enableGamepads() {
+  if (gamepads_) return true;
+  // SDL drops gamepad events while no window of ours has the focus; an offscreen surface never
+  // has it.
+  if (mode_ == Mode::Offscreen) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    logLine(std::string("SdlFrontEnd: no gamepads: ") + SDL_GetError());
+    return false;
+  }
+  gamepads_ = true;
+  return true;
+}
+
+void SdlFrontEnd::openController(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) {
+    logLine(std::string("SdlFrontEnd: a gamepad could not be opened: ") + SDL_GetError());
+    return;
+  }
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  for (const auto& [known, handle] : controllers_)
+    if (known == id) {
+      SDL_GameControllerClose(pad);  // already open: the open above only took another reference
+      return;
+    }
+  controllers_.emplace_back(id, pad);
+  const char* name = SDL_GameControllerName(pad);
+  logLine(std::string("SdlFrontEnd: gamepad connected: ") + (name ? name : "unnamed"));
+}
+
+void SdlFrontEnd::closeController(int instanceId, Input& input) {
+  for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
+    if (it->first == instanceId) {
+      SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+      controllers_.erase(it);
+      // What the unplugged pad held is let go of, so that the car does not steer on by itself.
+      input.releasePad();
+      return;
+    }
 }
 
 bool SdlFrontEnd::poll(Input& input) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backends/sdl/gl_renderer.h"
 #include "platform/input.h"
@@ -41,9 +43,10 @@ class SdlFrontEnd {
   SdlFrontEnd(const SdlFrontEnd&) = delete;
   SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
 
-  // Feeds this frame's device events to `input` as keys and pointer actions, resizes the
-  // virtual screen with the window, and toggles fullscreen on F11. False once the window was
-  // closed.
+  // Feeds this frame's device events to `input` as keys (keyboard keys through `input`'s
+  // bindings), gamepad buttons and pointer actions, resizes the virtual screen with the window,
+  // and toggles fullscreen on the full-screen action's key (F11 unless rebound). False once the
+  // window was closed.
   bool poll(Input& input);
   // Draws the frame to the window and presents it, paced by vsync where it works and by a frame
   // cap where it does not.
@@ -66,9 +69,17 @@ class SdlFrontEnd {
   // Handles one SDL event (poll calls it; tests feed synthetic events). `event` is an SDL_Event.
   bool handleEvent(const void* event, Input& input);
 
+  // Starts SDL's game-controller interface (a window does so when it opens): every gamepad
+  // plugged in, then or later, is opened when its arrival event comes, and feeds `Input` its
+  // buttons and left stick. False, with one log line, when the interface cannot start.
+  bool enableGamepads();
+  std::size_t gamepadCount() const { return controllers_.size(); }
+
  private:
   SdlFrontEnd() = default;
   void resized();
+  void openController(int deviceIndex);
+  void closeController(int instanceId, Input& input);
 
   Mode mode_ = Mode::Window;
   void* window_ = nullptr;   // SDL_Window
@@ -81,6 +92,8 @@ class SdlFrontEnd {
   std::uint64_t lastPresent_ = 0, lastFrame_ = 0;
   std::int64_t fingers_[9] = {};  // SDL finger ids held in pointer slots 1..9 (0: free)
   bool fingerUsed_[9] = {};
+  bool gamepads_ = false;
+  std::vector<std::pair<int, void*>> controllers_;  // SDL joystick instance id, SDL_GameController
 };
 
 }  // namespace brak

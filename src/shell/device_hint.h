@@ -1,0 +1,31 @@
+// A hint label that speaks of the device the player used last: the keyboard's text (or, when the
+// steering keys were rebound, a text naming them), or the gamepad's. It follows the device from
+// frame to frame and changes the label only when the device or the bindings change.
+#pragma once
+
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/input.h"
+#include "platform/widgets.h"
+
+namespace brak {
+
+class DeviceHint : public BehaviourOf<DeviceHint> {
+ public:
+  std::string keyboardKey;  // localisation key of the keyboard's (or touch's) text
+  // Localisation key of the keyboard's text with "{left}" and "{right}" in it, shown instead of
+  // keyboardKey while the steering keys are not their defaults; empty: keyboardKey always.
+  std::string boundKeyboardKey;
+  std::string gamepadKey;  // localisation key of the gamepad's text
+
+  void OnSceneStart() override { Show(); }
+  void OnFrame() override;
+
+ private:
+  void Show();
+  InputDevice shownDevice_ = InputDevice::Keyboard;
+  KeyCode shownLeft_ = KeyCode::None, shownRight_ = KeyCode::None;
+};
+
+}  // namespace brak

@@ -1,0 +1,56 @@
+// Input scripts' keyboard, pad and stick verbs: parsed into their commands, fed through the key
+// bindings and the gamepad as the devices feed them, and a bad line named with why it is bad.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "backends/headless/input_script.h"
+
+namespace brak::test {
+namespace {
+
+TEST(InputScriptDevices, KeyboardPadAndStickLinesFeedTheBindingsAndTheGamepad) {
+  const InputScript s =
+      parseInputScript("0 keyboard J down\n0 pad DpadRight down\n1 stick -1\n2 pad A down\n", "s");
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  ASSERT_EQ(s.commands.size(), 4u);
+  Input in;
+  ASSERT_EQ(in.bindings().bind(Action::SteerLeft, KeyCode::J), KeyBindings::Outcome::Bound);
+  std::size_t next = 0;
+  feedInputScript(s, next, 0, in);
+  ASSERT_EQ(in.pendingPointers().size(), 2u) << "J and the d-pad hold their steering buttons";
+  EXPECT_EQ(in.pendingPointers()[0].widget, "LeftButton");
+  EXPECT_EQ(in.pendingPointers()[1].widget, "RightButton");
+  in.clearPointers();
+  in.beginFrame(0.1f);
+  EXPECT_TRUE(in.getKey(Key::A));
+  EXPECT_TRUE(in.getKey(Key::PadRight));
+  feedInputScript(s, next, 1, in);
+  in.beginFrame(0.1f);
+  EXPECT_TRUE(in.getKey(Key::PadLeft)) << "the stick holds the left side";
+  feedInputScript(s, next, 2, in);
+  in.beginFrame(0.1f);
+  EXPECT_TRUE(in.getKeyDown(Key::Enter));
+  EXPECT_EQ(in.lastDevice(), InputDevice::Gamepad);
+}
+
+TEST(InputScriptDevices, ABadDeviceLineIsNamedWithWhy) {
+  struct Case {
+    const char* line;
+    const char* says;
+  };
+  for (const Case& c : {Case{"5 keyboard Jay down", "unknown key code Jay"},
+                        Case{"5 keyboard J", "keyboard takes"}, Case{"5 keyboard J held", "down or up"},
+                        Case{"5 pad X down", "unknown pad button X"}, Case{"5 pad A", "pad takes"},
+                        Case{"5 stick 1.5", "from -1 to 1"}, Case{"5 stick nan", "from -1 to 1"},
+                        Case{"5 stick left", "from -1 to 1"}, Case{"5 stick", "stick takes"}}) {
+    SCOPED_TRACE(c.line);
+    const InputScript s = parseInputScript(std::string("0 key A down\n") + c.line + "\n", "in.txt");
+    EXPECT_TRUE(s.commands.empty());
+    EXPECT_EQ(s.error.rfind("in.txt:2: ", 0), 0u) << s.error;
+    EXPECT_NE(s.error.find(c.says), std::string::npos) << s.error;
+  }
+}
+
+}  // namespace
+}  // namespace brak::test
