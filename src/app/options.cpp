@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
     "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] "
-    "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]...";
+    "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... [--replay FILE] [--verify-replay FILE]";
 
 // The last instant a clock may show: 9999-12-31 23:59:59.9999999. Later dates have no calendar
 // form, and the headroom keeps a long run's clock far from the 64-bit limit.
@@ -66,6 +66,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   app.add_flag("--autopilot", o.autopilot, "Let the autopilot tap start and steer");
   std::vector<std::string> shots;
   app.add_option("--screenshot", shots, "Render frame FRAME to the PNG FILE, as FILE@FRAME (repeatable)");
+  app.add_option("--replay", o.replay, "Play the recorded run FILE (in the window, or headless)");
+  app.add_option("--verify-replay", o.verifyReplay,
+                 "Replay FILE headless at full speed and check its score, end frame and digest");
   const auto bad = [&](const std::string& message) {
     r.exitCode = 2;
     r.message = message + "\n" + kUsage;
@@ -116,6 +119,13 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       return bad("--clock: expected ticks from 0 to " + std::to_string(kLatestTicks) +
                  " (year 9999), got \"" + clock + "\"");
     o.clock = static_cast<Ticks>(n);
+  }
+  if (!o.replay.empty() || !o.verifyReplay.empty()) {
+    if (!o.replay.empty() && !o.verifyReplay.empty())
+      return bad("--replay and --verify-replay exclude each other");
+    if (!o.input.empty() || o.autopilot)
+      return bad("a replay plays its recorded inputs: --input and --autopilot cannot be added to it");
+    if (!o.verifyReplay.empty()) o.headless = true;
   }
   for (const auto& shot : shots) {
     const auto at = shot.rfind('@');
