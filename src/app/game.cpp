@@ -304,7 +304,8 @@ int runGame(const Options& given) {
       return 2;
     }
     if (feedInputScript(script, nextCommand, f, engine.input())) break;
-    autopilot.drive(engine);
+    // A replay's recorded inputs hold what the autopilot did, and its P key must not wake it.
+    if (!replaying) autopilot.drive(engine);
     // In a window a frame lasts the real time it took (the first one the nominal step), in whole
     // microseconds so that a replay holds it; a replay's frames last what they lasted.
     float dt = windowed && f > 0 ? front->frameSeconds() : o.dt;

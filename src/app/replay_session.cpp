@@ -286,7 +286,7 @@ void ReplaySession::finish(std::uint64_t runFrame) {
   rec_.state = p_.store.before();
   p_.store.stopNoting();
   const std::string text = writeReplay(rec_);
-  if (text.size() > kMaxReplayBytes) {
+  if (text.empty() || text.size() > kMaxReplayBytes) {
     logLine("replays: this run's replay would pass " + std::to_string(kMaxReplayBytes >> 10) +
             " KiB; it is not kept");
     return;

@@ -133,6 +133,7 @@ std::string writeReplay(const Replay& r) {
     index[i] = static_cast<std::size_t>(it - dictionary.begin());
     if (it == dictionary.end()) dictionary.push_back(t);
   }
+  if (dictionary.size() > kMaxReplayDictionary) return {};
   OJson dictLine;
   dictLine["inputs"] = dictionary;
   out += dumpLine(dictLine);

@@ -83,6 +83,7 @@ struct Replay {
   }
 };
 
+// Empty when the run had more distinct inputs than the dictionary can name (2704).
 std::string writeReplay(const Replay& replay);
 
 struct ReplayRead {
