@@ -277,6 +277,11 @@ int runGame(const Options& given) {
   std::unique_ptr<ReplaySession> replays =
       replaying ? std::make_unique<ReplaySession>(replayParts, std::move(replay))
                 : std::make_unique<ReplaySession>(replayParts, shelf.get());
+  std::unique_ptr<BestReplays> bestReplays;
+  if (shelf) {
+    bestReplays = std::make_unique<BestReplays>(*shelf, dataDir.string(), !windowed);
+    engine.provide<Replays>(bestReplays.get());
+  }
   Input ignored;  // what the player does in a window while a replay plays
   engine.loadSceneNow(content::kBootScene);
   // The player learns once, on screen, that this session's progress waits in memory.

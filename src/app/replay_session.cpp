@@ -1,6 +1,11 @@
 // Sections: the noting store, recording, playback, the end of a run.
 #include "app/replay_session.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -299,6 +304,46 @@ void ReplaySession::finish(std::uint64_t runFrame) {
 std::uint64_t ReplaySession::traceFrame(std::uint64_t frame) const {
   if (!playback_ || !runStart_) return frame;
   return playback_->startFrame + (frame - *runStart_);
+}
+
+// ---- the leaderboard's watch buttons -----------------------------------------------------------
+
+BestReplays::~BestReplays() { reap(); }
+
+void BestReplays::reap() {
+  std::erase_if(children_, [](int pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool BestReplays::watchBest(std::string_view level) {
+  reap();
+  const std::filesystem::path file = shelf_.bestOf(level);
+  if (file.empty()) return false;
+  const ReplayRead read = readReplay(file);
+  if (!read) {
+    logLine("replays: the best " + std::string(level) + " run cannot be played: " + read.error);
+    return false;
+  }
+  std::vector<std::string> args{"brakkalor", "--replay", file.string(), "--data", dataDir_};
+  if (headless_) args.push_back("--headless");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The copy's own summary and log lines stay out of this session's output.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    logLine("replays: the game could not be started to play the best " + std::string(level) + " run");
+    return false;
+  }
+  children_.push_back(pid);
+  logLine("replays: playing the best " + std::string(level) + " run, score " +
+          std::to_string(read.replay.score));
+  return true;
 }
 
 }  // namespace brak

@@ -18,6 +18,7 @@
 #include "backends/headless/trace_writer.h"
 #include "engine/engine_world.h"
 #include "engine/memory_store.h"
+#include "platform/replays.h"
 #include "platform/store.h"
 
 namespace brak {
@@ -130,6 +131,29 @@ class ReplaySession {
   std::vector<std::string> widgetNames_;
   std::int32_t bestAtStart_ = 0;
   Outcome outcome_;
+};
+
+// The leaderboard's watch buttons: each level's best run, kept on the shelf, is played by a
+// second copy of the game (`--replay FILE`) in a window of its own, so that the player's session
+// and save are left as they are. A headless session starts it headless.
+class BestReplays final : public Replays {
+ public:
+  BestReplays(const ReplayShelf& shelf, std::string dataDir, bool headless)
+      : shelf_(shelf), dataDir_(std::move(dataDir)), headless_(headless) {}
+  ~BestReplays() override;
+  BestReplays(const BestReplays&) = delete;
+  BestReplays& operator=(const BestReplays&) = delete;
+
+  bool hasBest(std::string_view level) const override { return !shelf_.bestOf(level).empty(); }
+  bool watchBest(std::string_view level) override;
+
+ private:
+  void reap();
+
+  const ReplayShelf& shelf_;
+  std::string dataDir_;
+  bool headless_;
+  std::vector<int> children_;  // process ids not yet reaped
 };
 
 }  // namespace brak

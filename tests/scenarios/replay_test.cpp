@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/desktop/replay_file.h"
+#include "backends/loopback_http.h"
 #include "scenarios/game_process.h"
 
 namespace brak::test {
@@ -177,6 +178,44 @@ TEST_F(ReplayScenario, ARunInAMemorySaveLeavesNoReplayAndItsTraceIsUnchanged) {
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_TRUE(std::filesystem::exists(run(1)));
   EXPECT_EQ(readText(dir / "memory.jsonl"), readText(dir / "file.jsonl"));
+}
+
+// The leaderboard screen offers the best run of a level that has one kept, and plays it.
+TEST_F(ReplayScenario, TheLeaderboardsWatchButtonPlaysTheKeptBestRun) {
+  namespace fs = std::filesystem;
+  writeText(dir / "input.txt", "30 click startButton\n");
+  ASSERT_EQ(runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City",
+                          "--input", dir / "input.txt", "--frames", "1300"})
+                .status,
+            0);
+  ASSERT_TRUE(fs::exists(replays() / "best-City.jsonl"));
+  const int best = readReplay(replays() / "best-City.jsonl").replay.score;
+  ASSERT_GT(best, 0);
+
+  LoopbackHttp server([](const HttpRequest&) { return HttpResponse{204, ""}; });
+  const fs::path data = dir.path() / "data";
+  fs::copy(BRAKKALOR_DATA, data, fs::copy_options::recursive);
+  nlohmann::json settings;
+  std::ifstream(data / "settings.json") >> settings;
+  settings["PROBE_URL"] = server.url("/generate_204");
+  settings["PROBE_TIMEOUT_SECONDS"] = 2;
+  std::ofstream(data / "settings.json", std::ios::trunc) << settings.dump();
+  // Bridge (row 1) has no kept run: its watch button is not there to press.
+  writeText(dir / "input.txt", "30 click GPSLeaderboard\n40 click watchButtons1\n45 click watchButtons0\n");
+  const auto menu =
+      runGame(dir, {"--headless", "--save", dir / "save.db", "--data", data.string(), "--frames", "60",
+                    "--input", dir / "input.txt", "--trace", dir / "menu.jsonl"});
+  ASSERT_EQ(menu.status, 0) << menu.err;
+  const auto frames = readTrace(dir / "menu.jsonl");
+  EXPECT_EQ(frames[35]["menu"]["panel"], "leaderboard");
+  for (const auto& e : traceEvents(frames))
+    if (e.rfind("log:", 0) == 0) EXPECT_EQ(e.find("Bridge"), std::string::npos) << e;
+  const auto played =
+      firstWith(frames, "log:replays: playing the best City run, score " + std::to_string(best));
+  ASSERT_TRUE(played) << menu.err;
+  EXPECT_EQ(*played, 45u);
+  // The session goes on with its own save: the screen stays open.
+  EXPECT_EQ(frames[50]["menu"]["panel"], "leaderboard");
 }
 
 }  // namespace
