@@ -298,6 +298,8 @@ int runGame(const Options& given) {
   std::string lastScene = engine.sceneName();
   for (std::uint64_t f = 0; f < frames; ++f) {
     if (windowed && !front->poll(replaying ? ignored : engine.input())) break;  // the window was closed
+    ignored.beginFrame(0);
+    ignored.clearPointers();
     if (replays->playing() && replays->over()) {
       if (!windowed) break;
       front->present(engine);  // the finished run stays on screen until the window is closed

@@ -235,7 +235,8 @@ float ReplaySession::beforeFrame(std::uint64_t frame, float dt) {
     rec_.frameMicros.push_back(micros);
     dt = static_cast<float>(micros) / 1e6f;
   }
-  if (rec_.inputs.size() * kInputLineBytes + rec_.frameMicros.size() * kFrameLengthBytes > kMaxReplayBytes) {
+  if (rec_.inputs.size() * kInputLineBytes + rec_.frameMicros.size() * kFrameLengthBytes > kMaxReplayBytes ||
+      r >= kMaxReplayEndFrame) {
     logLine("replays: this run's replay would pass " + std::to_string(kMaxReplayBytes >> 10) + " KiB (" +
             std::to_string(rec_.inputs.size()) + " inputs in " + std::to_string(r + 1) +
             " frames); it is not kept");

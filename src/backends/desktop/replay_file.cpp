@@ -494,9 +494,7 @@ bool readDictionary(const Json& j, int line, std::vector<ReplayInput>& dictionar
 
 bool readEnd(const Json& j, int line, Replay& r, std::string& why) {
   Fields f{j, line, why};
-  if (!f.unsignedWhole("end", static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()),
-                       r.endFrame))
-    return false;
+  if (!f.unsignedWhole("end", kMaxReplayEndFrame, r.endFrame)) return false;
   std::int64_t n = 0;
   if (!f.whole("score", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
                n))

@@ -43,6 +43,8 @@ inline constexpr int kReplayFormatVersion = 1;
 inline constexpr std::size_t kMaxReplayBytes = 144u << 10;
 // Nesting of one line: the header's "time" object and its lists.
 inline constexpr int kMaxReplayDepth = 3;
+// The latest end frame: a day of play at 60 frames a second, so that checking a replay ends.
+inline constexpr std::uint64_t kMaxReplayEndFrame = 60ull * 60 * 60 * 24;
 // Frames of a window run's lengths written on one line.
 inline constexpr std::size_t kFrameMicrosPerLine = 240;
 
