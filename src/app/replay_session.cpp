@@ -20,13 +20,9 @@ namespace brak {
 // ---- the noting store -------------------------------------------------------------------------
 
 void RunStateStore::note(std::string_view key) {
-  if (!seen_->hasKey(key)) {
-    seen_->setInt(key, 1);
-    seenOrder_.emplace_back(key);
-  }
+  if (!seen_->hasKey(key)) seen_->setInt(key, 1);
   if (!noting_ || touched_->hasKey(key)) return;
   touched_->setInt(key, 1);
-  order_.emplace_back(key);
   if (!before_->find(key)) keepBefore(key);
 }
 
@@ -66,34 +62,24 @@ void RunStateStore::deleteKey(std::string_view key) {
 void RunStateStore::beginNoting() {
   touched_ = std::make_unique<MemoryStore>();
   before_ = std::make_unique<MemoryStore>();
-  order_.clear();
-  order_.reserve(256);
-  for (const auto& key : seenOrder_) keepBefore(key);
+  seen_->forEach([this](std::string_view key, const MemoryStore::Value&) { keepBefore(key); });
   noting_ = true;
 }
 
 std::vector<std::pair<std::string, Replay::Value>> RunStateStore::before() const {
-  std::vector<std::string> sorted = order_;
-  sorted.insert(sorted.end(), seenOrder_.begin(), seenOrder_.end());
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   std::vector<std::pair<std::string, Replay::Value>> out;
-  for (const auto& key : sorted) {
-    const MemoryStore::Value* v = before_->find(key);
-    if (!v) continue;
-    if (const auto* n = std::get_if<std::int32_t>(v))
-      out.emplace_back(key, *n);
+  before_->forEach([&](std::string_view key, const MemoryStore::Value& v) {
+    if (const auto* n = std::get_if<std::int32_t>(&v))
+      out.emplace_back(std::string(key), *n);
     else
-      out.emplace_back(key, std::get<std::string>(*v));
-  }
+      out.emplace_back(std::string(key), std::get<std::string>(v));
+  });
   return out;
 }
 
 std::string RunStateStore::touchedNow() {
-  std::vector<std::string> sorted = order_;
-  std::sort(sorted.begin(), sorted.end());
   std::string out;
-  for (const auto& key : sorted) {
+  touched_->forEach([&](std::string_view key, const MemoryStore::Value&) {
     out += key;
     if (!inner_->hasKey(key))
       out += " absent";
@@ -102,7 +88,7 @@ std::string RunStateStore::touchedNow() {
     else
       out += '=' + std::to_string(inner_->getInt(key));
     out += '\n';
-  }
+  });
   return out;
 }
 

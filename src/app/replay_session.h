@@ -56,11 +56,11 @@ class RunStateStore final : public Store {
   Store* inner_;
   std::unique_ptr<MemoryStore> own_;  // playback's store
   bool noting_ = false;
-  std::unique_ptr<MemoryStore> touched_ = std::make_unique<MemoryStore>();  // key -> 1 absent, 2 present
-  std::unique_ptr<MemoryStore> before_ = std::make_unique<MemoryStore>();
-  std::vector<std::string> order_;  // keys the run touched, in the order touched
-  std::unique_ptr<MemoryStore> seen_ = std::make_unique<MemoryStore>();  // every key the session touched
-  std::vector<std::string> seenOrder_;
+  std::unique_ptr<MemoryStore> touched_ = std::make_unique<MemoryStore>();  // the keys the run touched
+  std::unique_ptr<MemoryStore> before_ = std::make_unique<MemoryStore>();   // the run's state
+  // Every key the session touched. The key sets live in recycled memory, so that a key first
+  // touched in a running level's frame takes room kept for it.
+  std::unique_ptr<MemoryStore> seen_ = std::make_unique<MemoryStore>();
 };
 
 class ReplaySession {
