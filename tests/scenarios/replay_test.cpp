@@ -180,6 +180,36 @@ TEST_F(ReplayScenario, ARunInAMemorySaveLeavesNoReplayAndItsTraceIsUnchanged) {
   EXPECT_EQ(readText(dir / "memory.jsonl"), readText(dir / "file.jsonl"));
 }
 
+// A shelf already full of large replays (as a hundred earlier runs leave it) stays within its
+// cap when the game adds one: the oldest runs go, the bests and the newest run stay.
+TEST_F(ReplayScenario, ANewRunKeepsTheShelfWithinItsCap) {
+  namespace fs = std::filesystem;
+  fs::create_directories(replays());
+  const std::string big(kMaxReplayBytes - 10, 'x');
+  for (int n = 1; n <= 100; ++n) writeText(run(n), big);
+  for (const char* level : {"Bridge", "Farmland", "Touge", "Desert"})
+    writeText((replays() / (std::string("best-") + level + ".jsonl")).string(), big);
+  writeText(dir / "input.txt", "30 click startButton\n");
+  ASSERT_EQ(runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City",
+                          "--input", dir / "input.txt", "--frames", "1300"})
+                .status,
+            0);
+  std::uintmax_t total = 0;
+  int runs = 0, bests = 0;
+  for (const auto& e : fs::directory_iterator(replays())) {
+    total += e.file_size();
+    const std::string name = e.path().filename().string();
+    runs += name.starts_with("run-");
+    bests += name.starts_with("best-");
+  }
+  EXPECT_LE(total, 2u << 20);
+  EXPECT_LE(runs, 20);
+  EXPECT_EQ(bests, 5);  // the four kept and City's new one
+  ASSERT_TRUE(fs::exists(run(101)));
+  EXPECT_EQ(verify(run(101)).status, 0);
+  EXPECT_FALSE(fs::exists(run(1)));
+}
+
 // The leaderboard screen offers the best run of a level that has one kept, and plays it.
 TEST_F(ReplayScenario, TheLeaderboardsWatchButtonPlaysTheKeptBestRun) {
   namespace fs = std::filesystem;
