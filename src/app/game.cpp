@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/replay_session.h"
 #include "app/trace_sections.h"
 #include "autopilot/autopilot.h"
 #include "backends/desktop/curl_web.h"
@@ -29,6 +30,8 @@
 #include "content/sounds.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
+#include "core/types.h"
+#include "core/version.h"
 #include "engine/engine_world.h"
 #include "engine/locale_table.h"
 #include "engine/watched_store.h"
@@ -92,7 +95,45 @@ struct LogSinkGuard {
 };
 }  // namespace
 
-int runGame(const Options& o) {
+namespace {
+// Reads the replay that --replay or --verify-replay names and checks that this build can play it.
+// Empty when it can; else the message for a broken or refused file.
+std::string loadReplayFor(const std::string& path, Replay& out) {
+  ReplayRead read = readReplay(path);
+  if (!read) return "broken replay: " + read.error;
+  const Replay& r = read.replay;
+  if (r.rules != kGameRulesVersion)
+    return "the replay " + path + " was recorded under game rules version " + std::to_string(r.rules) +
+           " (release " + r.game + "); this build plays rules version " + std::to_string(kGameRulesVersion) +
+           " and would not replay it faithfully";
+  if (!levelFromName(r.level))
+    return "broken replay: " + path + ": line 1: \"level\" names no level (\"" + r.level + "\")";
+  out = std::move(read.replay);
+  return {};
+}
+}  // namespace
+
+int runGame(const Options& given) {
+  Options o = given;
+  const std::string replayPath = !o.replay.empty() ? o.replay : o.verifyReplay;
+  const bool replaying = !replayPath.empty();
+  const bool verifying = !o.verifyReplay.empty();
+  Replay replay;
+  if (replaying) {
+    const std::string why = loadReplayFor(replayPath, replay);
+    if (!why.empty()) {
+      std::fprintf(stderr, "brakkalor: %s\n", why.c_str());
+      return 2;
+    }
+    // The run is played from a fresh world in memory: the player's save is never touched.
+    o.scene = replay.level;
+    o.save = ":memory:";
+    o.seed = replay.seed;
+    o.dt = replay.dt;
+    o.width = replay.width;
+    o.height = replay.height;
+    if (verifying) o.headless = true;
+  }
   const auto dataDir = resolveDataDir(o.data);
   // Which copy of the data a run uses is the first thing to know when an installed game
   // misbehaves; the line goes to stderr only, so that traces do not depend on the install path.
@@ -133,7 +174,7 @@ int runGame(const Options& o) {
   // autopilot drives a City run rather than leaving the menu idle.
   std::string firstScene = o.scene;
   bool autopilotOn = o.autopilot;
-  if (demo && o.scene == "MainMenu" && !o.autopilot) {
+  if (demo && o.scene == "MainMenu" && !o.autopilot && !replaying) {
     firstScene = "City";
     autopilotOn = true;
     std::fprintf(stderr, "brakkalor: the autopilot drives a City run\n");
@@ -173,7 +214,8 @@ int runGame(const Options& o) {
     std::fprintf(stderr, "brakkalor: the demo keeps its saved state in memory (--save PATH keeps it)\n");
   auto store = SqliteStore::open(savePath, clock, [](std::string_view key) { return !keys::holdsText(key); });
   EngineWorld* world = nullptr;
-  WatchedStore watched(*store, [&](std::string_view e) {
+  RunStateStore runStore(*store);
+  WatchedStore watched(runStore, [&](std::string_view e) {
     if (world) world->trace(e);
   });
   // Silent until the window brings a sound device; it reports each clip started to the trace.
@@ -252,11 +294,28 @@ int runGame(const Options& o) {
   engine.provide<Notifications>(&notifications);
 
   Autopilot autopilot(autopilotOn);
+  // Every finished run leaves its replay beside the save; a save in memory keeps none.
+  std::unique_ptr<ReplayShelf> shelf;
+  if (!replaying && store->path() != ":memory:")
+    shelf = std::make_unique<ReplayShelf>(ReplayShelf::besideSave(store->path()));
+  const ReplaySession::Parts replayParts{engine, random,  clock,    runStore, trace,
+                                         o.seed, o.width, o.height, o.dt,     windowed};
+  std::unique_ptr<ReplaySession> replays =
+      replaying ? std::make_unique<ReplaySession>(replayParts, std::move(replay))
+                : std::make_unique<ReplaySession>(replayParts, shelf.get());
+  std::unique_ptr<BestReplays> bestReplays;
+  if (shelf) {
+    bestReplays = std::make_unique<BestReplays>(*shelf, dataDir.string(), !windowed);
+    engine.provide<Replays>(bestReplays.get());
+  }
+  Input ignored;  // what the player does in a window while a replay plays
   engine.loadSceneNow(content::kBootScene);
   // The player learns once, on screen, that this session's progress waits in memory.
   if (!store->canWrite()) content::showSaveNotice(engine);
   if (windowed) front->onAppPause = [&engine](bool paused) { engine.appPause(paused); };
-  const std::uint64_t frames = o.frames.value_or(windowed ? UINT64_MAX : 3600);
+  const std::uint64_t frames = o.frames.value_or(windowed || replaying ? UINT64_MAX : 3600);
+  // Boot reaches the level within a few frames; a replay whose level never comes is broken.
+  constexpr std::uint64_t kReplayBootFrames = 120;
   std::uint64_t ran = 0;
   std::size_t nextCommand = 0;
   constexpr auto kRetryEvery = std::chrono::seconds(1);
@@ -264,18 +323,36 @@ int runGame(const Options& o) {
   auto lastRetry = std::chrono::steady_clock::now();
   std::string lastScene = engine.sceneName();
   for (std::uint64_t f = 0; f < frames; ++f) {
-    if (windowed && !front->poll(engine.input())) break;  // the window was closed
+    if (windowed && !front->poll(replaying ? ignored : engine.input())) break;  // the window was closed
+    ignored.beginFrame(0);
+    ignored.clearPointers();
+    if (replays->playing() && replays->over()) {
+      if (!windowed) break;
+      front->present(engine);  // the finished run stays on screen until the window is closed
+      continue;
+    }
+    if (replays->playing() && !replays->started() && f >= kReplayBootFrames) {
+      std::fprintf(stderr, "brakkalor: broken replay: %s: the level %s never started\n", replayPath.c_str(),
+                   replays->replay().level.c_str());
+      return 2;
+    }
     if (feedInputScript(script, nextCommand, f, engine.input())) break;
-    autopilot.drive(engine);
-    // In a window a frame lasts the real time it took (the first one the nominal step).
-    const float dt = windowed && f > 0 ? front->frameSeconds() : o.dt;
+    // A replay's recorded inputs hold what the autopilot did, and its P key must not wake it.
+    if (!replaying) autopilot.drive(engine);
+    // In a window a frame lasts the real time it took (the first one the nominal step), in whole
+    // microseconds so that a replay holds it; a replay's frames last what they lasted.
+    float dt = windowed && f > 0 ? front->frameSeconds() : o.dt;
     if (windowed && f == 0) front->frameSeconds();
-    clock.advance(windowed ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond))
-                           : frameTicks);
+    dt = replays->beforeFrame(f, dt);
+    clock.advance(windowed || replaying
+                      ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond))
+                      : frameTicks);
     engine.frame(dt);
     ++ran;
     const auto events = engine.takeEvents();
-    trace.write(f, engine, events);
+    // A replay's trace holds the run's frames, numbered as the recorded session numbered them.
+    if (!replays->playing() || replays->tracesRun(f)) trace.write(replays->traceFrame(f), engine, events);
+    replays->afterFrame(f);
     if (demo)
       for (const auto& e : events)
         if (e.rfind("log:", 0) != 0)
@@ -299,6 +376,34 @@ int runGame(const Options& o) {
   // is logged.
   store->flush(kShutdownWait);
 
+  if (verifying) {
+    const Replay& r = replays->replay();
+    const ReplaySession::Outcome& got = replays->outcome();
+    const bool match = replays->over() && got.endFrame && *got.endFrame == r.endFrame &&
+                       got.score == r.score && got.digest == r.digest;
+    nlohmann::ordered_json line;
+    line["verify"] = match ? "match" : "mismatch";
+    line["score"] = got.score;
+    line["recordedScore"] = r.score;
+    line["endFrame"] = got.endFrame ? nlohmann::ordered_json(*got.endFrame) : nlohmann::ordered_json();
+    line["recordedEndFrame"] = r.endFrame;
+    line["digest"] = digestText(got.digest);
+    line["recordedDigest"] = digestText(r.digest);
+    std::printf("%s\n", line.dump().c_str());
+    if (match)
+      std::fprintf(stderr,
+                   "brakkalor: the replay verifies: score %d, end frame %llu and digest as recorded\n",
+                   got.score, static_cast<unsigned long long>(r.endFrame));
+    else
+      std::fprintf(stderr,
+                   "brakkalor: the replay does not match: score %d (recorded %d), end frame %s (recorded "
+                   "%llu), digest %s (recorded %s)\n",
+                   got.score, r.score, got.endFrame ? std::to_string(*got.endFrame).c_str() : "never reached",
+                   static_cast<unsigned long long>(r.endFrame), digestText(got.digest).c_str(),
+                   digestText(r.digest).c_str());
+    if (!trace.finish()) return 1;
+    return match ? 0 : 1;
+  }
   // The score is the running level's; outside a level there is none.
   nlohmann::ordered_json summary;
   summary["frames"] = ran;

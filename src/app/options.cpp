@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
     "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] "
-    "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... "
+    "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... [--replay FILE] [--verify-replay FILE] "
     "[--version] [--help]";
 
 // The last instant a clock may show: 9999-12-31 23:59:59.9999999. Later dates have no calendar
@@ -69,6 +69,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   app.add_flag("--autopilot", o.autopilot, "Let the autopilot tap start and steer");
   std::vector<std::string> shots;
   app.add_option("--screenshot", shots, "Render frame FRAME to the PNG FILE, as FILE@FRAME (repeatable)");
+  app.add_option("--replay", o.replay, "Play the recorded run FILE (in the window, or headless)");
+  app.add_option("--verify-replay", o.verifyReplay,
+                 "Replay FILE headless at full speed and check its score, end frame and digest");
   // The help names each value by what it is, not by the text it is first read as.
   constexpr std::pair<const char*, const char*> kValueNames[] = {{"--save", "PATH"},
                                                                  {"--seed", "N"},
@@ -82,7 +85,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                                                                  {"--height", "H"},
                                                                  {"--clock", "TICKS"},
                                                                  {"--native-layer", "CMD"},
-                                                                 {"--screenshot", "FILE@FRAME"}};
+                                                                 {"--screenshot", "FILE@FRAME"},
+                                                                 {"--replay", "FILE"},
+                                                                 {"--verify-replay", "FILE"}};
   for (const auto& [name, value] : kValueNames) app.get_option(name)->type_name(value);
   // The release that packages carry, and the rules version that decides whether two runs compare.
   app.set_version_flag(
@@ -149,6 +154,13 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       return bad("--clock: expected ticks from 0 to " + std::to_string(kLatestTicks) +
                  " (year 9999), got \"" + clock + "\"");
     o.clock = static_cast<Ticks>(n);
+  }
+  if (!o.replay.empty() || !o.verifyReplay.empty()) {
+    if (!o.replay.empty() && !o.verifyReplay.empty())
+      return bad("--replay and --verify-replay exclude each other");
+    if (!o.input.empty() || o.autopilot)
+      return bad("a replay plays its recorded inputs: --input and --autopilot cannot be added to it");
+    if (!o.verifyReplay.empty()) o.headless = true;
   }
   for (const auto& shot : shots) {
     const auto at = shot.rfind('@');

@@ -30,6 +30,9 @@ struct Options {
     std::uint64_t frame = 0;
   };
   std::vector<Screenshot> screenshots;  // --screenshot FILE@FRAME, repeatable
+  // Replays: play a recorded run (in the window or headless), or check it headless at full speed.
+  std::string replay;
+  std::string verifyReplay;
 };
 
 struct ParsedOptions {

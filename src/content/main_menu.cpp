@@ -126,13 +126,17 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
       const float y = 190 - 62.0f * static_cast<float>(i % 7);
       Image& row = image(w, box, "LeaderboardRow" + std::to_string(i), Color{1, 1, 1, i % 2 ? 0.05f : 0.1f});
       place(row, kC, {x, y}, {520, 56});
+      // The level's name, its best score, and the button that plays the best run's replay.
       Label& name = text(w, row.gameObject(), "LevelTitle" + std::to_string(i),
-                         kLevelTitleKeys[static_cast<std::size_t>(i)], {0, 0.5f}, {175, 0}, 28, 330);
+                         kLevelTitleKeys[static_cast<std::size_t>(i)], {0, 0.5f}, {140, 0}, 28, 260);
       name.align = Label::Align::Left;
       Label& score = label(w, row.gameObject(), "levelScoreTexts" + std::to_string(i), "-", {1, 0.5f},
-                           {-90, 0}, 28, 160);
+                           {-190, 0}, 28, 110);
       score.color = ui::kCoinColour;
       screen.levelScoreTexts.push_back(&score);
+      Button& watch = button(w, row.gameObject(), "watchButtons" + std::to_string(i), "watch", {1, 0.5f},
+                             {-68, 0}, {120, 44}, /*shown=*/false);
+      screen.watchButtons.push_back(&watch);
     }
     screen.closeLeaderboardButton = &iconButton(w, box, "closeLeaderboardButton", "close", "close", kC,
                                                 {0, -265}, {260, 80}, ui::kDangerColour);

@@ -643,6 +643,7 @@ void EngineWorld::performLoad(const std::string& name) {
     if (!isPersistent(r)) destroyed(r);
   }
   removeDestroyed();
+  sceneBuilding_.raise(name);
   sceneName_ = name;
   ++sceneLoads_;
   speedFactor_ = 1;

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -74,6 +75,24 @@ class EngineWorld final : public World {
   SequenceRunner& sequences() { return sequences_; }
   PhysicsWorld& physics() { return physics_; }
   bool isPersistent(const GameObject& root) const;
+
+  // Raised when a scene is about to be built, once the old scene's objects are gone and before
+  // the new one's builder runs: the name of the scene. A replay takes or puts back the state a
+  // run starts from here.
+  Event<std::string_view>& sceneBuilding() { return sceneBuilding_; }
+  // The frame loop's clocks and what physics has not yet consumed: with the random state, the
+  // clock and the saved state, what a run's frames depend on.
+  struct LoopClocks {
+    Time time;
+    float timeScale = 1;
+    double accumulator = 0;  // scaled seconds
+  };
+  LoopClocks loopClocks() const { return {time_, timeScale_, accumulator_}; }
+  void setLoopClocks(const LoopClocks& c) {
+    time_ = c.time;
+    timeScale_ = c.timeScale;
+    accumulator_ = c.accumulator;
+  }
 
  protected:
   void adopt(GameObject& o) override;
@@ -163,6 +182,7 @@ class EngineWorld final : public World {
 
   std::vector<std::pair<std::type_index, void*>> services_;
   Event<> frameStarted_;
+  Event<std::string_view> sceneBuilding_;
 
   // Declared last so that sequences end before the objects they refer to.
   SequenceRunner sequences_;

@@ -31,6 +31,11 @@ class MemoryStore final : public Store {
   // The typed value of a key, or nullptr when absent. Valid until the key is next written.
   const Value* find(std::string_view key) const;
   std::size_t size() const { return values_.size(); }
+  // Calls f(key, value) for every key, in key order.
+  template <class F>
+  void forEach(F&& f) const {
+    for (const auto& [key, value] : values_) f(std::string_view(key), value);
+  }
 
  private:
   // std::less<> lets lookups take a string_view without building a std::string. Keys and

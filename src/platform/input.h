@@ -187,6 +187,23 @@ class Input {
     lastDevice_ = InputDevice::Keyboard;
   }
 
+  // Key changes queued for the next frame, in order (a replay records them).
+  struct KeyChange {
+    Key key;
+    bool down;
+  };
+  std::span<const KeyChange> pendingKeys() const { return keys_; }
+  // The held keys and the smoothed axis: what a frame carries over to the next.
+  struct Held {
+    std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
+    float horizontal = 0;
+  };
+  Held held() const { return {held_, horizontal_}; }
+  void setHeld(const Held& h) {
+    held_ = h.keys;
+    horizontal_ = h.horizontal;
+  }
+
   // Frame loop side.
   void beginFrame(float unscaledDt);
   std::span<PointerAction> pendingPointers() { return {pointers_.data(), pointerCount_}; }
@@ -199,10 +216,6 @@ class Input {
   static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
   static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
   std::array<bool, kKeys> held_{}, wentDown_{}, wentUp_{};
-  struct KeyChange {
-    Key key;
-    bool down;
-  };
   std::vector<KeyChange> keys_;
   PointerAction& nextPointer() {
     if (pointerCount_ == pointers_.size()) pointers_.emplace_back();

@@ -3,6 +3,7 @@
 // ranges (the standard distributions differ between library versions).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace brak {
@@ -20,6 +21,13 @@ class Random {
   float value();
 
   std::uint32_t next();
+
+  // The generator's whole state: a run saved with it draws the same numbers when put back.
+  using State = std::array<std::uint32_t, 4>;
+  State state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+  void setState(const State& s) {
+    for (std::size_t i = 0; i < 4; ++i) s_[i] = s[i];
+  }
 
  private:
   std::uint32_t s_[4];

@@ -4,6 +4,8 @@
 
 #include "core/types.h"
 #include "platform/leaderboard.h"
+#include "platform/log.h"
+#include "platform/replays.h"
 #include "platform/world.h"
 #include "run/brakkalor_gps.h"
 
@@ -13,11 +15,15 @@ void LeaderboardScreen::OnRemap(const RefMap& m) {
   m(leaderboardPanel);
   m(closeLeaderboardButton);
   for (Label*& l : levelScoreTexts) m(l);
+  for (Button*& b : watchButtons) m(b);
 }
 
 void LeaderboardScreen::OnCreate() {
   if (closeLeaderboardButton) closeLeaderboardButton->onClick.subscribe([this] { Close(); });
+  for (std::size_t i = 0; i < watchButtons.size(); ++i)
+    if (watchButtons[i]) watchButtons[i]->onClick.subscribe([this, i] { Watch(static_cast<int>(i)); });
   board_ = world().service<Leaderboard>();
+  replays_ = world().service<Replays>();
   if (board_) shown_ = board_->screenRequested.subscribe([this](std::string_view) { Open(); });
 }
 
@@ -34,7 +40,18 @@ void LeaderboardScreen::Open() {
         board_ ? board_->localBest(leaderboardOf(static_cast<Levels>(i))) : nullptr;
     levelScoreTexts[i]->text = best ? std::to_string(best->score) : std::string("-");
   }
+  for (std::size_t i = 0; i < watchButtons.size() && i < static_cast<std::size_t>(kLevelCount); ++i)
+    if (watchButtons[i])
+      watchButtons[i]->gameObject().setActive(replays_ &&
+                                              replays_->hasBest(levelName(static_cast<Levels>(i))));
   if (leaderboardPanel) leaderboardPanel->setActive(true);
+}
+
+void LeaderboardScreen::Watch(int level) {
+  if (level < 0 || level >= kLevelCount) return;
+  const std::string_view name = levelName(static_cast<Levels>(level));
+  if (!replays_ || !replays_->watchBest(name))
+    logLine("Leaderboard: the best " + std::string(name) + " run cannot be played");
 }
 
 void LeaderboardScreen::Close() {

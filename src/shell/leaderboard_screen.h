@@ -1,6 +1,7 @@
 // The leaderboard screen over the main menu, for a leaderboard service that has no screen of its
-// own (the desktop): one row per level with the best score kept on this device. It opens when the
-// service is asked to show its leaderboards and closes with its button or the Escape key.
+// own (the desktop): one row per level with the best score kept on this device, and a watch button
+// where the replay of that best run is kept. It opens when the service is asked to show its
+// leaderboards and closes with its button or the Escape key.
 #pragma once
 
 #include <vector>
@@ -13,6 +14,7 @@
 namespace brak {
 
 class Leaderboard;
+class Replays;
 
 class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
  public:
@@ -20,12 +22,15 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
   GameObject* leaderboardPanel = nullptr;
   Button* closeLeaderboardButton = nullptr;
   std::vector<Label*> levelScoreTexts;  // one per level, in Levels order
+  std::vector<Button*> watchButtons;    // one per level, in Levels order; shown with a kept replay
 
   bool isOpen() const;
   // Fills every row from the service's kept scores ("-" where a level has none) and shows the
   // panel.
   void Open();
   void Close();
+  // Plays the kept replay of the level's best run.
+  void Watch(int level);
 
   void OnCreate() override;
   void OnDestroy() override;
@@ -33,6 +38,7 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
 
  private:
   Leaderboard* board_ = nullptr;
+  Replays* replays_ = nullptr;
   Subscription shown_;
 };
 

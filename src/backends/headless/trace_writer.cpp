@@ -23,6 +23,12 @@ bool TraceWriter::finish() {
 
 void TraceWriter::write(std::uint64_t frame, EngineWorld& world, const std::vector<std::string>& events) {
   if (!out_.is_open() || !out_.good()) return;  // a failed write stays failed: finish() reports it
+  // Texts from the game (log lines, keys) may hold any bytes: replace what is not UTF-8.
+  out_ << line(frame, world, events).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+nlohmann::ordered_json TraceWriter::line(std::uint64_t frame, EngineWorld& world,
+                                         const std::vector<std::string>& events) {
   nlohmann::ordered_json line;
   line["frame"] = frame;
   line["scene"] = world.sceneName();
@@ -31,8 +37,7 @@ void TraceWriter::write(std::uint64_t frame, EngineWorld& world, const std::vect
   line["realTime"] = world.time().realtimeSinceStartup;
   line["events"] = events;
   for (auto& s : sections_) s(line);
-  // Texts from the game (log lines, keys) may hold any bytes: replace what is not UTF-8.
-  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  return line;
 }
 
 }  // namespace brak

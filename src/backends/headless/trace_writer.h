@@ -27,6 +27,9 @@ class TraceWriter {
   bool finish();
   // `frame` counts from 0 at boot.
   void write(std::uint64_t frame, EngineWorld& world, const std::vector<std::string>& events);
+  // The line that write() would write, without writing it.
+  nlohmann::ordered_json line(std::uint64_t frame, EngineWorld& world,
+                              const std::vector<std::string>& events);
 
  private:
   std::ofstream out_;
