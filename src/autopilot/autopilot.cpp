@@ -446,6 +446,13 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // are), so what lies beyond reach of that stretch on either side is passed over unread.
     const float nearEnd = carX, farEnd = carX + dir * gap;
     const float lo = std::min(nearEnd, farEnd), hi = std::max(nearEnd, farEnd);
+    // A candidate that hits something takes no pay-back, so its cost is at least what it has
+    // so far plus the lane's pull: once that is no better than the best, it cannot be picked,
+    // and the rest of its hits are not worked out (unless it is the present target, whose cost
+    // is wanted as it is).
+    const float laneCost = lane_ != 0 ? std::fabs(c - lane_) * 4 : 0.0f;
+    const bool kept = std::fabs(c - target_) < 0.125f;
+    bool beaten = false;
     for (const Ahead& o : aheadObstacles_) {
       if (o.span.xMin - hi >= kCarHalfWidth || lo - o.span.xMax >= kCarHalfWidth) continue;
       const float a = carX + dir * moved(o.t0, slow);
@@ -454,8 +461,16 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       // car's half width is a hit, and the deeper, the worse.
       const float clearance = std::max({0.0f, o.span.xMin - std::max(a, b), std::min(a, b) - o.span.xMax});
       const float half = o.t0 >= settledAfter ? kCarStraightHalfWidth : kCarHalfWidth;
-      if (clearance < half) hitCost += o.weight * (1 + 2 * (half - clearance));
+      if (clearance < half) {
+        hitCost += o.weight * (1 + 2 * (half - clearance));
+        const float least = lane_ != 0 ? (cost + hitCost) + laneCost : cost + hitCost;
+        if (!kept && !(least < bestCost)) {
+          beaten = true;
+          break;
+        }
+      }
     }
+    if (beaten) continue;
     cost += hitCost;
     // Things worth taking, alongside the path the same way, pay back, but never on a path that
     // meets an obstacle: no pickup is worth a crash. The approach to a wall-tap zone pulls
@@ -468,8 +483,8 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
         const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});
         if (clearance < 0.8f) cost -= p.weight;
       }
-    if (lane_ != 0) cost += std::fabs(c - lane_) * 4;
-    if (std::fabs(c - target_) < 0.125f) keepCost = cost;
+    if (lane_ != 0) cost += laneCost;
+    if (kept) keepCost = cost;
     if (cost < bestCost) {
       bestCost = cost;
       best = c;
