@@ -245,6 +245,23 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
   // rounding of the steps it skips.
   auto finish = [&](State s, int from) {
+    // First a looser bound that needs no steps: from here the car moves at most `reach`, while
+    // it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at
+    // a settled yaw. It is widened by a thousandth for rounding, and lowered by more than the
+    // stepped bound's slack, so that it never rules out a plan that the stepped one keeps.
+    {
+      const int left = kSteps - from;
+      const float yaw = std::fabs(s.yaw);
+      const int unwinding = std::min(left, static_cast<int>(yaw / rotate) + 2);
+      const float reach = (static_cast<float>(unwinding) * (speed * yaw + turn) +
+                           static_cast<float>(left) * speed * rotate * 0.5f) *
+                              1.001f +
+                          1e-3f;
+      const float off = (s.x - goal) * towards;
+      const float loose = std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 +
+                          s.danger;
+      if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= best - 1e-4f) return 1e30f;
+    }
     State end = s;
     int i = from;
     for (; i < kSteps; ++i) {
