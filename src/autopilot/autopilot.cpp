@@ -192,15 +192,18 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       alongside_[static_cast<std::size_t>(it - along.begin())] |= std::uint64_t{1} << k;
   }
   // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
+  // The walls: touched outside a wall-tap zone they take the car onto them, away from the
+  // steering, so the turned footprint keeps a margin from their faces.
+  const float offRoad = roadHalfWidth_ + 1.0f;
+  const float leftLimit = leftWall_ - kWallMargin, rightLimit = rightWall_ + kWallMargin;
+  const std::array<std::uint64_t, kSteps>& alongside = alongside_;
+  const Span* near = near_.data();
   auto hits = [&](float x, float yaw, int step) {
     const float half = kCarBodyHalfWidth + 4.2f * std::fabs(yaw);
-    // The walls: touched outside a wall-tap zone they take the car onto them, away from the
-    // steering, so the turned footprint keeps a margin from their faces.
-    const bool wall = std::fabs(x) > roadHalfWidth_ + 1.0f || x + half > leftWall_ - kWallMargin ||
-                      x - half < rightWall_ + kWallMargin;
+    const bool wall = std::fabs(x) > offRoad || x + half > leftLimit || x - half < rightLimit;
     float cost = wall ? 100.0f : 0.0f;
-    for (std::uint64_t m = alongside_[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
-      const Span& s = near_[static_cast<std::size_t>(std::countr_zero(m))];
+    for (std::uint64_t m = alongside[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
+      const Span& s = near[std::countr_zero(m)];
       const float gap = std::max({0.0f, s.xMin - x, x - s.xMax});
       if (gap < half) cost += 100 + 50 * (half - gap);
     }
