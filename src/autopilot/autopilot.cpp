@@ -261,8 +261,8 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
                               1.001f +
                           1e-3f;
       const float off = (s.x - goal) * towards;
-      const float loose = std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 +
-                          s.danger;
+      const float loose =
+          std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 + s.danger;
       if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= best - 1e-4f) return 1e30f;
     }
     State end = s;
