@@ -192,15 +192,18 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       alongside_[static_cast<std::size_t>(it - along.begin())] |= std::uint64_t{1} << k;
   }
   // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
+  // The walls: touched outside a wall-tap zone they take the car onto them, away from the
+  // steering, so the turned footprint keeps a margin from their faces.
+  const float offRoad = roadHalfWidth_ + 1.0f;
+  const float leftLimit = leftWall_ - kWallMargin, rightLimit = rightWall_ + kWallMargin;
+  const std::array<std::uint64_t, kSteps>& alongside = alongside_;
+  const Span* near = near_.data();
   auto hits = [&](float x, float yaw, int step) {
     const float half = kCarBodyHalfWidth + 4.2f * std::fabs(yaw);
-    // The walls: touched outside a wall-tap zone they take the car onto them, away from the
-    // steering, so the turned footprint keeps a margin from their faces.
-    const bool wall = std::fabs(x) > roadHalfWidth_ + 1.0f || x + half > leftWall_ - kWallMargin ||
-                      x - half < rightWall_ + kWallMargin;
+    const bool wall = std::fabs(x) > offRoad || x + half > leftLimit || x - half < rightLimit;
     float cost = wall ? 100.0f : 0.0f;
-    for (std::uint64_t m = alongside_[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
-      const Span& s = near_[static_cast<std::size_t>(std::countr_zero(m))];
+    for (std::uint64_t m = alongside[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
+      const Span& s = near[std::countr_zero(m)];
       const float gap = std::max({0.0f, s.xMin - x, x - s.xMax});
       if (gap < half) cost += 100 + 50 * (half - gap);
     }
@@ -245,6 +248,23 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
   // rounding of the steps it skips.
   auto finish = [&](State s, int from) {
+    // First a looser bound that needs no steps: from here the car moves at most `reach`, while
+    // it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at
+    // a settled yaw. It is widened by a thousandth for rounding, and lowered by more than the
+    // stepped bound's slack, so that it never rules out a plan that the stepped one keeps.
+    {
+      const int left = kSteps - from;
+      const float yaw = std::fabs(s.yaw);
+      const int unwinding = std::min(left, static_cast<int>(yaw / rotate) + 2);
+      const float reach = (static_cast<float>(unwinding) * (speed * yaw + turn) +
+                           static_cast<float>(left) * speed * rotate * 0.5f) *
+                              1.001f +
+                          1e-3f;
+      const float off = (s.x - goal) * towards;
+      const float loose =
+          std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 + s.danger;
+      if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= best - 1e-4f) return 1e30f;
+    }
     State end = s;
     int i = from;
     for (; i < kSteps; ++i) {
@@ -446,6 +466,13 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // are), so what lies beyond reach of that stretch on either side is passed over unread.
     const float nearEnd = carX, farEnd = carX + dir * gap;
     const float lo = std::min(nearEnd, farEnd), hi = std::max(nearEnd, farEnd);
+    // A candidate that hits something takes no pay-back, so its cost is at least what it has
+    // so far plus the lane's pull: once that is no better than the best, it cannot be picked,
+    // and the rest of its hits are not worked out (unless it is the present target, whose cost
+    // is wanted as it is).
+    const float laneCost = lane_ != 0 ? std::fabs(c - lane_) * 4 : 0.0f;
+    const bool kept = std::fabs(c - target_) < 0.125f;
+    bool beaten = false;
     for (const Ahead& o : aheadObstacles_) {
       if (o.span.xMin - hi >= kCarHalfWidth || lo - o.span.xMax >= kCarHalfWidth) continue;
       const float a = carX + dir * moved(o.t0, slow);
@@ -454,8 +481,16 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       // car's half width is a hit, and the deeper, the worse.
       const float clearance = std::max({0.0f, o.span.xMin - std::max(a, b), std::min(a, b) - o.span.xMax});
       const float half = o.t0 >= settledAfter ? kCarStraightHalfWidth : kCarHalfWidth;
-      if (clearance < half) hitCost += o.weight * (1 + 2 * (half - clearance));
+      if (clearance < half) {
+        hitCost += o.weight * (1 + 2 * (half - clearance));
+        const float least = lane_ != 0 ? (cost + hitCost) + laneCost : cost + hitCost;
+        if (!kept && !(least < bestCost)) {
+          beaten = true;
+          break;
+        }
+      }
     }
+    if (beaten) continue;
     cost += hitCost;
     // Things worth taking, alongside the path the same way, pay back, but never on a path that
     // meets an obstacle: no pickup is worth a crash. The approach to a wall-tap zone pulls
@@ -468,8 +503,8 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
         const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});
         if (clearance < 0.8f) cost -= p.weight;
       }
-    if (lane_ != 0) cost += std::fabs(c - lane_) * 4;
-    if (std::fabs(c - target_) < 0.125f) keepCost = cost;
+    if (lane_ != 0) cost += laneCost;
+    if (kept) keepCost = cost;
     if (cost < bestCost) {
       bestCost = cost;
       best = c;
