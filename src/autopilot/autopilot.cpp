@@ -284,7 +284,18 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     if (least - slack >= best - 1e-4f) return 1e30f;
     return finishFrom(s, from);
   };
+  // Plans that wait before they move (tried last, below) all take the side that straightens up
+  // now.
+  auto unwind = [&](float yaw) { return yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0); };
+  const int now = unwind(yaw0);
+  const Side waitSide = now > 0 ? Side::Left : (now < 0 ? Side::Right : Side::None);
+  // The plans are tried in a fixed order, and one replaces the best only when it is cheaper by
+  // more than 1e-4, so the order decides between near ties. What is returned is the side of the
+  // last plan that replaced the best: once the best's side is that of every plan still to come,
+  // it is the answer, and those plans need not be costed.
   for (int first : {0, 1, -1}) {
+    const Side side = first > 0 ? Side::Left : (first < 0 ? Side::Right : Side::None);
+    const bool restTakeIt = first < 0 && waitSide == Side::Right;
     State held{x0, yaw0, 0, 0};  // after `hold` steps of holding `first`
     for (int hold = 1; hold <= kSteps; hold += (first == 0 ? kSteps : 1)) {
       stepOnce(held.x, held.yaw, first);
@@ -293,17 +304,17 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       if (beaten(held)) break;  // and so is every longer hold of this side
       const float cost = finish(held, hold);
       if (cost < best - 1e-4f) {
+        if (restTakeIt) return side;
         best = cost;
-        bestSide = first > 0 ? Side::Left : (first < 0 ? Side::Right : Side::None);
+        bestSide = side;
       }
     }
   }
+  if (bestSide == waitSide) return bestSide;
   // Plans that wait before they move: straighten up (as `finish` does) for a while, then hold a
   // side. They find the way between two obstacles whose gaps lie on opposite sides, where
-  // moving now meets the first and keeping on meets the second. Only their first step is taken.
-  auto unwind = [&](float yaw) { return yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0); };
-  const int now = unwind(yaw0);
-  const Side waitSide = now > 0 ? Side::Left : (now < 0 ? Side::Right : Side::None);
+  // moving now meets the first and keeping on meets the second. Only their first step is taken,
+  // so the first of them that beats the best decides.
   State waited{x0, yaw0, 0, 0};  // after `waitedSteps` steps of waiting, shared by the waits
   int waitedSteps = 0;
   for (int delay : kWaitSteps) {
@@ -322,11 +333,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
         held.overshoot = std::max(held.overshoot, (held.x - goal) * towards);
         held.danger += hits(held.x, held.yaw, hold - 1);
         if (beaten(held)) break;
-        const float cost = finish(held, hold);
-        if (cost < best - 1e-4f) {
-          best = cost;
-          bestSide = waitSide;
-        }
+        if (finish(held, hold) < best - 1e-4f) return waitSide;
       }
     }
   }
