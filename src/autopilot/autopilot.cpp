@@ -38,6 +38,7 @@ constexpr float kCarRear = 2.1f;
 // this much (and a millionth of itself) for the rounding of the steps it does not take.
 constexpr float kDriftReach = 100;
 constexpr float kDriftSlack = 0.01f;
+constexpr float kMaxYaw = 0.2f;  // the steering yaw's limit, either way
 
 }  // namespace
 
@@ -198,6 +199,12 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   const float leftLimit = leftWall_ - kWallMargin, rightLimit = rightWall_ + kWallMargin;
   const std::array<std::uint64_t, kSteps>& alongside = alongside_;
   const Span* near = near_.data();
+  // Which of near_ lie alongside the car at any step from each step on.
+  std::array<std::uint64_t, kSteps + 1> alongsideFrom;
+  alongsideFrom[kSteps] = 0;
+  for (int i = kSteps - 1; i >= 0; --i)
+    alongsideFrom[static_cast<std::size_t>(i)] =
+        alongsideFrom[static_cast<std::size_t>(i) + 1] | alongside[static_cast<std::size_t>(i)];
   auto hits = [&](float x, float yaw, int step) {
     const float half = kCarBodyHalfWidth + 4.2f * std::fabs(yaw);
     const bool wall = std::fabs(x) > offRoad || x + half > leftLimit || x - half < rightLimit;
@@ -213,10 +220,10 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     x += speed * yaw;
     if (side > 0) {
       x += turn;
-      yaw = std::min(yaw + rotate, 0.2f);
+      yaw = std::min(yaw + rotate, kMaxYaw);
     } else if (side < 0) {
       x -= turn;
-      yaw = std::max(yaw - rotate, -0.2f);
+      yaw = std::max(yaw - rotate, -kMaxYaw);
     }
   };
   const float towards = goal >= x0 ? 1.0f : -1.0f;
@@ -247,6 +254,29 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   // steps are the plan's own until the yaw has settled; from there the car drifts by a fixed
   // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
   // rounding of the steps it skips.
+  auto unwind = [&](float yaw) { return yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0); };
+  // Most plans let go at full yaw (kMaxYaw either way). Unwinding from there takes the same
+  // steps whatever the car's x, so they are stepped once, from x 0: how many steps, the yaw
+  // left, where the car ends up and how far it goes the way it set out on the way there.
+  struct Unwinding {
+    int steps = -1;  // -1: not stepped yet
+    float yaw = 0, shift = 0, out = -1e30f;
+  };
+  std::array<Unwinding, 2> fullYaw;  // from +kMaxYaw, from -kMaxYaw
+  auto unwindingFrom = [&](float yaw0) -> const Unwinding& {
+    Unwinding& u = fullYaw[yaw0 > 0 ? 0 : 1];
+    if (u.steps >= 0) return u;
+    float x = 0, yaw = yaw0;
+    int n = 0;
+    for (int side = unwind(yaw); side != 0 && n < kSteps; side = unwind(yaw), ++n) {
+      stepOnce(x, yaw, side);
+      u.out = std::max(u.out, x * towards);
+    }
+    u.steps = n;
+    u.yaw = yaw;
+    u.shift = x;
+    return u;
+  };
   auto finish = [&](State s, int from) {
     // First a looser bound that needs no steps: from here the car moves at most `reach`, while
     // it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at
@@ -265,28 +295,69 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
           std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 + s.danger;
       if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= best - 1e-4f) return 1e30f;
     }
+    // The same bound from the unwinding stepped once, for a plan that lets go at full yaw. Its
+    // sums are taken in another order than the plan's own steps, which shifts them by a few
+    // float roundings (well under a thousandth within kDriftReach of the middle), so it is
+    // lowered by twice kDriftSlack.
+    if (std::fabs(s.yaw) == kMaxYaw && std::fabs(s.x) < kDriftReach) {
+      const Unwinding& u = unwindingFrom(s.yaw);
+      const float settled = s.x + u.shift;
+      if (from + u.steps < kSteps && std::fabs(settled) < kDriftReach) {
+        const float x = settled + static_cast<float>(kSteps - from - u.steps) * (speed * u.yaw);
+        const float over = std::max({s.overshoot, (s.x - goal) * towards + u.out, (x - goal) * towards});
+        const float least = std::fabs(x - goal) + over * 2 + s.danger;
+        if (least - (2 * kDriftSlack + 1e-5f * std::fabs(least)) >= best - 1e-4f) return 1e30f;
+      }
+    }
     State end = s;
+    float xLow = s.x, xHigh = s.x;  // where the car's middle goes from here
     int i = from;
     for (; i < kSteps; ++i) {
       const int side = end.yaw > rotate / 2 ? -1 : (end.yaw < -rotate / 2 ? 1 : 0);
       if (side == 0) break;
       stepOnce(end.x, end.yaw, side);
       end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+      xLow = std::min(xLow, end.x);
+      xHigh = std::max(xHigh, end.x);
     }
     const bool drifts = i < kSteps;
     if (drifts) {
       if (!(std::fabs(end.x) < kDriftReach)) return finishFrom(s, from);
+      const float settledX = end.x;
       end.x += static_cast<float>(kSteps - i) * (speed * end.yaw);
+      const float least =
+          std::fabs(end.x - goal) + std::max(end.overshoot, (end.x - goal) * towards) * 2 + s.danger;
+      if (least - (kDriftSlack + 1e-6f * std::fabs(least)) >= best - 1e-4f) return 1e30f;
+      // The drift's own steps, as finishFrom takes them: the yaw no longer changes, and the car
+      // moves one way, so the drift's ends bound where it goes.
+      end.x = settledX;
+      for (; i < kSteps; ++i) end.x += speed * end.yaw;
       end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+      xLow = std::min(xLow, end.x);
+      xHigh = std::max(xHigh, end.x);
     }
     const float least = std::fabs(end.x - goal) + end.overshoot * 2 + s.danger;
-    const float slack = drifts ? kDriftSlack + 1e-6f * std::fabs(least) : 0.0f;
-    if (least - slack >= best - 1e-4f) return 1e30f;
-    return finishFrom(s, from);
+    if (least >= best - 1e-4f) return 1e30f;
+    // With nothing in reach of the stretch the car covers from here, however turned (it is
+    // turned no more than now), no step adds a hit, and the plan costs what it does without
+    // them. The tests are the hits' own on the stretch's ends, and a float sum or difference
+    // never falls as its terms grow, so they hold at every step between.
+    const float widest = kCarBodyHalfWidth + 4.2f * std::fabs(s.yaw);
+    bool clear = std::isfinite(xLow) && std::isfinite(xHigh) && std::isfinite(end.x) &&
+                 !(std::fabs(xLow) > offRoad) && !(std::fabs(xHigh) > offRoad) &&
+                 !(xHigh + widest > leftLimit) && !(xLow - widest < rightLimit);
+    for (std::uint64_t m = clear ? alongsideFrom[static_cast<std::size_t>(from)] : 0; m != 0; m &= m - 1) {
+      const Span& o = near[std::countr_zero(m)];
+      if (!(o.xMin - xHigh >= widest) && !(xLow - o.xMax >= widest)) {
+        clear = false;
+        break;
+      }
+    }
+    if (!clear) return finishFrom(s, from);
+    return std::fabs(end.x - goal) + std::fabs(end.yaw) * speed * 20 + end.overshoot * 2 + s.danger;
   };
   // Plans that wait before they move (tried last, below) all take the side that straightens up
   // now.
-  auto unwind = [&](float yaw) { return yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0); };
   const int now = unwind(yaw0);
   const Side waitSide = now > 0 ? Side::Left : (now < 0 ? Side::Right : Side::None);
   // The plans are tried in a fixed order, and one replaces the best only when it is cheaper by
