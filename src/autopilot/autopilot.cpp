@@ -49,6 +49,11 @@ Autopilot::Span Autopilot::spanOf(const Tracked& t) const {
     const Vec3 c = v->worldCenter();
     const Vec3 h = v->worldHalfExtents();
     const Quat q = v->worldRotation();
+    // Unturned, the turned axes below come out as the axes themselves (their zeros signed at
+    // most), and the extents as the half extents, to the bit: most volumes are not turned.
+    if (q.x == 0 && q.y == 0 && q.z == 0 && std::isfinite(q.w) && std::isfinite(h.x) && std::isfinite(h.y) &&
+        std::isfinite(h.z))
+      return {c.x - h.x, c.x + h.x, c.z - h.z, c.z + h.z};
     const Vec3 ax = q * Vec3::right(), ay = q * Vec3::up(), az = q * Vec3::forward();
     const float rx = std::fabs(ax.x) * h.x + std::fabs(ay.x) * h.y + std::fabs(az.x) * h.z;
     const float rz = std::fabs(ax.z) * h.x + std::fabs(ay.z) * h.y + std::fabs(az.z) * h.z;
