@@ -534,6 +534,9 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   float best = target_;
   float bestCost = 1e30f;
   float keepCost = 1e30f;  // the cost of the present target
+  // The most that the pickups could pay back, all taken at once.
+  float payBack = 0;
+  for (const Ahead& p : aheadPickups_) payBack += p.weight;
   for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f; c += 0.25f) {
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
     const float dir = c > carX ? 1.0f : -1.0f;
@@ -555,6 +558,13 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // is wanted as it is).
     const float laneCost = lane_ != 0 ? std::fabs(c - lane_) * 4 : 0.0f;
     const bool kept = std::fabs(c - target_) < 0.125f;
+    // Hits only add to the cost, and pickups take off no more than payBack: a candidate that
+    // could not beat the best even so is not looked at further (the present target always is).
+    // The bound is lowered by far more than the roundings of the sums it stands for.
+    if (!kept) {
+      const float least = cost - payBack + laneCost;
+      if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) continue;
+    }
     bool beaten = false;
     for (const Ahead& o : aheadObstacles_) {
       if (o.span.xMin - hi >= kCarHalfWidth || lo - o.span.xMax >= kCarHalfWidth) continue;
