@@ -534,9 +534,14 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   float best = target_;
   float bestCost = 1e30f;
   float keepCost = 1e30f;  // the cost of the present target
-  // The most that the pickups could pay back, all taken at once.
-  float payBack = 0;
-  for (const Ahead& p : aheadPickups_) payBack += p.weight;
+  // The most that the pickups could pay back, all taken at once, on the way to a candidate left
+  // of the car (c > carX) and to one right of it: the path starts at carX, so what lies beyond
+  // reach on the other side is never taken.
+  float payBackLeft = 0, payBackRight = 0;
+  for (const Ahead& p : aheadPickups_) {
+    if (!(carX - p.span.xMax >= 0.8f)) payBackLeft += p.weight;
+    if (!(p.span.xMin - carX >= 0.8f)) payBackRight += p.weight;
+  }
   for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f; c += 0.25f) {
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
     const float dir = c > carX ? 1.0f : -1.0f;
@@ -562,6 +567,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // could not beat the best even so is not looked at further (the present target always is).
     // The bound is lowered by far more than the roundings of the sums it stands for.
     if (!kept) {
+      const float payBack = c > carX ? payBackLeft : payBackRight;
       const float least = cost - payBack + laneCost;
       if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) continue;
     }
