@@ -482,6 +482,10 @@ void Autopilot::survey(World& world) {
   });
   aheadObstacles_.reserve(obstacles_.size());
   aheadPickups_.reserve(pickups_.size());
+  obstaclesLeft_.reserve(obstacles_.size());
+  obstaclesRight_.reserve(obstacles_.size());
+  pickupsLeft_.reserve(pickups_.size());
+  pickupsRight_.reserve(pickups_.size());
 }
 
 void Autopilot::confirmTutorial(World& world) {
@@ -542,6 +546,19 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     if (!(carX - p.span.xMax >= 0.8f)) payBackLeft += p.weight;
     if (!(p.span.xMin - carX >= 0.8f)) payBackRight += p.weight;
   }
+  // For the same reason the obstacles and pickups that a candidate on each side may meet are
+  // listed once, in their order: those beyond reach on the other side are left out.
+  auto onEachSide = [carX](const std::vector<Ahead>& all, float reach, std::vector<const Ahead*>& left,
+                           std::vector<const Ahead*>& right) {
+    left.clear();
+    right.clear();
+    for (const Ahead& a : all) {
+      if (!(carX - a.span.xMax >= reach)) left.push_back(&a);
+      if (!(a.span.xMin - carX >= reach)) right.push_back(&a);
+    }
+  };
+  onEachSide(aheadObstacles_, kCarHalfWidth, obstaclesLeft_, obstaclesRight_);
+  onEachSide(aheadPickups_, 0.8f, pickupsLeft_, pickupsRight_);
   for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f; c += 0.25f) {
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
     const float dir = c > carX ? 1.0f : -1.0f;
@@ -572,7 +589,8 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) continue;
     }
     bool beaten = false;
-    for (const Ahead& o : aheadObstacles_) {
+    for (const Ahead* on : c > carX ? obstaclesLeft_ : obstaclesRight_) {
+      const Ahead& o = *on;
       if (o.span.xMin - hi >= kCarHalfWidth || lo - o.span.xMax >= kCarHalfWidth) continue;
       const float a = carX + dir * moved(o.t0, slow);
       const float b = carX + dir * moved(o.t1, fast);
@@ -595,7 +613,8 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // meets an obstacle: no pickup is worth a crash. The approach to a wall-tap zone pulls
     // toward the wall's side.
     if (hitCost == 0)
-      for (const Ahead& p : aheadPickups_) {
+      for (const Ahead* on : c > carX ? pickupsLeft_ : pickupsRight_) {
+        const Ahead& p = *on;
         if (p.span.xMin - hi >= 0.8f || lo - p.span.xMax >= 0.8f) continue;
         const float a = carX + dir * moved(p.t0, slow);
         const float b = carX + dir * moved(p.t1, fast);
