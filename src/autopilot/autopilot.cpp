@@ -254,11 +254,6 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     }
     return std::fabs(s.x - goal) + std::fabs(s.yaw) * speed * 20 + s.overshoot * 2 + s.danger;
   };
-  // The same, once where the plan ends and how far it overshoots, worked out without the hits,
-  // show that it cannot win: with the hits met so far they give the least it can cost. The
-  // steps are the plan's own until the yaw has settled; from there the car drifts by a fixed
-  // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
-  // rounding of the steps it skips.
   auto unwind = [&](float yaw) { return yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0); };
   // Most plans let go at full yaw (kMaxYaw either way). Unwinding from there takes the same
   // steps whatever the car's x, so they are stepped once, from x 0: how many steps, the yaw
@@ -282,6 +277,11 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     u.shift = x;
     return u;
   };
+  // The same, once where the plan ends and how far it overshoots, worked out without the hits,
+  // show that it cannot win: with the hits met so far they give the least it can cost. The
+  // steps are the plan's own until the yaw has settled; from there the car drifts by a fixed
+  // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
+  // rounding of the steps it skips.
   auto finish = [&](State s, int from) {
     // First a looser bound that needs no steps: from here the car moves at most `reach`, while
     // it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at
