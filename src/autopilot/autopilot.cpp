@@ -244,11 +244,14 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= best - 1e-4f; };
   // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
   // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
-  auto finishFrom = [&](State s, int from) {
+  // When the walls are known to stay out of reach (`wallsClear`), a step with nothing alongside
+  // adds no hit and is not tested.
+  auto finishFrom = [&](State s, int from, bool wallsClear = false) {
     for (int i = from; i < kSteps; ++i) {
       const int side = s.yaw > rotate / 2 ? -1 : (s.yaw < -rotate / 2 ? 1 : 0);
       stepOnce(s.x, s.yaw, side);
       s.overshoot = std::max(s.overshoot, (s.x - goal) * towards);
+      if (wallsClear && alongside[static_cast<std::size_t>(i)] == 0) continue;
       s.danger += hits(s.x, s.yaw, i);
       if (beaten(s)) return 1e30f;
     }
@@ -348,17 +351,14 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     // them. The tests are the hits' own on the stretch's ends, and a float sum or difference
     // never falls as its terms grow, so they hold at every step between.
     const float widest = kCarBodyHalfWidth + 4.2f * std::fabs(s.yaw);
-    bool clear = std::isfinite(xLow) && std::isfinite(xHigh) && std::isfinite(end.x) &&
-                 !(std::fabs(xLow) > offRoad) && !(std::fabs(xHigh) > offRoad) &&
-                 !(xHigh + widest > leftLimit) && !(xLow - widest < rightLimit);
-    for (std::uint64_t m = clear ? alongsideFrom[static_cast<std::size_t>(from)] : 0; m != 0; m &= m - 1) {
+    const bool wallsClear = std::isfinite(xLow) && std::isfinite(xHigh) && std::isfinite(end.x) &&
+                            !(std::fabs(xLow) > offRoad) && !(std::fabs(xHigh) > offRoad) &&
+                            !(xHigh + widest > leftLimit) && !(xLow - widest < rightLimit);
+    if (!wallsClear) return finishFrom(s, from);
+    for (std::uint64_t m = alongsideFrom[static_cast<std::size_t>(from)]; m != 0; m &= m - 1) {
       const Span& o = near[std::countr_zero(m)];
-      if (!(o.xMin - xHigh >= widest) && !(xLow - o.xMax >= widest)) {
-        clear = false;
-        break;
-      }
+      if (!(o.xMin - xHigh >= widest) && !(xLow - o.xMax >= widest)) return finishFrom(s, from, true);
     }
-    if (!clear) return finishFrom(s, from);
     return std::fabs(end.x - goal) + std::fabs(end.yaw) * speed * 20 + end.overshoot * 2 + s.danger;
   };
   // Plans that wait before they move (tried last, below) all take the side that straightens up
