@@ -589,9 +589,12 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) continue;
     }
     bool beaten = false;
-    for (const Ahead* on : c > carX ? obstaclesLeft_ : obstaclesRight_) {
+    // Of its side's lists, only the stretch's far end can leave something out (its near end is
+    // carX, which the lists were made with).
+    const bool toLeft = c > carX;
+    for (const Ahead* on : toLeft ? obstaclesLeft_ : obstaclesRight_) {
       const Ahead& o = *on;
-      if (o.span.xMin - hi >= kCarHalfWidth || lo - o.span.xMax >= kCarHalfWidth) continue;
+      if (toLeft ? o.span.xMin - hi >= kCarHalfWidth : lo - o.span.xMax >= kCarHalfWidth) continue;
       const float a = carX + dir * moved(o.t0, slow);
       const float b = carX + dir * moved(o.t1, fast);
       // The closest the car's middle comes to the obstacle while it goes by; nearer than the
@@ -613,9 +616,9 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // meets an obstacle: no pickup is worth a crash. The approach to a wall-tap zone pulls
     // toward the wall's side.
     if (hitCost == 0)
-      for (const Ahead* on : c > carX ? pickupsLeft_ : pickupsRight_) {
+      for (const Ahead* on : toLeft ? pickupsLeft_ : pickupsRight_) {
         const Ahead& p = *on;
-        if (p.span.xMin - hi >= 0.8f || lo - p.span.xMax >= 0.8f) continue;
+        if (toLeft ? p.span.xMin - hi >= 0.8f : lo - p.span.xMax >= 0.8f) continue;
         const float a = carX + dir * moved(p.t0, slow);
         const float b = carX + dir * moved(p.t1, fast);
         const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});
