@@ -238,10 +238,11 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     float danger;
   };
   float best = 1e30f;
+  float bar = best - 1e-4f;  // what a plan must cost less than to replace the best
   Side bestSide = Side::None;
   // A plan's cost adds up terms that are never negative, and its overshoot and danger only
   // grow as it goes: once those two alone reach the best cost so far, the plan cannot win.
-  auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= best - 1e-4f; };
+  auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= bar; };
   // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
   // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
   // When the walls are known to stay out of reach (`wallsClear`), a step with nothing alongside
@@ -301,7 +302,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       const float off = (s.x - goal) * towards;
       const float loose =
           std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 + s.danger;
-      if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= best - 1e-4f) return 1e30f;
+      if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= bar) return 1e30f;
     }
     // The same bound from the unwinding stepped once, for a plan that lets go at full yaw. Its
     // sums are taken in another order than the plan's own steps, which shifts them by a few
@@ -314,7 +315,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
         const float x = settled + static_cast<float>(kSteps - from - u.steps) * (speed * u.yaw);
         const float over = std::max({s.overshoot, (s.x - goal) * towards + u.out, (x - goal) * towards});
         const float least = std::fabs(x - goal) + over * 2 + s.danger;
-        if (least - (2 * kDriftSlack + 1e-5f * std::fabs(least)) >= best - 1e-4f) return 1e30f;
+        if (least - (2 * kDriftSlack + 1e-5f * std::fabs(least)) >= bar) return 1e30f;
       }
     }
     State end = s;
@@ -335,7 +336,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       end.x += static_cast<float>(kSteps - i) * (speed * end.yaw);
       const float least =
           std::fabs(end.x - goal) + std::max(end.overshoot, (end.x - goal) * towards) * 2 + s.danger;
-      if (least - (kDriftSlack + 1e-6f * std::fabs(least)) >= best - 1e-4f) return 1e30f;
+      if (least - (kDriftSlack + 1e-6f * std::fabs(least)) >= bar) return 1e30f;
       // The drift's own steps, as finishFrom takes them: the yaw no longer changes, and the car
       // moves one way, so the drift's ends bound where it goes.
       end.x = settledX;
@@ -345,7 +346,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       xHigh = std::max(xHigh, end.x);
     }
     const float least = std::fabs(end.x - goal) + end.overshoot * 2 + s.danger;
-    if (least >= best - 1e-4f) return 1e30f;
+    if (least >= bar) return 1e30f;
     // With nothing in reach of the stretch the car covers from here, however turned (it is
     // turned no more than now), no step adds a hit, and the plan costs what it does without
     // them. The tests are the hits' own on the stretch's ends, and a float sum or difference
@@ -379,9 +380,10 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       held.danger += hits(held.x, held.yaw, hold - 1);
       if (beaten(held)) break;  // and so is every longer hold of this side
       const float cost = finish(held, hold);
-      if (cost < best - 1e-4f) {
+      if (cost < bar) {
         if (restTakeIt) return side;
         best = cost;
+        bar = best - 1e-4f;
         bestSide = side;
       }
     }
@@ -409,7 +411,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
         held.overshoot = std::max(held.overshoot, (held.x - goal) * towards);
         held.danger += hits(held.x, held.yaw, hold - 1);
         if (beaten(held)) break;
-        if (finish(held, hold) < best - 1e-4f) return waitSide;
+        if (finish(held, hold) < bar) return waitSide;
       }
     }
   }
