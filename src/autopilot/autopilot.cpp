@@ -38,6 +38,7 @@ constexpr float kCarRear = 2.1f;
 // this much (and a millionth of itself) for the rounding of the steps it does not take.
 constexpr float kDriftReach = 100;
 constexpr float kDriftSlack = 0.01f;
+constexpr float kMaxYaw = 0.2f;  // the steering yaw's limit, either way
 
 }  // namespace
 
@@ -48,6 +49,11 @@ Autopilot::Span Autopilot::spanOf(const Tracked& t) const {
     const Vec3 c = v->worldCenter();
     const Vec3 h = v->worldHalfExtents();
     const Quat q = v->worldRotation();
+    // Unturned, the turned axes below come out as the axes themselves (their zeros signed at
+    // most), and the extents as the half extents, to the bit: most volumes are not turned.
+    if (q.x == 0 && q.y == 0 && q.z == 0 && std::isfinite(q.w) && std::isfinite(h.x) && std::isfinite(h.y) &&
+        std::isfinite(h.z))
+      return {c.x - h.x, c.x + h.x, c.z - h.z, c.z + h.z};
     const Vec3 ax = q * Vec3::right(), ay = q * Vec3::up(), az = q * Vec3::forward();
     const float rx = std::fabs(ax.x) * h.x + std::fabs(ay.x) * h.y + std::fabs(az.x) * h.z;
     const float rz = std::fabs(ax.z) * h.x + std::fabs(ay.z) * h.y + std::fabs(az.z) * h.z;
@@ -192,15 +198,24 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       alongside_[static_cast<std::size_t>(it - along.begin())] |= std::uint64_t{1} << k;
   }
   // A hit on the way: an obstacle alongside the car (its footprint widened by the yaw).
+  // The walls: touched outside a wall-tap zone they take the car onto them, away from the
+  // steering, so the turned footprint keeps a margin from their faces.
+  const float offRoad = roadHalfWidth_ + 1.0f;
+  const float leftLimit = leftWall_ - kWallMargin, rightLimit = rightWall_ + kWallMargin;
+  const std::array<std::uint64_t, kSteps>& alongside = alongside_;
+  const Span* near = near_.data();
+  // Which of near_ lie alongside the car at any step from each step on.
+  std::array<std::uint64_t, kSteps + 1> alongsideFrom;
+  alongsideFrom[kSteps] = 0;
+  for (int i = kSteps - 1; i >= 0; --i)
+    alongsideFrom[static_cast<std::size_t>(i)] =
+        alongsideFrom[static_cast<std::size_t>(i) + 1] | alongside[static_cast<std::size_t>(i)];
   auto hits = [&](float x, float yaw, int step) {
     const float half = kCarBodyHalfWidth + 4.2f * std::fabs(yaw);
-    // The walls: touched outside a wall-tap zone they take the car onto them, away from the
-    // steering, so the turned footprint keeps a margin from their faces.
-    const bool wall = std::fabs(x) > roadHalfWidth_ + 1.0f || x + half > leftWall_ - kWallMargin ||
-                      x - half < rightWall_ + kWallMargin;
+    const bool wall = std::fabs(x) > offRoad || x + half > leftLimit || x - half < rightLimit;
     float cost = wall ? 100.0f : 0.0f;
-    for (std::uint64_t m = alongside_[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
-      const Span& s = near_[static_cast<std::size_t>(std::countr_zero(m))];
+    for (std::uint64_t m = alongside[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
+      const Span& s = near[std::countr_zero(m)];
       const float gap = std::max({0.0f, s.xMin - x, x - s.xMax});
       if (gap < half) cost += 100 + 50 * (half - gap);
     }
@@ -210,10 +225,10 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     x += speed * yaw;
     if (side > 0) {
       x += turn;
-      yaw = std::min(yaw + rotate, 0.2f);
+      yaw = std::min(yaw + rotate, kMaxYaw);
     } else if (side < 0) {
       x -= turn;
-      yaw = std::max(yaw - rotate, -0.2f);
+      yaw = std::max(yaw - rotate, -kMaxYaw);
     }
   };
   const float towards = goal >= x0 ? 1.0f : -1.0f;
@@ -223,21 +238,48 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     float danger;
   };
   float best = 1e30f;
+  float bar = best - 1e-4f;  // what a plan must cost less than to replace the best
   Side bestSide = Side::None;
   // A plan's cost adds up terms that are never negative, and its overshoot and danger only
   // grow as it goes: once those two alone reach the best cost so far, the plan cannot win.
-  auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= best - 1e-4f; };
+  auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= bar; };
   // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
   // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
-  auto finishFrom = [&](State s, int from) {
+  // When the walls are known to stay out of reach (`wallsClear`), a step with nothing alongside
+  // adds no hit and is not tested.
+  auto finishFrom = [&](State s, int from, bool wallsClear = false) {
     for (int i = from; i < kSteps; ++i) {
       const int side = s.yaw > rotate / 2 ? -1 : (s.yaw < -rotate / 2 ? 1 : 0);
       stepOnce(s.x, s.yaw, side);
       s.overshoot = std::max(s.overshoot, (s.x - goal) * towards);
+      if (wallsClear && alongside[static_cast<std::size_t>(i)] == 0) continue;
       s.danger += hits(s.x, s.yaw, i);
       if (beaten(s)) return 1e30f;
     }
     return std::fabs(s.x - goal) + std::fabs(s.yaw) * speed * 20 + s.overshoot * 2 + s.danger;
+  };
+  auto unwind = [&](float yaw) { return yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0); };
+  // Most plans let go at full yaw (kMaxYaw either way). Unwinding from there takes the same
+  // steps whatever the car's x, so they are stepped once, from x 0: how many steps, the yaw
+  // left, where the car ends up and how far it goes the way it set out on the way there.
+  struct Unwinding {
+    int steps = -1;  // -1: not stepped yet
+    float yaw = 0, shift = 0, out = -1e30f;
+  };
+  std::array<Unwinding, 2> fullYaw;  // from +kMaxYaw, from -kMaxYaw
+  auto unwindingFrom = [&](float yaw0) -> const Unwinding& {
+    Unwinding& u = fullYaw[yaw0 > 0 ? 0 : 1];
+    if (u.steps >= 0) return u;
+    float x = 0, yaw = yaw0;
+    int n = 0;
+    for (int side = unwind(yaw); side != 0 && n < kSteps; side = unwind(yaw), ++n) {
+      stepOnce(x, yaw, side);
+      u.out = std::max(u.out, x * towards);
+    }
+    u.steps = n;
+    u.yaw = yaw;
+    u.shift = x;
+    return u;
   };
   // The same, once where the plan ends and how far it overshoots, worked out without the hits,
   // show that it cannot win: with the hits met so far they give the least it can cost. The
@@ -245,26 +287,92 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
   // rounding of the steps it skips.
   auto finish = [&](State s, int from) {
+    // First a looser bound that needs no steps: from here the car moves at most `reach`, while
+    // it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at
+    // a settled yaw. It is widened by a thousandth for rounding, and lowered by more than the
+    // stepped bound's slack, so that it never rules out a plan that the stepped one keeps.
+    {
+      const int left = kSteps - from;
+      const float yaw = std::fabs(s.yaw);
+      const int unwinding = std::min(left, static_cast<int>(yaw / rotate) + 2);
+      const float reach = (static_cast<float>(unwinding) * (speed * yaw + turn) +
+                           static_cast<float>(left) * speed * rotate * 0.5f) *
+                              1.001f +
+                          1e-3f;
+      const float off = (s.x - goal) * towards;
+      const float loose =
+          std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 + s.danger;
+      if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= bar) return 1e30f;
+    }
+    // The same bound from the unwinding stepped once, for a plan that lets go at full yaw. Its
+    // sums are taken in another order than the plan's own steps, which shifts them by a few
+    // float roundings (well under a thousandth within kDriftReach of the middle), so it is
+    // lowered by twice kDriftSlack.
+    if (std::fabs(s.yaw) == kMaxYaw && std::fabs(s.x) < kDriftReach) {
+      const Unwinding& u = unwindingFrom(s.yaw);
+      const float settled = s.x + u.shift;
+      if (from + u.steps < kSteps && std::fabs(settled) < kDriftReach) {
+        const float x = settled + static_cast<float>(kSteps - from - u.steps) * (speed * u.yaw);
+        const float over = std::max({s.overshoot, (s.x - goal) * towards + u.out, (x - goal) * towards});
+        const float least = std::fabs(x - goal) + over * 2 + s.danger;
+        if (least - (2 * kDriftSlack + 1e-5f * std::fabs(least)) >= bar) return 1e30f;
+      }
+    }
     State end = s;
+    float xLow = s.x, xHigh = s.x;  // where the car's middle goes from here
     int i = from;
     for (; i < kSteps; ++i) {
       const int side = end.yaw > rotate / 2 ? -1 : (end.yaw < -rotate / 2 ? 1 : 0);
       if (side == 0) break;
       stepOnce(end.x, end.yaw, side);
       end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+      xLow = std::min(xLow, end.x);
+      xHigh = std::max(xHigh, end.x);
     }
     const bool drifts = i < kSteps;
     if (drifts) {
       if (!(std::fabs(end.x) < kDriftReach)) return finishFrom(s, from);
+      const float settledX = end.x;
       end.x += static_cast<float>(kSteps - i) * (speed * end.yaw);
+      const float least =
+          std::fabs(end.x - goal) + std::max(end.overshoot, (end.x - goal) * towards) * 2 + s.danger;
+      if (least - (kDriftSlack + 1e-6f * std::fabs(least)) >= bar) return 1e30f;
+      // The drift's own steps, as finishFrom takes them: the yaw no longer changes, and the car
+      // moves one way, so the drift's ends bound where it goes.
+      end.x = settledX;
+      for (; i < kSteps; ++i) end.x += speed * end.yaw;
       end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
+      xLow = std::min(xLow, end.x);
+      xHigh = std::max(xHigh, end.x);
     }
     const float least = std::fabs(end.x - goal) + end.overshoot * 2 + s.danger;
-    const float slack = drifts ? kDriftSlack + 1e-6f * std::fabs(least) : 0.0f;
-    if (least - slack >= best - 1e-4f) return 1e30f;
-    return finishFrom(s, from);
+    if (least >= bar) return 1e30f;
+    // With nothing in reach of the stretch the car covers from here, however turned (it is
+    // turned no more than now), no step adds a hit, and the plan costs what it does without
+    // them. The tests are the hits' own on the stretch's ends, and a float sum or difference
+    // never falls as its terms grow, so they hold at every step between.
+    const float widest = kCarBodyHalfWidth + 4.2f * std::fabs(s.yaw);
+    const bool wallsClear = std::isfinite(xLow) && std::isfinite(xHigh) && std::isfinite(end.x) &&
+                            !(std::fabs(xLow) > offRoad) && !(std::fabs(xHigh) > offRoad) &&
+                            !(xHigh + widest > leftLimit) && !(xLow - widest < rightLimit);
+    if (!wallsClear) return finishFrom(s, from);
+    for (std::uint64_t m = alongsideFrom[static_cast<std::size_t>(from)]; m != 0; m &= m - 1) {
+      const Span& o = near[std::countr_zero(m)];
+      if (!(o.xMin - xHigh >= widest) && !(xLow - o.xMax >= widest)) return finishFrom(s, from, true);
+    }
+    return std::fabs(end.x - goal) + std::fabs(end.yaw) * speed * 20 + end.overshoot * 2 + s.danger;
   };
+  // Plans that wait before they move (tried last, below) all take the side that straightens up
+  // now.
+  const int now = unwind(yaw0);
+  const Side waitSide = now > 0 ? Side::Left : (now < 0 ? Side::Right : Side::None);
+  // The plans are tried in a fixed order, and one replaces the best only when it is cheaper by
+  // more than 1e-4, so the order decides between near ties. What is returned is the side of the
+  // last plan that replaced the best: once the best's side is that of every plan still to come,
+  // it is the answer, and those plans need not be costed.
   for (int first : {0, 1, -1}) {
+    const Side side = first > 0 ? Side::Left : (first < 0 ? Side::Right : Side::None);
+    const bool restTakeIt = first < 0 && waitSide == Side::Right;
     State held{x0, yaw0, 0, 0};  // after `hold` steps of holding `first`
     for (int hold = 1; hold <= kSteps; hold += (first == 0 ? kSteps : 1)) {
       stepOnce(held.x, held.yaw, first);
@@ -272,18 +380,19 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       held.danger += hits(held.x, held.yaw, hold - 1);
       if (beaten(held)) break;  // and so is every longer hold of this side
       const float cost = finish(held, hold);
-      if (cost < best - 1e-4f) {
+      if (cost < bar) {
+        if (restTakeIt) return side;
         best = cost;
-        bestSide = first > 0 ? Side::Left : (first < 0 ? Side::Right : Side::None);
+        bar = best - 1e-4f;
+        bestSide = side;
       }
     }
   }
+  if (bestSide == waitSide) return bestSide;
   // Plans that wait before they move: straighten up (as `finish` does) for a while, then hold a
   // side. They find the way between two obstacles whose gaps lie on opposite sides, where
-  // moving now meets the first and keeping on meets the second. Only their first step is taken.
-  auto unwind = [&](float yaw) { return yaw > rotate / 2 ? -1 : (yaw < -rotate / 2 ? 1 : 0); };
-  const int now = unwind(yaw0);
-  const Side waitSide = now > 0 ? Side::Left : (now < 0 ? Side::Right : Side::None);
+  // moving now meets the first and keeping on meets the second. Only their first step is taken,
+  // so the first of them that beats the best decides.
   State waited{x0, yaw0, 0, 0};  // after `waitedSteps` steps of waiting, shared by the waits
   int waitedSteps = 0;
   for (int delay : kWaitSteps) {
@@ -302,11 +411,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
         held.overshoot = std::max(held.overshoot, (held.x - goal) * towards);
         held.danger += hits(held.x, held.yaw, hold - 1);
         if (beaten(held)) break;
-        const float cost = finish(held, hold);
-        if (cost < best - 1e-4f) {
-          best = cost;
-          bestSide = waitSide;
-        }
+        if (finish(held, hold) < bar) return waitSide;
       }
     }
   }
@@ -379,6 +484,10 @@ void Autopilot::survey(World& world) {
   });
   aheadObstacles_.reserve(obstacles_.size());
   aheadPickups_.reserve(pickups_.size());
+  obstaclesLeft_.reserve(obstacles_.size());
+  obstaclesRight_.reserve(obstacles_.size());
+  pickupsLeft_.reserve(pickups_.size());
+  pickupsRight_.reserve(pickups_.size());
 }
 
 void Autopilot::confirmTutorial(World& world) {
@@ -431,6 +540,27 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   float best = target_;
   float bestCost = 1e30f;
   float keepCost = 1e30f;  // the cost of the present target
+  // The most that the pickups could pay back, all taken at once, on the way to a candidate left
+  // of the car (c > carX) and to one right of it: the path starts at carX, so what lies beyond
+  // reach on the other side is never taken.
+  float payBackLeft = 0, payBackRight = 0;
+  for (const Ahead& p : aheadPickups_) {
+    if (!(carX - p.span.xMax >= 0.8f)) payBackLeft += p.weight;
+    if (!(p.span.xMin - carX >= 0.8f)) payBackRight += p.weight;
+  }
+  // For the same reason the obstacles and pickups that a candidate on each side may meet are
+  // listed once, in their order: those beyond reach on the other side are left out.
+  auto onEachSide = [carX](const std::vector<Ahead>& all, float reach, std::vector<const Ahead*>& left,
+                           std::vector<const Ahead*>& right) {
+    left.clear();
+    right.clear();
+    for (const Ahead& a : all) {
+      if (!(carX - a.span.xMax >= reach)) left.push_back(&a);
+      if (!(a.span.xMin - carX >= reach)) right.push_back(&a);
+    }
+  };
+  onEachSide(aheadObstacles_, kCarHalfWidth, obstaclesLeft_, obstaclesRight_);
+  onEachSide(aheadPickups_, 0.8f, pickupsLeft_, pickupsRight_);
   for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f; c += 0.25f) {
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
     const float dir = c > carX ? 1.0f : -1.0f;
@@ -446,30 +576,58 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     // are), so what lies beyond reach of that stretch on either side is passed over unread.
     const float nearEnd = carX, farEnd = carX + dir * gap;
     const float lo = std::min(nearEnd, farEnd), hi = std::max(nearEnd, farEnd);
-    for (const Ahead& o : aheadObstacles_) {
-      if (o.span.xMin - hi >= kCarHalfWidth || lo - o.span.xMax >= kCarHalfWidth) continue;
+    // A candidate that hits something takes no pay-back, so its cost is at least what it has
+    // so far plus the lane's pull: once that is no better than the best, it cannot be picked,
+    // and the rest of its hits are not worked out (unless it is the present target, whose cost
+    // is wanted as it is).
+    const float laneCost = lane_ != 0 ? std::fabs(c - lane_) * 4 : 0.0f;
+    const bool kept = std::fabs(c - target_) < 0.125f;
+    // Hits only add to the cost, and pickups take off no more than payBack: a candidate that
+    // could not beat the best even so is not looked at further (the present target always is).
+    // The bound is lowered by far more than the roundings of the sums it stands for.
+    if (!kept) {
+      const float payBack = c > carX ? payBackLeft : payBackRight;
+      const float least = cost - payBack + laneCost;
+      if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) continue;
+    }
+    bool beaten = false;
+    // Of its side's lists, only the stretch's far end can leave something out (its near end is
+    // carX, which the lists were made with).
+    const bool toLeft = c > carX;
+    for (const Ahead* on : toLeft ? obstaclesLeft_ : obstaclesRight_) {
+      const Ahead& o = *on;
+      if (toLeft ? o.span.xMin - hi >= kCarHalfWidth : lo - o.span.xMax >= kCarHalfWidth) continue;
       const float a = carX + dir * moved(o.t0, slow);
       const float b = carX + dir * moved(o.t1, fast);
       // The closest the car's middle comes to the obstacle while it goes by; nearer than the
       // car's half width is a hit, and the deeper, the worse.
       const float clearance = std::max({0.0f, o.span.xMin - std::max(a, b), std::min(a, b) - o.span.xMax});
       const float half = o.t0 >= settledAfter ? kCarStraightHalfWidth : kCarHalfWidth;
-      if (clearance < half) hitCost += o.weight * (1 + 2 * (half - clearance));
+      if (clearance < half) {
+        hitCost += o.weight * (1 + 2 * (half - clearance));
+        const float least = lane_ != 0 ? (cost + hitCost) + laneCost : cost + hitCost;
+        if (!kept && !(least < bestCost)) {
+          beaten = true;
+          break;
+        }
+      }
     }
+    if (beaten) continue;
     cost += hitCost;
     // Things worth taking, alongside the path the same way, pay back, but never on a path that
     // meets an obstacle: no pickup is worth a crash. The approach to a wall-tap zone pulls
     // toward the wall's side.
     if (hitCost == 0)
-      for (const Ahead& p : aheadPickups_) {
-        if (p.span.xMin - hi >= 0.8f || lo - p.span.xMax >= 0.8f) continue;
+      for (const Ahead* on : toLeft ? pickupsLeft_ : pickupsRight_) {
+        const Ahead& p = *on;
+        if (toLeft ? p.span.xMin - hi >= 0.8f : lo - p.span.xMax >= 0.8f) continue;
         const float a = carX + dir * moved(p.t0, slow);
         const float b = carX + dir * moved(p.t1, fast);
         const float clearance = std::max({0.0f, p.span.xMin - std::max(a, b), std::min(a, b) - p.span.xMax});
         if (clearance < 0.8f) cost -= p.weight;
       }
-    if (lane_ != 0) cost += std::fabs(c - lane_) * 4;
-    if (std::fabs(c - target_) < 0.125f) keepCost = cost;
+    if (lane_ != 0) cost += laneCost;
+    if (kept) keepCost = cost;
     if (cost < bestCost) {
       bestCost = cost;
       best = c;

@@ -35,6 +35,10 @@ class Autopilot {
     wallTaps_.reserve(kSurveyRoom);
     aheadObstacles_.reserve(kSurveyRoom);
     aheadPickups_.reserve(kSurveyRoom);
+    obstaclesLeft_.reserve(kSurveyRoom);
+    obstaclesRight_.reserve(kSurveyRoom);
+    pickupsLeft_.reserve(kSurveyRoom);
+    pickupsRight_.reserve(kSurveyRoom);
   }
 
   // Call once per frame, before the world's frame, so that its input lands in that frame.
@@ -154,6 +158,8 @@ class Autopilot {
   int nearCount_ = 0;
   std::vector<Ahead> aheadObstacles_;  // this frame's, capacity kept from the survey
   std::vector<Ahead> aheadPickups_;
+  // Of those, the ones that a target left of the car (and right of it) may meet, in their order.
+  std::vector<const Ahead*> obstaclesLeft_, obstaclesRight_, pickupsLeft_, pickupsRight_;
   // For each look-ahead step, which of near_ lie alongside the car then (bit k for near_[k]).
   std::array<std::uint64_t, kPlanSteps> alongside_{};
 };

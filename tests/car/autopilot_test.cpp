@@ -122,6 +122,27 @@ TEST_F(AutopilotTest, ItDecidesAsItAlwaysHasInFixedSituations) {
         {"Hiding", {0, 0, -90}}},
        {-0.25f, -0.25f, -5.25f, -0.75f},
        {0, 0, -1, 0}},
+      // Gaps on opposite sides, one row soon after the other.
+      {"gaps on opposite sides",
+       {{"Obstacle", {-1.5f, 0, -26}},
+        {"Obstacle", {1.5f, 0, -26}},
+        {"Obstacle", {-6, 0, -26}},
+        {"Obstacle", {3, 0, -38}},
+        {"Obstacle", {-2, 0, -38}},
+        {"Obstacle", {7, 0, -38}}},
+       {-3.75f, 4.75f, 5.25f, 6},
+       {0, 1, 1, 0}},
+      // A crowded stretch by the right wall, coins along the left one.
+      {"obstacles by one wall, coins by the other",
+       {{"Obstacle", {-6, 0, -30}},
+        {"Obstacle", {-2, 0, -42}},
+        {"Obstacle", {-7, 0, -55}},
+        {"Obstacle", {1, 0, -70}},
+        {"Coin", {6, 0, -45}},
+        {"Coin", {7, 0, -60}},
+        {"Coin", {5, 0, -75}}},
+       {0, 5.25f, 5.25f, 5.25f},
+       {0, -1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
