@@ -352,6 +352,7 @@ class GameManager : public BehaviourOf<GameManager> {
   };
   static constexpr int kWallTapSteps = 256;
   std::array<WallTapStep, kWallTapSteps> wallTapSteps_{};
+  int wallTapQueued_ = 0;  // steps of wallTapSteps_ that are not Free: none, and a frame scans nothing
   std::uint64_t wallTapOrder_ = 0;
   bool wallTapStepsRunning_ = false;
   void QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float seconds);

@@ -103,6 +103,7 @@ void GameManager::QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float
     slot = &*std::min_element(wallTapSteps_.begin(), wallTapSteps_.end(),
                               [](const WallTapStep& a, const WallTapStep& b) { return a.order < b.order; });
   }
+  wallTapQueued_ += (kind != WallTapStep::Kind::Free) - (slot->kind != WallTapStep::Kind::Free);
   slot->kind = kind;
   slot->order = ++wallTapOrder_;
   slot->afterFrame = time.frameCount;
@@ -121,7 +122,7 @@ Sequence GameManager::RunWallTapSteps() {
   for (;;) {
     co_await Wait::NextFrame();
     const Time& time = world().time();
-    for (;;) {
+    while (wallTapQueued_ > 0) {
       WallTapStep* next = nullptr;
       for (WallTapStep& s : wallTapSteps_)
         if (s.kind != WallTapStep::Kind::Free && time.frameCount > s.afterFrame && time.time >= s.due &&
@@ -130,6 +131,7 @@ Sequence GameManager::RunWallTapSteps() {
       if (!next) break;
       const WallTapStep::Kind kind = next->kind;
       next->kind = WallTapStep::Kind::Free;
+      --wallTapQueued_;
       switch (kind) {
         case WallTapStep::Kind::BannerIn:
           if (wallTapAnim) wallTapAnim->Play("WallTapZoneIn");
