@@ -131,7 +131,7 @@ class EngineWorld final : public World {
     runningStale_.fill(true);
     ++runningEpoch_;
   }
-  PhysicsWorld physics_{slots_};  // its volumes, bodies and joints
+  PhysicsWorld physics_{slots_, runningEpoch_};  // its volumes, bodies and joints
   bool slotsDirty_ = false;
   std::vector<Behaviour*> pendingCreate_;
   std::vector<Behaviour*> createList_;  // endBatch's, storage kept
