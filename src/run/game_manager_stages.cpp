@@ -108,6 +108,7 @@ void GameManager::QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float
   slot->order = ++wallTapOrder_;
   slot->afterFrame = time.frameCount;
   slot->due = nextFrame ? time.time : time.time + seconds;
+  wallTapSoonest_ = std::min(wallTapSoonest_, slot->due);
   StartWallTapSteps();
 }
 
@@ -122,6 +123,7 @@ Sequence GameManager::RunWallTapSteps() {
   for (;;) {
     co_await Wait::NextFrame();
     const Time& time = world().time();
+    if (wallTapQueued_ == 0 || time.time < wallTapSoonest_) continue;
     while (wallTapQueued_ > 0) {
       WallTapStep* next = nullptr;
       for (WallTapStep& s : wallTapSteps_)
@@ -155,6 +157,9 @@ Sequence GameManager::RunWallTapSteps() {
           break;
       }
     }
+    wallTapSoonest_ = std::numeric_limits<double>::infinity();
+    for (const WallTapStep& s : wallTapSteps_)
+      if (s.kind != WallTapStep::Kind::Free) wallTapSoonest_ = std::min(wallTapSoonest_, s.due);
   }
 }
 
