@@ -45,6 +45,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
   slots_.reserve(4096);
   awaitingStart_.reserve(4096);
   for (auto& list : running_) list.reserve(4096);
+  for (auto& list : mayRun_) list.reserve(4096);
   destroyQueue_.reserve(256);
   destroyBatch_.reserve(256);
   destroyTops_.reserve(256);
@@ -213,6 +214,7 @@ void EngineWorld::reserve(const Template& t, int copies) {
 void EngineWorld::behaviourAdded(Behaviour& b) {
   OI::slot(b) = slots_.size();
   slots_.push_back(&b);
+  slotsChanged();
   awaitingStart_.push_back(&b);
   startsMayBeDue_ = true;
   physics_.markDirty();
@@ -297,9 +299,16 @@ void EngineWorld::eachRunning(std::uint8_t moment, F&& f) {
                                                          : 0;
   std::vector<Behaviour*>& running = running_[which];
   if (runningStale_[which]) {
+    std::vector<Behaviour*>& mayRun = mayRun_[which];
+    if (mayRunStale_[which]) {
+      mayRun.clear();
+      for (Behaviour* b : slots_)
+        if (b && !OI::leavesEmpty(*b, moment)) mayRun.push_back(b);
+      mayRunStale_[which] = false;
+    }
     running.clear();
-    for (Behaviour* b : slots_)
-      if (b && !OI::leavesEmpty(*b, moment) && OI::runnable(*b)) running.push_back(b);
+    for (Behaviour* b : mayRun)
+      if (!OI::leavesEmpty(*b, moment) && OI::runnable(*b)) running.push_back(b);
     runningStale_[which] = false;
   }
   const std::uint64_t epoch = runningEpoch_;
@@ -584,6 +593,7 @@ void EngineWorld::removeDestroyed() {
         for (auto& b : OI::behaviours(x)) {
           guarded("OnDestroy", [&] { b->OnDestroy(); });
           if (OI::slot(*b) < slots_.size() && slots_[OI::slot(*b)] == b.get()) slots_[OI::slot(*b)] = nullptr;
+          slotsChanged();
           if (!OI::started(*b))
             std::replace(awaitingStart_.begin(), awaitingStart_.end(), b.get(),
                          static_cast<Behaviour*>(nullptr));

@@ -126,6 +126,11 @@ class EngineWorld final : public World {
   // not shown that they leave OnFrame, OnPhysicsStep, OnAfterFrame empty.
   std::array<std::vector<Behaviour*>, 4> running_;
   std::array<bool, 4> runningStale_{true, true, true, true};
+  // In slot order, the behaviours not known to leave each moment empty when last made: the running
+  // lists are made from these, made again from every slot only once behaviours came or went.
+  std::array<std::vector<Behaviour*>, 4> mayRun_;
+  std::array<bool, 4> mayRunStale_{true, true, true, true};
+  void slotsChanged() { mayRunStale_.fill(true); }
   std::uint64_t runningEpoch_ = 0;  // counts the changes that may start a behaviour running
   void runningChanged() {
     runningStale_.fill(true);

@@ -146,24 +146,24 @@ const PhysicsWorld::Box& PhysicsWorld::keptBox(std::size_t k) {
   const Transform& t = v->transform();
   const std::uint64_t version = t.worldVersion();
   if (!kept.made || kept.version != version || !(kept.center == v->center) || !(kept.size == v->size)) {
-    const Vec3 position = t.position();
-    const Quat rotation = t.rotation();
-    const Vec3 scale = t.lossyScale();
-    if (kept.made && kept.rotation == rotation && kept.scale == scale && kept.center == v->center &&
-        kept.size == v->size) {
+    // The shape version standing still means the rotation and scale compare equal to those kept.
+    const std::uint64_t shape = t.shapeVersion();
+    if (kept.made && kept.center == v->center && kept.size == v->size &&
+        (kept.shape == shape || (kept.rotation == t.rotation() && kept.scale == t.lossyScale()))) {
       // Only moved (the road carrying it): the box's turned parts stay, and its centre is
       // the new position plus the same turned offset, as transformPoint adds them.
-      kept.box.center = position + kept.offset;
+      kept.box.center = t.position() + kept.offset;
       kept.box.min = kept.box.center - kept.reach;
       kept.box.max = kept.box.center + kept.reach;
     } else {
       kept.box = worldBox(*v, &kept.offset, &kept.reach);
-      kept.rotation = rotation;
-      kept.scale = scale;
+      kept.rotation = t.rotation();
+      kept.scale = t.lossyScale();
       kept.center = v->center;
       kept.size = v->size;
       kept.made = true;
     }
+    kept.shape = shape;
     kept.version = version;
   }
   return kept.box;

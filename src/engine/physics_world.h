@@ -87,8 +87,9 @@ class PhysicsWorld final : public Physics {
   // volumes_[k]'s world box and what it was made from: kept while neither changes.
   struct KeptBox {
     std::uint64_t version = 0;
-    Vec3 center, size;  // the volume's own
-    Quat rotation;      // its transform's world rotation and scale
+    std::uint64_t shape = 0;  // its transform's shapeVersion
+    Vec3 center, size;        // the volume's own
+    Quat rotation;            // its transform's world rotation and scale
     Vec3 scale;
     Vec3 offset, reach;  // see worldBox
     bool made = false;

@@ -118,6 +118,12 @@ class Transform {
     if (stale_) refresh();
     return worldVersion_;
   }
+  // Changes whenever the world rotation or scale may have changed (a move alone leaves it), so
+  // that what is made from them alone can be kept while only the position changes.
+  std::uint64_t shapeVersion() const {
+    if (stale_) refresh();
+    return shapeVersion_;
+  }
 
   Transform* parent() const;
   // Re-parents the object. With `keepWorld` the world position and rotation stay and the local
@@ -150,10 +156,12 @@ class Transform {
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_ = Vec3::one();
   mutable std::uint64_t worldVersion_ = 0;
+  mutable std::uint64_t shapeVersion_ = 0;
   // The parent's world rotation and scale at the last refresh, and what they gave: while they and
   // the local values stay, a move of the parent only moves this by the same offset.
   mutable bool offsetKept_ = false;
   mutable const Transform* keptParent_ = nullptr;
+  mutable std::uint64_t keptParentShape_ = 0;  // the parent's shapeVersion then
   mutable Quat keptParentRotation_{};
   mutable Vec3 keptParentScale_{};
   mutable Vec3 keptOffset_{};
