@@ -59,6 +59,7 @@ EngineWorld::~EngineWorld() = default;
 
 void EngineWorld::adopt(GameObject& o) {
   eachInTree(o, [&](GameObject& x) { OI::setWorld(x, this, ++lastId_); });
+  treeChanged();
 }
 
 GameObject& EngineWorld::create(std::string name, GameObject* parent) {
@@ -69,13 +70,17 @@ GameObject& EngineWorld::create(std::string name, GameObject* parent) {
   return o;
 }
 
-void EngineWorld::takeRoot(std::unique_ptr<GameObject> o) { roots_.push_back(std::move(o)); }
+void EngineWorld::takeRoot(std::unique_ptr<GameObject> o) {
+  roots_.push_back(std::move(o));
+  treeChanged();
+}
 
 std::unique_ptr<GameObject> EngineWorld::releaseRoot(GameObject& o) {
   auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &o; });
   assert(it != roots_.end());
   auto owned = std::move(*it);
   roots_.erase(it);
+  treeChanged();
   std::erase(persistent_, &o);
   return owned;
 }
@@ -110,10 +115,25 @@ void allShownWithTag(GameObject& o, std::string_view tag, std::vector<GameObject
 }  // namespace
 
 GameObject* EngineWorld::find(std::string_view name) {
+  const bool keep = name.size() <= FoundName::kRoom;
+  if (keep)
+    for (const FoundName& f : found_)
+      if (f.epoch == treeEpoch_ && f.length == name.size() &&
+          std::equal(name.begin(), name.end(), f.name.begin()))
+        return f.object;
   const auto named = [name](const GameObject& o) { return o.name() == name; };
+  GameObject* hit = nullptr;
   for (auto& r : roots_)
-    if (GameObject* hit = firstShown(*r, named)) return hit;
-  return nullptr;
+    if ((hit = firstShown(*r, named))) break;
+  if (keep) {
+    FoundName& f = found_[nextFound_];
+    nextFound_ = (nextFound_ + 1) % found_.size();
+    std::copy(name.begin(), name.end(), f.name.begin());
+    f.length = static_cast<std::uint8_t>(name.size());
+    f.object = hit;
+    f.epoch = treeEpoch_;
+  }
+  return hit;
 }
 
 GameObject* EngineWorld::findWithTag(std::string_view tag) {
@@ -174,6 +194,7 @@ GameObject& EngineWorld::instantiate(const Template& t, Vec3 position, Quat rota
   beginBatch();
   GameObject& copy = cloneInto(t.root(), parent, map, made);
   map.seal();
+  treeChanged();  // the copies' names are the template's from here on
   copy.transform().setPosition(position);
   copy.transform().setRotation(rotation);
   for (Behaviour* b : made) guarded("OnRemap", [&] { b->OnRemap(map); });
@@ -263,6 +284,7 @@ void EngineWorld::endBatch() {
 
 void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
   if (nowActive) startsMayBeDue_ = true;
+  treeChanged();
   runningChanged();
   eachInTree(o, [&](GameObject& x) {
     auto& list = OI::behaviours(x);
@@ -566,6 +588,7 @@ void EngineWorld::destroyed(GameObject& o) {
     }
   });
   eachInTree(o, [&](GameObject& x) { OI::markDestroyed(x); });
+  treeChanged();
   sequences_.stopHidden();
   destroyQueue_.push_back(&o);
 }
@@ -603,6 +626,7 @@ void EngineWorld::removeDestroyed() {
         }
       });
     }
+    treeChanged();
     for (GameObject* o : tops) {
       if (GameObject* p = o->parent()) {
         auto& sib = OI::children(*p);

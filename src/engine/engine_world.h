@@ -78,7 +78,11 @@ class EngineWorld final : public World {
   std::unique_ptr<GameObject> releaseRoot(GameObject& o) override;
   void behaviourAdded(Behaviour& b) override;
   void activeChanged(GameObject& o, bool nowActive) override;
-  void parentChanged(GameObject&) override { physics_.markDirty(); }
+  void parentChanged(GameObject&) override {
+    physics_.markDirty();
+    treeChanged();
+  }
+  void renamed(GameObject&) override { treeChanged(); }
   void behaviourEnabled(Behaviour&) override {
     startsMayBeDue_ = true;
     runningChanged();
@@ -149,6 +153,21 @@ class EngineWorld final : public World {
   std::vector<GameObject*> destroyBatch_, destroyTops_;  // removeDestroyed's own
   bool removing_ = false;
   std::uint64_t lastId_ = 0;
+
+  // find()'s recent answers (a miss too), kept while nothing that could change one has happened
+  // since: an object made, shown, hidden, moved to another parent, renamed or destroyed. Scripts
+  // and the autopilot name the same few widgets frame after frame.
+  struct FoundName {
+    static constexpr std::size_t kRoom = 47;  // longer names are always searched for
+    std::array<char, kRoom> name{};
+    std::uint8_t length = 0;
+    GameObject* object = nullptr;
+    std::uint64_t epoch = 0;  // treeEpoch_ when found; 0 for none
+  };
+  std::array<FoundName, 8> found_{};
+  std::size_t nextFound_ = 0;
+  std::uint64_t treeEpoch_ = 1;
+  void treeChanged() { ++treeEpoch_; }
 
   std::string sceneName_;
   std::uint64_t sceneLoads_ = 0;

@@ -190,6 +190,12 @@ GameObject::~GameObject() {
   t.free.push_back(lifeSlot_);
 }
 
+void GameObject::setName(std::string n) {
+  name_ = std::move(n);
+  sharedName_ = nullptr;
+  if (world_) world_->renamed(*this);
+}
+
 void GameObject::refreshShown() {
   const bool now = active_ && !destroyed_ && (!parent_ || parent_->shown_);
   if (now == shown_) return;

@@ -179,10 +179,7 @@ class GameObject {
   static void operator delete(void* p, std::size_t bytes) noexcept { recycled::give(p, bytes); }
 
   const std::string& name() const { return sharedName_ ? *sharedName_ : name_; }
-  void setName(std::string n) {
-    name_ = std::move(n);
-    sharedName_ = nullptr;
-  }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   bool compareTag(std::string_view t) const { return tag_ == t; }
