@@ -145,27 +145,26 @@ const PhysicsWorld::Box& PhysicsWorld::keptBox(std::size_t k) {
   KeptBox& kept = kept_[k];
   const Transform& t = v->transform();
   const std::uint64_t version = t.worldVersion();
-  if (!kept.made || kept.version != version || !(kept.center == v->center) || !(kept.size == v->size)) {
-    // The shape version standing still means the rotation and scale compare equal to those kept.
-    const std::uint64_t shape = t.shapeVersion();
-    if (kept.made && kept.center == v->center && kept.size == v->size &&
-        (kept.shape == shape || (kept.rotation == t.rotation() && kept.scale == t.lossyScale()))) {
-      // Only moved (the road carrying it): the box's turned parts stay, and its centre is
-      // the new position plus the same turned offset, as transformPoint adds them.
-      kept.box.center = t.position() + kept.offset;
-      kept.box.min = kept.box.center - kept.reach;
-      kept.box.max = kept.box.center + kept.reach;
-    } else {
-      kept.box = worldBox(*v, &kept.offset, &kept.reach);
-      kept.rotation = t.rotation();
-      kept.scale = t.lossyScale();
-      kept.center = v->center;
-      kept.size = v->size;
-      kept.made = true;
-    }
-    kept.shape = shape;
-    kept.version = version;
+  const bool ownKept = kept.made && kept.center == v->center && kept.size == v->size;
+  if (ownKept && kept.version == version) return kept.box;
+  // The shape version standing still means the rotation and scale compare equal to those kept.
+  const std::uint64_t shape = t.shapeVersion();
+  if (ownKept && (kept.shape == shape || (kept.rotation == t.rotation() && kept.scale == t.lossyScale()))) {
+    // Only moved (the road carrying it): the box's turned parts stay, and its centre is the new
+    // position plus the same turned offset, as transformPoint adds them.
+    kept.box.center = t.position() + kept.offset;
+    kept.box.min = kept.box.center - kept.reach;
+    kept.box.max = kept.box.center + kept.reach;
+  } else {
+    kept.box = worldBox(*v, &kept.offset, &kept.reach);
+    kept.rotation = t.rotation();
+    kept.scale = t.lossyScale();
+    kept.center = v->center;
+    kept.size = v->size;
+    kept.made = true;
   }
+  kept.shape = shape;
+  kept.version = version;
   return kept.box;
 }
 
