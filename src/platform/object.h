@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/math.h"
@@ -26,6 +27,13 @@ struct ObjectInternals;
 namespace detail {
 // The generation table behind Life (object.cpp): the current generation of every slot.
 extern std::uint32_t* lifeGenerations;
+
+// `b` as a T, or null. Whether a class of behaviour is a T is worked out once, by a dynamic_cast,
+// and kept by its type_info: frame code looks for components of every object it meets, and a
+// type query per behaviour each time would cost more than the rest of the search. Scene objects
+// are used on the main thread only.
+template <class T>
+T* behaviourAs(Behaviour& b);
 }  // namespace detail
 
 // Whether an object still exists, without owning anything: each object holds a slot in one table
@@ -219,7 +227,7 @@ class GameObject {
   template <class T>
   T* get() const {
     for (const auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+      if (T* t = detail::behaviourAs<T>(*b)) return t;
     return nullptr;
   }
   // The first behaviour of type T in this subtree, shown objects only unless asked.
@@ -277,6 +285,27 @@ namespace brak {
 
 inline bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
+}
+
+template <class T>
+T* detail::behaviourAs(Behaviour& b) {
+  if constexpr (!std::is_base_of_v<Behaviour, T>) {
+    return dynamic_cast<T*>(&b);
+  } else {
+    struct Known {
+      const std::type_info* type;
+      bool isT;
+    };
+    static constexpr std::size_t kRoom = 32;  // classes remembered; others are asked each time
+    static Known known[kRoom];
+    static std::size_t count = 0;
+    const std::type_info* type = &typeid(b);
+    for (std::size_t i = 0; i < count; ++i)
+      if (known[i].type == type) return known[i].isT ? static_cast<T*>(&b) : nullptr;
+    T* t = dynamic_cast<T*>(&b);
+    if (count < kRoom) known[count++] = {type, t != nullptr};
+    return t;
+  }
 }
 
 template <class T>
