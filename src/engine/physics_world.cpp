@@ -231,15 +231,16 @@ void PhysicsWorld::step(float dt) {
   starts_.clear();
   const std::size_t n = live_.size();
   // Tests live_[i] (carried by a body) against live_[j]; a new overlap is a start.
-  auto test = [&](std::size_t i, std::size_t j) {
+  auto test = [&](std::size_t i, std::size_t j) __attribute__((always_inline)) {
     const Live& a = live_[i];
     const Live& b = live_[j];
     if (j == i || b.body == a.body) return;
     if (b.body && j < i) return;  // a pair of two bodies is tested once, from the first
     const Box& x = *a.box;
     const Box& y = *b.box;
-    if (x.max.x < y.min.x || y.max.x < x.min.x || x.max.y < y.min.y || y.max.y < x.min.y ||
-        x.max.z < y.min.z || y.max.z < x.min.z)
+    // Along the road first: that is where most boxes lie apart.
+    if (x.max.z < y.min.z || y.max.z < x.min.z || x.max.x < y.min.x || y.max.x < x.min.x ||
+        x.max.y < y.min.y || y.max.y < x.min.y)
       return;
     if (!overlap(x, y)) return;
     const std::uint64_t key = pairKey(a.volume->physicsId_, b.volume->physicsId_);
