@@ -283,9 +283,13 @@ void EngineWorld::endBatch() {
 }
 
 void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
-  if (nowActive) startsMayBeDue_ = true;
   treeChanged();
-  runningChanged();
+  // Only showing can start a behaviour running; one hidden stays in the running lists, where each
+  // is checked again when its turn comes.
+  if (nowActive) {
+    startsMayBeDue_ = true;
+    runningChanged();
+  }
   eachInTree(o, [&](GameObject& x) {
     auto& list = OI::behaviours(x);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -340,7 +344,23 @@ void EngineWorld::eachRunning(std::uint8_t moment, F&& f) {
     f(*b);
     if (OI::leavesEmpty(*b, moment)) runningStale_[which] = true;
     if (runningEpoch_ != epoch) {
-      for (std::size_t i = OI::slot(*b) + 1; i < slots_.size(); ++i) {
+      std::size_t last = OI::slot(*b);  // the slot of the last behaviour looked at
+      if (!mayRunStale_[which]) {
+        // While no behaviour came or went, every one that may run is in that list, in slot
+        // order; one made meanwhile has not started, so it would not run.
+        const std::vector<Behaviour*>& mayRun = mayRun_[which];
+        std::size_t i = static_cast<std::size_t>(
+            std::upper_bound(mayRun.begin(), mayRun.end(), last,
+                             [](std::size_t s, Behaviour* c) { return s < OI::slot(*c); }) -
+            mayRun.begin());
+        for (; i < mayRun.size() && !mayRunStale_[which]; ++i) {
+          Behaviour* c = mayRun[i];
+          last = OI::slot(*c);
+          if (!OI::leavesEmpty(*c, moment) && OI::runnable(*c)) f(*c);
+        }
+        if (!mayRunStale_[which]) return;
+      }
+      for (std::size_t i = last + 1; i < slots_.size(); ++i) {
         Behaviour* c = slots_[i];
         if (c && !OI::leavesEmpty(*c, moment) && OI::runnable(*c)) f(*c);
       }

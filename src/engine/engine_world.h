@@ -126,8 +126,9 @@ class EngineWorld final : public World {
   std::vector<Behaviour*> slots_;          // every behaviour of the world, in the order added
   std::vector<Behaviour*> awaitingStart_;  // those whose scene start has not run, in that order
   bool startsMayBeDue_ = false;            // one of them was made, shown or enabled since the last look
-  // Started, shown and enabled when last made, in slot order: all of them, then those that have
-  // not shown that they leave OnFrame, OnPhysicsStep, OnAfterFrame empty.
+  // Started, shown and enabled when last made, in slot order (some may have been hidden or
+  // disabled since): all of them, then those that have not shown that they leave OnFrame,
+  // OnPhysicsStep, OnAfterFrame empty.
   std::array<std::vector<Behaviour*>, 4> running_;
   std::array<bool, 4> runningStale_{true, true, true, true};
   // In slot order, the behaviours not known to leave each moment empty when last made: the running
@@ -135,7 +136,7 @@ class EngineWorld final : public World {
   std::array<std::vector<Behaviour*>, 4> mayRun_;
   std::array<bool, 4> mayRunStale_{true, true, true, true};
   void slotsChanged() { mayRunStale_.fill(true); }
-  std::uint64_t runningEpoch_ = 0;  // counts the changes that may start a behaviour running
+  std::uint64_t runningEpoch_ = 0;  // counts the changes that may start a behaviour running (and removals)
   void runningChanged() {
     runningStale_.fill(true);
     ++runningEpoch_;
