@@ -286,15 +286,15 @@ void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
   treeChanged();
   // Only showing can start a behaviour running; one hidden stays in the running lists, where each
   // is checked again when its turn comes.
-  if (nowActive) {
-    startsMayBeDue_ = true;
-    runningChanged();
-  }
+  if (nowActive) runningChanged();
   eachInTree(o, [&](GameObject& x) {
     auto& list = OI::behaviours(x);
     for (std::size_t i = 0; i < list.size(); ++i) {
       Behaviour& b = *list[i];
       if (!OI::created(b)) continue;
+      // Showing starts only what it shows that has not started: objects shown again (a coin, an
+      // obstacle) leave the scene starts alone. Behaviours not yet created have marked them due.
+      if (nowActive && !OI::started(b) && b.isActiveAndEnabled()) startsMayBeDue_ = true;
       if (nowActive && b.isActiveAndEnabled() && !OI::enableCalled(b)) {
         OI::enableCalled(b) = true;
         guarded("OnEnable", [&] { b.OnEnable(); });
