@@ -58,21 +58,6 @@ void Transform::refresh() const {
   ++worldVersion_;
 }
 
-Vec3 Transform::position() const {
-  if (stale_) refresh();
-  return worldPosition_;
-}
-
-Quat Transform::rotation() const {
-  if (stale_) refresh();
-  return worldRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-  if (stale_) refresh();
-  return worldScale_;
-}
-
 Vec3 Transform::transformPoint(Vec3 local) const {
   return position() + rotation() * scaled(lossyScale(), local);
 }

@@ -96,13 +96,22 @@ class Transform {
   void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
 
   // World-space values, through the parents.
-  Vec3 position() const;
+  Vec3 position() const {
+    if (stale_) refresh();
+    return worldPosition_;
+  }
   void setPosition(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (stale_) refresh();
+    return worldRotation_;
+  }
   void setRotation(Quat q);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if (stale_) refresh();
+    return worldScale_;
+  }
 
   // Local +z, +y and +x in world space.
   Vec3 forward() const { return rotation() * Vec3::forward(); }
