@@ -45,6 +45,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
   slots_.reserve(4096);
   awaitingStart_.reserve(4096);
   for (auto& list : running_) list.reserve(4096);
+  for (auto& list : mayRun_) list.reserve(4096);
   destroyQueue_.reserve(256);
   destroyBatch_.reserve(256);
   destroyTops_.reserve(256);
@@ -58,6 +59,7 @@ EngineWorld::~EngineWorld() = default;
 
 void EngineWorld::adopt(GameObject& o) {
   eachInTree(o, [&](GameObject& x) { OI::setWorld(x, this, ++lastId_); });
+  treeChanged();
 }
 
 GameObject& EngineWorld::create(std::string name, GameObject* parent) {
@@ -68,13 +70,17 @@ GameObject& EngineWorld::create(std::string name, GameObject* parent) {
   return o;
 }
 
-void EngineWorld::takeRoot(std::unique_ptr<GameObject> o) { roots_.push_back(std::move(o)); }
+void EngineWorld::takeRoot(std::unique_ptr<GameObject> o) {
+  roots_.push_back(std::move(o));
+  treeChanged();
+}
 
 std::unique_ptr<GameObject> EngineWorld::releaseRoot(GameObject& o) {
   auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &o; });
   assert(it != roots_.end());
   auto owned = std::move(*it);
   roots_.erase(it);
+  treeChanged();
   std::erase(persistent_, &o);
   return owned;
 }
@@ -109,10 +115,25 @@ void allShownWithTag(GameObject& o, std::string_view tag, std::vector<GameObject
 }  // namespace
 
 GameObject* EngineWorld::find(std::string_view name) {
+  const bool keep = name.size() <= FoundName::kRoom;
+  if (keep)
+    for (const FoundName& f : found_)
+      if (f.epoch == treeEpoch_ && f.length == name.size() &&
+          std::equal(name.begin(), name.end(), f.name.begin()))
+        return f.object;
   const auto named = [name](const GameObject& o) { return o.name() == name; };
+  GameObject* hit = nullptr;
   for (auto& r : roots_)
-    if (GameObject* hit = firstShown(*r, named)) return hit;
-  return nullptr;
+    if ((hit = firstShown(*r, named))) break;
+  if (keep) {
+    FoundName& f = found_[nextFound_];
+    nextFound_ = (nextFound_ + 1) % found_.size();
+    std::copy(name.begin(), name.end(), f.name.begin());
+    f.length = static_cast<std::uint8_t>(name.size());
+    f.object = hit;
+    f.epoch = treeEpoch_;
+  }
+  return hit;
 }
 
 GameObject* EngineWorld::findWithTag(std::string_view tag) {
@@ -173,6 +194,7 @@ GameObject& EngineWorld::instantiate(const Template& t, Vec3 position, Quat rota
   beginBatch();
   GameObject& copy = cloneInto(t.root(), parent, map, made);
   map.seal();
+  treeChanged();  // the copies' names are the template's from here on
   copy.transform().setPosition(position);
   copy.transform().setRotation(rotation);
   for (Behaviour* b : made) guarded("OnRemap", [&] { b->OnRemap(map); });
@@ -213,6 +235,7 @@ void EngineWorld::reserve(const Template& t, int copies) {
 void EngineWorld::behaviourAdded(Behaviour& b) {
   OI::slot(b) = slots_.size();
   slots_.push_back(&b);
+  slotsChanged();
   awaitingStart_.push_back(&b);
   startsMayBeDue_ = true;
   physics_.markDirty();
@@ -260,13 +283,18 @@ void EngineWorld::endBatch() {
 }
 
 void EngineWorld::activeChanged(GameObject& o, bool nowActive) {
-  if (nowActive) startsMayBeDue_ = true;
-  runningChanged();
+  treeChanged();
+  // Only showing can start a behaviour running; one hidden stays in the running lists, where each
+  // is checked again when its turn comes.
+  if (nowActive) runningChanged();
   eachInTree(o, [&](GameObject& x) {
     auto& list = OI::behaviours(x);
     for (std::size_t i = 0; i < list.size(); ++i) {
       Behaviour& b = *list[i];
       if (!OI::created(b)) continue;
+      // Showing starts only what it shows that has not started: objects shown again (a coin, an
+      // obstacle) leave the scene starts alone. Behaviours not yet created have marked them due.
+      if (nowActive && !OI::started(b) && b.isActiveAndEnabled()) startsMayBeDue_ = true;
       if (nowActive && b.isActiveAndEnabled() && !OI::enableCalled(b)) {
         OI::enableCalled(b) = true;
         guarded("OnEnable", [&] { b.OnEnable(); });
@@ -297,9 +325,16 @@ void EngineWorld::eachRunning(std::uint8_t moment, F&& f) {
                                                          : 0;
   std::vector<Behaviour*>& running = running_[which];
   if (runningStale_[which]) {
+    std::vector<Behaviour*>& mayRun = mayRun_[which];
+    if (mayRunStale_[which]) {
+      mayRun.clear();
+      for (Behaviour* b : slots_)
+        if (b && !OI::leavesEmpty(*b, moment)) mayRun.push_back(b);
+      mayRunStale_[which] = false;
+    }
     running.clear();
-    for (Behaviour* b : slots_)
-      if (b && !OI::leavesEmpty(*b, moment) && OI::runnable(*b)) running.push_back(b);
+    for (Behaviour* b : mayRun)
+      if (!OI::leavesEmpty(*b, moment) && OI::runnable(*b)) running.push_back(b);
     runningStale_[which] = false;
   }
   const std::uint64_t epoch = runningEpoch_;
@@ -309,7 +344,23 @@ void EngineWorld::eachRunning(std::uint8_t moment, F&& f) {
     f(*b);
     if (OI::leavesEmpty(*b, moment)) runningStale_[which] = true;
     if (runningEpoch_ != epoch) {
-      for (std::size_t i = OI::slot(*b) + 1; i < slots_.size(); ++i) {
+      std::size_t last = OI::slot(*b);  // the slot of the last behaviour looked at
+      if (!mayRunStale_[which]) {
+        // While no behaviour came or went, every one that may run is in that list, in slot
+        // order; one made meanwhile has not started, so it would not run.
+        const std::vector<Behaviour*>& mayRun = mayRun_[which];
+        std::size_t i = static_cast<std::size_t>(
+            std::upper_bound(mayRun.begin(), mayRun.end(), last,
+                             [](std::size_t s, Behaviour* c) { return s < OI::slot(*c); }) -
+            mayRun.begin());
+        for (; i < mayRun.size() && !mayRunStale_[which]; ++i) {
+          Behaviour* c = mayRun[i];
+          last = OI::slot(*c);
+          if (!OI::leavesEmpty(*c, moment) && OI::runnable(*c)) f(*c);
+        }
+        if (!mayRunStale_[which]) return;
+      }
+      for (std::size_t i = last + 1; i < slots_.size(); ++i) {
         Behaviour* c = slots_[i];
         if (c && !OI::leavesEmpty(*c, moment) && OI::runnable(*c)) f(*c);
       }
@@ -557,6 +608,7 @@ void EngineWorld::destroyed(GameObject& o) {
     }
   });
   eachInTree(o, [&](GameObject& x) { OI::markDestroyed(x); });
+  treeChanged();
   sequences_.stopHidden();
   destroyQueue_.push_back(&o);
 }
@@ -584,6 +636,7 @@ void EngineWorld::removeDestroyed() {
         for (auto& b : OI::behaviours(x)) {
           guarded("OnDestroy", [&] { b->OnDestroy(); });
           if (OI::slot(*b) < slots_.size() && slots_[OI::slot(*b)] == b.get()) slots_[OI::slot(*b)] = nullptr;
+          slotsChanged();
           if (!OI::started(*b))
             std::replace(awaitingStart_.begin(), awaitingStart_.end(), b.get(),
                          static_cast<Behaviour*>(nullptr));
@@ -593,6 +646,7 @@ void EngineWorld::removeDestroyed() {
         }
       });
     }
+    treeChanged();
     for (GameObject* o : tops) {
       if (GameObject* p = o->parent()) {
         auto& sib = OI::children(*p);

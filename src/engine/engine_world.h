@@ -100,7 +100,11 @@ class EngineWorld final : public World {
   std::unique_ptr<GameObject> releaseRoot(GameObject& o) override;
   void behaviourAdded(Behaviour& b) override;
   void activeChanged(GameObject& o, bool nowActive) override;
-  void parentChanged(GameObject&) override { physics_.markDirty(); }
+  void parentChanged(GameObject&) override {
+    physics_.markDirty();
+    treeChanged();
+  }
+  void renamed(GameObject&) override { treeChanged(); }
   void behaviourEnabled(Behaviour&) override {
     startsMayBeDue_ = true;
     runningChanged();
@@ -145,16 +149,22 @@ class EngineWorld final : public World {
   std::vector<Behaviour*> slots_;          // every behaviour of the world, in the order added
   std::vector<Behaviour*> awaitingStart_;  // those whose scene start has not run, in that order
   bool startsMayBeDue_ = false;            // one of them was made, shown or enabled since the last look
-  // Started, shown and enabled when last made, in slot order: all of them, then those that have
-  // not shown that they leave OnFrame, OnPhysicsStep, OnAfterFrame empty.
+  // Started, shown and enabled when last made, in slot order (some may have been hidden or
+  // disabled since): all of them, then those that have not shown that they leave OnFrame,
+  // OnPhysicsStep, OnAfterFrame empty.
   std::array<std::vector<Behaviour*>, 4> running_;
   std::array<bool, 4> runningStale_{true, true, true, true};
-  std::uint64_t runningEpoch_ = 0;  // counts the changes that may start a behaviour running
+  // In slot order, the behaviours not known to leave each moment empty when last made: the running
+  // lists are made from these, made again from every slot only once behaviours came or went.
+  std::array<std::vector<Behaviour*>, 4> mayRun_;
+  std::array<bool, 4> mayRunStale_{true, true, true, true};
+  void slotsChanged() { mayRunStale_.fill(true); }
+  std::uint64_t runningEpoch_ = 0;  // counts the changes that may start a behaviour running (and removals)
   void runningChanged() {
     runningStale_.fill(true);
     ++runningEpoch_;
   }
-  PhysicsWorld physics_{slots_};  // its volumes, bodies and joints
+  PhysicsWorld physics_{slots_, runningEpoch_};  // its volumes, bodies and joints
   bool slotsDirty_ = false;
   std::vector<Behaviour*> pendingCreate_;
   std::vector<Behaviour*> createList_;  // endBatch's, storage kept
@@ -167,6 +177,21 @@ class EngineWorld final : public World {
   std::vector<GameObject*> destroyBatch_, destroyTops_;  // removeDestroyed's own
   bool removing_ = false;
   std::uint64_t lastId_ = 0;
+
+  // find()'s recent answers (a miss too), kept while nothing that could change one has happened
+  // since: an object made, shown, hidden, moved to another parent, renamed or destroyed. Scripts
+  // and the autopilot name the same few widgets frame after frame.
+  struct FoundName {
+    static constexpr std::size_t kRoom = 47;  // longer names are always searched for
+    std::array<char, kRoom> name{};
+    std::uint8_t length = 0;
+    GameObject* object = nullptr;
+    std::uint64_t epoch = 0;  // treeEpoch_ when found; 0 for none
+  };
+  std::array<FoundName, 8> found_{};
+  std::size_t nextFound_ = 0;
+  std::uint64_t treeEpoch_ = 1;
+  void treeChanged() { ++treeEpoch_; }
 
   std::string sceneName_;
   std::uint64_t sceneLoads_ = 0;

@@ -18,16 +18,29 @@ void Transform::markStale() {
   for (auto& c : owner_->children_) c->transform_.touch();
 }
 
+namespace {
+// Shape versions are drawn from one counter, so that a transform made where another one lay
+// never takes over a version kept from the other.
+std::uint64_t lastShapeVersion = 0;
+}  // namespace
+
 void Transform::refresh() const {
   const Transform* p = parent();
   if (!p) {
+    if (!(worldRotation_ == localRotation_) || !(worldScale_ == localScale_))
+      shapeVersion_ = ++lastShapeVersion;
     worldPosition_ = localPosition_;
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   } else {
-    const Quat pr = p->rotation();
-    const Vec3 ps = p->lossyScale();
-    if (!offsetKept_ || keptParent_ != p || !(keptParentRotation_ == pr) || !(keptParentScale_ == ps)) {
+    // The parent's shape version standing still means its rotation and scale compare equal to
+    // those kept; otherwise they are compared.
+    const std::uint64_t parentShape = p->shapeVersion();
+    if (!offsetKept_ || keptParent_ != p ||
+        (keptParentShape_ != parentShape &&
+         (!(keptParentRotation_ == p->worldRotation_) || !(keptParentScale_ == p->worldScale_)))) {
+      const Quat pr = p->worldRotation_;
+      const Vec3 ps = p->worldScale_;
       worldRotation_ = pr * localRotation_;
       worldScale_ = scaled(ps, localScale_);
       // As transformPoint adds them: the parent's position plus this turned, scaled offset.
@@ -36,26 +49,13 @@ void Transform::refresh() const {
       keptParentRotation_ = pr;
       keptParentScale_ = ps;
       offsetKept_ = true;
+      shapeVersion_ = ++lastShapeVersion;
     }
-    worldPosition_ = p->position() + keptOffset_;
+    keptParentShape_ = parentShape;
+    worldPosition_ = p->worldPosition_ + keptOffset_;
   }
   stale_ = false;
   ++worldVersion_;
-}
-
-Vec3 Transform::position() const {
-  if (stale_) refresh();
-  return worldPosition_;
-}
-
-Quat Transform::rotation() const {
-  if (stale_) refresh();
-  return worldRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-  if (stale_) refresh();
-  return worldScale_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
@@ -102,6 +102,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
   }
   me.parent_ = np;
   me.refreshShown();
+  offsetKept_ = false;
   touch();
   if (self) {
     if (np) {
@@ -172,6 +173,12 @@ GameObject::~GameObject() {
   std::uint32_t& g = t.generations[lifeSlot_];
   g = g + 1 == 0 ? 1 : g + 1;
   t.free.push_back(lifeSlot_);
+}
+
+void GameObject::setName(std::string n) {
+  name_ = std::move(n);
+  sharedName_ = nullptr;
+  if (world_) world_->renamed(*this);
 }
 
 void GameObject::refreshShown() {

@@ -40,6 +40,8 @@ struct ObjectInternals {
                                 kPhysicsStep = Behaviour::kPhysicsStepMoment,
                                 kAfterFrame = Behaviour::kAfterFrameMoment;
   static GameObject* owner(const Behaviour& b) { return b.owner_; }
+  using PhysicsRole = Behaviour::PhysicsRole;
+  static PhysicsRole physicsRole(const Behaviour& b) { return b.physicsRole_; }
 };
 
 }  // namespace brak

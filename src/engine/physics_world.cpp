@@ -40,7 +40,9 @@ void guardedContact(F&& f) {
 
 RigidBody* BoxVolume::attachedBody() const {
   for (GameObject* o = &gameObject(); o; o = o->parent())
-    if (auto* b = o->get<RigidBody>()) return b;
+    for (std::size_t i = 0; i < o->behaviourCount(); ++i)
+      if (Behaviour& b = o->behaviourAt(i); OI::physicsRole(b) == OI::PhysicsRole::Body)
+        return static_cast<RigidBody*>(&b);
   return nullptr;
 }
 
@@ -66,7 +68,8 @@ void HingeJoint::follow() {
 
 // ---- the lists ------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(const std::vector<Behaviour*>& slots) : slots_(slots) {
+PhysicsWorld::PhysicsWorld(const std::vector<Behaviour*>& slots, const std::uint64_t& shownEpoch)
+    : slots_(slots), shownEpoch_(shownEpoch) {
   // Room for a level's volumes and bodies, made once: a copy made mid-run adds to the lists.
   constexpr std::size_t kRoom = 1024;
   volumes_.reserve(kRoom);
@@ -75,6 +78,9 @@ PhysicsWorld::PhysicsWorld(const std::vector<Behaviour*>& slots) : slots_(slots)
   joints_.reserve(kRoom);
   live_.reserve(kRoom);
   kept_.reserve(kRoom);
+  mayBeShown_.reserve(kRoom);
+  bodiesShown_.reserve(kRoom);
+  jointsShown_.reserve(kRoom);
   byZ_.reserve(kRoom);
   pairs_.reserve(64);
   before_.reserve(64);
@@ -90,72 +96,93 @@ void PhysicsWorld::refresh() {
   joints_.clear();
   for (Behaviour* b : slots_) {
     if (!b || OI::owner(*b)->isDestroyed()) continue;
-    if (auto* v = dynamic_cast<BoxVolume*>(b)) {
-      if (v->physicsId_ == 0) v->physicsId_ = ++lastId_;
-      volumes_.push_back(v);
-      carriers_.push_back(v->attachedBody());
-    } else if (auto* r = dynamic_cast<RigidBody*>(b)) {
-      bodies_.push_back(r);
-    } else if (auto* j = dynamic_cast<HingeJoint*>(b)) {
-      joints_.push_back(j);
+    switch (OI::physicsRole(*b)) {
+      case OI::PhysicsRole::Volume: {
+        auto* v = static_cast<BoxVolume*>(b);
+        if (v->physicsId_ == 0) v->physicsId_ = ++lastId_;
+        volumes_.push_back(v);
+        carriers_.push_back(v->attachedBody());
+        break;
+      }
+      case OI::PhysicsRole::Body:
+        bodies_.push_back(static_cast<RigidBody*>(b));
+        break;
+      case OI::PhysicsRole::Joint:
+        joints_.push_back(static_cast<HingeJoint*>(b));
+        break;
+      case OI::PhysicsRole::None:
+        break;
     }
   }
   kept_.assign(volumes_.size(), KeptBox{});
   live_.reserve(volumes_.size());
   byZ_.reserve(volumes_.size());
+  mayBeShown_.reserve(volumes_.size());
+  bodiesShown_.reserve(bodies_.size());
+  jointsShown_.reserve(joints_.size());
+  shownStale_ = true;
+}
+
+void PhysicsWorld::lookForShown() {
+  // A behaviour is only ever shown or enabled through a change that moves the epoch on, so one
+  // that was hidden at the last look is still hidden while the epoch stays.
+  if (!shownStale_ && shownSeen_ == shownEpoch_) return;
+  mayBeShown_.clear();
+  for (std::size_t k = 0; k < volumes_.size(); ++k)
+    if (volumes_[k]->isActiveAndEnabled()) mayBeShown_.push_back(static_cast<std::uint32_t>(k));
+  bodiesShown_.clear();
+  for (RigidBody* r : bodies_)
+    if (r->isActiveAndEnabled()) bodiesShown_.push_back(r);
+  jointsShown_.clear();
+  for (HingeJoint* j : joints_)
+    if (j->isActiveAndEnabled()) jointsShown_.push_back(j);
+  shownSeen_ = shownEpoch_;
+  shownStale_ = false;
+}
+
+const PhysicsWorld::Box& PhysicsWorld::keptBox(std::size_t k) {
+  BoxVolume* v = volumes_[k];
+  KeptBox& kept = kept_[k];
+  const Transform& t = v->transform();
+  const std::uint64_t version = t.worldVersion();
+  const bool ownKept = kept.made && kept.center == v->center && kept.size == v->size;
+  if (ownKept && kept.version == version) return kept.box;
+  // The shape version standing still means the rotation and scale compare equal to those kept.
+  const std::uint64_t shape = t.shapeVersion();
+  if (ownKept && (kept.shape == shape || (kept.rotation == t.rotation() && kept.scale == t.lossyScale()))) {
+    // Only moved (the road carrying it): the box's turned parts stay, and its centre is the new
+    // position plus the same turned offset, as transformPoint adds them.
+    kept.box.center = t.position() + kept.offset;
+    kept.box.min = kept.box.center - kept.reach;
+    kept.box.max = kept.box.center + kept.reach;
+  } else {
+    kept.box = worldBox(*v, &kept.offset, &kept.reach);
+    kept.rotation = t.rotation();
+    kept.scale = t.lossyScale();
+    kept.center = v->center;
+    kept.size = v->size;
+    kept.made = true;
+  }
+  kept.shape = shape;
+  kept.version = version;
+  return kept.box;
 }
 
 void PhysicsWorld::gatherLive() {
   live_.clear();
-  for (std::size_t k = 0; k < volumes_.size(); ++k) {
+  for (const std::uint32_t k : mayBeShown()) {
     BoxVolume* v = volumes_[k];
     if (!v->isActiveAndEnabled()) continue;
-    KeptBox& kept = kept_[k];
-    const Transform& t = v->transform();
-    const std::uint64_t version = t.worldVersion();
-    if (!kept.made || kept.version != version || !(kept.center == v->center) || !(kept.size == v->size)) {
-      const Vec3 position = t.position();
-      const Quat rotation = t.rotation();
-      const Vec3 scale = t.lossyScale();
-      if (kept.made && kept.rotation == rotation && kept.scale == scale && kept.center == v->center &&
-          kept.size == v->size) {
-        // Only moved (the road carrying it): the box's turned parts stay, and its centre is
-        // the new position plus the same turned offset, as transformPoint adds them.
-        kept.box.center = position + kept.offset;
-        kept.box.min = kept.box.center - kept.reach;
-        kept.box.max = kept.box.center + kept.reach;
-      } else {
-        kept.box = worldBox(*v, &kept.offset, &kept.reach);
-        kept.rotation = rotation;
-        kept.scale = scale;
-        kept.center = v->center;
-        kept.size = v->size;
-        kept.made = true;
-      }
-      kept.version = version;
-    }
-    live_.push_back({v, carriers_[k], &kept.box});
+    live_.push_back({v, carriers_[k], &keptBox(k)});
   }
 }
 
 // ---- the step -------------------------------------------------------------------------------
 
-void PhysicsWorld::step(float dt) {
-  refresh();
-  for (RigidBody* r : bodies_) {
-    if (r->isKinematic || !r->isActiveAndEnabled()) continue;
-    if (r->velocity == Vec3::zero()) continue;
-    Transform& t = r->transform();
-    t.setPosition(t.position() + r->velocity * dt);
-  }
-  for (HingeJoint* j : joints_)
-    if (j->isActiveAndEnabled()) j->follow();
-
-  gatherLive();
-  pairs_.clear();
-  starts_.clear();
-  // Sort and sweep along z, the road's axis: a box only meets those whose lowest z lies within
-  // its own z range widened by the longest box. Most of the scene is far along the road.
+// Sort and sweep along z, the road's axis: a box only meets those whose lowest z lies within
+// its own z range widened by the longest box. Most of the scene is far along the road.
+template <class Test>
+void PhysicsWorld::sweepAlongZ(Test&& test) {
   const std::size_t n = live_.size();
   byZ_.resize(n);
   float longest = 0;
@@ -175,29 +202,64 @@ void PhysicsWorld::step(float dt) {
     return zx < zy || (zx == zy && x < y);
   });
   for (std::size_t i = 0; i < n; ++i) {
-    const Live& a = live_[i];
-    if (!a.body) continue;  // static volumes meet nothing by themselves
-    const Box& x = *a.box;
+    if (!live_[i].body) continue;  // static volumes meet nothing by themselves
+    const Box& x = *live_[i].box;
     // Every box that overlaps in z starts between these (with a margin for rounding).
     const float from = unbounded ? -std::numeric_limits<float>::infinity()
                                  : x.min.z - longest - (std::fabs(x.min.z) + longest) * 1e-5f - 1e-5f;
     auto it = std::lower_bound(byZ_.begin(), byZ_.end(), from,
                                [&](std::uint32_t k, float z) { return lowestZ(k) < z; });
-    for (; it != byZ_.end() && !(lowestZ(*it) > x.max.z); ++it) {
-      const std::size_t j = *it;
-      const Live& b = live_[j];
-      if (j == i || b.body == a.body) continue;
-      if (b.body && j < i) continue;  // a pair of two bodies is tested once, from the first
-      const Box& y = *b.box;
-      if (x.max.x < y.min.x || y.max.x < x.min.x || x.max.y < y.min.y || y.max.y < x.min.y ||
-          x.max.z < y.min.z || y.max.z < x.min.z)
-        continue;
-      if (!overlap(x, y)) continue;
-      const std::uint64_t key = pairKey(a.volume->physicsId_, b.volume->physicsId_);
-      pairs_.push_back(key);
-      if (!std::binary_search(before_.begin(), before_.end(), key))
-        starts_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), a.volume, b.volume});
-    }
+    for (; it != byZ_.end() && !(lowestZ(*it) > x.max.z); ++it) test(i, *it);
+  }
+}
+
+void PhysicsWorld::step(float dt) {
+  refresh();
+  lookForShown();
+  for (RigidBody* r : bodiesShown_) {
+    if (r->isKinematic || !r->isActiveAndEnabled()) continue;
+    if (r->velocity == Vec3::zero()) continue;
+    Transform& t = r->transform();
+    t.setPosition(t.position() + r->velocity * dt);
+  }
+  // A body's move can show or hide nothing, so the joints' list made above still holds.
+  for (HingeJoint* j : jointsShown_)
+    if (j->isActiveAndEnabled()) j->follow();
+
+  gatherLive();
+  pairs_.clear();
+  starts_.clear();
+  const std::size_t n = live_.size();
+  // Tests live_[i] (carried by a body) against live_[j]; a new overlap is a start.
+  auto test = [&](std::size_t i, std::size_t j) __attribute__((always_inline)) {
+    const Live& a = live_[i];
+    const Live& b = live_[j];
+    if (j == i || b.body == a.body) return;
+    if (b.body && j < i) return;  // a pair of two bodies is tested once, from the first
+    const Box& x = *a.box;
+    const Box& y = *b.box;
+    // Along the road first: that is where most boxes lie apart.
+    if (x.max.z < y.min.z || y.max.z < x.min.z || x.max.x < y.min.x || y.max.x < x.min.x ||
+        x.max.y < y.min.y || y.max.y < x.min.y)
+      return;
+    if (!overlap(x, y)) return;
+    const std::uint64_t key = pairKey(a.volume->physicsId_, b.volume->physicsId_);
+    pairs_.push_back(key);
+    if (!std::binary_search(before_.begin(), before_.end(), key))
+      starts_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), a.volume, b.volume});
+  };
+  std::size_t carried = 0;
+  for (const Live& l : live_) carried += l.body ? 1 : 0;
+  // With few volumes carried by bodies (the car's, a ball's), testing each of them against every
+  // other volume costs less than sorting them all; the pairs found are the same either way, and
+  // both lists are put in order below.
+  constexpr std::size_t kDirectTests = 1024;
+  if (carried * n <= kDirectTests) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (live_[i].body)
+        for (std::size_t j = 0; j < n; ++j) test(i, j);
+  } else {
+    sweepAlongZ(test);
   }
   std::sort(starts_.begin(), starts_.end(),
             [](const Start& p, const Start& q) { return p.i < q.i || (p.i == q.i && p.j < q.j); });
@@ -255,9 +317,10 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float maxDi
   refresh();
   bool found = false;
   float best = 0;
-  for (BoxVolume* v : volumes_) {
+  for (const std::uint32_t k : mayBeShown()) {
+    BoxVolume* v = volumes_[k];
     if (!v->isActiveAndEnabled()) continue;
-    const float d = rayDistance(worldBox(*v), origin, dir);
+    const float d = rayDistance(keptBox(k), origin, dir);
     if (d < 0 || d > maxDistance) continue;
     if (!found || d < best) {
       found = true;

@@ -13,8 +13,9 @@ namespace brak {
 
 class PhysicsWorld final : public Physics {
  public:
-  // `slots` is the world's list of behaviours (entries may be null).
-  explicit PhysicsWorld(const std::vector<Behaviour*>& slots);
+  // `slots` is the world's list of behaviours (entries may be null); `shownEpoch` changes
+  // whenever a behaviour may have been shown or enabled (it may change on hiding too).
+  PhysicsWorld(const std::vector<Behaviour*>& slots, const std::uint64_t& shownEpoch);
 
   // Behaviours came or went: the lists are rebuilt before the next use.
   void markDirty() { dirty_ = true; }
@@ -55,11 +56,29 @@ class PhysicsWorld final : public Physics {
     BoxVolume* b;
   };
   void refresh();
+  // The volumes (indices in volumes_), bodies and joints that may be shown and enabled: those
+  // that were at the last look, lists made again only after something may have been shown or
+  // enabled. Each is still checked where it is used.
+  void lookForShown();
+  const std::vector<std::uint32_t>& mayBeShown() {
+    lookForShown();
+    return mayBeShown_;
+  }
+  // volumes_[k]'s world box, made again only when its transform or its own box changed.
+  const Box& keptBox(std::size_t k);
   void gatherLive();
+  template <class Test>
+  void sweepAlongZ(Test&& test);
   void deliver(const Start& s);
 
   const std::vector<Behaviour*>& slots_;
+  const std::uint64_t& shownEpoch_;
   bool dirty_ = true;
+  bool shownStale_ = true;
+  std::uint64_t shownSeen_ = 0;  // shownEpoch_ when mayBeShown_ was made
+  std::vector<std::uint32_t> mayBeShown_;
+  std::vector<RigidBody*> bodiesShown_;
+  std::vector<HingeJoint*> jointsShown_;
   std::uint64_t lastId_ = 0;
   std::vector<BoxVolume*> volumes_;
   std::vector<RigidBody*> carriers_;  // volumes_[k]'s body, found when the lists are rebuilt
@@ -68,8 +87,9 @@ class PhysicsWorld final : public Physics {
   // volumes_[k]'s world box and what it was made from: kept while neither changes.
   struct KeptBox {
     std::uint64_t version = 0;
-    Vec3 center, size;  // the volume's own
-    Quat rotation;      // its transform's world rotation and scale
+    std::uint64_t shape = 0;  // its transform's shapeVersion
+    Vec3 center, size;        // the volume's own
+    Quat rotation;            // its transform's world rotation and scale
     Vec3 scale;
     Vec3 offset, reach;  // see worldBox
     bool made = false;

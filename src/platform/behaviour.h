@@ -111,8 +111,12 @@ class Behaviour {
 
  protected:
   Behaviour() = default;
-  Behaviour(const Behaviour& o) : enabled_(o.enabled_) {}
+  Behaviour(const Behaviour& o) : enabled_(o.enabled_), physicsRole_(o.physicsRole_) {}
   Behaviour& operator=(const Behaviour&) = delete;
+  // The part a behaviour plays in the physics lists, set by the physics classes themselves, so
+  // that the engine finds its volumes, bodies and joints without a type query per behaviour.
+  enum class PhysicsRole : std::uint8_t { None, Volume, Body, Joint };
+  void setPhysicsRole(PhysicsRole r) { physicsRole_ = r; }
 
  private:
   friend class GameObject;
@@ -125,6 +129,7 @@ class Behaviour {
   std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the world's behaviour list
   static constexpr std::uint8_t kFrameMoment = 1, kPhysicsStepMoment = 2, kAfterFrameMoment = 4;
   std::uint8_t emptyMoments_ = 0;  // of the every-frame moments, those found empty
+  PhysicsRole physicsRole_ = PhysicsRole::None;
 };
 
 // Base for a concrete behaviour: gives it the copy that templates need. `Base` lets one

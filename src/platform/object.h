@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/math.h"
@@ -26,6 +27,13 @@ struct ObjectInternals;
 namespace detail {
 // The generation table behind Life (object.cpp): the current generation of every slot.
 extern std::uint32_t* lifeGenerations;
+
+// `b` as a T, or null. Whether a class of behaviour is a T is worked out once, by a dynamic_cast,
+// and kept by its type_info: frame code looks for components of every object it meets, and a
+// type query per behaviour each time would cost more than the rest of the search. Scene objects
+// are used on the main thread only.
+template <class T>
+T* behaviourAs(Behaviour& b);
 }  // namespace detail
 
 // Whether an object still exists, without owning anything: each object holds a slot in one table
@@ -88,13 +96,22 @@ class Transform {
   void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
 
   // World-space values, through the parents.
-  Vec3 position() const;
+  Vec3 position() const {
+    if (stale_) refresh();
+    return worldPosition_;
+  }
   void setPosition(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (stale_) refresh();
+    return worldRotation_;
+  }
   void setRotation(Quat q);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if (stale_) refresh();
+    return worldScale_;
+  }
 
   // Local +z, +y and +x in world space.
   Vec3 forward() const { return rotation() * Vec3::forward(); }
@@ -117,6 +134,12 @@ class Transform {
   std::uint64_t worldVersion() const {
     if (stale_) refresh();
     return worldVersion_;
+  }
+  // Changes whenever the world rotation or scale may have changed (a move alone leaves it), so
+  // that what is made from them alone can be kept while only the position changes.
+  std::uint64_t shapeVersion() const {
+    if (stale_) refresh();
+    return shapeVersion_;
   }
 
   Transform* parent() const;
@@ -150,10 +173,12 @@ class Transform {
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_ = Vec3::one();
   mutable std::uint64_t worldVersion_ = 0;
+  mutable std::uint64_t shapeVersion_ = 0;
   // The parent's world rotation and scale at the last refresh, and what they gave: while they and
   // the local values stay, a move of the parent only moves this by the same offset.
   mutable bool offsetKept_ = false;
   mutable const Transform* keptParent_ = nullptr;
+  mutable std::uint64_t keptParentShape_ = 0;  // the parent's shapeVersion then
   mutable Quat keptParentRotation_{};
   mutable Vec3 keptParentScale_{};
   mutable Vec3 keptOffset_{};
@@ -171,10 +196,7 @@ class GameObject {
   static void operator delete(void* p, std::size_t bytes) noexcept { recycled::give(p, bytes); }
 
   const std::string& name() const { return sharedName_ ? *sharedName_ : name_; }
-  void setName(std::string n) {
-    name_ = std::move(n);
-    sharedName_ = nullptr;
-  }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   bool compareTag(std::string_view t) const { return tag_ == t; }
@@ -214,7 +236,7 @@ class GameObject {
   template <class T>
   T* get() const {
     for (const auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+      if (T* t = detail::behaviourAs<T>(*b)) return t;
     return nullptr;
   }
   // The first behaviour of type T in this subtree, shown objects only unless asked.
@@ -272,6 +294,27 @@ namespace brak {
 
 inline bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
+}
+
+template <class T>
+T* detail::behaviourAs(Behaviour& b) {
+  if constexpr (!std::is_base_of_v<Behaviour, T>) {
+    return dynamic_cast<T*>(&b);
+  } else {
+    struct Known {
+      const std::type_info* type;
+      bool isT;
+    };
+    static constexpr std::size_t kRoom = 32;  // classes remembered; others are asked each time
+    static Known known[kRoom];
+    static std::size_t count = 0;
+    const std::type_info* type = &typeid(b);
+    for (std::size_t i = 0; i < count; ++i)
+      if (known[i].type == type) return known[i].isT ? static_cast<T*>(&b) : nullptr;
+    T* t = dynamic_cast<T*>(&b);
+    if (count < kRoom) known[count++] = {type, t != nullptr};
+    return t;
+  }
 }
 
 template <class T>

@@ -35,6 +35,7 @@ class RigidBody;
 // scale; the box turns with the object.
 class BoxVolume : public BehaviourOf<BoxVolume> {
  public:
+  BoxVolume() { setPhysicsRole(PhysicsRole::Volume); }
   Vec3 center{};
   Vec3 size = Vec3::one();
   bool isTrigger = false;
@@ -56,6 +57,7 @@ class BoxVolume : public BehaviourOf<BoxVolume> {
 // A body that moves by its velocity each physics step, unless kinematic (moved by code only).
 class RigidBody : public BehaviourOf<RigidBody> {
  public:
+  RigidBody() { setPhysicsRole(PhysicsRole::Body); }
   Vec3 velocity{};  // world units per scaled second
   bool isKinematic = false;
 };
@@ -64,6 +66,7 @@ class RigidBody : public BehaviourOf<RigidBody> {
 // rotation it had relative to the body, put back after every physics step.
 class HingeJoint : public BehaviourOf<HingeJoint> {
  public:
+  HingeJoint() { setPhysicsRole(PhysicsRole::Joint); }
   // Connects to `body` (null disconnects) and remembers the present relative placement.
   void connect(RigidBody* body);
   RigidBody* connectedBody() const { return connected_.get(); }

@@ -113,6 +113,8 @@ class World {
   virtual void parentChanged(GameObject& o) = 0;
   // A behaviour was enabled: its scene start may be due.
   virtual void behaviourEnabled(Behaviour& b) = 0;
+  // The object took another name.
+  virtual void renamed(GameObject& o) = 0;
   virtual void destroyed(GameObject& o) = 0;
   virtual SequenceId startSequence(GameObject& owner, Sequence s) = 0;
   virtual void stopSequence(SequenceId id) = 0;

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -357,6 +358,10 @@ class GameManager : public BehaviourOf<GameManager> {
   };
   static constexpr int kWallTapSteps = 256;
   std::array<WallTapStep, kWallTapSteps> wallTapSteps_{};
+  int wallTapQueued_ = 0;        // steps of wallTapSteps_ that are not Free: none, and a frame scans nothing
+  std::size_t wallTapUsed_ = 0;  // slots from here on have never been taken, so they are Free
+  // No queued step falls due before this (scaled seconds since boot): until then a frame scans nothing.
+  double wallTapSoonest_ = std::numeric_limits<double>::infinity();
   std::uint64_t wallTapOrder_ = 0;
   bool wallTapStepsRunning_ = false;
   void QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float seconds);

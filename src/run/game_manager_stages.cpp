@@ -98,15 +98,19 @@ void GameManager::QueueWallTapStep(WallTapStep::Kind kind, bool nextFrame, float
       slot = &s;
       break;
     }
-  if (!slot) {
+  if (slot) {
+    wallTapUsed_ = std::max(wallTapUsed_, static_cast<std::size_t>(slot - wallTapSteps_.data()) + 1);
+  } else {
     // Every slot waits: the oldest step is taken over (its effect is the same as the newer one's).
     slot = &*std::min_element(wallTapSteps_.begin(), wallTapSteps_.end(),
                               [](const WallTapStep& a, const WallTapStep& b) { return a.order < b.order; });
   }
+  wallTapQueued_ += (kind != WallTapStep::Kind::Free) - (slot->kind != WallTapStep::Kind::Free);
   slot->kind = kind;
   slot->order = ++wallTapOrder_;
   slot->afterFrame = time.frameCount;
   slot->due = nextFrame ? time.time : time.time + seconds;
+  wallTapSoonest_ = std::min(wallTapSoonest_, slot->due);
   StartWallTapSteps();
 }
 
@@ -121,15 +125,18 @@ Sequence GameManager::RunWallTapSteps() {
   for (;;) {
     co_await Wait::NextFrame();
     const Time& time = world().time();
-    for (;;) {
+    if (wallTapQueued_ == 0 || time.time < wallTapSoonest_) continue;
+    while (wallTapQueued_ > 0) {
       WallTapStep* next = nullptr;
-      for (WallTapStep& s : wallTapSteps_)
-        if (s.kind != WallTapStep::Kind::Free && time.frameCount > s.afterFrame && time.time >= s.due &&
-            (!next || s.order < next->order))
+      for (std::size_t i = 0; i < wallTapUsed_; ++i)
+        if (WallTapStep& s = wallTapSteps_[i]; s.kind != WallTapStep::Kind::Free &&
+                                               time.frameCount > s.afterFrame && time.time >= s.due &&
+                                               (!next || s.order < next->order))
           next = &s;
       if (!next) break;
       const WallTapStep::Kind kind = next->kind;
       next->kind = WallTapStep::Kind::Free;
+      --wallTapQueued_;
       switch (kind) {
         case WallTapStep::Kind::BannerIn:
           if (wallTapAnim) wallTapAnim->Play("WallTapZoneIn");
@@ -153,6 +160,10 @@ Sequence GameManager::RunWallTapSteps() {
           break;
       }
     }
+    wallTapSoonest_ = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < wallTapUsed_; ++i)
+      if (const WallTapStep& s = wallTapSteps_[i]; s.kind != WallTapStep::Kind::Free)
+        wallTapSoonest_ = std::min(wallTapSoonest_, s.due);
   }
 }
 

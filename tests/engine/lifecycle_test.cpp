@@ -1,4 +1,7 @@
 // The order of the moments, templates, destruction, scene loads and persistent singletons.
+#include <functional>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -278,6 +281,47 @@ TEST_F(WorldTest, AnErrorInAMomentIsLoggedAndTheFrameGoesOn) {
   setLogSink(std::move(previous));
   EXPECT_EQ(logged, (std::vector<std::string>{"OnFrame: boom"}));
   EXPECT_EQ(of("a").back(), "a.after");
+}
+
+// A name asked for again gets the first shown object of that name as things stand now, whatever
+// was answered before: each change that could alter the answer is made between two asks.
+TEST_F(WorldTest, FindByNameAnswersAnewAfterEveryChangeThatCouldAlterTheAnswer) {
+  scenes.add("S", [](World& w) {
+    GameObject& panel = w.create("panel");
+    panel.createChild("button");
+    w.create("other");
+  });
+  ASSERT_TRUE(world().loadSceneNow("S"));
+  GameObject* panel = world().find("panel");
+  GameObject* first = world().find("button");
+  ASSERT_TRUE(panel && first);
+
+  struct Step {
+    const char* what;
+    const char* name;  // asked for before and after the change
+    std::function<void()> change;
+    std::function<GameObject*()> expected;
+  };
+  GameObject* second = nullptr;
+  GameObject* made = nullptr;
+  const std::vector<Step> steps = {
+      {"hidden", "button", [&] { panel->setActive(false); }, [] { return nullptr; }},
+      {"shown again", "button", [&] { panel->setActive(true); }, [&] { return first; }},
+      {"renamed away", "button", [&] { first->setName("plain"); }, [] { return nullptr; }},
+      {"renamed back", "button", [&] { first->setName("button"); }, [&] { return first; }},
+      // Roots come after the panel, so the first stays first.
+      {"another made", "button", [&] { second = &world().create("button"); }, [&] { return first; }},
+      {"the first moved under the last root", "button",
+       [&] { first->transform().setParent(&second->transform()); }, [&] { return second; }},
+      {"the one in front destroyed", "button", [&] { second->destroy(); }, [] { return nullptr; }},
+      {"a missing name made", "missing", [&] { made = &world().create("missing"); }, [&] { return made; }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    world().find(step.name);  // the answer before the change is the one kept
+    step.change();
+    EXPECT_EQ(world().find(step.name), step.expected());
+  }
 }
 
 }  // namespace

@@ -299,17 +299,29 @@ TEST_F(PhysicsTest, StepsAllocateNothingOnceTheSceneRuns) {
   EXPECT_GE(counter.heard, 30);  // the contacts did happen
 }
 
-// Many volumes spread far along the road, a score of them moving through the others: the
-// contacts heard are exactly those that testing every pair, in order, finds.
-TEST_F(PhysicsTest, ManyVolumesFarApartGiveTheContactsThatTestingEveryPairGives) {
+// Volumes spread along the road, some of them moving through the others: the contacts heard
+// are exactly those that testing every pair, in order, finds. Many carried volumes are swept
+// along the road; a few are tested against every other volume.
+struct VolumeLayout {
+  const char* name;
+  int count;        // volumes
+  int movingEvery;  // one in this many is carried by a moving body
+  float spread;     // metres either side of the origin along z
+  std::size_t minContacts;
+};
+
+class PhysicsLayoutTest : public PhysicsTest, public ::testing::WithParamInterface<VolumeLayout> {};
+
+TEST_P(PhysicsLayoutTest, GivesTheContactsThatTestingEveryPairGives) {
+  const VolumeLayout& layout = GetParam();
   std::mt19937 rng(7);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   std::vector<GameObject*> all;
-  for (int k = 0; k < 300; ++k) {
-    const bool moving = k % 15 == 0;
+  for (int k = 0; k < layout.count; ++k) {
+    const bool moving = k % layout.movingEvery == 0;
     const std::string name = "b" + std::to_string(k);
-    GameObject& o = box(name, {uniform(-10, 10), uniform(-1, 1), uniform(-1500, 1500)}, k % 4 != 0,
-                        {uniform(0.5f, 4), uniform(0.5f, 2), uniform(0.5f, 12)}, name);
+    GameObject& o = box(name, {uniform(-10, 10), uniform(-1, 1), uniform(-layout.spread, layout.spread)},
+                        k % 4 != 0, {uniform(0.5f, 4), uniform(0.5f, 2), uniform(0.5f, 12)}, name);
     o.transform().setRotation(Quat::euler({0, uniform(-40, 40), 0}));
     if (moving) o.add<RigidBody>().velocity = {uniform(-2, 2), 0, uniform(-400, 400)};
     o.add<ContactLog>(name);
@@ -339,9 +351,14 @@ TEST_F(PhysicsTest, ManyVolumesFarApartGiveTheContactsThatTestingEveryPairGives)
     }
     before = std::move(now);
   }
-  EXPECT_GT(expected.size(), 40u);  // the layout does bring volumes together
+  EXPECT_GT(expected.size(), layout.minContacts);  // the layout does bring volumes together
   EXPECT_EQ(journal(), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PhysicsLayoutTest,
+                         ::testing::Values(VolumeLayout{"ManyFarApart", 300, 15, 1500, 40},
+                                           VolumeLayout{"FewCarried", 80, 20, 100, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brak::test
