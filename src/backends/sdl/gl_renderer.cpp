@@ -1020,8 +1020,17 @@ struct GlRenderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 6);
   }
 
+  // The flat inside of a rounded box in pixels (x0, y0, x1, y1), which is drawn plain; false when
+  // the box is too small to have one.
+  static bool roundedInside(float x, float y, float w, float h, float rad, glm::vec4& inside) {
+    inside = {std::ceil(x), std::ceil(y + rad), std::floor(x + w), std::floor(y + h - rad)};
+    return inside.x < inside.z && inside.y < inside.w;
+  }
+
+  // `insideColour`: the colour of a rounded box's flat inside when it differs from `c` (a box
+  // over a backdrop, see drawTree).
   void uiRect(const Rect& r, Color c, int mode, float radius, float fill, float scale, int vw, int vh,
-              GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1}) {
+              GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1}, const Color* insideColour = nullptr) {
     const float x = r.x * scale, y = r.y * scale, w = r.w * scale, h = r.h * scale;
     // Nothing of it on the screen (the carousel's panels further along the strip): no draw.
     if (w <= 0 || h <= 0 || x + w <= 0 || y + h <= 0 || x >= static_cast<float>(vw) ||
@@ -1039,15 +1048,15 @@ struct GlRenderer::Impl {
       // band of the corners and the edges goes through the shape's program. The parts meet on
       // pixel edges, so that no pixel is drawn twice or left out.
       const float x1 = x + w, y1 = y + h;
-      const float ix0 = std::ceil(x), ix1 = std::floor(x1);  // pixel edges inside the box
-      const float ya = std::ceil(y + rad), yb = std::floor(y1 - rad);
-      if (ix0 < ix1 && ya < yb) {
+      glm::vec4 in;  // pixel edges inside the box
+      if (roundedInside(x, y, w, h, rad, in)) {
+        const float ix0 = in.x, ya = in.y, ix1 = in.z, yb = in.w;
         const glm::vec4 none{0, 0, 1, 1};
         uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, y, x1, ya});
         uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, yb, x1, y1});
         if (ix0 > x) uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, ya, ix0, yb});
         if (ix1 < x1) uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {ix1, ya, x1, yb});
-        uiPlain(ix0, ya, ix1, yb, c, vw, vh);
+        uiPlain(ix0, ya, ix1, yb, insideColour ? *insideColour : c, vw, vh);
         return;
       }
     }
@@ -1101,8 +1110,97 @@ struct GlRenderer::Impl {
             motionPivot.y + (r.y - motionPivot.y) * k + motion.offset.y, r.w * k, r.h * k};
   }
 
+  // The alpha that a widget is drawn with: its groups' and the motion's above it.
+  float widgetAlpha(const GameObject& o) const {
+    return groupAlpha(o) * (motion.moved ? std::clamp(motion.alpha, 0.0f, 1.0f) : 1.0f);
+  }
+
+  // How an image is drawn: its rectangle (virtual pixels, moved), tinted colour, program, corner
+  // radius and fill; mode -1 when it draws nothing.
+  struct BoxLook {
+    Rect r{};
+    Color c{};
+    int mode = -1;
+    float radius = 0, fill = 1;
+    SpriteLook sprite{};
+  };
+  BoxLook boxLook(const GameObject& o, float alpha) const {
+    BoxLook b;
+    const Image* img = o.get<Image>();
+    if (!img || !img->enabled()) return b;
+    b.r = moved(img->screenRect());
+    b.c = img->color;
+    if (auto* bt = o.get<Button>(); bt && bt->enabled()) {
+      const Color k = !bt->isInteractable() ? bt->disabledColor
+                      : bt->isPressed()     ? bt->pressedColor
+                                            : bt->normalColor;
+      b.c = {b.c.r * k.r, b.c.g * k.g, b.c.b * k.b, b.c.a * k.a};
+    }
+    b.c.a *= alpha;
+    if (b.c.a <= 0.002f) return b;
+    b.fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+    const Rect& r = b.r;
+    if (img->sprite.empty()) {
+      // Buttons and boxes get rounded corners; what spans the screen, thin bars and filled
+      // timers stay square.
+      const Vec2 screen = Canvas::screenSize();
+      const bool button = o.get<Button>() != nullptr;
+      const bool box =
+          r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && b.fill >= 1;
+      b.radius = button ? std::min(r.w, r.h) * 0.2f : box ? std::min(14.0f, std::min(r.w, r.h) * 0.2f) : 0;
+      b.mode = b.radius > 0 ? kUiRounded : kUiSolid;
+    } else {
+      b.sprite = spriteLook(img->sprite);
+      b.mode = b.sprite.mode;
+      b.radius = std::min(r.w, r.h) * 0.22f;
+    }
+    return b;
+  }
+
+  // A see-through backdrop (a dimmed screen) whose first child is a rounded box drawn over it
+  // (a panel): the backdrop leaves out the box's flat inside, and that inside is drawn once in
+  // the colour that the two blended give, so that its pixels are blended once instead of twice.
+  struct Backdrop {
+    const GameObject* backdrop = nullptr;
+    const GameObject* box = nullptr;
+    glm::vec4 hole{};  // pixels: x0, y0, x1, y1
+    Color inside{};
+  } backdrop;
+
+  void findBackdrop(const GameObject& o, float scale, int vw, int vh) {
+    backdrop = {};
+    if (o.childCount() == 0 || o.get<RawImage>() || o.get<Visual>()) return;
+    if (const Label* l = o.get<Label>(); l && l->enabled() && !l->text.empty()) return;
+    const BoxLook a = boxLook(o, widgetAlpha(o));
+    if (a.mode != kUiSolid || a.fill < 1 || a.c.a <= 0.002f) return;
+    // The box is what is drawn next: the first child, with no shadows of children before it.
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+      if (const GameObject& c = o.childAt(i); c.activeSelf())
+        if (const auto* sp = c.get<ShadowProjector>(); sp && sp->enabled()) return;
+    const GameObject& child = o.childAt(0);
+    if (!child.activeSelf() || widgetMotion(child).moved) return;
+    const BoxLook b = boxLook(child, widgetAlpha(child));
+    if (b.mode != kUiRounded || b.fill < 1 || b.c.a <= 0.002f) return;
+    const float x = b.r.x * scale, y = b.r.y * scale, w = b.r.w * scale, h = b.r.h * scale;
+    if (w <= 0 || h <= 0 || x + w <= 0 || y + h <= 0 || x >= static_cast<float>(vw) ||
+        y >= static_cast<float>(vh))
+      return;
+    glm::vec4 in;
+    if (!roundedInside(x, y, w, h, std::min({b.radius * scale, w * 0.5f, h * 0.5f}), in)) return;
+    const float ax0 = a.r.x * scale, ay0 = a.r.y * scale;
+    const float ax1 = ax0 + a.r.w * scale, ay1 = ay0 + a.r.h * scale;
+    if (in.x < ax0 || in.y < ay0 || in.z > ax1 || in.w > ay1) return;
+    // Blending A then B over d: b B + (1 - b) a A + (1 - b)(1 - a) d, which is one colour of
+    // alpha 1 - (1 - a)(1 - b) blended over d.
+    const float alpha = 1 - (1 - a.c.a) * (1 - b.c.a);
+    const float k = (1 - b.c.a) * a.c.a;
+    backdrop = {&o, &child, in,
+                Color{(b.c.a * b.c.r + k * a.c.r) / alpha, (b.c.a * b.c.g + k * a.c.g) / alpha,
+                      (b.c.a * b.c.b + k * a.c.b) / alpha, alpha}};
+  }
+
   void drawWidget(GameObject& o, float scale, int vw, int vh) {
-    const float alpha = groupAlpha(o) * (motion.moved ? std::clamp(motion.alpha, 0.0f, 1.0f) : 1.0f);
+    const float alpha = widgetAlpha(o);
     if (alpha <= 0.002f) return;
     auto tint = [&](Color c) {
       if (auto* b = o.get<Button>(); b && b->enabled()) {
@@ -1114,31 +1212,27 @@ struct GlRenderer::Impl {
       c.a *= alpha;
       return c;
     };
-    if (auto* img = o.get<Image>(); img && img->enabled()) {
-      const Rect r = moved(img->screenRect());
-      const Color c = tint(img->color);
-      if (c.a > 0.002f) {
-        const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
-        if (img->sprite.empty()) {
-          // Buttons and boxes get rounded corners; what spans the screen, thin bars and filled
-          // timers stay square.
-          const Vec2 screen = Canvas::screenSize();
-          const bool button = o.get<Button>() != nullptr;
-          const bool box =
-              r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && fill >= 1;
-          const float radius = button ? std::min(r.w, r.h) * 0.2f
-                               : box  ? std::min(14.0f, std::min(r.w, r.h) * 0.2f)
-                                      : 0;
-          uiRect(r, c, radius > 0 ? 1 : 0, radius, fill, scale, vw, vh);
-        } else {
-          const SpriteLook l = spriteLook(img->sprite);
-          uiRect(r, c, l.mode, std::min(r.w, r.h) * 0.22f, fill, scale, vw, vh);
-          if (l.glyph) {
-            const float lum = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
-            const Color gc = lum > 0.6f ? Color{0.1f, 0.1f, 0.12f, c.a} : Color{1, 1, 1, c.a};
-            drawText(l.glyph, "DejaVuSans-Bold", static_cast<int>(std::min(r.w, r.h) * 0.55f), gc,
-                     Label::Align::Center, r, scale, vw, vh);
-          }
+    if (const BoxLook b = boxLook(o, alpha); b.mode >= 0) {
+      const Rect& r = b.r;
+      const Color& c = b.c;
+      if (&o == backdrop.backdrop) {
+        // The backdrop around the hole that its box fills: four strips that meet the hole's
+        // pixel edges.
+        const float x0 = r.x * scale, y0 = r.y * scale, x1 = x0 + r.w * scale, y1 = y0 + r.h * scale;
+        const glm::vec4 hole = backdrop.hole;
+        ++stats.widgets;
+        uiPlain(x0, y0, x1, hole.y, c, vw, vh);
+        uiPlain(x0, hole.w, x1, y1, c, vw, vh);
+        uiPlain(x0, hole.y, hole.x, hole.w, c, vw, vh);
+        uiPlain(hole.z, hole.y, x1, hole.w, c, vw, vh);
+      } else {
+        uiRect(r, c, b.mode, b.radius, b.fill, scale, vw, vh, 0, {0, 0, 1, 1},
+               &o == backdrop.box ? &backdrop.inside : nullptr);
+        if (const char* glyph = b.sprite.glyph) {
+          const float lum = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+          const Color gc = lum > 0.6f ? Color{0.1f, 0.1f, 0.12f, c.a} : Color{1, 1, 1, c.a};
+          drawText(glyph, "DejaVuSans-Bold", static_cast<int>(std::min(r.w, r.h) * 0.55f), gc,
+                   Label::Align::Center, r, scale, vw, vh);
         }
       }
     }
@@ -1172,7 +1266,9 @@ struct GlRenderer::Impl {
       motionPivot = w ? w->screenRect().center() : Vec2{};
     }
     // A widget's own scale (a press animation) is in its screen rectangle already, about its pivot.
+    if (&o != backdrop.box) findBackdrop(o, scale, vw, vh);
     drawWidget(o, scale, vw, vh);
+    if (&o == backdrop.box) backdrop = {};
     if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None) drawUiModel(*v);
     // Shadows lie under the models beside them.
     for (std::size_t i = 0; i < o.childCount(); ++i)
