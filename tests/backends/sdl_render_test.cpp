@@ -251,6 +251,68 @@ TEST_F(SdlRenderTest, BoxesAtAnyPositionShowTheirRoundedOutlineWithoutSeams) {
   }
 }
 
+// A see-through backdrop with a box over it (a dimmed screen behind a panel) is drawn with a hole
+// under the box's flat inside, which gets the two colours blended in one: every pixel, in the
+// hole, on its edges and around it, has the colour that blending the backdrop and then the box
+// over the background gives.
+TEST_F(SdlRenderTest, ABoxOverASeeThroughBackdropBlendsAsIfBothWereDrawn) {
+  struct Case {
+    Rect box;  // pixels from the bottom left
+    float dim, alpha;
+  };
+  const Case cases[] = {
+      {{40, 30, 120, 80}, 0.6f, 0.95f},
+      {{40.3f, 30.6f, 120.4f, 80.2f}, 0.6f, 1.0f},
+      {{10.7f, 20.2f, 260.6f, 130.3f}, 0.3f, 0.5f},
+  };
+  const float back[3] = {0.2f, 0.7f, 0.4f}, dimC[3] = {0, 0, 0.1f}, boxC[3] = {1.0f, 0.5f, 0.25f};
+  for (const Case& k : cases) {
+    GameObject& canvas = world().create("Canvas");
+    canvas.add<Canvas>();
+    auto& bg = world().create("Back", &canvas).add<Image>();
+    bg.color = {back[0], back[1], back[2], 1};
+    bg.fill();
+    GameObject& dim = world().create("Dim", &canvas);
+    auto& dimImg = dim.add<Image>();
+    dimImg.color = {dimC[0], dimC[1], dimC[2], k.dim};
+    dimImg.fill();
+    auto& img = world().create("Box", &dim).add<Image>();
+    img.color = {boxC[0], boxC[1], boxC[2], k.alpha};
+    img.anchorMin = img.anchorMax = img.pivot = {0, 0};
+    img.anchoredPosition = {k.box.x, k.box.y};
+    img.sizeDelta = {k.box.w, k.box.h};
+    render();
+    const Rect r = img.screenRect();
+    const float rad = std::min(14.0f, std::min(r.w, r.h) * 0.2f);
+    int wrong = 0;
+    for (int row = 0; row < kH; ++row)
+      for (int x = 0; x < kW; ++x) {
+        const float px = static_cast<float>(x) + 0.5f - r.x,
+                    py = static_cast<float>(kH - 1 - row) + 0.5f - r.y;
+        if (px == 0 || py == 0 || px == r.w || py == r.h) continue;  // the rasteriser's to give
+        const float qx = std::fabs(px - r.w / 2) - (r.w / 2 - rad),
+                    qy = std::fabs(py - r.h / 2) - (r.h / 2 - rad);
+        const float d =
+            std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - rad;
+        const bool inside = px > 0 && py > 0 && px < r.w && py < r.h;
+        const float cover = inside ? std::clamp(0.5f - d, 0.0f, 1.0f) * k.alpha : 0.0f;
+        const Pixel p = at(x, row);
+        const int got[3] = {p.r, p.g, p.b};
+        for (int ch = 0; ch < 3; ++ch) {
+          const float dimmed = k.dim * dimC[ch] + (1 - k.dim) * back[ch];
+          const float want = cover * boxC[ch] + (1 - cover) * dimmed;
+          if (std::abs(got[ch] - static_cast<int>(std::lround(want * 255))) > 3) {
+            ++wrong;
+            break;
+          }
+        }
+      }
+    EXPECT_EQ(wrong, 0) << "box at " << k.box.x << ", " << k.box.y << " of " << k.box.w << " x " << k.box.h
+                        << ", backdrop alpha " << k.dim << ", box alpha " << k.alpha;
+    canvas.destroy();
+  }
+}
+
 TEST_F(SdlRenderTest, ButtonTintsItsImageWhenNotInteractable) {
   GameObject& canvas = world().create("Canvas");
   canvas.add<Canvas>();

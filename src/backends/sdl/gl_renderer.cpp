@@ -35,7 +35,12 @@ namespace {
 
 // ---- shaders ----------------------------------------------------------------------------------
 
-constexpr const char* kMeshVs = R"(#version 330 core
+// One program per animation (ANIM, a MeshData::Animation) and per whether the visual has a
+// material (MATERIAL), from one source with both defined before it is compiled: a software
+// rasteriser runs every branch of a shader for every vertex, so one program with run-time
+// switches would pay for every animation's sines on every vertex of the road.
+constexpr int kMeshAnims = 6;
+constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -45,7 +50,6 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uPaint;
-uniform int uAnim;
 uniform float uTime;
 uniform float uSpan;  // the height confetti falls through, metres
 uniform vec3 uSunDir;
@@ -55,41 +59,40 @@ uniform vec4 uDepthRow;  // the camera's depth axis: depth = dot(row, (world, 1)
 uniform vec3 uFog;
 uniform vec2 uFogScale;  // fog = clamp(depth * x + y, 0, 1); (0, 0) for none
 uniform int uLit;
-uniform vec4 uTint;     // the first material's colour
-uniform vec2 uUv;       // and its texture offset
-uniform int uMaterial;  // 1 when the visual has a material
+uniform vec4 uTint;  // the first material's colour
+uniform vec2 uUv;    // and its texture offset
 out vec4 vColor;
 void main() {
   vec3 p = aPos;
   float alpha = 1.0;
   vec3 off = p - aPiece.xyz;
-  if (uAnim == 1) {          // flicker
-    float k = 0.85 + 0.2 * sin(uTime * 31.0) + 0.1 * sin(uTime * 53.0 + 1.7);
-    p = vec3(p.x * (0.92 + 0.08 * k), p.y * (0.92 + 0.08 * k), p.z * k);
-  } else if (uAnim == 2) {   // puffs: rise, grow and fade behind the wheel
-    float ph = fract(uTime * 1.1 + aPiece.w);
-    p = aPiece.xyz + vec3(0.0, ph * 1.1, ph * 2.0) + off * (0.35 + ph * 1.4);
-    alpha = 1.0 - ph;
-  } else if (uAnim == 3) {   // fall: paper pieces tumble down and start again at the top
-    float ph = fract(uTime * 0.16 + aPiece.w);
-    float a = uTime * (2.0 + aPiece.w * 5.0);
-    vec3 r = vec3(off.x * cos(a), off.y * cos(a * 0.7), off.x * sin(a) + off.y * sin(a * 0.7));
-    vec3 c = vec3(aPiece.x + sin(uTime * 1.3 + aPiece.w * 20.0) * 0.5, uSpan * (0.5 - ph), aPiece.z);
-    p = c + r;
-  } else if (uAnim == 4) {   // pulse
-    p *= 1.0 + 0.04 * sin(uTime * 5.0);
-    alpha = 0.75 + 0.25 * sin(uTime * 3.0);
-  } else if (uAnim == 5) {   // burst: once, over a second and a half
-    float ph = clamp(uTime / 1.5, 0.0, 1.0);
-    p = aPiece.xyz * (1.0 + ph * 2.5) + off * (1.0 + ph * 0.8) + vec3(0.0, ph * 1.2, 0.0);
-    alpha = 1.0 - ph * ph;
-  }
+#if ANIM == 1  // flicker
+  float k = 0.85 + 0.2 * sin(uTime * 31.0) + 0.1 * sin(uTime * 53.0 + 1.7);
+  p = vec3(p.x * (0.92 + 0.08 * k), p.y * (0.92 + 0.08 * k), p.z * k);
+#elif ANIM == 2  // puffs: rise, grow and fade behind the wheel
+  float ph = fract(uTime * 1.1 + aPiece.w);
+  p = aPiece.xyz + vec3(0.0, ph * 1.1, ph * 2.0) + off * (0.35 + ph * 1.4);
+  alpha = 1.0 - ph;
+#elif ANIM == 3  // fall: paper pieces tumble down and start again at the top
+  float ph = fract(uTime * 0.16 + aPiece.w);
+  float a = uTime * (2.0 + aPiece.w * 5.0);
+  vec3 r = vec3(off.x * cos(a), off.y * cos(a * 0.7), off.x * sin(a) + off.y * sin(a * 0.7));
+  vec3 c = vec3(aPiece.x + sin(uTime * 1.3 + aPiece.w * 20.0) * 0.5, uSpan * (0.5 - ph), aPiece.z);
+  p = c + r;
+#elif ANIM == 4  // pulse
+  p *= 1.0 + 0.04 * sin(uTime * 5.0);
+  alpha = 0.75 + 0.25 * sin(uTime * 3.0);
+#elif ANIM == 5  // burst: once, over a second and a half
+  float ph = clamp(uTime / 1.5, 0.0, 1.0);
+  p = aPiece.xyz * (1.0 + ph * 2.5) + off * (1.0 + ph * 0.8) + vec3(0.0, ph * 1.2, 0.0);
+  alpha = 1.0 - ph * ph;
+#endif
   vec4 w = uModel * vec4(p, 1.0);
   vec3 rgb = mix(aColor.rgb, aColor.rgb * uPaint.rgb, aPaint);
-  if (uMaterial == 1) {
-    // Bands of light across the surface that move with the texture offset.
-    rgb *= uTint.rgb * (0.88 + 0.12 * sin(dot(w.xz, vec2(0.31, 0.47)) + uUv.y * 25.0 + uUv.x * 25.0));
-  }
+#if MATERIAL
+  // Bands of light across the surface that move with the texture offset.
+  rgb *= uTint.rgb * (0.88 + 0.12 * sin(dot(w.xz, vec2(0.31, 0.47)) + uUv.y * 25.0 + uUv.x * 25.0));
+#endif
   // Faces are flat, so light per vertex is the light of the face; fog is linear in distance.
   if (uLit == 1) {
     vec3 n = normalize(uNormalMat * aNormal);
@@ -105,7 +108,7 @@ void main() {
 )";
 
 // Everything is worked out per vertex: on a software rasteriser each operation per pixel costs.
-constexpr const char* kMeshFs = R"(#version 330 core
+constexpr const char* kMeshFs = R"(
 in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; }
@@ -549,9 +552,9 @@ WidgetMotion widgetMotion(const GameObject& o) {
 struct GlRenderer::Impl {
   RenderContent content;
   bool ok = false;
-  GLuint meshProg = 0, skyProg = 0;
+  GLuint skyProg = 0;
   GLuint uiProgs[kUiModes] = {};
-  int uiBound = -1;  // the interface program in use, -1 when another one is
+  GLuint boundProg = 0;  // the program in use, 0 when not known
   GLuint emptyVao = 0;
   std::map<MeshKey, GpuMesh> meshes;
   std::map<std::string, Target> textures;  // render textures by name
@@ -579,12 +582,28 @@ struct GlRenderer::Impl {
   std::vector<Camera*> cameras;
   std::vector<std::pair<int, GameObject*>> canvases;
 
-  // Uniform locations.
-  struct {
-    GLint model, viewProj, normalMat, paint, anim, time, span, sunDir, sun, ambient, fog, fogScale, depthRow,
-        lit;
-    GLint tint, uv, material;
-  } mu{};
+  // The mesh programs, by animation and by whether the visual has a material, each with its
+  // uniforms' locations and the view whose values it holds.
+  struct MeshUniforms {
+    GLint model, viewProj, normalMat, paint, time, span, sunDir, sun, ambient, fog, fogScale, depthRow, lit;
+    GLint tint, uv;
+  };
+  struct MeshProgram {
+    GLuint id = 0;
+    MeshUniforms u{};
+    std::uint64_t view = 0;  // meshViewNo when its view's uniforms were last set
+  };
+  MeshProgram meshProgs[kMeshAnims][2]{};
+  // What the meshes of one view share (a camera's, or the interface's models'): set on each
+  // program as it is first used in that view.
+  struct MeshView {
+    glm::mat4 viewProj{1.0f};
+    glm::vec3 sunDir{0, -1, 0}, sun{}, ambient{}, fog{};
+    glm::vec2 fogScale{};
+    glm::vec4 depthRow{};
+  };
+  MeshView meshView;
+  std::uint64_t meshViewNo = 0;
   struct {
     GLint invViewProj, rows, top, horizon, fog, sunDir, sun;
   } su{};
@@ -672,8 +691,15 @@ struct GlRenderer::Impl {
     canvases.reserve(64);
     shownAt.reserve(kFrameRoom);
     std::string err;
-    meshProg = link(kMeshVs, kMeshFs, err);
-    if (meshProg) skyProg = link(kSkyVs, kSkyFs, err);
+    bool meshesBuilt = true;
+    for (int a = 0; a < kMeshAnims && meshesBuilt; ++a)
+      for (int mat = 0; mat < 2 && meshesBuilt; ++mat) {
+        const std::string prefix = "#version 330 core\n#define ANIM " + std::to_string(a) +
+                                   "\n#define MATERIAL " + std::to_string(mat) + "\n";
+        meshProgs[a][mat].id = link(kMeshVs, kMeshFs, err, prefix.c_str());
+        meshesBuilt = meshProgs[a][mat].id != 0;
+      }
+    if (meshesBuilt) skyProg = link(kSkyVs, kSkyFs, err);
     for (int m = 0; m < kUiModes && skyProg; ++m) {
       const std::string prefix = "#version 330 core\n#define MODE " + std::to_string(m) + "\n";
       uiProgs[m] = link(kUiVs, kUiFs, err, prefix.c_str());
@@ -684,12 +710,13 @@ struct GlRenderer::Impl {
       return false;
     }
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    mu = {L(meshProg, "uModel"),    L(meshProg, "uViewProj"), L(meshProg, "uNormalMat"),
-          L(meshProg, "uPaint"),    L(meshProg, "uAnim"),     L(meshProg, "uTime"),
-          L(meshProg, "uSpan"),     L(meshProg, "uSunDir"),   L(meshProg, "uSun"),
-          L(meshProg, "uAmbient"),  L(meshProg, "uFog"),      L(meshProg, "uFogScale"),
-          L(meshProg, "uDepthRow"), L(meshProg, "uLit"),      L(meshProg, "uTint"),
-          L(meshProg, "uUv"),       L(meshProg, "uMaterial")};
+    for (auto& row : meshProgs)
+      for (MeshProgram& mp : row) {
+        const GLuint p = mp.id;
+        mp.u = {L(p, "uModel"),    L(p, "uViewProj"), L(p, "uNormalMat"), L(p, "uPaint"),   L(p, "uTime"),
+                L(p, "uSpan"),     L(p, "uSunDir"),   L(p, "uSun"),       L(p, "uAmbient"), L(p, "uFog"),
+                L(p, "uFogScale"), L(p, "uDepthRow"), L(p, "uLit"),       L(p, "uTint"),    L(p, "uUv")};
+      }
     su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"),   L(skyProg, "uTop"), L(skyProg, "uHorizon"),
           L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
     for (int m = 0; m < kUiModes; ++m) {
@@ -713,8 +740,10 @@ struct GlRenderer::Impl {
     for (auto& [n, t] : textures) t.release();
     offscreen.release();
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-    for (GLuint p : {meshProg, skyProg})
-      if (p) glDeleteProgram(p);
+    for (auto& row : meshProgs)
+      for (MeshProgram& mp : row)
+        if (mp.id) glDeleteProgram(mp.id);
+    if (skyProg) glDeleteProgram(skyProg);
     for (GLuint p : uiProgs)
       if (p) glDeleteProgram(p);
   }
@@ -776,6 +805,35 @@ struct GlRenderer::Impl {
     return static_cast<float>(now - e.first) + v.phase;
   }
 
+  void use(GLuint program) {
+    if (boundProg == program) return;
+    glUseProgram(program);
+    boundProg = program;
+  }
+
+  void setMeshView(const MeshView& v) {
+    meshView = v;
+    ++meshViewNo;
+  }
+
+  // The mesh program for `anim` with or without a material, in use and holding this view's values.
+  const MeshUniforms& useMesh(MeshData::Animation anim, bool material) {
+    MeshProgram& p = meshProgs[static_cast<int>(anim)][material ? 1 : 0];
+    use(p.id);
+    if (p.view != meshViewNo) {
+      const MeshView& v = meshView;
+      glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+      glUniform3f(p.u.sunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
+      glUniform3f(p.u.sun, v.sun.x, v.sun.y, v.sun.z);
+      glUniform3f(p.u.ambient, v.ambient.x, v.ambient.y, v.ambient.z);
+      glUniform3f(p.u.fog, v.fog.x, v.fog.y, v.fog.z);
+      glUniform2f(p.u.fogScale, v.fogScale.x, v.fogScale.y);
+      glUniform4f(p.u.depthRow, v.depthRow.x, v.depthRow.y, v.depthRow.z, v.depthRow.w);
+      p.view = meshViewNo;
+    }
+    return p.u;
+  }
+
   // ---- the 3D pass
 
   // `over`: an earlier camera already drew to this target; a see-through background then keeps
@@ -834,19 +892,15 @@ struct GlRenderer::Impl {
     std::sort(transparent.begin(), transparent.end(),
               [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
-    glUseProgram(meshProg);
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
     const glm::vec3 sd = glm::normalize(g(look.sunDirection));
-    glUniform3f(mu.sunDir, sd.x, sd.y, sd.z);
-    glUniform3f(mu.sun, look.sun.r, look.sun.g, look.sun.b);
-    glUniform3f(mu.ambient, look.ambient.r, look.ambient.g, look.ambient.b);
-    glUniform3f(mu.fog, look.fog.r, look.fog.g, look.fog.b);
     const float fogSpan = std::max(look.fogEnd - look.fogStart, 0.001f);
-    if (toScreen)
-      glUniform2f(mu.fogScale, 1.0f / fogSpan, -look.fogStart / fogSpan);
-    else
-      glUniform2f(mu.fogScale, 0, 0);
-    glUniform4f(mu.depthRow, view[0][2], view[1][2], view[2][2], view[3][2]);
+    setMeshView({vp,
+                 sd,
+                 {look.sun.r, look.sun.g, look.sun.b},
+                 {look.ambient.r, look.ambient.g, look.ambient.b},
+                 {look.fog.r, look.fog.g, look.fog.b},
+                 toScreen ? glm::vec2(1.0f / fogSpan, -look.fogStart / fogSpan) : glm::vec2(0, 0),
+                 {view[0][2], view[1][2], view[2][2], view[3][2]}});
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // Meshes are wound counter-clockwise about their outward normals; through this view (x to the
@@ -856,20 +910,18 @@ struct GlRenderer::Impl {
     glFrontFace(GL_CW);
 
     auto draw = [&](const Item& it) {
+      const bool material = !it.visual->materials.empty();
+      const MeshUniforms& mu = useMesh(it.mesh->animation, material);
       const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
       glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(it.model));
       glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
       const Color p = it.visual->color;
       glUniform4f(mu.paint, p.r, p.g, p.b, p.a);
-      if (it.visual->materials.empty()) {
-        glUniform1i(mu.material, 0);
-      } else {
+      if (material) {
         const Material& mat = it.visual->materials.front();
-        glUniform1i(mu.material, 1);
         glUniform4f(mu.tint, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
         glUniform2f(mu.uv, mat.mainTextureOffset.x, mat.mainTextureOffset.y);
       }
-      glUniform1i(mu.anim, static_cast<int>(it.mesh->animation));
       glUniform1f(mu.time, it.time);
       glUniform1f(mu.span, std::max(it.visual->size.y, 1.0f));
       const bool glow = it.mesh->animation == MeshData::Animation::Flicker ||
@@ -888,7 +940,7 @@ struct GlRenderer::Impl {
       // other way round from the meshes).
       glDepthMask(GL_FALSE);
       glDisable(GL_CULL_FACE);
-      glUseProgram(skyProg);
+      use(skyProg);
       const glm::mat4 inv = glm::inverse(vp);
       glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
       // Below the horizon the cleared fog colour shows; the gradient is drawn above it only.
@@ -901,7 +953,6 @@ struct GlRenderer::Impl {
       glBindVertexArray(emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, kSkyGrid * kSkyGrid * 6);
       glEnable(GL_CULL_FACE);
-      glUseProgram(meshProg);
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -931,11 +982,7 @@ struct GlRenderer::Impl {
       glDisable(GL_BLEND);
     blending = on;
   }
-  void useUi(int mode) {
-    if (uiBound == mode) return;
-    glUseProgram(uiProgs[mode]);
-    uiBound = mode;
-  }
+  void useUi(int mode) { use(uiProgs[mode]); }
 
   // One draw of the interface program `mode` over the rectangle x, y, w, h (pixels) or, when
   // `part` is not empty (x1 > x0), over that part of it only.
@@ -973,8 +1020,17 @@ struct GlRenderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 6);
   }
 
+  // The flat inside of a rounded box in pixels (x0, y0, x1, y1), which is drawn plain; false when
+  // the box is too small to have one.
+  static bool roundedInside(float x, float y, float w, float h, float rad, glm::vec4& inside) {
+    inside = {std::ceil(x), std::ceil(y + rad), std::floor(x + w), std::floor(y + h - rad)};
+    return inside.x < inside.z && inside.y < inside.w;
+  }
+
+  // `insideColour`: the colour of a rounded box's flat inside when it differs from `c` (a box
+  // over a backdrop, see drawTree).
   void uiRect(const Rect& r, Color c, int mode, float radius, float fill, float scale, int vw, int vh,
-              GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1}) {
+              GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1}, const Color* insideColour = nullptr) {
     const float x = r.x * scale, y = r.y * scale, w = r.w * scale, h = r.h * scale;
     // Nothing of it on the screen (the carousel's panels further along the strip): no draw.
     if (w <= 0 || h <= 0 || x + w <= 0 || y + h <= 0 || x >= static_cast<float>(vw) ||
@@ -992,15 +1048,15 @@ struct GlRenderer::Impl {
       // band of the corners and the edges goes through the shape's program. The parts meet on
       // pixel edges, so that no pixel is drawn twice or left out.
       const float x1 = x + w, y1 = y + h;
-      const float ix0 = std::ceil(x), ix1 = std::floor(x1);  // pixel edges inside the box
-      const float ya = std::ceil(y + rad), yb = std::floor(y1 - rad);
-      if (ix0 < ix1 && ya < yb) {
+      glm::vec4 in;  // pixel edges inside the box
+      if (roundedInside(x, y, w, h, rad, in)) {
+        const float ix0 = in.x, ya = in.y, ix1 = in.z, yb = in.w;
         const glm::vec4 none{0, 0, 1, 1};
         uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, y, x1, ya});
         uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, yb, x1, y1});
         if (ix0 > x) uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, ya, ix0, yb});
         if (ix1 < x1) uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {ix1, ya, x1, yb});
-        uiPlain(ix0, ya, ix1, yb, c, vw, vh);
+        uiPlain(ix0, ya, ix1, yb, insideColour ? *insideColour : c, vw, vh);
         return;
       }
     }
@@ -1054,8 +1110,97 @@ struct GlRenderer::Impl {
             motionPivot.y + (r.y - motionPivot.y) * k + motion.offset.y, r.w * k, r.h * k};
   }
 
+  // The alpha that a widget is drawn with: its groups' and the motion's above it.
+  float widgetAlpha(const GameObject& o) const {
+    return groupAlpha(o) * (motion.moved ? std::clamp(motion.alpha, 0.0f, 1.0f) : 1.0f);
+  }
+
+  // How an image is drawn: its rectangle (virtual pixels, moved), tinted colour, program, corner
+  // radius and fill; mode -1 when it draws nothing.
+  struct BoxLook {
+    Rect r{};
+    Color c{};
+    int mode = -1;
+    float radius = 0, fill = 1;
+    SpriteLook sprite{};
+  };
+  BoxLook boxLook(const GameObject& o, float alpha) const {
+    BoxLook b;
+    const Image* img = o.get<Image>();
+    if (!img || !img->enabled()) return b;
+    b.r = moved(img->screenRect());
+    b.c = img->color;
+    if (auto* bt = o.get<Button>(); bt && bt->enabled()) {
+      const Color k = !bt->isInteractable() ? bt->disabledColor
+                      : bt->isPressed()     ? bt->pressedColor
+                                            : bt->normalColor;
+      b.c = {b.c.r * k.r, b.c.g * k.g, b.c.b * k.b, b.c.a * k.a};
+    }
+    b.c.a *= alpha;
+    if (b.c.a <= 0.002f) return b;
+    b.fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+    const Rect& r = b.r;
+    if (img->sprite.empty()) {
+      // Buttons and boxes get rounded corners; what spans the screen, thin bars and filled
+      // timers stay square.
+      const Vec2 screen = Canvas::screenSize();
+      const bool button = o.get<Button>() != nullptr;
+      const bool box =
+          r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && b.fill >= 1;
+      b.radius = button ? std::min(r.w, r.h) * 0.2f : box ? std::min(14.0f, std::min(r.w, r.h) * 0.2f) : 0;
+      b.mode = b.radius > 0 ? kUiRounded : kUiSolid;
+    } else {
+      b.sprite = spriteLook(img->sprite);
+      b.mode = b.sprite.mode;
+      b.radius = std::min(r.w, r.h) * 0.22f;
+    }
+    return b;
+  }
+
+  // A see-through backdrop (a dimmed screen) whose first child is a rounded box drawn over it
+  // (a panel): the backdrop leaves out the box's flat inside, and that inside is drawn once in
+  // the colour that the two blended give, so that its pixels are blended once instead of twice.
+  struct Backdrop {
+    const GameObject* backdrop = nullptr;
+    const GameObject* box = nullptr;
+    glm::vec4 hole{};  // pixels: x0, y0, x1, y1
+    Color inside{};
+  } backdrop;
+
+  void findBackdrop(const GameObject& o, float scale, int vw, int vh) {
+    backdrop = {};
+    if (o.childCount() == 0 || o.get<RawImage>() || o.get<Visual>()) return;
+    if (const Label* l = o.get<Label>(); l && l->enabled() && !l->text.empty()) return;
+    const BoxLook a = boxLook(o, widgetAlpha(o));
+    if (a.mode != kUiSolid || a.fill < 1 || a.c.a <= 0.002f) return;
+    // The box is what is drawn next: the first child, with no shadows of children before it.
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+      if (const GameObject& c = o.childAt(i); c.activeSelf())
+        if (const auto* sp = c.get<ShadowProjector>(); sp && sp->enabled()) return;
+    const GameObject& child = o.childAt(0);
+    if (!child.activeSelf() || widgetMotion(child).moved) return;
+    const BoxLook b = boxLook(child, widgetAlpha(child));
+    if (b.mode != kUiRounded || b.fill < 1 || b.c.a <= 0.002f) return;
+    const float x = b.r.x * scale, y = b.r.y * scale, w = b.r.w * scale, h = b.r.h * scale;
+    if (w <= 0 || h <= 0 || x + w <= 0 || y + h <= 0 || x >= static_cast<float>(vw) ||
+        y >= static_cast<float>(vh))
+      return;
+    glm::vec4 in;
+    if (!roundedInside(x, y, w, h, std::min({b.radius * scale, w * 0.5f, h * 0.5f}), in)) return;
+    const float ax0 = a.r.x * scale, ay0 = a.r.y * scale;
+    const float ax1 = ax0 + a.r.w * scale, ay1 = ay0 + a.r.h * scale;
+    if (in.x < ax0 || in.y < ay0 || in.z > ax1 || in.w > ay1) return;
+    // Blending A then B over d: b B + (1 - b) a A + (1 - b)(1 - a) d, which is one colour of
+    // alpha 1 - (1 - a)(1 - b) blended over d.
+    const float alpha = 1 - (1 - a.c.a) * (1 - b.c.a);
+    const float k = (1 - b.c.a) * a.c.a;
+    backdrop = {&o, &child, in,
+                Color{(b.c.a * b.c.r + k * a.c.r) / alpha, (b.c.a * b.c.g + k * a.c.g) / alpha,
+                      (b.c.a * b.c.b + k * a.c.b) / alpha, alpha}};
+  }
+
   void drawWidget(GameObject& o, float scale, int vw, int vh) {
-    const float alpha = groupAlpha(o) * (motion.moved ? std::clamp(motion.alpha, 0.0f, 1.0f) : 1.0f);
+    const float alpha = widgetAlpha(o);
     if (alpha <= 0.002f) return;
     auto tint = [&](Color c) {
       if (auto* b = o.get<Button>(); b && b->enabled()) {
@@ -1067,31 +1212,27 @@ struct GlRenderer::Impl {
       c.a *= alpha;
       return c;
     };
-    if (auto* img = o.get<Image>(); img && img->enabled()) {
-      const Rect r = moved(img->screenRect());
-      const Color c = tint(img->color);
-      if (c.a > 0.002f) {
-        const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
-        if (img->sprite.empty()) {
-          // Buttons and boxes get rounded corners; what spans the screen, thin bars and filled
-          // timers stay square.
-          const Vec2 screen = Canvas::screenSize();
-          const bool button = o.get<Button>() != nullptr;
-          const bool box =
-              r.w < screen.x * 0.9f && r.h < screen.y * 0.9f && std::min(r.w, r.h) >= 24 && fill >= 1;
-          const float radius = button ? std::min(r.w, r.h) * 0.2f
-                               : box  ? std::min(14.0f, std::min(r.w, r.h) * 0.2f)
-                                      : 0;
-          uiRect(r, c, radius > 0 ? 1 : 0, radius, fill, scale, vw, vh);
-        } else {
-          const SpriteLook l = spriteLook(img->sprite);
-          uiRect(r, c, l.mode, std::min(r.w, r.h) * 0.22f, fill, scale, vw, vh);
-          if (l.glyph) {
-            const float lum = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
-            const Color gc = lum > 0.6f ? Color{0.1f, 0.1f, 0.12f, c.a} : Color{1, 1, 1, c.a};
-            drawText(l.glyph, "DejaVuSans-Bold", static_cast<int>(std::min(r.w, r.h) * 0.55f), gc,
-                     Label::Align::Center, r, scale, vw, vh);
-          }
+    if (const BoxLook b = boxLook(o, alpha); b.mode >= 0) {
+      const Rect& r = b.r;
+      const Color& c = b.c;
+      if (&o == backdrop.backdrop) {
+        // The backdrop around the hole that its box fills: four strips that meet the hole's
+        // pixel edges.
+        const float x0 = r.x * scale, y0 = r.y * scale, x1 = x0 + r.w * scale, y1 = y0 + r.h * scale;
+        const glm::vec4 hole = backdrop.hole;
+        ++stats.widgets;
+        uiPlain(x0, y0, x1, hole.y, c, vw, vh);
+        uiPlain(x0, hole.w, x1, y1, c, vw, vh);
+        uiPlain(x0, hole.y, hole.x, hole.w, c, vw, vh);
+        uiPlain(hole.z, hole.y, x1, hole.w, c, vw, vh);
+      } else {
+        uiRect(r, c, b.mode, b.radius, b.fill, scale, vw, vh, 0, {0, 0, 1, 1},
+               &o == backdrop.box ? &backdrop.inside : nullptr);
+        if (const char* glyph = b.sprite.glyph) {
+          const float lum = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+          const Color gc = lum > 0.6f ? Color{0.1f, 0.1f, 0.12f, c.a} : Color{1, 1, 1, c.a};
+          drawText(glyph, "DejaVuSans-Bold", static_cast<int>(std::min(r.w, r.h) * 0.55f), gc,
+                   Label::Align::Center, r, scale, vw, vh);
         }
       }
     }
@@ -1125,7 +1266,9 @@ struct GlRenderer::Impl {
       motionPivot = w ? w->screenRect().center() : Vec2{};
     }
     // A widget's own scale (a press animation) is in its screen rectangle already, about its pivot.
+    if (&o != backdrop.box) findBackdrop(o, scale, vw, vh);
     drawWidget(o, scale, vw, vh);
+    if (&o == backdrop.box) backdrop = {};
     if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None) drawUiModel(*v);
     // Shadows lie under the models beside them.
     for (std::size_t i = 0; i < o.childCount(); ++i)
@@ -1166,6 +1309,7 @@ struct GlRenderer::Impl {
   }
 
   bool uiDepthCleared = false;
+  bool uiModelView = false;  // the interface's models' view set in this frame
 
   // A 3D model inside an interface, in an orthographic view of the virtual screen, lit from
   // the upper left in front.
@@ -1188,23 +1332,25 @@ struct GlRenderer::Impl {
     // Pixels of the virtual screen to clip space; depth spans 4000 pixels around the screen.
     const glm::mat4 proj = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -2000.0f, 2000.0f) *
                            glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1));
-    glUseProgram(meshProg);
-    uiBound = -1;
     blend(true);  // a model fades with its widget group
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(proj));
-    const glm::vec3 sd = glm::normalize(glm::vec3(0.45f, -0.75f, 0.5f));
-    glUniform3f(mu.sunDir, sd.x, sd.y, sd.z);
-    glUniform3f(mu.sun, 1, 0.97f, 0.9f);
-    glUniform3f(mu.ambient, 0.45f, 0.47f, 0.55f);
-    glUniform2f(mu.fogScale, 0, 0);
-    glUniform4f(mu.depthRow, 0, 0, 1, 0);
+    if (!uiModelView) {
+      setMeshView({proj,
+                   glm::normalize(glm::vec3(0.45f, -0.75f, 0.5f)),
+                   {1, 0.97f, 0.9f},
+                   {0.45f, 0.47f, 0.55f},
+                   {0, 0, 0},
+                   {0, 0},
+                   {0, 0, 1, 0}});
+      uiModelView = true;
+    }
+    // Their materials are not shown in the interface.
+    const MeshUniforms& mu = useMesh(m.animation, false);
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
     Color p = v.color;
     p.a *= groupAlpha(v.gameObject());
     glUniform4f(mu.paint, p.r, p.g, p.b, p.a);
-    glUniform1i(mu.anim, static_cast<int>(m.animation));
     glUniform1f(mu.time, 0);
     glUniform1f(mu.span, std::max(v.size.y, 1.0f));
     glUniform1i(mu.lit, 1);
@@ -1234,11 +1380,11 @@ struct GlRenderer::Impl {
     const float scale = static_cast<float>(h) / std::max(screen.y, 1.0f);
     glViewport(0, 0, w, h);
     uiDepthCleared = false;
+    uiModelView = false;
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     blending = true;
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    uiBound = -1;
     glBindVertexArray(emptyVao);
     for (auto& [order, root] : canvases) {
       if (!root->activeInHierarchy()) continue;
@@ -1264,6 +1410,7 @@ struct GlRenderer::Impl {
 
   void frame(World& world, int w, int h, GLuint fbo) {
     stats = {};
+    boundProg = 0;  // another user of the context may have changed it
     frameNo = world.time().frameCount + 1;
     gather(world);
     SceneLook look = content.lookFor ? content.lookFor(world.sceneName()) : SceneLook{};
@@ -1298,7 +1445,7 @@ struct GlRenderer::Impl {
       glViewport(0, 0, w, h);
       glDisable(GL_DEPTH_TEST);
       glDisable(GL_BLEND);
-      glUseProgram(skyProg);
+      use(skyProg);
       // A flat gradient: a camera looking level.
       const glm::mat4 vp =
           projection(60, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.3f, 100);
