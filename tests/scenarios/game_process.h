@@ -55,13 +55,14 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// Runs BRAKKALOR_BINARY with `args`; stdout and stderr go to files in `dir`. The variables named
-// in `unset` are removed from the child's environment.
-inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& args,
-                       const std::vector<std::string>& unset = {}) {
+// Runs `program` with `args`; stdout and stderr go to files in `dir`. The variables named in
+// `unset` are removed from the child's environment and those in `set` (NAME=VALUE) added.
+inline GameRun runProgram(const ScratchDir& dir, const std::string& program,
+                          const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                          const std::vector<std::string>& set = {}) {
   const std::string outPath = dir / "stdout.txt";
   const std::string errPath = dir / "stderr.txt";
-  std::vector<std::string> all{BRAKKALOR_BINARY};
+  std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
@@ -77,6 +78,10 @@ inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& ar
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
     for (const auto& name : unset) ::unsetenv(name.c_str());
+    for (const auto& v : set) {
+      const auto eq = v.find('=');
+      ::setenv(v.substr(0, eq).c_str(), eq == std::string::npos ? "" : v.substr(eq + 1).c_str(), 1);
+    }
     // A test that needs the game to lack root's rights names a user id to run it as.
     if (const char* as = ::getenv("BRAKKALOR_TEST_RUN_AS"); as && ::geteuid() == 0) {
       const auto id = static_cast<uid_t>(std::stoul(as));
@@ -92,6 +97,12 @@ inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& ar
   r.out = readText(outPath);
   r.err = readText(errPath);
   return r;
+}
+
+// Runs the game under test, BRAKKALOR_BINARY, as runProgram does.
+inline GameRun runGame(const ScratchDir& dir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& unset = {}) {
+  return runProgram(dir, BRAKKALOR_BINARY, args, unset);
 }
 
 // One JSON object per line of a trace file.

@@ -1,9 +1,6 @@
 // The installed game: `cmake --install` into a scratch prefix gives a game that starts headless
 // from there on the data installed beside it (never the source tree's), still does after the
 // prefix moves, and says where it looked when that data is gone. Also --version and --help.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -17,42 +14,6 @@ namespace brak::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `program` with `args` and the variables `env` (NAME=VALUE) added; stdout and stderr go to
-// files in `dir`.
-GameRun installTestRun(const ScratchDir& dir, const std::string& program,
-                       const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  const std::string outPath = dir / "install-stdout.txt";
-  const std::string errPath = dir / "install-stderr.txt";
-  std::vector<std::string> all{program};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int o = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0) ::_exit(127);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
-    for (const auto& v : env) {
-      const auto eq = v.find('=');
-      ::setenv(v.substr(0, eq).c_str(), v.substr(eq + 1).c_str(), 1);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  GameRun r;
-  int raw = 0;
-  if (child < 0 || ::waitpid(child, &raw, 0) != child) return r;
-  if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-  r.out = readText(outPath);
-  r.err = readText(errPath);
-  return r;
-}
 
 // The width and height that a PNG file's header gives, or {0, 0} when it is no PNG.
 std::pair<std::uint32_t, std::uint32_t> installTestPngSize(const fs::path& file) {
@@ -72,14 +33,14 @@ class InstalledGame : public ::testing::Test {
   void SetUp() override {
     prefix = dir.path() / "prefix";
     const GameRun install =
-        installTestRun(dir, BRAKKALOR_CMAKE, {"--install", BRAKKALOR_BUILD_DIR, "--prefix", prefix.string()});
+        runProgram(dir, BRAKKALOR_CMAKE, {"--install", BRAKKALOR_BUILD_DIR, "--prefix", prefix.string()});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
   }
   // Starts the installed game headless for 60 frames with no --save and no --data: its save goes
   // under XDG_DATA_HOME, its data is found from where it lies.
   GameRun start(const fs::path& root) {
-    return installTestRun(dir, (root / "bin/brakkalor").string(), {"--headless", "--frames", "60"},
-                          {"XDG_DATA_HOME=" + (dir / "xdg")});
+    return runProgram(dir, (root / "bin/brakkalor").string(), {"--headless", "--frames", "60"}, {},
+                      {"XDG_DATA_HOME=" + (dir / "xdg")});
   }
   ScratchDir dir;
   fs::path prefix;
