@@ -25,6 +25,16 @@ namespace {
 
 RenderContent gameContent() { return {content::buildMesh, content::meshBakesSize, content::lookForScene}; }
 
+// How much of the pixel whose centre lies at (px, py) from the box's lower left corner a rounded
+// box of r's size covers: corners of min(14, 20 % of the shorter side), covered as far as the
+// centre lies inside the outline, with a pixel-wide ramp across it.
+float roundedBoxCover(float px, float py, const Rect& r) {
+  const float rad = std::min(14.0f, std::min(r.w, r.h) * 0.2f);
+  const float qx = std::fabs(px - r.w / 2) - (r.w / 2 - rad), qy = std::fabs(py - r.h / 2) - (r.h / 2 - rad);
+  const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - rad;
+  return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+
 struct Pixel {
   int r, g, b;
 };
@@ -221,10 +231,8 @@ TEST_F(SdlRenderTest, BoxesAtAnyPositionShowTheirRoundedOutlineWithoutSeams) {
     img.anchoredPosition = {k.box.x, k.box.y};
     img.sizeDelta = {k.box.w, k.box.h};
     render();
-    // The outline's rule: corners of min(14, 20 % of the shorter side), a pixel covered as far as
-    // its centre lies inside, blended over black.
+    // Blended over black.
     const Rect r = img.screenRect();
-    const float rad = std::min(14.0f, std::min(r.w, r.h) * 0.2f);
     int wrong = 0;
     for (int row = 0; row < kH; ++row)
       for (int x = 0; x < kW; ++x) {
@@ -232,11 +240,7 @@ TEST_F(SdlRenderTest, BoxesAtAnyPositionShowTheirRoundedOutlineWithoutSeams) {
                     py = static_cast<float>(kH - 1 - row) + 0.5f - r.y;
         // A centre on the box's edge is the rasteriser's to give either way.
         if (px <= 0 || py <= 0 || px >= r.w || py >= r.h) continue;
-        const float qx = std::fabs(px - r.w / 2) - (r.w / 2 - rad),
-                    qy = std::fabs(py - r.h / 2) - (r.h / 2 - rad);
-        const float d =
-            std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - rad;
-        const float cover = std::clamp(0.5f - d, 0.0f, 1.0f) * k.alpha;
+        const float cover = roundedBoxCover(px, py, r) * k.alpha;
         const Pixel p = at(x, row);
         const int got[3] = {p.r, p.g, p.b};
         for (int ch = 0; ch < 3; ++ch)
@@ -283,19 +287,14 @@ TEST_F(SdlRenderTest, ABoxOverASeeThroughBackdropBlendsAsIfBothWereDrawn) {
     img.sizeDelta = {k.box.w, k.box.h};
     render();
     const Rect r = img.screenRect();
-    const float rad = std::min(14.0f, std::min(r.w, r.h) * 0.2f);
     int wrong = 0;
     for (int row = 0; row < kH; ++row)
       for (int x = 0; x < kW; ++x) {
         const float px = static_cast<float>(x) + 0.5f - r.x,
                     py = static_cast<float>(kH - 1 - row) + 0.5f - r.y;
         if (px == 0 || py == 0 || px == r.w || py == r.h) continue;  // the rasteriser's to give
-        const float qx = std::fabs(px - r.w / 2) - (r.w / 2 - rad),
-                    qy = std::fabs(py - r.h / 2) - (r.h / 2 - rad);
-        const float d =
-            std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - rad;
         const bool inside = px > 0 && py > 0 && px < r.w && py < r.h;
-        const float cover = inside ? std::clamp(0.5f - d, 0.0f, 1.0f) * k.alpha : 0.0f;
+        const float cover = inside ? roundedBoxCover(px, py, r) * k.alpha : 0.0f;
         const Pixel p = at(x, row);
         const int got[3] = {p.r, p.g, p.b};
         for (int ch = 0; ch < 3; ++ch) {
