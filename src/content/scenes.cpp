@@ -55,6 +55,15 @@ void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameDa
   registerLevelScenes(scenes, templates, data);
   registerSettingsScenes(scenes);
   attachVisuals(templates, data);  // last: dresses what the registrations above left bare
+  // Larger text reaches every label, those kept across scenes too: the scale is read from the
+  // save as each scene is built.
+  for (const std::string& name : scenes.names()) {
+    SceneBuilder build = *scenes.find(name);
+    scenes.add(name, [build = std::move(build)](World& w) {
+      applyTextSize(w.store());
+      build(w);
+    });
+  }
 }
 
 }  // namespace brak::content

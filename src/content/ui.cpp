@@ -45,12 +45,6 @@ Label& label(World& w, GameObject& parent, std::string name, std::string text, V
   Label& l = o.add<Label>();
   l.text = std::move(text);
   l.fontSize = size;
-  // Larger text scales the font, not the box: a text that no longer fits shrinks back, but never
-  // below the floor it had at its own size.
-  if (accessOn(w.store(), AccessOption::LargeText)) {
-    l.minFontSize = l.fontFloor();
-    l.fontSize = static_cast<int>(std::lround(static_cast<float>(size) * kLargeTextScale));
-  }
   place(l, anchor, position, {width, static_cast<float>(size) * 1.6f});
   return l;
 }

@@ -1,6 +1,7 @@
 #include "core/accessibility.h"
 
 #include "platform/store.h"
+#include "platform/widgets.h"
 
 namespace brak {
 
@@ -19,6 +20,10 @@ std::string_view accessKey(AccessOption option) {
 }
 
 bool accessOn(Store& store, AccessOption option) { return store.getInt(accessKey(option)) == 1; }
+
+void applyTextSize(Store& store) {
+  Label::textScale() = accessOn(store, AccessOption::LargeText) ? kLargeTextScale : 1.0f;
+}
 
 bool toggleAccess(Store& store, AccessOption option) {
   const bool on = !accessOn(store, option);

@@ -32,6 +32,8 @@ inline constexpr float kLearnerSpeedFactor = 0.75f;
 // The factor on every label's font size with larger text. Boxes keep their size: a text too wide
 // for its box shrinks back toward the box's own size, as every language's text does.
 inline constexpr float kLargeTextScale = 1.25f;
+// Sets every label's text scale (Label::textScale) from the larger-text option.
+void applyTextSize(Store& store);
 
 // The colour-blind-safe colours (the Okabe-Ito set), told apart by people with any of the common
 // colour-vision deficiencies.

@@ -1,6 +1,7 @@
 #include "platform/widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/localisation.h"
 #include "platform/object.h"
@@ -58,6 +59,15 @@ void Label::setKey(std::string_view key) {
 int Label::fontFloor() const {
   if (minFontSize > 0) return std::min(minFontSize, fontSize);
   return std::min(fontSize, std::max(12, fontSize / 2));
+}
+
+int Label::shownFontSize() const {
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * textScale())));
+}
+
+float& Label::textScale() {
+  static float scale = 1;
+  return scale;
 }
 
 bool Button::isInteractable() const {

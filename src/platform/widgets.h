@@ -96,8 +96,13 @@ class Label : public BehaviourOf<Label, Widget> {
   void refresh();
   // Sets the key (empty clears it) and refreshes.
   void setKey(std::string_view key);
-  // The smallest size the text may shrink to.
+  // The smallest size the text may shrink to. The text scale leaves it where it is.
   int fontFloor() const;
+  // The size the label is drawn at: fontSize times the text scale, at least 1.
+  int shownFontSize() const;
+  // One factor for every label's font size where it is drawn (1, or more for larger text); the
+  // boxes keep their size, and a text that no longer fits shrinks back toward its floor.
+  static float& textScale();
 
   // A label built with a key shows the current language from the start.
   void OnCreate() override { refresh(); }

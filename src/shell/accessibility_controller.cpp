@@ -30,8 +30,8 @@ void AccessibilityController::Toggle(AccessOption option) {
   playAccessSound(toggleSound);
   toggleAccess(world().store(), option);
   ShowStates();
-  // Every label takes its size when its scene is built: the screen is built again to show it.
-  if (option == AccessOption::LargeText) world().loadScene(world().sceneName());
+  // Every label, on this screen and kept across scenes, is drawn at the new size from this frame.
+  if (option == AccessOption::LargeText) applyTextSize(world().store());
 }
 
 void AccessibilityController::ShowStates() {

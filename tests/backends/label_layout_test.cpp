@@ -120,7 +120,7 @@ void LabelLayoutTest::everyLabelFitsItsPanelInEveryLanguage() {
         for (const std::string& raw : texts) {
           const std::string text = filled(raw);
           if (text.empty()) continue;
-          const TextFit& fit = cache.fit(label->font, label->fontSize, label->fontFloor(), text,
+          const TextFit& fit = cache.fit(label->font, label->shownFontSize(), label->fontFloor(), text,
                                          static_cast<int>(box.w), static_cast<int>(box.h));
           const float x = box.x + (box.w - static_cast<float>(fit.width)) / 2;
           const float y = box.y + (box.h - static_cast<float>(fit.height)) / 2;

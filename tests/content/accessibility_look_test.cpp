@@ -33,6 +33,8 @@ class AccessibilityLookTest : public WorldTest, public ::testing::WithParamInter
     content::registerAll(scenes, templates, lookGameData(), "MainMenu");
     scenes.add("Blank", [](World&) {});
   }
+  // The text scale is one for every label of the process: the next test starts from 1.
+  void TearDown() override { Label::textScale() = 1; }
   bool on() const { return GetParam(); }
   void turn(AccessOption o) { store.setInt(accessKey(o), on() ? 1 : 0); }
   GameObject& copyOf(const std::string& name) {
@@ -182,10 +184,31 @@ TEST_P(AccessibilityLookTest, LargerTextScalesEveryLabelAndKeepsItsFloorAndBox) 
     const auto found = named(c.name);
     ASSERT_EQ(found.size(), 1u) << c.name;
     const Label& l = *found[0]->get<Label>();
-    EXPECT_EQ(l.fontSize, on() ? static_cast<int>(std::lround(c.size * kLargeTextScale)) : c.size) << c.name;
+    EXPECT_EQ(l.fontSize, c.size) << c.name;
+    EXPECT_EQ(l.shownFontSize(), on() ? static_cast<int>(std::lround(c.size * kLargeTextScale)) : c.size)
+        << c.name;
     EXPECT_EQ(l.fontFloor(), std::max(12, c.size / 2)) << c.name;
     EXPECT_FLOAT_EQ(l.sizeDelta.y, c.name == std::string("AccessibilityLabel") ? 80 - 12 : c.size * 1.6f);
   }
+}
+
+// Labels that no scene builds (kept across loads, or made from a template mid-scene, as the fade
+// panels' car names are) are drawn larger too.
+TEST_P(AccessibilityLookTest, LargerTextReachesLabelsKeptAcrossScenesAndMadeFromTemplates) {
+  ASSERT_TRUE(world().loadSceneNow("Settings"));
+  GameObject& kept = world().create("KeptMark");
+  world().keepAcrossLoads(kept);
+  Label& mark = kept.add<Label>();
+  mark.fontSize = 40;
+  turn(AccessOption::LargeText);
+  ASSERT_TRUE(world().loadSceneNow("Settings"));
+  EXPECT_EQ(mark.shownFontSize(), on() ? 50 : 40);
+  const std::string& panel = lookGameData().catalogue.cars.front().fadePanel;
+  ASSERT_FALSE(panel.empty());
+  copyOf(panel);
+  const auto names = named("carName");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0]->get<Label>()->shownFontSize(), on() ? 80 : 64);
 }
 
 INSTANTIATE_TEST_SUITE_P(OffAndOn, AccessibilityLookTest, ::testing::Bool(),

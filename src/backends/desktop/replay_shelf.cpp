@@ -93,7 +93,7 @@ bool ReplayShelf::keep(std::string_view level, std::string_view text, bool best)
   fs::create_directories(dir_, ec);
   long long next = 1;
   for (const Kept& k : listKept(dir_)) next = std::max(next, k.run + 1);
-  char number[16];
+  char number[24];  // any long long
   std::snprintf(number, sizeof number, "%06lld", next);
   const fs::path run = dir_ / (std::string(kRunPrefix) + number + std::string(kReplaySuffix));
   const fs::path bestPath =

@@ -1245,12 +1245,12 @@ struct GlRenderer::Impl {
       Color c = lab->color;
       c.a *= alpha;
       if (c.a > 0.002f)
-        drawText(
-            lab->text, lab->font,
-            motion.moved ? static_cast<int>(static_cast<float>(lab->fontSize) * motion.scale) : lab->fontSize,
-            c, lab->align, moved(lab->screenRect()), scale, vw, vh,
-            motion.moved ? static_cast<int>(static_cast<float>(lab->fontFloor()) * motion.scale)
-                         : lab->fontFloor());
+        drawText(lab->text, lab->font,
+                 motion.moved ? static_cast<int>(static_cast<float>(lab->shownFontSize()) * motion.scale)
+                              : lab->shownFontSize(),
+                 c, lab->align, moved(lab->screenRect()), scale, vw, vh,
+                 motion.moved ? static_cast<int>(static_cast<float>(lab->fontFloor()) * motion.scale)
+                              : lab->fontFloor());
     }
   }
 
