@@ -36,6 +36,13 @@ AudioClip tone(std::string name, float seconds) {
   return c;
 }
 
+// The game's clips with their samples, made once (the test programs' own sounds() has names and
+// lengths only).
+const content::SoundBank& synthesised() {
+  static const content::SoundBank bank = content::makeSounds(true);
+  return bank;
+}
+
 using test::LogCapture;
 
 using State = OpenAlAudio::SourceState;
@@ -91,7 +98,7 @@ TEST_F(OpenAlAudioTest, OnceEndsAndLoopedGoesOn) {
 }
 
 TEST_F(OpenAlAudioTest, ReportsClipLengthsAsTheDeviceHoldsThem) {
-  const content::SoundBank& bank = content::sounds();
+  const content::SoundBank& bank = synthesised();
   const std::vector<const AudioClip*> clips = {&bank.coinSound, &bank.carEngineClips[0],
                                                &bank.carEngineLoop[2], &bank.levelSounds[3],
                                                &bank.levelSound};
@@ -184,7 +191,7 @@ TEST_F(OpenAlAudioTest, ReportsEveryClipStarted) {
 }
 
 TEST(OpenAlSpeakers, OpenWithEveryClipUploaded) {
-  const content::SoundBank& bank = content::sounds();
+  const content::SoundBank& bank = synthesised();
   auto speakers = openSpeakers(bank.all());
   ASSERT_NE(speakers, nullptr);
   for (const AudioClip* c : bank.all())
