@@ -38,9 +38,6 @@ float pingPong(float t, float length) {
   return m <= length ? m : 2 * length - m;
 }
 
-void show(Widget* w, bool shown) {
-  if (w) w->gameObject().setActive(shown);
-}
 void show(Button* b, bool shown) {
   if (b) b->gameObject().setActive(shown);
 }

@@ -149,7 +149,7 @@ TEST(CurlWeb, FailuresAreReportedWithTheirReason) {
 TEST(CurlWeb, RefusedConnectionAndForeignSchemesFail) {
   Event<> frameStarted;
   CurlWeb web(frameStarted, config());
-  for (const std::string url :
+  for (const std::string& url :
        {closedPortUrl(), std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/")}) {
     const WebCallRef call = web.postForm(url, {{"a", 1}});
     ASSERT_TRUE(pump(frameStarted, call));

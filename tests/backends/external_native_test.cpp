@@ -148,7 +148,7 @@ TEST_F(ExternalTest, SplitsCommandsWithoutAShell) {
 }
 
 TEST_F(ExternalTest, ACommandThatCannotStartIsLoggedAndMessagesAreDropped) {
-  for (const std::string command :
+  for (const std::string& command :
        {std::string("/nonexistent/brakkalor-layer --x"), std::string("sh 'unclosed")}) {
     test::LogCapture log;
     start(command);

@@ -124,8 +124,12 @@ TEST_P(CarModelParts, CarryTheirBehaviours) {
   EXPECT_EQ(beacon != nullptr, c.beacon);
   EXPECT_EQ(spare != nullptr, c.spare);
   EXPECT_EQ(lantern != nullptr, c.lantern);
-  if (beacon) EXPECT_NE(beacon->get<RotPropeller>(), nullptr);
-  if (spare) EXPECT_NE(spare->get<FrontWheel>(), nullptr);
+  if (beacon) {
+    EXPECT_NE(beacon->get<RotPropeller>(), nullptr);
+  }
+  if (spare) {
+    EXPECT_NE(spare->get<FrontWheel>(), nullptr);
+  }
   if (lantern) {
     ASSERT_NE(lantern->get<HingeJoint>(), nullptr);
     EXPECT_EQ(lantern->get<HingeJoint>()->connectedBody(), car->get<RigidBody>());
