@@ -561,7 +561,24 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   };
   onEachSide(aheadObstacles_, kCarHalfWidth, obstaclesLeft_, obstaclesRight_);
   onEachSide(aheadPickups_, 0.8f, pickupsLeft_, pickupsRight_);
-  for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f; c += 0.25f) {
+  // The candidates, as a scan from the right to the left steps them. They are costed outward
+  // from the present target, whose cost is wanted anyway and is often the best or near it, so
+  // that the bounds below pass over more of the others; where costs are equal the first in the
+  // scan's order is picked, as the scan would.
+  std::array<float, kCandidateRoom> candidates;
+  int count = 0;
+  for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f && count < static_cast<int>(kCandidateRoom);
+       c += 0.25f)
+    candidates[static_cast<std::size_t>(count++)] = c;
+  int from = 0;
+  if (std::isfinite(target_))
+    from = static_cast<int>(
+        std::clamp(std::round((target_ + roadHalfWidth_) * 4), 0.0f, static_cast<float>(count - 1)));
+  int bestIndex = count;  // in the scan's order
+  int up = from, down = from - 1;
+  for (int visited = 0; visited < count; ++visited) {
+    const int index = up < count && (down < 0 || up - from <= from - down) ? up++ : down--;
+    const float c = candidates[static_cast<std::size_t>(index)];
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
     const float dir = c > carX ? 1.0f : -1.0f;
     const float gap = std::fabs(c - carX);
@@ -606,7 +623,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       if (clearance < half) {
         hitCost += o.weight * (1 + 2 * (half - clearance));
         const float least = lane_ != 0 ? (cost + hitCost) + laneCost : cost + hitCost;
-        if (!kept && !(least < bestCost)) {
+        if (!kept && !(least < bestCost) && !(least == bestCost && index < bestIndex)) {
           beaten = true;
           break;
         }
@@ -628,9 +645,10 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       }
     if (lane_ != 0) cost += laneCost;
     if (kept) keepCost = cost;
-    if (cost < bestCost) {
+    if (cost < bestCost || (cost == bestCost && index < bestIndex)) {
       bestCost = cost;
       best = c;
+      bestIndex = index;
     }
   }
   // A new target must be clearly better: flip-flopping between two gaps hits what is between.

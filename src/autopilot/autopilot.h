@@ -81,6 +81,8 @@ class Autopilot {
   static constexpr float kWallRideReach = 120;         // road units ahead that a ride covers
   static constexpr double kTutorialReadSeconds = 1.5;  // real seconds a tutorial stays up
   static constexpr std::size_t kSurveyRoom = 1024;     // obstacles and pickups a scene may hold
+  // Target candidates a quarter apart across the widest road.
+  static constexpr std::size_t kCandidateRoom = static_cast<std::size_t>(kWindingRoadHalfWidth * 8) + 1;
 
   // An obstacle's extent in world x and z.
   struct Span {
