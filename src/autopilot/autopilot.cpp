@@ -575,8 +575,17 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     from = static_cast<int>(
         std::clamp(std::round((target_ + roadHalfWidth_) * 4), 0.0f, static_cast<float>(count - 1)));
   int bestIndex = count;  // in the scan's order
+  // The present target's candidate, the one that is always costed.
+  int keptIndex = -1;
+  for (int k = std::max(0, from - 1); k <= std::min(count - 1, from + 1); ++k)
+    if (std::fabs(candidates[static_cast<std::size_t>(k)] - target_) < 0.125f) keptIndex = k;
+  // Beyond the car, the middle, the present target and the lane, every term of a candidate's
+  // least cost only grows the farther out it lies (by 0.15 a candidate, far more than the
+  // roundings of its bound): once one there cannot win, no candidate beyond it can.
+  const float outLeft = std::max({carX, 0.0f, target_, lane_ != 0 ? lane_ : carX});
+  const float outRight = std::min({carX, 0.0f, target_, lane_ != 0 ? lane_ : carX});
   int up = from, down = from - 1;
-  for (int visited = 0; visited < count; ++visited) {
+  while (up < count || down >= 0) {
     const int index = up < count && (down < 0 || up - from <= from - down) ? up++ : down--;
     const float c = candidates[static_cast<std::size_t>(index)];
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
@@ -605,7 +614,11 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     if (!kept) {
       const float payBack = c > carX ? payBackLeft : payBackRight;
       const float least = cost - payBack + laneCost;
-      if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) continue;
+      if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) {
+        if (index >= from && index > keptIndex && c > carX && c >= outLeft) up = count;
+        if (index < from && (keptIndex < 0 || index < keptIndex) && c <= outRight) down = -1;
+        continue;
+      }
     }
     bool beaten = false;
     // Of its side's lists, only the stretch's far end can leave something out (its near end is
