@@ -46,9 +46,15 @@ constexpr float kMaxYaw = 0.2f;  // the steering yaw's limit, either way
 Autopilot::Span Autopilot::spanOf(const Tracked& t) const {
   GameObject& o = *t.object;
   if (const BoxVolume* v = t.volume ? t.volume : o.get<BoxVolume>()) {
-    const Vec3 c = v->worldCenter();
-    const Vec3 h = v->worldHalfExtents();
-    const Quat q = v->worldRotation();
+    // The volume's world centre, half extents and turn, as it gives them, from one read of its
+    // transform.
+    const Transform& tr = v->transform();
+    const Vec3 p = tr.position();
+    const Quat q = tr.rotation();
+    const Vec3 scale = tr.lossyScale();
+    const Vec3 c = p + q * scaled(scale, v->center);
+    const Vec3 size = scaled(v->size, scale);
+    const Vec3 h = Vec3{std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)} * 0.5f;
     // Unturned, the turned axes below come out as the axes themselves (their zeros signed at
     // most), and the extents as the half extents, to the bit: most volumes are not turned.
     if (q.x == 0 && q.y == 0 && q.z == 0 && std::isfinite(q.w) && std::isfinite(h.x) && std::isfinite(h.y) &&
