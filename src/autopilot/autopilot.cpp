@@ -216,10 +216,12 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   for (int i = kSteps - 1; i >= 0; --i)
     alongsideFrom[static_cast<std::size_t>(i)] =
         alongsideFrom[static_cast<std::size_t>(i) + 1] | alongside[static_cast<std::size_t>(i)];
+  auto onWall = [&](float x, float half) {
+    return std::fabs(x) > offRoad || x + half > leftLimit || x - half < rightLimit;
+  };
   auto hits = [&](float x, float yaw, int step) {
     const float half = kCarBodyHalfWidth + 4.2f * std::fabs(yaw);
-    const bool wall = std::fabs(x) > offRoad || x + half > leftLimit || x - half < rightLimit;
-    float cost = wall ? 100.0f : 0.0f;
+    float cost = onWall(x, half) ? 100.0f : 0.0f;
     for (std::uint64_t m = alongside[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
       const Span& s = near[std::countr_zero(m)];
       const float gap = std::max({0.0f, s.xMin - x, x - s.xMax});
@@ -292,6 +294,7 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   // steps are the plan's own until the yaw has settled; from there the car drifts by a fixed
   // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
   // rounding of the steps it skips.
+  std::array<float, kSteps> pathX, pathYaw;  // a plan's unwinding, step by step, in `finish`
   auto finish = [&](State s, int from) {
     // First a looser bound that needs no steps: from here the car moves at most `reach`, while
     // it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at
@@ -334,7 +337,10 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
       xLow = std::min(xLow, end.x);
       xHigh = std::max(xHigh, end.x);
+      pathX[static_cast<std::size_t>(i)] = end.x;
+      pathYaw[static_cast<std::size_t>(i)] = end.yaw;
     }
+    const int unwound = i;
     const bool drifts = i < kSteps;
     if (drifts) {
       if (!(std::fabs(end.x) < kDriftReach)) return finishFrom(s, from);
@@ -361,10 +367,33 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     const bool wallsClear = std::isfinite(xLow) && std::isfinite(xHigh) && std::isfinite(end.x) &&
                             !(std::fabs(xLow) > offRoad) && !(std::fabs(xHigh) > offRoad) &&
                             !(xHigh + widest > leftLimit) && !(xLow - widest < rightLimit);
-    if (!wallsClear) return finishFrom(s, from);
+    // Otherwise the hits are added up along the way just stepped, in its order, at the steps
+    // that can meet something: a wall, or what is alongside. The steps are the plan's own to the
+    // bit (the drift's taken again as it took them), so the sum is too. Once the hits and the
+    // overshoot at the end alone reach the bar, the plan cannot win.
+    auto withHits = [&](bool walls) {
+      float danger = s.danger;
+      float x = s.x;
+      for (int k = from; k < kSteps; ++k) {
+        float yaw = end.yaw;
+        if (k < unwound) {
+          x = pathX[static_cast<std::size_t>(k)];
+          yaw = pathYaw[static_cast<std::size_t>(k)];
+        } else {
+          x += speed * yaw;
+        }
+        if (alongside[static_cast<std::size_t>(k)] == 0 &&
+            !(walls && onWall(x, kCarBodyHalfWidth + 4.2f * std::fabs(yaw))))
+          continue;
+        danger += hits(x, yaw, k);
+        if (end.overshoot * 2 + danger >= bar) return 1e30f;
+      }
+      return std::fabs(end.x - goal) + std::fabs(end.yaw) * speed * 20 + end.overshoot * 2 + danger;
+    };
+    if (!wallsClear) return withHits(true);
     for (std::uint64_t m = alongsideFrom[static_cast<std::size_t>(from)]; m != 0; m &= m - 1) {
       const Span& o = near[std::countr_zero(m)];
-      if (!(o.xMin - xHigh >= widest) && !(xLow - o.xMax >= widest)) return finishFrom(s, from, true);
+      if (!(o.xMin - xHigh >= widest) && !(xLow - o.xMax >= widest)) return withHits(false);
     }
     return std::fabs(end.x - goal) + std::fabs(end.yaw) * speed * 20 + end.overshoot * 2 + s.danger;
   };
