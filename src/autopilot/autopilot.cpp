@@ -296,11 +296,27 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   // rounding of the steps it skips.
   std::array<float, kSteps> pathX, pathYaw;  // a plan's unwinding, step by step, in `finish`
   auto finish = [&](State s, int from) {
-    // First a looser bound that needs no steps: from here the car moves at most `reach`, while
-    // it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at
-    // a settled yaw. It is widened by a thousandth for rounding, and lowered by more than the
-    // stepped bound's slack, so that it never rules out a plan that the stepped one keeps.
-    {
+    // A plan that lets go at full yaw is bounded from the unwinding stepped once: where it ends
+    // and how far it overshoots, worked out without the hits. Its sums are taken in another
+    // order than the plan's own steps, which shifts them by a few float roundings (well under a
+    // thousandth within kDriftReach of the middle), so it is lowered by twice kDriftSlack.
+    bool bounded = false;
+    if (std::fabs(s.yaw) == kMaxYaw && std::fabs(s.x) < kDriftReach) {
+      const Unwinding& u = unwindingFrom(s.yaw);
+      const float settled = s.x + u.shift;
+      if (from + u.steps < kSteps && std::fabs(settled) < kDriftReach) {
+        bounded = true;
+        const float x = settled + static_cast<float>(kSteps - from - u.steps) * (speed * u.yaw);
+        const float over = std::max({s.overshoot, (s.x - goal) * towards + u.out, (x - goal) * towards});
+        const float least = std::fabs(x - goal) + over * 2 + s.danger;
+        if (least - (2 * kDriftSlack + 1e-5f * std::fabs(least)) >= bar) return 1e30f;
+      }
+    }
+    // Other plans first take a looser bound that needs no steps: from here the car moves at most `reach`,
+    // while it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at a
+    // settled yaw. It is widened by a thousandth for rounding, and lowered by more than the stepped bound's
+    // slack, so that it never rules out a plan that the stepped one keeps.
+    if (!bounded) {
       const int left = kSteps - from;
       const float yaw = std::fabs(s.yaw);
       const int unwinding = std::min(left, static_cast<int>(yaw / rotate) + 2);
@@ -312,20 +328,6 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       const float loose =
           std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 + s.danger;
       if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= bar) return 1e30f;
-    }
-    // The same bound from the unwinding stepped once, for a plan that lets go at full yaw. Its
-    // sums are taken in another order than the plan's own steps, which shifts them by a few
-    // float roundings (well under a thousandth within kDriftReach of the middle), so it is
-    // lowered by twice kDriftSlack.
-    if (std::fabs(s.yaw) == kMaxYaw && std::fabs(s.x) < kDriftReach) {
-      const Unwinding& u = unwindingFrom(s.yaw);
-      const float settled = s.x + u.shift;
-      if (from + u.steps < kSteps && std::fabs(settled) < kDriftReach) {
-        const float x = settled + static_cast<float>(kSteps - from - u.steps) * (speed * u.yaw);
-        const float over = std::max({s.overshoot, (s.x - goal) * towards + u.out, (x - goal) * towards});
-        const float least = std::fabs(x - goal) + over * 2 + s.danger;
-        if (least - (2 * kDriftSlack + 1e-5f * std::fabs(least)) >= bar) return 1e30f;
-      }
     }
     State end = s;
     float xLow = s.x, xHigh = s.x;  // where the car's middle goes from here
