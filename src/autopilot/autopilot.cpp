@@ -602,11 +602,16 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   // from the present target, whose cost is wanted anyway and is often the best or near it, so
   // that the bounds below pass over more of the others; where costs are equal the first in the
   // scan's order is picked, as the scan would.
-  std::array<float, kCandidateRoom> candidates;
-  int count = 0;
-  for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f && count < static_cast<int>(kCandidateRoom);
-       c += 0.25f)
-    candidates[static_cast<std::size_t>(count++)] = c;
+  // They are the same for the same road, so they are stepped again only when it changes.
+  if (!(candidatesFor_ == roadHalfWidth_)) {
+    candidatesFor_ = roadHalfWidth_;
+    candidateCount_ = 0;
+    for (float c = -roadHalfWidth_;
+         c <= roadHalfWidth_ + 1e-3f && candidateCount_ < static_cast<int>(kCandidateRoom); c += 0.25f)
+      candidates_[static_cast<std::size_t>(candidateCount_++)] = c;
+  }
+  const std::array<float, kCandidateRoom>& candidates = candidates_;
+  const int count = candidateCount_;
   int from = 0;
   if (std::isfinite(target_))
     from = static_cast<int>(
