@@ -598,10 +598,10 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   };
   onEachSide(aheadObstacles_, kCarHalfWidth, obstaclesLeft_, obstaclesRight_);
   onEachSide(aheadPickups_, 0.8f, pickupsLeft_, pickupsRight_);
-  // The candidates, as a scan from the right to the left steps them. They are costed outward
-  // from the present target, whose cost is wanted anyway and is often the best or near it, so
-  // that the bounds below pass over more of the others; where costs are equal the first in the
-  // scan's order is picked, as the scan would.
+  // The candidates, as a scan from the right to the left steps them. They are costed from the
+  // present target outward, first to its left and then to its right: its cost is wanted anyway
+  // and is often the best or near it, so that the bounds below pass over more of the others.
+  // Where costs are equal the first in the scan's order is picked, as the scan would.
   // They are the same for the same road, so they are stepped again only when it changes.
   if (!(candidatesFor_ == roadHalfWidth_)) {
     candidatesFor_ = roadHalfWidth_;
@@ -628,7 +628,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   const float outRight = std::min({carX, 0.0f, target_, lane_ != 0 ? lane_ : carX});
   int up = from, down = from - 1;
   while (up < count || down >= 0) {
-    const int index = up < count && (down < 0 || up - from <= from - down) ? up++ : down--;
+    const int index = up < count ? up++ : down--;
     const float c = candidates[static_cast<std::size_t>(index)];
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
     const float dir = c > carX ? 1.0f : -1.0f;
