@@ -46,9 +46,15 @@ constexpr float kMaxYaw = 0.2f;  // the steering yaw's limit, either way
 Autopilot::Span Autopilot::spanOf(const Tracked& t) const {
   GameObject& o = *t.object;
   if (const BoxVolume* v = t.volume ? t.volume : o.get<BoxVolume>()) {
-    const Vec3 c = v->worldCenter();
-    const Vec3 h = v->worldHalfExtents();
-    const Quat q = v->worldRotation();
+    // The volume's world centre, half extents and turn, as it gives them, from one read of its
+    // transform.
+    const Transform& tr = v->transform();
+    const Vec3 p = tr.position();
+    const Quat q = tr.rotation();
+    const Vec3 scale = tr.lossyScale();
+    const Vec3 c = p + q * scaled(scale, v->center);
+    const Vec3 size = scaled(v->size, scale);
+    const Vec3 h = Vec3{std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)} * 0.5f;
     // Unturned, the turned axes below come out as the axes themselves (their zeros signed at
     // most), and the extents as the half extents, to the bit: most volumes are not turned.
     if (q.x == 0 && q.y == 0 && q.z == 0 && std::isfinite(q.w) && std::isfinite(h.x) && std::isfinite(h.y) &&
@@ -210,10 +216,12 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   for (int i = kSteps - 1; i >= 0; --i)
     alongsideFrom[static_cast<std::size_t>(i)] =
         alongsideFrom[static_cast<std::size_t>(i) + 1] | alongside[static_cast<std::size_t>(i)];
+  auto onWall = [&](float x, float half) {
+    return std::fabs(x) > offRoad || x + half > leftLimit || x - half < rightLimit;
+  };
   auto hits = [&](float x, float yaw, int step) {
     const float half = kCarBodyHalfWidth + 4.2f * std::fabs(yaw);
-    const bool wall = std::fabs(x) > offRoad || x + half > leftLimit || x - half < rightLimit;
-    float cost = wall ? 100.0f : 0.0f;
+    float cost = onWall(x, half) ? 100.0f : 0.0f;
     for (std::uint64_t m = alongside[static_cast<std::size_t>(step)]; m != 0; m &= m - 1) {
       const Span& s = near[std::countr_zero(m)];
       const float gap = std::max({0.0f, s.xMin - x, x - s.xMax});
@@ -286,12 +294,29 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   // steps are the plan's own until the yaw has settled; from there the car drifts by a fixed
   // step, whose end is reckoned at once, and the bound is lowered by kDriftSlack for the
   // rounding of the steps it skips.
+  std::array<float, kSteps> pathX, pathYaw;  // a plan's unwinding, step by step, in `finish`
   auto finish = [&](State s, int from) {
-    // First a looser bound that needs no steps: from here the car moves at most `reach`, while
-    // it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at
-    // a settled yaw. It is widened by a thousandth for rounding, and lowered by more than the
-    // stepped bound's slack, so that it never rules out a plan that the stepped one keeps.
-    {
+    // A plan that lets go at full yaw is bounded from the unwinding stepped once: where it ends
+    // and how far it overshoots, worked out without the hits. Its sums are taken in another
+    // order than the plan's own steps, which shifts them by a few float roundings (well under a
+    // thousandth within kDriftReach of the middle), so it is lowered by twice kDriftSlack.
+    bool bounded = false;
+    if (std::fabs(s.yaw) == kMaxYaw && std::fabs(s.x) < kDriftReach) {
+      const Unwinding& u = unwindingFrom(s.yaw);
+      const float settled = s.x + u.shift;
+      if (from + u.steps < kSteps && std::fabs(settled) < kDriftReach) {
+        bounded = true;
+        const float x = settled + static_cast<float>(kSteps - from - u.steps) * (speed * u.yaw);
+        const float over = std::max({s.overshoot, (s.x - goal) * towards + u.out, (x - goal) * towards});
+        const float least = std::fabs(x - goal) + over * 2 + s.danger;
+        if (least - (2 * kDriftSlack + 1e-5f * std::fabs(least)) >= bar) return 1e30f;
+      }
+    }
+    // Other plans first take a looser bound that needs no steps: from here the car moves at most `reach`,
+    // while it unwinds (each step no more than the drift at this yaw and the turn) and then drifts at a
+    // settled yaw. It is widened by a thousandth for rounding, and lowered by more than the stepped bound's
+    // slack, so that it never rules out a plan that the stepped one keeps.
+    if (!bounded) {
       const int left = kSteps - from;
       const float yaw = std::fabs(s.yaw);
       const int unwinding = std::min(left, static_cast<int>(yaw / rotate) + 2);
@@ -304,20 +329,6 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
           std::max(0.0f, std::fabs(s.x - goal) - reach) + std::max(s.overshoot, off - reach) * 2 + s.danger;
       if (loose - 2 * kDriftSlack - 1e-5f * std::fabs(loose) >= bar) return 1e30f;
     }
-    // The same bound from the unwinding stepped once, for a plan that lets go at full yaw. Its
-    // sums are taken in another order than the plan's own steps, which shifts them by a few
-    // float roundings (well under a thousandth within kDriftReach of the middle), so it is
-    // lowered by twice kDriftSlack.
-    if (std::fabs(s.yaw) == kMaxYaw && std::fabs(s.x) < kDriftReach) {
-      const Unwinding& u = unwindingFrom(s.yaw);
-      const float settled = s.x + u.shift;
-      if (from + u.steps < kSteps && std::fabs(settled) < kDriftReach) {
-        const float x = settled + static_cast<float>(kSteps - from - u.steps) * (speed * u.yaw);
-        const float over = std::max({s.overshoot, (s.x - goal) * towards + u.out, (x - goal) * towards});
-        const float least = std::fabs(x - goal) + over * 2 + s.danger;
-        if (least - (2 * kDriftSlack + 1e-5f * std::fabs(least)) >= bar) return 1e30f;
-      }
-    }
     State end = s;
     float xLow = s.x, xHigh = s.x;  // where the car's middle goes from here
     int i = from;
@@ -328,7 +339,10 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
       end.overshoot = std::max(end.overshoot, (end.x - goal) * towards);
       xLow = std::min(xLow, end.x);
       xHigh = std::max(xHigh, end.x);
+      pathX[static_cast<std::size_t>(i)] = end.x;
+      pathYaw[static_cast<std::size_t>(i)] = end.yaw;
     }
+    const int unwound = i;
     const bool drifts = i < kSteps;
     if (drifts) {
       if (!(std::fabs(end.x) < kDriftReach)) return finishFrom(s, from);
@@ -355,10 +369,33 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
     const bool wallsClear = std::isfinite(xLow) && std::isfinite(xHigh) && std::isfinite(end.x) &&
                             !(std::fabs(xLow) > offRoad) && !(std::fabs(xHigh) > offRoad) &&
                             !(xHigh + widest > leftLimit) && !(xLow - widest < rightLimit);
-    if (!wallsClear) return finishFrom(s, from);
+    // Otherwise the hits are added up along the way just stepped, in its order, at the steps
+    // that can meet something: a wall, or what is alongside. The steps are the plan's own to the
+    // bit (the drift's taken again as it took them), so the sum is too. Once the hits and the
+    // overshoot at the end alone reach the bar, the plan cannot win.
+    auto withHits = [&](bool walls) {
+      float danger = s.danger;
+      float x = s.x;
+      for (int k = from; k < kSteps; ++k) {
+        float yaw = end.yaw;
+        if (k < unwound) {
+          x = pathX[static_cast<std::size_t>(k)];
+          yaw = pathYaw[static_cast<std::size_t>(k)];
+        } else {
+          x += speed * yaw;
+        }
+        if (alongside[static_cast<std::size_t>(k)] == 0 &&
+            !(walls && onWall(x, kCarBodyHalfWidth + 4.2f * std::fabs(yaw))))
+          continue;
+        danger += hits(x, yaw, k);
+        if (end.overshoot * 2 + danger >= bar) return 1e30f;
+      }
+      return std::fabs(end.x - goal) + std::fabs(end.yaw) * speed * 20 + end.overshoot * 2 + danger;
+    };
+    if (!wallsClear) return withHits(true);
     for (std::uint64_t m = alongsideFrom[static_cast<std::size_t>(from)]; m != 0; m &= m - 1) {
       const Span& o = near[std::countr_zero(m)];
-      if (!(o.xMin - xHigh >= widest) && !(xLow - o.xMax >= widest)) return finishFrom(s, from, true);
+      if (!(o.xMin - xHigh >= widest) && !(xLow - o.xMax >= widest)) return withHits(false);
     }
     return std::fabs(end.x - goal) + std::fabs(end.yaw) * speed * 20 + end.overshoot * 2 + s.danger;
   };
@@ -561,7 +598,38 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
   };
   onEachSide(aheadObstacles_, kCarHalfWidth, obstaclesLeft_, obstaclesRight_);
   onEachSide(aheadPickups_, 0.8f, pickupsLeft_, pickupsRight_);
-  for (float c = -roadHalfWidth_; c <= roadHalfWidth_ + 1e-3f; c += 0.25f) {
+  // The candidates, as a scan from the right to the left steps them. They are costed from the
+  // present target outward, first to its left and then to its right: its cost is wanted anyway
+  // and is often the best or near it, so that the bounds below pass over more of the others.
+  // Where costs are equal the first in the scan's order is picked, as the scan would.
+  // They are the same for the same road, so they are stepped again only when it changes.
+  if (!(candidatesFor_ == roadHalfWidth_)) {
+    candidatesFor_ = roadHalfWidth_;
+    candidateCount_ = 0;
+    for (float c = -roadHalfWidth_;
+         c <= roadHalfWidth_ + 1e-3f && candidateCount_ < static_cast<int>(kCandidateRoom); c += 0.25f)
+      candidates_[static_cast<std::size_t>(candidateCount_++)] = c;
+  }
+  const std::array<float, kCandidateRoom>& candidates = candidates_;
+  const int count = candidateCount_;
+  int from = 0;
+  if (std::isfinite(target_))
+    from = static_cast<int>(
+        std::clamp(std::round((target_ + roadHalfWidth_) * 4), 0.0f, static_cast<float>(count - 1)));
+  int bestIndex = count;  // in the scan's order
+  // The present target's candidate, the one that is always costed.
+  int keptIndex = -1;
+  for (int k = std::max(0, from - 1); k <= std::min(count - 1, from + 1); ++k)
+    if (std::fabs(candidates[static_cast<std::size_t>(k)] - target_) < 0.125f) keptIndex = k;
+  // Beyond the car, the middle, the present target and the lane, every term of a candidate's
+  // least cost only grows the farther out it lies (by 0.15 a candidate, far more than the
+  // roundings of its bound): once one there cannot win, no candidate beyond it can.
+  const float outLeft = std::max({carX, 0.0f, target_, lane_ != 0 ? lane_ : carX});
+  const float outRight = std::min({carX, 0.0f, target_, lane_ != 0 ? lane_ : carX});
+  int up = from, down = from - 1;
+  while (up < count || down >= 0) {
+    const int index = up < count ? up++ : down--;
+    const float c = candidates[static_cast<std::size_t>(index)];
     float cost = std::fabs(c - carX) * 0.3f + std::fabs(c) * 0.1f + std::fabs(c - target_) * 0.2f;
     const float dir = c > carX ? 1.0f : -1.0f;
     const float gap = std::fabs(c - carX);
@@ -588,7 +656,11 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
     if (!kept) {
       const float payBack = c > carX ? payBackLeft : payBackRight;
       const float least = cost - payBack + laneCost;
-      if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) continue;
+      if (least - (1e-5f * (std::fabs(cost) + payBack + laneCost) + 1e-4f) >= bestCost) {
+        if (index >= from && index > keptIndex && c > carX && c >= outLeft) up = count;
+        if (index < from && (keptIndex < 0 || index < keptIndex) && c <= outRight) down = -1;
+        continue;
+      }
     }
     bool beaten = false;
     // Of its side's lists, only the stretch's far end can leave something out (its near end is
@@ -606,7 +678,7 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       if (clearance < half) {
         hitCost += o.weight * (1 + 2 * (half - clearance));
         const float least = lane_ != 0 ? (cost + hitCost) + laneCost : cost + hitCost;
-        if (!kept && !(least < bestCost)) {
+        if (!kept && !(least < bestCost) && !(least == bestCost && index < bestIndex)) {
           beaten = true;
           break;
         }
@@ -628,9 +700,10 @@ float Autopilot::pickTarget(float carX, float roadSpeed) {
       }
     if (lane_ != 0) cost += laneCost;
     if (kept) keepCost = cost;
-    if (cost < bestCost) {
+    if (cost < bestCost || (cost == bestCost && index < bestIndex)) {
       bestCost = cost;
       best = c;
+      bestIndex = index;
     }
   }
   // A new target must be clearly better: flip-flopping between two gaps hits what is between.

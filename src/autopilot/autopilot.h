@@ -81,6 +81,8 @@ class Autopilot {
   static constexpr float kWallRideReach = 120;         // road units ahead that a ride covers
   static constexpr double kTutorialReadSeconds = 1.5;  // real seconds a tutorial stays up
   static constexpr std::size_t kSurveyRoom = 1024;     // obstacles and pickups a scene may hold
+  // Target candidates a quarter apart across the widest road.
+  static constexpr std::size_t kCandidateRoom = static_cast<std::size_t>(kWindingRoadHalfWidth * 8) + 1;
 
   // An obstacle's extent in world x and z.
   struct Span {
@@ -160,6 +162,10 @@ class Autopilot {
   std::vector<Ahead> aheadPickups_;
   // Of those, the ones that a target left of the car (and right of it) may meet, in their order.
   std::vector<const Ahead*> obstaclesLeft_, obstaclesRight_, pickupsLeft_, pickupsRight_;
+  // The target candidates across the road whose half width they were made for, right to left.
+  std::array<float, kCandidateRoom> candidates_{};
+  int candidateCount_ = 0;
+  float candidatesFor_ = -1;
   // For each look-ahead step, which of near_ lie alongside the car then (bit k for near_[k]).
   std::array<std::uint64_t, kPlanSteps> alongside_{};
 };
