@@ -96,7 +96,9 @@ TEST_P(LevelScenario, TheTraceShowsTheLevelsRowAndNumbers) {
   for (std::size_t i = 1; i < stepZ.size(); ++i) gaps.push_back(stepZ[i] - stepZ[i - 1]);
   std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
   EXPECT_NEAR(gaps[gaps.size() / 2], run.spacing, 1.5f);
-  if (std::string(run.level) == "Rally") EXPECT_EQ(shownEver, 0);
+  if (std::string(run.level) == "Rally") {
+    EXPECT_EQ(shownEver, 0);
+  }
   if (std::string(run.level) == "Touge") {
     // Pillar stretches keep to one side instead; most rows follow the bands.
     EXPECT_GT(banded, 20);

@@ -238,8 +238,11 @@ TEST_F(ReplayScenario, TheLeaderboardsWatchButtonPlaysTheKeptBestRun) {
   ASSERT_EQ(menu.status, 0) << menu.err;
   const auto frames = readTrace(dir / "menu.jsonl");
   EXPECT_EQ(frames[35]["menu"]["panel"], "leaderboard");
-  for (const auto& e : traceEvents(frames))
-    if (e.rfind("log:", 0) == 0) EXPECT_EQ(e.find("Bridge"), std::string::npos) << e;
+  for (const auto& e : traceEvents(frames)) {
+    if (e.rfind("log:", 0) == 0) {
+      EXPECT_EQ(e.find("Bridge"), std::string::npos) << e;
+    }
+  }
   const auto played =
       firstWith(frames, "log:replays: playing the best City run, score " + std::to_string(best));
   ASSERT_TRUE(played) << menu.err;
