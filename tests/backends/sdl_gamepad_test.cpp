@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/offscreen_world_test.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "engine/world_fixture.h"
@@ -26,17 +27,11 @@ class PadHeldButton : public BehaviourOf<PadHeldButton> {
   bool held() const { return downs > ups; }
 };
 
-class SdlGamepadTest : public WorldTest {
+class SdlGamepadTest : public OffscreenWorldTest<640, 360> {
  protected:
-  static constexpr int kW = 640, kH = 360;
   void SetUp() override {
-    WorldTest::SetUp();
-    saved_ = Canvas::screenSize();
-    Canvas::screenSize() = {kW, kH};
-    std::string why;
-    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
-                            {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
-    if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
+    OffscreenWorldTest::SetUp();
+    if (IsSkipped()) return;
     GameObject& canvas = world().create("Canvas");
     canvas.add<Canvas>();
     left = &steeringHalf(canvas, "LeftButton", 0, 0.5f);
@@ -45,8 +40,7 @@ class SdlGamepadTest : public WorldTest {
   void TearDown() override {
     if (pad_) SDL_JoystickClose(pad_);
     if (padIndex_ >= 0) SDL_JoystickDetachVirtual(padIndex_);
-    fe_.reset();
-    Canvas::screenSize() = saved_;
+    OffscreenWorldTest::TearDown();
   }
   PadHeldButton& steeringHalf(GameObject& canvas, const char* name, float x0, float x1) {
     GameObject& o = world().create(name, &canvas);
@@ -95,8 +89,6 @@ class SdlGamepadTest : public WorldTest {
 
   PadHeldButton* left = nullptr;
   PadHeldButton* right = nullptr;
-  Vec2 saved_;
-  std::unique_ptr<SdlFrontEnd> fe_;
   SDL_Joystick* pad_ = nullptr;
   int padIndex_ = -1;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/offscreen_world_test.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "backends/sdl/text_cache.h"
 #include "content/meshes.h"
@@ -22,8 +23,6 @@
 
 namespace brak::test {
 namespace {
-
-RenderContent gameContent() { return {content::buildMesh, content::meshBakesSize, content::lookForScene}; }
 
 // How much of the pixel whose centre lies at (px, py) from the box's lower left corner a rounded
 // box of r's size covers: corners of min(14, 20 % of the shorter side), covered as far as the
@@ -39,23 +38,8 @@ struct Pixel {
   int r, g, b;
 };
 
-class SdlRenderTest : public WorldTest {
+class SdlRenderTest : public OffscreenWorldTest<320, 180> {
  protected:
-  static constexpr int kW = 320, kH = 180;
-
-  void SetUp() override {
-    WorldTest::SetUp();
-    saved_ = Canvas::screenSize();
-    Canvas::screenSize() = {kW, kH};
-    std::string why;
-    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH, gameContent(), why);
-    if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
-  }
-  void TearDown() override {
-    fe_.reset();
-    Canvas::screenSize() = saved_;
-  }
-
   // The main camera behind the car, looking toward -z and a little down.
   Camera& mainCamera() {
     GameObject& o = world().create("Main Camera");
@@ -100,6 +84,28 @@ class SdlRenderTest : public WorldTest {
       }
     return n;
   }
+  // How many pixels are off by more than 3 in a channel from what `want` gives them. `want` takes
+  // the pixel's centre from the lower left corner of `r` and gives its colour (0..1), or false
+  // for a pixel that is not checked.
+  template <class Want>
+  int pixelsOff(const Rect& r, Want want) const {
+    int wrong = 0;
+    for (int row = 0; row < kH; ++row)
+      for (int x = 0; x < kW; ++x) {
+        const float px = static_cast<float>(x) + 0.5f - r.x,
+                    py = static_cast<float>(kH - 1 - row) + 0.5f - r.y;
+        float rgb[3];
+        if (!want(px, py, rgb)) continue;
+        const Pixel p = at(x, row);
+        const int got[3] = {p.r, p.g, p.b};
+        for (int ch = 0; ch < 3; ++ch)
+          if (std::abs(got[ch] - static_cast<int>(std::lround(rgb[ch] * 255))) > 3) {
+            ++wrong;
+            break;
+          }
+      }
+    return wrong;
+  }
   static bool reddish(Pixel p) { return p.r > 120 && p.r > p.g * 2 && p.r > p.b * 2; }
   int countIf(int x0, int y0, int x1, int y1, bool (*f)(Pixel)) const {
     int n = 0;
@@ -108,8 +114,6 @@ class SdlRenderTest : public WorldTest {
     return n;
   }
 
-  Vec2 saved_;
-  std::unique_ptr<SdlFrontEnd> fe_;
   std::vector<std::uint8_t> pixels_;
 };
 
@@ -233,22 +237,13 @@ TEST_F(SdlRenderTest, BoxesAtAnyPositionShowTheirRoundedOutlineWithoutSeams) {
     render();
     // Blended over black.
     const Rect r = img.screenRect();
-    int wrong = 0;
-    for (int row = 0; row < kH; ++row)
-      for (int x = 0; x < kW; ++x) {
-        const float px = static_cast<float>(x) + 0.5f - r.x,
-                    py = static_cast<float>(kH - 1 - row) + 0.5f - r.y;
-        // A centre on the box's edge is the rasteriser's to give either way.
-        if (px <= 0 || py <= 0 || px >= r.w || py >= r.h) continue;
-        const float cover = roundedBoxCover(px, py, r) * k.alpha;
-        const Pixel p = at(x, row);
-        const int got[3] = {p.r, p.g, p.b};
-        for (int ch = 0; ch < 3; ++ch)
-          if (std::abs(got[ch] - static_cast<int>(std::lround(c[ch] * cover * 255))) > 3) {
-            ++wrong;
-            break;
-          }
-      }
+    const int wrong = pixelsOff(r, [&](float px, float py, float* rgb) {
+      // A centre on the box's edge is the rasteriser's to give either way.
+      if (px <= 0 || py <= 0 || px >= r.w || py >= r.h) return false;
+      const float cover = roundedBoxCover(px, py, r) * k.alpha;
+      for (int ch = 0; ch < 3; ++ch) rgb[ch] = c[ch] * cover;
+      return true;
+    });
     EXPECT_EQ(wrong, 0) << "box at " << k.box.x << ", " << k.box.y << " of " << k.box.w << " x " << k.box.h
                         << ", alpha " << k.alpha;
     canvas.destroy();  // gone by the next case's frame
@@ -287,25 +282,16 @@ TEST_F(SdlRenderTest, ABoxOverASeeThroughBackdropBlendsAsIfBothWereDrawn) {
     img.sizeDelta = {k.box.w, k.box.h};
     render();
     const Rect r = img.screenRect();
-    int wrong = 0;
-    for (int row = 0; row < kH; ++row)
-      for (int x = 0; x < kW; ++x) {
-        const float px = static_cast<float>(x) + 0.5f - r.x,
-                    py = static_cast<float>(kH - 1 - row) + 0.5f - r.y;
-        if (px == 0 || py == 0 || px == r.w || py == r.h) continue;  // the rasteriser's to give
-        const bool inside = px > 0 && py > 0 && px < r.w && py < r.h;
-        const float cover = inside ? roundedBoxCover(px, py, r) * k.alpha : 0.0f;
-        const Pixel p = at(x, row);
-        const int got[3] = {p.r, p.g, p.b};
-        for (int ch = 0; ch < 3; ++ch) {
-          const float dimmed = k.dim * dimC[ch] + (1 - k.dim) * back[ch];
-          const float want = cover * boxC[ch] + (1 - cover) * dimmed;
-          if (std::abs(got[ch] - static_cast<int>(std::lround(want * 255))) > 3) {
-            ++wrong;
-            break;
-          }
-        }
+    const int wrong = pixelsOff(r, [&](float px, float py, float* rgb) {
+      if (px == 0 || py == 0 || px == r.w || py == r.h) return false;  // the rasteriser's to give
+      const bool inside = px > 0 && py > 0 && px < r.w && py < r.h;
+      const float cover = inside ? roundedBoxCover(px, py, r) * k.alpha : 0.0f;
+      for (int ch = 0; ch < 3; ++ch) {
+        const float dimmed = k.dim * dimC[ch] + (1 - k.dim) * back[ch];
+        rgb[ch] = cover * boxC[ch] + (1 - cover) * dimmed;
       }
+      return true;
+    });
     EXPECT_EQ(wrong, 0) << "box at " << k.box.x << ", " << k.box.y << " of " << k.box.w << " x " << k.box.h
                         << ", backdrop alpha " << k.dim << ", box alpha " << k.alpha;
     canvas.destroy();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/offscreen_world_test.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "engine/world_fixture.h"
@@ -53,23 +54,13 @@ struct CountedButton {
   int clicks = 0;
 };
 
-class SdlInputTest : public WorldTest {
+class SdlInputTest : public OffscreenWorldTest<640, 360> {
  protected:
-  static constexpr int kW = 640, kH = 360;
   void SetUp() override {
-    WorldTest::SetUp();
-    saved_ = Canvas::screenSize();
-    Canvas::screenSize() = {kW, kH};
-    std::string why;
-    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
-                            {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
-    if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
+    OffscreenWorldTest::SetUp();
+    if (IsSkipped()) return;
     canvas_ = &world().create("Canvas");
     canvas_->add<Canvas>();
-  }
-  void TearDown() override {
-    fe_.reset();
-    Canvas::screenSize() = saved_;
   }
   CountedButton& button(const std::string& name, Vec2 anchorMin, Vec2 anchorMax, bool interactable = true) {
     GameObject& o = world().create(name, canvas_);
@@ -116,8 +107,6 @@ class SdlInputTest : public WorldTest {
     frames(1);
   }
 
-  Vec2 saved_;
-  std::unique_ptr<SdlFrontEnd> fe_;
   GameObject* canvas_ = nullptr;
   std::vector<std::unique_ptr<CountedButton>> buttons_;
 };
