@@ -233,18 +233,26 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   gm.pauseButton = &button(w, canvasObject, "pauseButton", "", {0, 1}, {70, -60}, {90, 90}, false);
   gm.pauseButton->gameObject().get<Image>()->sprite = "pause";
   onClick(*gm.pauseButton, [&gm] { gm.Pause(); });
-  gm.scoreText = &label(w, canvasObject, "scoreText", "0", {0.5f, 1}, {0, -60}, 64);
-  gm.coinText = &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {-150, -52});
+  // The top row: the pause button, the score and the coin balance. A portrait screen is too
+  // narrow for the full pill beside the score, so the score's box is narrower (a longer score
+  // shrinks) and so is the pill; the collect multiplier goes under the pause button, and Rally's
+  // coins for score a little lower, clear of the score.
+  const Vec2 screen = Canvas::screenSize();
+  const bool portrait = screen.y > screen.x;
+  gm.scoreText = &label(w, canvasObject, "scoreText", "0", {0.5f, 1}, {0, -60}, 64, portrait ? 160 : 400);
+  gm.coinText = portrait ? &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {-110, -52}, 180)
+                         : &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {-150, -52});
   if (traits.zombies) {
     gm.multiplierIcon = &image(w, canvasObject, "multiplierIcon", Color{0.55f, 0.8f, 0.3f, 1}, false);
-    place(*gm.multiplierIcon, {0, 1}, {230, -60}, {90, 90});
+    place(*gm.multiplierIcon, {0, 1}, portrait ? Vec2{70, -165} : Vec2{230, -60}, {90, 90});
     gm.collectMultiplierText =
         &label(w, gm.multiplierIcon->gameObject(), "collectMultiplierText", "x 0", c, {120, 0}, 40, 140);
   }
   if (traits.level == Levels::Rally) {
     gm.rallyScoreforCoinsImage =
         &image(w, canvasObject, "rallyScoreforCoinsImage", Color{0.95f, 0.75f, 0.2f, 1}, false);
-    place(*gm.rallyScoreforCoinsImage, {1, 1}, {-160, -140}, {90, 90});
+    place(*gm.rallyScoreforCoinsImage, {1, 1}, {-160, portrait ? -160.0f : -140.0f}, {90, 90});
+    gm.rallyScoreforCoinsImage->sprite = "coin";  // what the score is traded for
     gm.collectScoreForCoinsText = &label(w, gm.rallyScoreforCoinsImage->gameObject(),
                                          "collectScoreForCoinsText", "x 0", c, {-120, 0}, 40, 140);
   }
@@ -301,12 +309,13 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     Image& finish = panel(w, canvasObject, "finishPanel", Color{0.05f, 0.07f, 0.12f, 0.85f}, false);
     gm.finishPanel = &finish;
     GameObject& f = finish.gameObject();
-    // A portrait screen stacks the three prize slots between the score block and the buttons,
-    // fitted to its height, and narrows the button row.
-    const Vec2 screen = Canvas::screenSize();
-    const bool portrait = screen.y > screen.x;
+    // A portrait screen puts the score block under the coin balance (kBelowCoins), stacks the
+    // three prize slots between it and the buttons, fitted to its height, and narrows the
+    // button row.
+    constexpr float kBelowCoins = 75;
     const std::array<float, 3> titleY =
-        portrait ? std::array<float, 3>{-45, -115, -185} : std::array<float, 3>{-70, -140, -215};
+        portrait ? std::array<float, 3>{-45 - kBelowCoins, -115 - kBelowCoins, -185 - kBelowCoins}
+                 : std::array<float, 3>{-70, -140, -215};
     text(w, f, "FinishTitle", "score", {0.5f, 1}, {0, titleY[0]}, 44);
     gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {0, titleY[1]}, 80);
     gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {0, titleY[2]}, 44);
@@ -319,16 +328,17 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     top.add<Widget>();
     top.setActive(false);
     gm.top = &top;
-    const float bestY = portrait ? screen.y / 2 - 230 : 145;
+    const float bestY = portrait ? screen.y / 2 - 230 - kBelowCoins : 145;
     text(w, top, "BestTitle", "best", c, {-110, bestY}, 36, 200);
     gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {110, bestY}, 36, 200);
 
     // Prize panels are 340x220; in portrait they shrink where three do not fit the band left
-    // between the score block (260 px at the top) and the buttons (250 px at the bottom).
+    // between the score block (from the top to 260 px below the coin balance) and the buttons
+    // (250 px at the bottom).
     constexpr float kPrizeHeight = 220, kPrizeGap = 10;
     float prizeScale = 1;
     if (portrait) {
-      const float band = screen.y - 260 - 250;
+      const float band = screen.y - (260 + kBelowCoins) - 250;
       prizeScale = std::clamp((band - 2 * kPrizeGap) / (3 * kPrizeHeight), 0.5f, 1.0f);
       const float spacing = kPrizeHeight * prizeScale + kPrizeGap;
       const float middle = 250 + band / 2 - screen.y / 2;

@@ -97,13 +97,15 @@ Button& spriteButton(World& w, GameObject& parent, std::string name, std::string
   return i.gameObject().add<Button>();
 }
 
-Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position) {
+Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position, float width) {
   Image& pill = image(w, parent, name + "Box", Color{0, 0, 0, 0.55f});
-  place(pill, anchor, position, {260, 64});
+  place(pill, anchor, position, {width, 64});
   Image& coin = image(w, pill.gameObject(), name + "Icon", kCoinColour);
   coin.sprite = "coin";
   place(coin, {0, 0.5f}, {36, 0}, {48, 48});
-  Label& l = label(w, pill.gameObject(), std::move(name), "0", {0, 0.5f}, {155, 0}, 38, 180);
+  // The amount fills the pill right of the coin, from 65 px to 15 px short of its right end.
+  Label& l =
+      label(w, pill.gameObject(), std::move(name), "0", {0, 0.5f}, {(width + 50) / 2, 0}, 38, width - 80);
   l.color = kCoinColour;
   return l;
 }

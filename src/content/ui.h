@@ -54,8 +54,9 @@ Button& button(World& w, GameObject& parent, std::string name, std::string_view 
 Button& iconButton(World& w, GameObject& parent, std::string name, std::string_view captionKey,
                    std::string sprite, Vec2 anchor, Vec2 position, Vec2 size, Color colour = kButtonColour);
 
-// The coin balance: a coin icon and the label `name` (the number) on a dark pill of 260x64.
-Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position);
+// The coin balance: a coin icon and the label `name` (the number) on a dark pill `width` x 64.
+Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position,
+                   float width = 260);
 
 // A dialog: a full-screen dimming panel `name` (hidden) holding a centred box of `boxSize` with a
 // title from `titleKey` near its top. Returns the box, for the dialog's message and buttons.

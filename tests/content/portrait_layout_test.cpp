@@ -1,8 +1,11 @@
 // The finish and pause panels of a level fit the screen in landscape and in a portrait window
-// (560x1000): every widget of theirs, with every prize in every slot, lies inside the screen.
+// (560x1000): every widget of theirs, with every prize in every slot, lies inside the screen; and
+// the run's top row and the finish panel's score keep clear of each other.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/scenes.h"
@@ -54,6 +57,24 @@ class PanelLayoutTest : public WorldTest, public ::testing::WithParamInterface<V
     return out;
   }
 
+  // Whether two boxes overlap by more than a pixel.
+  static bool overlaps(Rect a, Rect b) {
+    return a.x + a.w > b.x + 1 && b.x + b.w > a.x + 1 && a.y + a.h > b.y + 1 && b.y + b.h > a.y + 1;
+  }
+  // The widget `name`, shown or not; null when there is none.
+  const Widget* named(std::string_view name) {
+    const Widget* found = nullptr;
+    world().forEachObject([&](GameObject& o) {
+      if (!found && o.name() == name) found = o.get<Widget>();
+    });
+    return found;
+  }
+  Rect rectOf(const char* name) {
+    const Widget* w = named(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w ? w->screenRect() : Rect{};
+  }
+
   Vec2 saved_;
 };
 
@@ -79,18 +100,36 @@ TEST_P(PanelLayoutTest, FinishAndPausePanelsStayOnScreen) {
       EXPECT_TRUE(apart) << i << " and " << j;
     }
   // Nor do they cover the score block or the buttons.
-  auto overlaps = [](Rect a, Rect b) {
-    return a.x + a.w > b.x + 1 && b.x + b.w > a.x + 1 && a.y + a.h > b.y + 1 && b.y + b.h > a.y + 1;
-  };
   for (const Vec2 slot : gm.finishPanelsPosition) {
     gm.adsPanel->anchoredPosition = slot;
     for (const char* name : {"finishScoreText", "newHighscoreText", "BestTitle", "bestScoreText",
                              "RestartLevel", "BackToMenu", "CarsLevel", "randomButton"}) {
-      const Widget* other = world().find(name)->get<Widget>();
-      EXPECT_FALSE(overlaps(gm.adsPanel->screenRect(), other->screenRect())) << name << " at slot " << slot.y;
+      EXPECT_FALSE(overlaps(gm.adsPanel->screenRect(), rectOf(name))) << name << " at slot " << slot.y;
     }
   }
   EXPECT_EQ(outside(gm.pausePanel->gameObject()), std::vector<std::string>{});
+}
+
+// The run's top row (the pause button, the score, the coin balance, and the collect multiplier or
+// Rally's coins for score where the level has them) keeps its widgets apart, and the finish
+// panel's score block stays clear of the coin balance, which shows through the panel.
+TEST_P(PanelLayoutTest, TheRunsTopRowAndTheFinishScoreKeepClearOfEachOther) {
+  for (const auto& [level, widgets] :
+       {std::pair{"City", 3u}, std::pair{"Zombieland", 5u}, std::pair{"Rally", 5u}}) {
+    ASSERT_TRUE(world().loadSceneNow(level)) << level;
+    std::vector<const char*> row;
+    for (const char* name : {"pauseButton", "scoreText", "coinTextBox", "multiplierIcon",
+                             "collectMultiplierText", "rallyScoreforCoinsImage", "collectScoreForCoinsText"})
+      if (named(name)) row.push_back(name);
+    EXPECT_EQ(row.size(), widgets) << level;
+    for (std::size_t i = 0; i < row.size(); ++i)
+      for (std::size_t j = i + 1; j < row.size(); ++j)
+        EXPECT_FALSE(overlaps(rectOf(row[i]), rectOf(row[j])))
+            << level << ": " << row[i] << " and " << row[j];
+    for (const char* name :
+         {"FinishTitle", "finishScoreText", "newHighscoreText", "slowRunText", "BestTitle", "bestScoreText"})
+      EXPECT_FALSE(overlaps(rectOf("coinTextBox"), rectOf(name))) << level << ": " << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PanelLayoutTest,
