@@ -5,6 +5,7 @@
 // registration.
 #include "content/main_menu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "car/button_flick.h"
@@ -55,9 +56,18 @@ GameObject& loadingPanelOn(World& w, GameObject& canvas) {
 // ---- the main menu --------------------------------------------------------------------------
 
 void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
-  Label& title = text(w, canvas, "Title", "gameTitle", kTopLeft, {270, -62}, 64, 500);
+  // A portrait screen is too narrow for the title beside the coin balance and for the three
+  // bottom buttons side by side: the title takes the top row alone, the right-hand column moves
+  // down a row, and the cars and roulette buttons stand in a row above the start button, with
+  // the difficulty row above them.
+  const Vec2 screen = Canvas::screenSize();
+  const bool portrait = screen.y > screen.x;
+  const float rightRow = portrait ? -83 : 0;  // the right-hand column's shift, virtual pixels
+  Label& title = portrait ? text(w, canvas, "Title", "gameTitle", {0.5f, 1}, {0, -62}, 64, screen.x - 40)
+                          : text(w, canvas, "Title", "gameTitle", kTopLeft, {270, -62}, 64, 500);
   title.color = Color{1, 0.92f, 0.55f, 1};
-  menu.coinText = &ui::coinBalance(w, canvas, "coinText", kTopRight, {-150, -52});
+  if (portrait) title.sizeDelta.y = 80;  // clear of the row under it
+  menu.coinText = &ui::coinBalance(w, canvas, "coinText", kTopRight, {-150, portrait ? -135.0f : -52.0f});
 
   Image& best = image(w, canvas, "BestBox", Color{0, 0, 0, 0.55f});
   place(best, kTopLeft, {150, -135}, {260, 64});
@@ -65,31 +75,34 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   bestTitle.color = Color{0.8f, 0.85f, 0.95f, 1};
   menu.bestScoreText = &label(w, best.gameObject(), "bestScoreText", "0", {1, 0.5f}, {-62, 0}, 34, 110);
 
-  Button& start =
-      iconButton(w, canvas, "startGame", "play", "play", kBottom, {0, 95}, {380, 110}, ui::kPlayColour);
+  Button& start = iconButton(w, canvas, "startGame", "play", "play", kBottom, {0, 95},
+                             {std::min(380.0f, screen.x - 40), 110}, ui::kPlayColour);
   start.gameObject().add<PressTween>();
   auto& flick = start.gameObject().add<ButtonFlick>();
   flick.buttonColors = {ui::kPlayColour, Color{0.3f, 0.85f, 0.42f, 1}};
   menu.startGame = &start;
 
+  // Beside the start button, or in a row of their own above it.
+  const float sideWidth = portrait ? std::min(300.0f, (screen.x - 60) / 2) : 300;
+  const Vec2 side = portrait ? Vec2{20 + sideWidth / 2, 215} : Vec2{180, 95};
   menu.carsButton =
-      &button(w, canvas, "carsButton", "cars", kBottomLeft, {180, 95}, {300, 96}, true, ui::kRareColour);
-  menu.carsRoulette = &button(w, canvas, "carsRoulette", "roulette", kBottomRight, {-180, 95}, {300, 96},
-                              true, ui::kEpicColour);
-  menu.settingsButton =
-      &iconButton(w, canvas, "settingsButton", "settings", "settings", kTopRight, {-150, -135}, {260, 76});
-  Button& board =
-      iconButton(w, canvas, "GPSLeaderboard", "leaderboards", "star", kTopRight, {-150, -222}, {260, 76});
+      &button(w, canvas, "carsButton", "cars", kBottomLeft, side, {sideWidth, 96}, true, ui::kRareColour);
+  menu.carsRoulette = &button(w, canvas, "carsRoulette", "roulette", kBottomRight, {-side.x, side.y},
+                              {sideWidth, 96}, true, ui::kEpicColour);
+  menu.settingsButton = &iconButton(w, canvas, "settingsButton", "settings", "settings", kTopRight,
+                                    {-150, -135 + rightRow}, {260, 76});
+  Button& board = iconButton(w, canvas, "GPSLeaderboard", "leaderboards", "star", kTopRight,
+                             {-150, -222 + rightRow}, {260, 76});
   onClick(board, [&menu] { menu.GPSLeaderboard(); });
   menu.facebookButton = &button(w, canvas, "facebookButton", "likeUs", kTopLeft, {150, -222}, {260, 76});
-  menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight, {-150, -300},
-                                    {260, 56}, ui::kCommonColour);
+  menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight,
+                                    {-150, -300 + rightRow}, {260, 56}, ui::kCommonColour);
   menu.checkGPSButton->gameObject().setActive(false);
   onClick(*menu.checkGPSButton, [&menu] { menu.GPSLeaderboard(); });
 
-  // The difficulty row above the start button.
+  // The difficulty row above the start button (and above the cars and roulette row in portrait).
   Image& row = image(w, canvas, "HardnessBox", Color{0, 0, 0, 0.5f});
-  place(row, kBottom, {0, 248}, {540, 132});
+  place(row, kBottom, {0, portrait ? 340.0f : 248.0f}, {540, 132});
   text(w, row.gameObject(), "HardnessTitle", "difficulty", {0.5f, 1}, {0, -24}, 28, 360);
   const std::array<std::string_view, MainMenuController::kHardnessLevels> keys = {"easy", "normal", "hard"};
   for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)

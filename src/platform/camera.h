@@ -33,12 +33,23 @@ class Camera : public BehaviourOf<Camera> {
   int targetWidth = 0;  // render texture size in pixels; 0 for the screen
   int targetHeight = 0;
 
+  // The vertical field of view (degrees) drawn at `aspect` (width / height). A screen narrower
+  // than 16:9 (a portrait window) widens it to see as far across as 16:9 does, so that the
+  // whole road beside the car stays in the picture; a render texture keeps the camera's own.
+  static constexpr float kWidestKeptAspect = 16.0f / 9.0f;
+  float verticalFov(float aspect) const {
+    if (!targetTexture.empty() || !(aspect > 0) || aspect >= kWidestKeptAspect) return fieldOfView;
+    constexpr float kDeg = 3.14159265358979f / 180.0f;
+    const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg) * kWidestKeptAspect / aspect;
+    return 2 * std::atan(tanHalf) / kDeg;
+  }
+
   // A world point on the virtual screen: x and y in pixels with the origin at the bottom left, z
   // its depth in front of the camera (negative: behind it).
   Vec3 WorldToScreenPoint(Vec3 world) const {
     const Vec2 screen = Canvas::screenSize();
     const Vec3 local = transform().inverseTransformPoint(world);
-    const float f = 1.0f / std::tan(fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    const float f = 1.0f / std::tan(verticalFov(screen.x / screen.y) * 0.5f * 3.14159265358979f / 180.0f);
     const float z = std::abs(local.z) < 1e-6f ? 1e-6f : local.z;
     const float halfH = screen.y * 0.5f;
     return {screen.x * 0.5f + local.x / z * f * halfH, halfH + local.y / z * f * halfH, local.z};

@@ -544,5 +544,31 @@ TEST_F(SdlInterfaceModelTest, AWidgetScaledByItsTransformShrinksAboutItsCentre) 
   EXPECT_EQ(count(kW / 2 - 48, kH / 2 - 5, kW / 2 - 30, kH / 2 + 5, {0, 255, 0}, 60), 0);
 }
 
+// A portrait screen sees as far across as a 16:9 one: a box 10 m to the side and 12 m ahead (the
+// road's edge beside the car) is drawn, and where WorldToScreenPoint says.
+TEST_F(SdlRenderTest, APortraitScreenSeesAsFarAcrossAsAWideOne) {
+  constexpr int w = 180, h = 320;
+  Canvas::screenSize() = {w, h};  // the fixture puts it back
+  Camera& cam = mainCamera();
+  cam.gameObject().transform().setEulerAngles({0, 180, 0});
+  const Vec3 where{10, 3, -4};  // level with the camera, which stands at z 8
+  visual("SideBox", MeshKind::Box, where, {0.9f, 0.05f, 0.05f, 1}).size = {1.5f, 1.5f, 1.5f};
+  world().frame(1.0f / 60);
+  std::vector<std::uint8_t> rgba;
+  ASSERT_TRUE(fe_->renderer().renderToImage(world(), w, h, rgba));
+  const Vec3 sp = cam.WorldToScreenPoint(where);
+  int red = 0, nearIt = 0;
+  for (int row = 0; row < h; ++row)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(row) * w + static_cast<std::size_t>(x)) * 4;
+      if (!reddish({rgba[i], rgba[i + 1], rgba[i + 2]})) continue;
+      ++red;
+      nearIt += std::abs(static_cast<float>(x) - sp.x) < 12 &&
+                std::abs(static_cast<float>(h - 1 - row) - sp.y) < 12;
+    }
+  EXPECT_GT(red, 30);
+  EXPECT_EQ(nearIt, red) << "drawn away from " << sp.x << "," << sp.y;
+}
+
 }  // namespace
 }  // namespace brak::test

@@ -1,6 +1,7 @@
 // The finish and pause panels of a level fit the screen in landscape and in a portrait window
 // (560x1000): every widget of theirs, with every prize in every slot, lies inside the screen; and
-// the run's top row and the finish panel's score keep clear of each other.
+// the run's top row and the finish panel's score keep clear of each other, and so do the main
+// menu's buttons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,6 +131,25 @@ TEST_P(PanelLayoutTest, TheRunsTopRowAndTheFinishScoreKeepClearOfEachOther) {
          {"FinishTitle", "finishScoreText", "newHighscoreText", "slowRunText", "BestTitle", "bestScoreText"})
       EXPECT_FALSE(overlaps(rectOf("coinTextBox"), rectOf(name))) << level << ": " << name;
   }
+}
+
+// The main menu's boxes and buttons stay on the screen and apart from one another, the title
+// clear of the coin balance; on a portrait screen the bottom three buttons no longer cover one
+// another.
+TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
+  ASSERT_TRUE(world().loadSceneNow("MainMenu"));
+  const std::vector<const char*> boxes = {
+      "coinTextBox",    "BestBox",        "startGame",      "carsButton",     "carsRoulette",
+      "settingsButton", "GPSLeaderboard", "facebookButton", "checkGPSButton", "HardnessBox"};
+  const Vec2 screen = Canvas::screenSize();
+  for (const char* name : boxes) {
+    const Rect r = rectOf(name);
+    EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1) << name;
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(overlaps(rectOf(boxes[i]), rectOf(boxes[j]))) << boxes[i] << " and " << boxes[j];
+  EXPECT_FALSE(overlaps(rectOf("Title"), rectOf("coinTextBox")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PanelLayoutTest,

@@ -850,9 +850,10 @@ struct GlRenderer::Impl {
     const float farP =
         std::max(toScreen ? std::min(cam.farClipPlane, look.fogEnd * 1.05f) : cam.farClipPlane, nearP + 1);
     const glm::mat4 view = viewMatrix(cam);
-    const glm::mat4 proj = projection(cam.fieldOfView, aspect, nearP, farP);
+    const float fov = cam.verticalFov(aspect);
+    const glm::mat4 proj = projection(fov, aspect, nearP, farP);
     const glm::mat4 vp = proj * view;
-    const float tanY = std::tan(glm::radians(cam.fieldOfView) * 0.5f), tanX = tanY * aspect;
+    const float tanY = std::tan(glm::radians(fov) * 0.5f), tanX = tanY * aspect;
     const float secX = std::sqrt(1 + tanX * tanX), secY = std::sqrt(1 + tanY * tanY);
 
     glViewport(0, 0, w, h);
