@@ -6,6 +6,7 @@
 // Sections: shared pieces / settings / credits / controls / accessibility / registration.
 #include "content/settings_scenes.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -34,22 +35,53 @@ using ui::place;
 using ui::text;
 
 const Vec2 kCentre = ui::kCentre;
+constexpr float kSideMargin = 20;  // kept free at each side of a page shrunk to fit, virtual pixels
 
 // ---- shared pieces ----------------------------------------------------------------------------
 
-// The page behind everything, its title, and the coin balance at the top right.
-GameObject& page(World& w, std::string_view titleKey, Label*& coinText) {
+// The page behind everything, its title, the coin balance at the top right, and two holders
+// for what the page shows: `content` about the middle of the screen and `bottom` along its
+// bottom edge. Where the screen is narrower than their widths (virtual pixels, as laid out for
+// 16:9) they shrink to fit it, and on a portrait screen the title moves under the top row.
+struct Page {
+  GameObject* canvas;
+  GameObject* content;
+  GameObject* bottom;
+};
+Page page(World& w, std::string_view titleKey, Label*& coinText, float contentWidth, float bottomWidth) {
   GameObject& canvas = w.create("Canvas");
   canvas.add<Canvas>();
   panel(w, canvas, "Background", Color{0.07f, 0.09f, 0.15f, 1}, true).raycastTarget = false;
-  text(w, canvas, "Title", titleKey, {0.5f, 1}, {0, -70}, 56);
+  const Vec2 screen = Canvas::screenSize();
+  const bool portrait = screen.y > screen.x;
+  text(w, canvas, "Title", titleKey, {0.5f, 1}, {0, portrait ? -150.0f : -70.0f}, 56);
   coinText = &ui::coinBalance(w, canvas, "coinText", {1, 1}, {-160, -60});
-  return canvas;
+  auto holder = [&](const char* name, float width, Vec2 pivot) {
+    GameObject& o = w.create(name, &canvas);
+    Widget& box = o.add<Widget>();
+    box.fill();
+    box.pivot = pivot;
+    const float fit = std::min(1.0f, (screen.x - 2 * kSideMargin) / width);
+    o.transform().setLocalScale({fit, fit, 1});
+    return &o;
+  };
+  return {&canvas, holder("Content", contentWidth, {0.5f, 0.5f}), holder("Bottom", bottomWidth, {0.5f, 0})};
+}
+
+// The way back to the menu: where the page puts it, or at the top left on a portrait screen,
+// where the bottom row takes the width.
+Button& backButton(World& w, const Page& p, Vec2 anchor, Vec2 position) {
+  const Vec2 screen = Canvas::screenSize();
+  if (screen.y > screen.x) {
+    anchor = {0, 1};
+    position = {130, -60};
+  }
+  return button(w, *p.canvas, "BackToMenu", "back", anchor, position, {200, 80});
 }
 
 // A row's name at the left of the content column.
-void rowTitle(World& w, GameObject& canvas, const char* name, std::string_view key, float y) {
-  Label& l = text(w, canvas, name, key, kCentre, {-330, y}, 34, 300);
+void rowTitle(World& w, GameObject& parent, const char* name, std::string_view key, float y) {
+  Label& l = text(w, parent, name, key, kCentre, {-330, y}, 34, 300);
   l.align = Label::Align::Left;
 }
 
@@ -58,7 +90,8 @@ void rowTitle(World& w, GameObject& canvas, const char* name, std::string_view k
 void buildSettings(World& w) {
   const SoundBank& bank = sounds();
   Label* coinText = nullptr;
-  GameObject& canvas = page(w, "settings", coinText);
+  const Page p = page(w, "settings", coinText, 1050, 640);
+  GameObject& content = *p.content;
   auto& settings = w.create("SettingsController").add<SettingsController>();
   settings.coinText = coinText;
   settings.muteSprites = {"sound", "mute"};
@@ -68,43 +101,43 @@ void buildSettings(World& w) {
   settings.backSound = &bank.backSound;
 
   // Sound.
-  rowTitle(w, canvas, "SoundTitle", "sound", 170);
-  Button& mute = button(w, canvas, "Mute", "", kCentre, {60, 170}, {90, 90});
+  rowTitle(w, content, "SoundTitle", "sound", 170);
+  Button& mute = button(w, content, "Mute", "", kCentre, {60, 170}, {90, 90});
   settings.muteImage = mute.gameObject().get<Image>();
   settings.muteImage->sprite = "sound";
   onClick(mute, [&settings] { settings.Mute(); });
   settings.accessibilitySound = &bank.creditsSound;
-  Button& access = button(w, canvas, "Accessibility", "accessibility", kCentre, {340, 170}, {300, 80});
+  Button& access = button(w, content, "Accessibility", "accessibility", kCentre, {340, 170}, {300, 80});
   onClick(access, [&settings] { settings.Accessibility(); });
 
   // Language: the arrows browse, Apply chooses; the name shows in its own language.
-  rowTitle(w, canvas, "LanguageTitle", "language", 50);
+  rowTitle(w, content, "LanguageTitle", "language", 50);
   auto& chooser = w.create("ChooseLanguage").add<ChooseLanguage>();
   Localisation* loc = w.service<Localisation>();
   for (const Language& l : kLanguages) {
     const std::string* name = loc ? loc->textIn(l.code, "languageName") : nullptr;
     chooser.languages.push_back(name ? *name : std::string(l.tag));
   }
-  chooser.leftButton = &button(w, canvas, "PreviousLanguage", "", kCentre, {60, 50}, {80, 80});
+  chooser.leftButton = &button(w, content, "PreviousLanguage", "", kCentre, {60, 50}, {80, 80});
   chooser.leftButton->gameObject().get<Image>()->sprite = "arrowLeft";
   onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
-  Image& nameBox = image(w, canvas, "LanguageBox", Color{0, 0, 0, 0.35f});
+  Image& nameBox = image(w, content, "LanguageBox", Color{0, 0, 0, 0.35f});
   place(nameBox, kCentre, {250, 50}, {280, 80});
   chooser.languageText = &label(w, nameBox.gameObject(), "languageText", "", kCentre, {}, 34);
   auto& fonts = chooser.languageText->gameObject().add<FontChooser>();
   fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
-  chooser.rightButton = &button(w, canvas, "NextLanguage", "", kCentre, {440, 50}, {80, 80});
+  chooser.rightButton = &button(w, content, "NextLanguage", "", kCentre, {440, 50}, {80, 80});
   chooser.rightButton->gameObject().get<Image>()->sprite = "arrowRight";
   onClick(*chooser.rightButton, [&chooser] { chooser.NextLanguage(); });
-  Button& apply = button(w, canvas, "Apply", "apply", kCentre, {250, -30}, {240, 64});
+  Button& apply = button(w, content, "Apply", "apply", kCentre, {250, -30}, {240, 64});
   onClick(apply, [&chooser] { chooser.Apply(); });
 
   // Graphics quality: three levels, the chosen one blue.
-  rowTitle(w, canvas, "QualityTitle", "quality", -120);
+  rowTitle(w, content, "QualityTitle", "quality", -120);
   auto& quality = w.create("QualitySettingsLevel").add<QualitySettingsLevel>();
   const char* keys[] = {"qualityLow", "qualityMedium", "qualityHigh"};
   for (int i = 0; i < 3; ++i) {
-    Button& b = button(w, canvas, "SetQualitySettings" + std::to_string(i), keys[i], kCentre,
+    Button& b = button(w, content, "SetQualitySettings" + std::to_string(i), keys[i], kCentre,
                        {60 + 190 * static_cast<float>(i), -120}, {170, 70});
     // The caption reads dark on the white buttons and white on the chosen blue one.
     b.gameObject().childAt(0).get<Label>()->color = Color{0.1f, 0.12f, 0.2f, 1};
@@ -114,23 +147,23 @@ void buildSettings(World& w) {
   }
 
   // The frame-rate read-out of the levels, off until turned on.
-  rowTitle(w, canvas, "FpsTitle", "showFps", -205);
-  Button& fps = button(w, canvas, "ShowFps", "", kCentre, {60, -205}, {170, 60});
+  rowTitle(w, content, "FpsTitle", "showFps", -205);
+  Button& fps = button(w, content, "ShowFps", "", kCentre, {60, -205}, {170, 60});
   settings.fpsStateText = &text(w, fps.gameObject(), "fpsStateText", "off", kCentre, {}, 28, 150);
   onClick(fps, [&settings] { settings.ShowFps(); });
   // The way to the controls screen, at the end of the frame-rate row.
-  Button& controls = button(w, canvas, "Controls", "controls", kCentre, {340, -205}, {300, 60});
+  Button& controls = button(w, content, "Controls", "controls", kCentre, {340, -205}, {300, 60});
   onClick(controls, [&settings] { settings.Controls(); });
 
   // The other screens.
-  Button& credits = button(w, canvas, "Credits", "credits", {0.5f, 0}, {-170, 60}, {300, 70});
+  Button& credits = button(w, *p.bottom, "Credits", "credits", {0.5f, 0}, {-170, 60}, {300, 70});
   onClick(credits, [&settings] { settings.Credits(); });
-  Button& like = button(w, canvas, "LikeUs", "likeUs", {0.5f, 0}, {170, 60}, {300, 70});
+  Button& like = button(w, *p.bottom, "LikeUs", "likeUs", {0.5f, 0}, {170, 60}, {300, 70});
   onClick(like, [&settings] { settings.LikeUs(); });
-  Button& back = button(w, canvas, "BackToMenu", "back", {0, 1}, {130, -60}, {200, 80});
+  Button& back = backButton(w, p, {0, 1}, {130, -60});
   onClick(back, [&settings] { settings.BackToMenu(); });
 
-  settings.loadingPanel = &ui::loadingPanel(w, canvas);
+  settings.loadingPanel = &ui::loadingPanel(w, *p.canvas);
 }
 
 // ---- credits ----------------------------------------------------------------------------------
@@ -151,14 +184,14 @@ constexpr std::pair<const char*, const char*> kMadeWith[] = {
 void buildCredits(World& w) {
   const SoundBank& bank = sounds();
   Label* coinText = nullptr;
-  GameObject& canvas = page(w, "credits", coinText);
+  const Page p = page(w, "credits", coinText, 900, 640);
   auto& credits = w.create("CreditsController").add<CreditsController>();
   credits.coinText = coinText;
   credits.soundtrackSound = &bank.soundtrackSound;
   credits.specialThanksSound = &bank.specialThanksSound;
   credits.backSound = &bank.backSound;
 
-  Image& box = image(w, canvas, "MadeWith", Color{0, 0, 0, 0.3f});
+  Image& box = image(w, *p.content, "MadeWith", Color{0, 0, 0, 0.3f});
   place(box, kCentre, {0, 20}, {900, 420});
   text(w, box.gameObject(), "MadeWithTitle", "madeWith", {0.5f, 1}, {0, -32}, 30);
   float y = -80;
@@ -171,14 +204,14 @@ void buildCredits(World& w) {
     y -= 36;
   }
 
-  Button& soundtrack = button(w, canvas, "Soundtrack", "soundtrack", {0.5f, 0}, {-170, 110}, {300, 70});
+  Button& soundtrack = button(w, *p.bottom, "Soundtrack", "soundtrack", {0.5f, 0}, {-170, 110}, {300, 70});
   onClick(soundtrack, [&credits] { credits.Soundtrack(); });
-  Button& thanks = button(w, canvas, "SpecialThanks", "specialThanks", {0.5f, 0}, {170, 110}, {300, 70});
+  Button& thanks = button(w, *p.bottom, "SpecialThanks", "specialThanks", {0.5f, 0}, {170, 110}, {300, 70});
   onClick(thanks, [&credits] { credits.SpecialThanks(); });
-  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  Button& back = backButton(w, p, {0, 0}, {130, 70});
   onClick(back, [&credits] { credits.BackToMenu(); });
 
-  credits.loadingPanel = &ui::loadingPanel(w, canvas);
+  credits.loadingPanel = &ui::loadingPanel(w, *p.canvas);
 }
 
 // ---- controls ---------------------------------------------------------------------------------
@@ -186,7 +219,8 @@ void buildCredits(World& w) {
 void buildControls(World& w) {
   const SoundBank& bank = sounds();
   Label* coinText = nullptr;
-  GameObject& canvas = page(w, "controls", coinText);
+  const Page p = page(w, "controls", coinText, 1150, 680);
+  GameObject& content = *p.content;
   auto& controls = w.create("ControlsController").add<ControlsController>();
   controls.coinText = coinText;
   controls.chooseSound = &bank.muteSound;
@@ -201,22 +235,22 @@ void buildControls(World& w) {
   for (std::size_t i = 0; i < kActionCount; ++i) {
     const auto a = static_cast<Action>(i);
     const float y = kTop - kStep * static_cast<float>(i);
-    rowTitle(w, canvas, "ActionTitle", actionNameKey(a), y);
-    Button& b = button(w, canvas, kBindButtons[i], "", kCentre, {190, y}, {260, 54});
+    rowTitle(w, content, "ActionTitle", actionNameKey(a), y);
+    Button& b = button(w, content, kBindButtons[i], "", kCentre, {190, y}, {260, 54});
     controls.keyTexts[i] = &label(w, b.gameObject(), "keyText", "", kCentre, {}, 30, 240);
     onClick(b, [&controls, i] { controls.Choose(static_cast<int>(i)); });
   }
-  controls.messageText = &text(w, canvas, "messageText", "", kCentre, {0, -178}, 28, 1100);
+  controls.messageText = &text(w, content, "messageText", "", kCentre, {0, -178}, 28, 1100);
   controls.messageText->color = Color{1, 0.85f, 0.4f, 1};
-  Label& pad = text(w, canvas, "padText", "controlsPad", kCentre, {0, -222}, 24, 1150);
+  Label& pad = text(w, content, "padText", "controlsPad", kCentre, {0, -222}, 24, 1150);
   pad.color = Color{0.7f, 0.78f, 0.9f, 1};
 
-  Button& reset = button(w, canvas, "ResetToDefaults", "controlsReset", {0.5f, 0}, {170, 60}, {340, 70});
+  Button& reset = button(w, *p.bottom, "ResetToDefaults", "controlsReset", {0.5f, 0}, {170, 60}, {340, 70});
   onClick(reset, [&controls] { controls.ResetToDefaults(); });
-  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  Button& back = backButton(w, p, {0, 0}, {130, 70});
   onClick(back, [&controls] { controls.BackToMenu(); });
 
-  controls.loadingPanel = &ui::loadingPanel(w, canvas);
+  controls.loadingPanel = &ui::loadingPanel(w, *p.canvas);
 }
 
 // ---- accessibility ----------------------------------------------------------------------------
@@ -224,7 +258,8 @@ void buildControls(World& w) {
 void buildAccessibility(World& w) {
   const SoundBank& bank = sounds();
   Label* coinText = nullptr;
-  GameObject& canvas = page(w, "accessibility", coinText);
+  const Page p = page(w, "accessibility", coinText, 960, 640);
+  GameObject& content = *p.content;
   auto& access = w.create("AccessibilityController").add<AccessibilityController>();
   access.coinText = coinText;
   access.toggleSound = &bank.muteSound;
@@ -248,21 +283,21 @@ void buildAccessibility(World& w) {
   float y = 170;
   for (std::size_t i = 0; i < std::size(kRows); ++i) {
     const Row& r = kRows[i];
-    Label& title = text(w, canvas, r.title, r.key, kCentre, {-200, y}, 34, 560);
+    Label& title = text(w, content, r.title, r.key, kCentre, {-200, y}, 34, 560);
     title.align = Label::Align::Left;
-    Button& b = button(w, canvas, r.button, "", kCentre, {300, y}, {200, 70});
+    Button& b = button(w, content, r.button, "", kCentre, {300, y}, {200, 70});
     access.stateTexts[i] =
         &text(w, b.gameObject(), std::string(r.button) + "State", "off", kCentre, {}, 30, 180);
     onClick(b, [&access, toggle = r.toggle] { (access.*toggle)(); });
     y -= 100;
   }
-  Label& note = text(w, canvas, "AccessibilityNote", "accessibilityNote", kCentre, {0, -200}, 26, 800);
+  Label& note = text(w, content, "AccessibilityNote", "accessibilityNote", kCentre, {0, -200}, 26, 800);
   note.color = Color{0.7f, 0.78f, 0.9f, 1};
 
-  Button& back = button(w, canvas, "BackToMenu", "back", {0, 0}, {130, 70}, {200, 80});
+  Button& back = backButton(w, p, {0, 0}, {130, 70});
   onClick(back, [&access] { access.BackToMenu(); });
 
-  access.loadingPanel = &ui::loadingPanel(w, canvas);
+  access.loadingPanel = &ui::loadingPanel(w, *p.canvas);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The finish and pause panels of a level fit the screen in landscape and in a portrait window
 // (560x1000): every widget of theirs, with every prize in every slot, lies inside the screen; and
 // the run's top row and the finish panel's score keep clear of each other, and so do the main
-// menu's buttons.
+// menu's buttons; the settings pages stay on the screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -150,6 +150,28 @@ TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
     for (std::size_t j = i + 1; j < boxes.size(); ++j)
       EXPECT_FALSE(overlaps(rectOf(boxes[i]), rectOf(boxes[j]))) << boxes[i] << " and " << boxes[j];
   EXPECT_FALSE(overlaps(rectOf("Title"), rectOf("coinTextBox")));
+}
+
+// The settings, credits, controls and accessibility pages keep everything shown on the screen,
+// and their back button, coin balance and title apart.
+TEST_P(PanelLayoutTest, TheSettingsPagesStayOnScreen) {
+  const Vec2 screen = Canvas::screenSize();
+  for (const char* scene : {"Settings", "Credits", "Controls", "Accessibility"}) {
+    ASSERT_TRUE(world().loadSceneNow(scene)) << scene;
+    int shown = 0;
+    world().forEachObject([&](GameObject& o) {
+      const Widget* wgt = o.get<Widget>();
+      if (!wgt || !o.activeInHierarchy()) return;
+      ++shown;
+      const Rect r = wgt->screenRect();
+      EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1)
+          << scene << ": " << o.name() << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    });
+    EXPECT_GT(shown, 10) << scene;
+    EXPECT_FALSE(overlaps(rectOf("BackToMenu"), rectOf("coinTextBox"))) << scene;
+    EXPECT_FALSE(overlaps(rectOf("Title"), rectOf("coinTextBox"))) << scene;
+    EXPECT_FALSE(overlaps(rectOf("Title"), rectOf("BackToMenu"))) << scene;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PanelLayoutTest,
