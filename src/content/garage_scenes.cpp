@@ -43,11 +43,25 @@ GameObject& canvasFor(World& w, bool backdrop = true) {
   return canvas;
 }
 
-Button& backButton(World& w, GameObject& canvas) {
-  Button& b = button(w, canvas, "BackButton", "back", {0, 1}, {120, -56}, {200, 76});
+// The top row: the back button at the left, the title in the middle and the coin balance at the
+// right. A portrait screen narrows all three to share its width.
+bool portraitScreen() { return Canvas::screenSize().y > Canvas::screenSize().x; }
+
+Button& backButton(World& w, GameObject& canvas, std::string name = "BackButton") {
+  const bool portrait = portraitScreen();
+  Button& b = button(w, canvas, std::move(name), "back", {0, 1}, {portrait ? 90.0f : 120.0f, -56},
+                     {portrait ? 140.0f : 200.0f, 76});
   b.gameObject().get<Image>()->color = kBackColour;
   return b;
 }
+
+Label& topCoinBalance(World& w, GameObject& canvas) {
+  return portraitScreen() ? coinBalance(w, canvas, "coinText", {1, 1}, {-110, -56}, 180)
+                          : coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+}
+
+// Shrunk toward half its size where the narrowed box is too small for it.
+constexpr float kPortraitTitleWidth = 160;
 
 int groupIndex(const Catalogue& cat, int car) { return car < cat.endCommon ? 0 : car < cat.endRare ? 1 : 2; }
 
@@ -150,8 +164,9 @@ void buildCars(World& w, const GameData& data) {
 
   Button& back = backButton(w, canvas);
   onClick(back, [&s] { s.BackToMenuButton(); });
-  title(w, canvas, "cars");
-  s.coinText = &coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+  Label& heading = title(w, canvas, "cars");
+  if (portraitScreen()) heading.sizeDelta.x = kPortraitTitleWidth;
+  s.coinText = &topCoinBalance(w, canvas);
 
   s.leftButton = &spriteButton(w, canvas, "leftButton", "arrowleft", {0, 0.5f}, {90, 30}, {110, 110});
   s.rightButton = &spriteButton(w, canvas, "rightButton", "arrowright", {1, 0.5f}, {-90, 30}, {110, 110});
@@ -269,9 +284,16 @@ void buildRoulette(World& w, const GameData& data) {
     pointer.sprite = side < 0 ? "arrowright" : "arrowleft";
   }
 
-  // The chance board: what the next spin can give.
+  // The chance board: what the next spin can give, left of the column; on a portrait screen,
+  // smaller, under it at the left.
+  const bool portrait = portraitScreen();
   Image& board = image(w, canvas, "ChanceBoard", kBoxColour);
-  place(board, {0, 0.5f}, {210, 0}, {380, 330});
+  if (portrait) {
+    place(board, {0, 0}, {134, 119}, {380, 330});
+    board.transform().setLocalScale({0.6f, 0.6f, 1});
+  } else {
+    place(board, {0, 0.5f}, {210, 0}, {380, 330});
+  }
   text(w, board.gameObject(), "ChanceTitle", "chances", {0.5f, 1}, {0, -36}, 34, 340);
   text(w, board.gameObject(), "CarsLeftHeader", "carsLeft", {1, 1}, {-70, -84}, 22, 120);
   for (int g = 0; g < 3; ++g) {
@@ -291,23 +313,29 @@ void buildRoulette(World& w, const GameData& data) {
 
   Button& back = backButton(w, canvas);
   onClick(back, [&r] { r.BackToMenu(); });
-  title(w, canvas, "roulette");
-  r.coinText = &coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+  Label& heading = title(w, canvas, "roulette");
+  if (portrait) heading.sizeDelta.x = kPortraitTitleWidth;
+  r.coinText = &topCoinBalance(w, canvas);
 
-  Button& spin = button(w, canvas, "spinButton", "spin", {1, 0.5f}, {-210, 20}, {300, 110});
+  // Right of the column; on a portrait screen, under it at the right, beside the chance board.
+  const Vec2 spinAnchor = portrait ? Vec2{1, 0} : Vec2{1, 0.5f};
+  const Vec2 spinAt = portrait ? Vec2{-140, 130} : Vec2{-210, 20};
+  Button& spin =
+      button(w, canvas, "spinButton", "spin", spinAnchor, spinAt, portrait ? Vec2{240, 88} : Vec2{300, 110});
   spin.gameObject().get<Image>()->color = kPlayColour;
   onClick(spin, [&r] { r.CreateSpin(); });
   spin.gameObject().add<PressTween>();
   r.spinButton = &spin;
   {
     Image& coin = image(w, canvas, "PriceIcon", Color{0.98f, 0.78f, 0.1f, 1});
-    place(coin, {1, 0.5f}, {-250, -70}, {40, 40});
+    place(coin, spinAnchor, spinAt + Vec2{-40, -90}, {40, 40});
     coin.sprite = "coin";
-    label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), {1, 0.5f}, {-170, -70}, 34,
-          100)
+    label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), spinAnchor,
+          spinAt + Vec2{40, -90}, 34, 100)
         .align = Label::Align::Left;
   }
-  Label& all = text(w, canvas, "allUnlockedText", "allUnlocked", {1, 0.5f}, {-210, 20}, 34, 340);
+  Label& all =
+      text(w, canvas, "allUnlockedText", "allUnlocked", spinAnchor, spinAt, 34, portrait ? 240 : 340);
   all.gameObject().setActive(false);
   r.allUnlockedText = &all;
 
@@ -355,12 +383,16 @@ void buildNewCar(World& w, const GameData& data) {
   camera.fieldOfView = 40;
 
   GameObject& canvas = canvasFor(w, false);
-  Label& heading = text(w, canvas, "NewCarTitle", "youWon", {0.5f, 1}, {0, -60}, 48, 600);
+  // On a portrait screen the heading shares the top row, and the badge goes under the name.
+  const bool portrait = portraitScreen();
+  Label& heading =
+      text(w, canvas, "NewCarTitle", "youWon", {0.5f, 1}, {0, -60}, 48, portrait ? kPortraitTitleWidth : 600);
   heading.color = Color{1, 0.9f, 0.5f, 1};
-  Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60, 640);
+  Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60,
+                      std::min(640.0f, Canvas::screenSize().x - 40));
 
   Image& badge = image(w, canvas, "newImage", Color{0.95f, 0.2f, 0.3f, 1});
-  place(badge, {0.5f, 1}, {330, -125}, {150, 64});
+  place(badge, {0.5f, 1}, portrait ? Vec2{0, -195} : Vec2{330, -125}, {150, 64});
   text(w, badge.gameObject(), "NewText", "new", kCentre, {}, 34, 130);
 
   auto& n = w.create("NewCarMenuController").add<NewCarMenuController>();
@@ -372,10 +404,9 @@ void buildNewCar(World& w, const GameData& data) {
   n.stage = &cars;
   n.carNameText = &name;
   n.newImage = &badge.gameObject();
-  n.coinText = &coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+  n.coinText = &topCoinBalance(w, canvas);
 
-  Button& back = button(w, canvas, "BackToRoulette", "back", {0, 1}, {120, -56}, {200, 76});
-  back.gameObject().get<Image>()->color = kBackColour;
+  Button& back = backButton(w, canvas, "BackToRoulette");
   onClick(back, [&n] { n.BackToRoulette(); });
   Button& play = button(w, canvas, "playButton", "play", {0.5f, 0}, {0, 90}, {320, 100});
   play.gameObject().get<Image>()->color = kPlayColour;

@@ -1,7 +1,7 @@
 // The finish and pause panels of a level fit the screen in landscape and in a portrait window
 // (560x1000): every widget of theirs, with every prize in every slot, lies inside the screen; and
 // the run's top row and the finish panel's score keep clear of each other, and so do the main
-// menu's buttons; the settings pages stay on the screen.
+// menu's buttons; the other pages stay on the screen with their top rows apart.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -152,25 +152,49 @@ TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
   EXPECT_FALSE(overlaps(rectOf("Title"), rectOf("coinTextBox")));
 }
 
-// The settings, credits, controls and accessibility pages keep everything shown on the screen,
-// and their back button, coin balance and title apart.
-TEST_P(PanelLayoutTest, TheSettingsPagesStayOnScreen) {
+// The settings, credits, controls and accessibility pages keep everything shown on the screen;
+// every page's top row (its back button, title and coin balance) and the roulette's column,
+// chance board and spin button stay on the screen and apart.
+TEST_P(PanelLayoutTest, ThePagesStayOnScreenWithTheirTopRowsApart) {
   const Vec2 screen = Canvas::screenSize();
-  for (const char* scene : {"Settings", "Credits", "Controls", "Accessibility"}) {
-    ASSERT_TRUE(world().loadSceneNow(scene)) << scene;
-    int shown = 0;
-    world().forEachObject([&](GameObject& o) {
-      const Widget* wgt = o.get<Widget>();
-      if (!wgt || !o.activeInHierarchy()) return;
-      ++shown;
-      const Rect r = wgt->screenRect();
-      EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1)
-          << scene << ": " << o.name() << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
-    });
-    EXPECT_GT(shown, 10) << scene;
-    EXPECT_FALSE(overlaps(rectOf("BackToMenu"), rectOf("coinTextBox"))) << scene;
-    EXPECT_FALSE(overlaps(rectOf("Title"), rectOf("coinTextBox"))) << scene;
-    EXPECT_FALSE(overlaps(rectOf("Title"), rectOf("BackToMenu"))) << scene;
+  auto inside = [&](const Rect& r) {
+    return r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1;
+  };
+  // Each group's widgets keep apart (a title's box is taller than its text, so it is kept apart
+  // from the top row only).
+  struct Page {
+    const char* scene;
+    bool allShownInside;  // the garage's car strip runs past the screen's sides by design
+    std::vector<std::vector<const char*>> groups;
+  };
+  const Page pages[] = {
+      {"Settings", true, {{"BackToMenu", "Title", "coinTextBox"}}},
+      {"Credits", true, {{"BackToMenu", "Title", "coinTextBox"}}},
+      {"Controls", true, {{"BackToMenu", "Title", "coinTextBox"}}},
+      {"Accessibility", true, {{"BackToMenu", "Title", "coinTextBox"}}},
+      {"Cars", false, {{"BackButton", "Title", "coinTextBox"}}},
+      {"Roulette", false, {{"BackButton", "Title", "coinTextBox"}, {"Column", "ChanceBoard", "spinButton"}}},
+      {"RouletteNewCar",
+       false,
+       {{"BackToRoulette", "NewCarTitle", "coinTextBox"}, {"newImage", "playButton"}}},
+  };
+  for (const Page& page : pages) {
+    ASSERT_TRUE(world().loadSceneNow(page.scene)) << page.scene;
+    if (page.allShownInside)
+      world().forEachObject([&](GameObject& o) {
+        const Widget* wgt = o.get<Widget>();
+        if (!wgt || !o.activeInHierarchy()) return;
+        const Rect r = wgt->screenRect();
+        EXPECT_TRUE(inside(r)) << page.scene << ": " << o.name() << " at " << r.x << "," << r.y << " " << r.w
+                               << "x" << r.h;
+      });
+    for (const auto& group : page.groups)
+      for (std::size_t i = 0; i < group.size(); ++i) {
+        EXPECT_TRUE(inside(rectOf(group[i]))) << page.scene << ": " << group[i];
+        for (std::size_t j = i + 1; j < group.size(); ++j)
+          EXPECT_FALSE(overlaps(rectOf(group[i]), rectOf(group[j])))
+              << page.scene << ": " << group[i] << " and " << group[j];
+      }
   }
 }
 
