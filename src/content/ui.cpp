@@ -115,6 +115,9 @@ GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_v
   Image& box = image(w, dim.gameObject(), name + "Box", Color{0.1f, 0.13f, 0.2f, 0.97f});
   place(box, kCentre, {}, boxSize);
   box.raycastTarget = true;
+  // A screen narrower than the box (a portrait window) shows all of it, smaller.
+  if (const float fit = (Canvas::screenSize().x - 40) / boxSize.x; fit < 1)
+    box.transform().setLocalScale({std::max(fit, 0.1f), std::max(fit, 0.1f), 1});
   text(w, box.gameObject(), name + "Title", titleKey, {0.5f, 1}, {0, -50}, 44);
   return box.gameObject();
 }

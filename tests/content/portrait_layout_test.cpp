@@ -134,8 +134,8 @@ TEST_P(PanelLayoutTest, TheRunsTopRowAndTheFinishScoreKeepClearOfEachOther) {
 }
 
 // The main menu's boxes and buttons stay on the screen and apart from one another, the title
-// clear of the coin balance; on a portrait screen the bottom three buttons no longer cover one
-// another.
+// clear of the coin balance, and its dialogs on the screen; on a portrait screen the bottom three
+// buttons no longer cover one another.
 TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
   ASSERT_TRUE(world().loadSceneNow("MainMenu"));
   const std::vector<const char*> boxes = {
@@ -150,6 +150,11 @@ TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
     for (std::size_t j = i + 1; j < boxes.size(); ++j)
       EXPECT_FALSE(overlaps(rectOf(boxes[i]), rectOf(boxes[j]))) << boxes[i] << " and " << boxes[j];
   EXPECT_FALSE(overlaps(rectOf("Title"), rectOf("coinTextBox")));
+  // Its dialogs fit too, shrunk where the screen is narrower than they are.
+  for (const char* name : {"quitPanelBox", "errorPanelBox", "leaderboardPanelBox"}) {
+    const Rect r = rectOf(name);
+    EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1) << name;
+  }
 }
 
 // The settings, credits, controls and accessibility pages keep everything shown on the screen;
