@@ -60,7 +60,8 @@ Label& topCoinBalance(World& w, GameObject& canvas) {
                           : coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
 }
 
-// Shrunk toward half its size where the narrowed box is too small for it.
+// The title's box on a portrait screen, between the back button and the coin balance (virtual
+// pixels); a longer title shrinks to fit it.
 constexpr float kPortraitTitleWidth = 160;
 
 int groupIndex(const Catalogue& cat, int car) { return car < cat.endCommon ? 0 : car < cat.endRare ? 1 : 2; }
