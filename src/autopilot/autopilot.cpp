@@ -46,15 +46,7 @@ constexpr float kMaxYaw = 0.2f;  // the steering yaw's limit, either way
 Autopilot::Span Autopilot::spanOf(const Tracked& t) const {
   GameObject& o = *t.object;
   if (const BoxVolume* v = t.volume ? t.volume : o.get<BoxVolume>()) {
-    // The volume's world centre, half extents and turn, as it gives them, from one read of its
-    // transform.
-    const Transform& tr = v->transform();
-    const Vec3 p = tr.position();
-    const Quat q = tr.rotation();
-    const Vec3 scale = tr.lossyScale();
-    const Vec3 c = p + q * scaled(scale, v->center);
-    const Vec3 size = scaled(v->size, scale);
-    const Vec3 h = Vec3{std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)} * 0.5f;
+    const auto [c, h, q] = v->worldBox();
     // Unturned, the turned axes below come out as the axes themselves (their zeros signed at
     // most), and the extents as the half extents, to the bit: most volumes are not turned.
     if (q.x == 0 && q.y == 0 && q.z == 0 && std::isfinite(q.w) && std::isfinite(h.x) && std::isfinite(h.y) &&
@@ -253,14 +245,11 @@ Autopilot::Side Autopilot::chooseSide(float x0, float yaw0, float goal) {
   auto beaten = [&](const State& s) { return s.overshoot * 2 + s.danger >= bar; };
   // Steps on from `s` at step `from` to the end, unwinding: steer against the yaw until it is
   // (about) zero, then let go. Gives the plan's cost, or none when it is beaten on the way.
-  // When the walls are known to stay out of reach (`wallsClear`), a step with nothing alongside
-  // adds no hit and is not tested.
-  auto finishFrom = [&](State s, int from, bool wallsClear = false) {
+  auto finishFrom = [&](State s, int from) {
     for (int i = from; i < kSteps; ++i) {
       const int side = s.yaw > rotate / 2 ? -1 : (s.yaw < -rotate / 2 ? 1 : 0);
       stepOnce(s.x, s.yaw, side);
       s.overshoot = std::max(s.overshoot, (s.x - goal) * towards);
-      if (wallsClear && alongside[static_cast<std::size_t>(i)] == 0) continue;
       s.danger += hits(s.x, s.yaw, i);
       if (beaten(s)) return 1e30f;
     }

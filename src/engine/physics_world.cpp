@@ -49,6 +49,13 @@ RigidBody* BoxVolume::attachedBody() const {
 Vec3 BoxVolume::worldCenter() const { return transform().transformPoint(center); }
 Vec3 BoxVolume::worldHalfExtents() const { return absv(scaled(size, transform().lossyScale())) * 0.5f; }
 Quat BoxVolume::worldRotation() const { return transform().rotation(); }
+BoxVolume::WorldBox BoxVolume::worldBox() const {
+  const Transform& t = transform();
+  const Vec3 scale = t.lossyScale();
+  const Quat q = t.rotation();
+  // As transformPoint and worldHalfExtents work them out.
+  return {t.position() + q * scaled(scale, center), absv(scaled(size, scale)) * 0.5f, q};
+}
 
 void HingeJoint::connect(RigidBody* body) {
   connected_ = Ref<RigidBody>(body);

@@ -48,6 +48,12 @@ class BoxVolume : public BehaviourOf<BoxVolume> {
   Vec3 worldCenter() const;
   Vec3 worldHalfExtents() const;
   Quat worldRotation() const;
+  // All three from one read of the transform, to the bit as the three above give them.
+  struct WorldBox {
+    Vec3 center, halfExtents;
+    Quat rotation;
+  };
+  WorldBox worldBox() const;
 
  private:
   friend class PhysicsWorld;

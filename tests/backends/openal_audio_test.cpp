@@ -16,6 +16,7 @@
 #include "content/sounds.h"
 #include "platform/log.h"
 #include "support/log_capture.h"
+#include "support/synthesised_sounds.h"
 
 namespace brak {
 namespace {
@@ -34,13 +35,6 @@ AudioClip tone(std::string name, float seconds) {
     c.samples[i] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * static_cast<float>(i) / 22050.0f);
   c.length = seconds;
   return c;
-}
-
-// The game's clips with their samples, made once (the test programs' own sounds() has names and
-// lengths only).
-const content::SoundBank& synthesised() {
-  static const content::SoundBank bank = content::makeSounds(true);
-  return bank;
 }
 
 using test::LogCapture;
@@ -98,7 +92,7 @@ TEST_F(OpenAlAudioTest, OnceEndsAndLoopedGoesOn) {
 }
 
 TEST_F(OpenAlAudioTest, ReportsClipLengthsAsTheDeviceHoldsThem) {
-  const content::SoundBank& bank = synthesised();
+  const content::SoundBank& bank = test::synthesisedSounds();
   const std::vector<const AudioClip*> clips = {&bank.coinSound, &bank.carEngineClips[0],
                                                &bank.carEngineLoop[2], &bank.levelSounds[3],
                                                &bank.levelSound};
@@ -191,7 +185,7 @@ TEST_F(OpenAlAudioTest, ReportsEveryClipStarted) {
 }
 
 TEST(OpenAlSpeakers, OpenWithEveryClipUploaded) {
-  const content::SoundBank& bank = synthesised();
+  const content::SoundBank& bank = test::synthesisedSounds();
   auto speakers = openSpeakers(bank.all());
   ASSERT_NE(speakers, nullptr);
   for (const AudioClip* c : bank.all())

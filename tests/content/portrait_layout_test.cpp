@@ -14,15 +14,10 @@
 #include "engine/world_fixture.h"
 #include "platform/widgets.h"
 #include "run/game_manager.h"
+#include "support/game_data.h"
 
 namespace brak::test {
 namespace {
-
-const GameData& gameData() {
-  static const auto loaded = loadGameData(BRAKKALOR_DATA);
-  EXPECT_TRUE(loaded) << loaded.error;
-  return *loaded.value;
-}
 
 class PanelLayoutTest : public WorldTest, public ::testing::WithParamInterface<Vec2> {
  protected:

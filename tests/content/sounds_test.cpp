@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/synthesised_sounds.h"
+
 namespace brak::content {
 namespace {
 
@@ -49,15 +51,8 @@ double correlation(const AudioClip& a, const AudioClip& b) {
   return ab / std::sqrt(aa * bb);
 }
 
-// The clips with their samples, made once: the test programs' own sounds() has names and
-// lengths only.
-const SoundBank& synthesised() {
-  static const SoundBank bank = makeSounds(true);
-  return bank;
-}
-
 TEST(Sounds, EveryClipIsAudibleUnclippedAndSixteenBit) {
-  const SoundBank& bank = synthesised();
+  const SoundBank& bank = test::synthesisedSounds();
   const auto all = bank.all();
   ASSERT_EQ(all.size(), 56u);
   for (const AudioClip* c : all) {
@@ -78,7 +73,7 @@ TEST(Sounds, EveryClipIsAudibleUnclippedAndSixteenBit) {
 }
 
 TEST(Sounds, ClipsAreNamedAfterTheirFields) {
-  const SoundBank& b = synthesised();
+  const SoundBank& b = test::synthesisedSounds();
   const std::vector<std::pair<const AudioClip*, const char*>> cases = {
       {&b.pauseTapSound, "pauseTapSound"},
       {&b.highScoreSound, "highScoreSound"},
@@ -124,7 +119,7 @@ TEST(Sounds, ClipsAreNamedAfterTheirFields) {
 }
 
 TEST(Sounds, LengthsFitTheirUse) {
-  const SoundBank& b = synthesised();
+  const SoundBank& b = test::synthesisedSounds();
   // The engine pitch at run start is L / (((maxSpeed - carSpeed) / 6 / acceleration) * dt) with
   // 1.5, 0.5 and 0.001 per physics step and a 1/60 s frame: each sweep lasts about one gear.
   for (const auto& c : b.carEngineClips) {
@@ -149,7 +144,7 @@ TEST(Sounds, LengthsFitTheirUse) {
 }
 
 TEST(Sounds, LoopsJoinWithoutAClickAndOneShotsStartAndEndQuiet) {
-  const SoundBank& b = synthesised();
+  const SoundBank& b = test::synthesisedSounds();
   int loops = 0;
   for (const AudioClip* c : b.all()) {
     SCOPED_TRACE(c->name);
@@ -169,7 +164,7 @@ TEST(Sounds, LoopsJoinWithoutAClickAndOneShotsStartAndEndQuiet) {
 }
 
 TEST(Sounds, EnginesAndLevelMusicAreDistinct) {
-  const SoundBank& b = synthesised();
+  const SoundBank& b = test::synthesisedSounds();
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = i + 1; j < 3; ++j) {
       EXPECT_LT(std::fabs(correlation(b.carEngineLoop[i], b.carEngineLoop[j])), 0.5) << i << " " << j;
@@ -185,7 +180,7 @@ TEST(Sounds, EnginesAndLevelMusicAreDistinct) {
 
 TEST(Sounds, TheSameOnEveryRun) {
   const SoundBank again = makeSounds();
-  const auto a = synthesised().all(), b = again.all();
+  const auto a = test::synthesisedSounds().all(), b = again.all();
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i]->samples, b[i]->samples) << a[i]->name;
   EXPECT_EQ(&sounds(), &sounds());
@@ -194,7 +189,7 @@ TEST(Sounds, TheSameOnEveryRun) {
 TEST(Sounds, WithoutSamplesEveryClipKeepsItsNameAndLength) {
   // A run with no sound device takes the lengths alone: they must be the synthesised ones.
   const SoundBank bare = makeSounds(false);
-  const auto full = synthesised().all(), lengths = bare.all();
+  const auto full = test::synthesisedSounds().all(), lengths = bare.all();
   ASSERT_EQ(full.size(), lengths.size());
   for (std::size_t i = 0; i < full.size(); ++i) {
     SCOPED_TRACE(full[i]->name);

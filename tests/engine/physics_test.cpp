@@ -124,6 +124,25 @@ TEST_F(PhysicsTest, AStillVolumeMeetsTheCarWhenItsSizeCentreScaleOrParentChanges
   }
 }
 
+// The one-read world box is the three separate readings, to the bit, on a turned, scaled,
+// mirrored volume under a turned, scaled parent.
+TEST_F(PhysicsTest, TheWorldBoxIsTheCentreExtentsAndTurnToTheBit) {
+  GameObject& holder = world().create("holder");
+  holder.transform().setPosition({3.3f, -1.7f, 12.9f});
+  holder.transform().setRotation(Quat::euler({10, 37, -5}));
+  holder.transform().setLocalScale({1.5f, 0.7f, 2.25f});
+  GameObject& o = box("turned", {0.4f, 1.1f, -2.3f}, false, {1.3f, 0.6f, 2.7f});
+  o.transform().setParent(&holder.transform());
+  o.transform().setRotation(Quat::euler({0, -71, 3}));
+  o.transform().setLocalScale({-1, 1.2f, 0.9f});
+  auto& v = *o.get<BoxVolume>();
+  v.center = {0.25f, -0.5f, 1.75f};
+  const BoxVolume::WorldBox b = v.worldBox();
+  EXPECT_EQ(b.center, v.worldCenter());
+  EXPECT_EQ(b.halfExtents, v.worldHalfExtents());
+  EXPECT_EQ(b.rotation, v.worldRotation());
+}
+
 TEST_F(PhysicsTest, TriggerContactGivesTheOtherTagObjectAndPositionToBothSides) {
   mover({0, 0, 0});
   GameObject& coin = box("coin", {0.5f, 0.25f, 1.5f}, true, Vec3::one(), "Coin");
