@@ -1,8 +1,11 @@
 // What the render benchmarks share: their main, which sets the budget's conditions (llvmpipe on
-// two threads, drawn offscreen) unless the caller's environment says otherwise, and the one
-// reference that every rendered frame is compared with, a frame of the same offscreen buffer that
-// is only cleared (BM_ClearOnly_1280x720, BM_ClearOnly_1920x1080), registered in every program so
-// that each ratio is taken in the same run.
+// two threads, drawn offscreen) unless the caller's environment says otherwise, and the two
+// references registered in every program so that each ratio is taken in the same run:
+// - a frame of the same offscreen buffer that is only cleared (BM_ClearOnly_1280x720,
+//   BM_ClearOnly_1920x1080), which every rendered frame is compared with;
+// - the floor (BM_FillOnce_1280x720, BM_FillOnce_1920x1080): cleared, then every pixel drawn once
+//   as a mesh is drawn. No 3D frame that covers the screen costs less, so a machine whose floor
+//   is over a budget cannot meet that budget, however the scene is drawn.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -45,19 +48,33 @@ inline void clearOnlyFrame(benchmark::State& state) {
   }
 }
 
-inline void registerClearOnly() {
-  for (const auto& [name, w, h] :
-       {std::tuple{"BM_ClearOnly_1280x720", 1280, 720}, std::tuple{"BM_ClearOnly_1920x1080", 1920, 1080}})
-    benchmark::RegisterBenchmark(name, clearOnlyFrame)
-        ->Args({w, h})
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
+// The floor: the same buffer cleared and covered once by one depth-tested quad.
+inline void fillOnceFrame(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  auto fe = openOffscreen(state, w, h);
+  if (!fe) return;
+  fe->renderer().fillOffscreen(w, h);
+  glFinish();
+  for (auto _ : state) {
+    fe->renderer().fillOffscreen(w, h);
+    glFinish();
+  }
+}
+
+inline void registerReferences() {
+  using Frame = void (*)(benchmark::State&);
+  for (const auto& [name, frame, w, h] :
+       {std::tuple<const char*, Frame, int, int>{"BM_ClearOnly_1280x720", clearOnlyFrame, 1280, 720},
+        {"BM_ClearOnly_1920x1080", clearOnlyFrame, 1920, 1080},
+        {"BM_FillOnce_1280x720", fillOnceFrame, 1280, 720},
+        {"BM_FillOnce_1920x1080", fillOnceFrame, 1920, 1080}})
+    benchmark::RegisterBenchmark(name, frame)->Args({w, h})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }
 
 inline int renderBenchmarkMain(int argc, char** argv) {
   setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  registerClearOnly();
+  registerReferences();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -570,5 +570,25 @@ TEST_F(SdlRenderTest, APortraitScreenSeesAsFarAcrossAsAWideOne) {
   EXPECT_EQ(nearIt, red) << "drawn away from " << sp.x << "," << sp.y;
 }
 
+// The benchmarks' floor frame covers every pixel, its colour blended from the quad's corners as
+// a mesh's is; were it clipped or culled, it would time a bare clear and hide what a budget needs.
+TEST_F(SdlRenderTest, TheFloorFrameCoversEveryPixelWithItsCornersColours) {
+  fe_->renderer().fillOffscreen(kW, kH);
+  ASSERT_TRUE(fe_->renderer().readOffscreen(kW, kH, pixels_));
+  EXPECT_EQ(count(0, 0, kW, kH, {0, 0, 0}, 10), 0) << "pixels left as cleared";
+  struct Corner {
+    int x, y;
+    Pixel want;
+  };
+  for (const Corner& c : {Corner{0, kH - 1, {51, 77, 102}}, Corner{kW - 1, kH - 1, {128, 77, 51}},
+                          Corner{kW - 1, 0, {77, 153, 77}}, Corner{0, 0, {153, 153, 179}}}) {
+    const Pixel p = at(c.x, c.y);
+    EXPECT_EQ(count(c.x, c.y, c.x + 1, c.y + 1, c.want, 6), 1)
+        << c.x << "," << c.y << " is " << p.r << " " << p.g << " " << p.b;
+  }
+  std::vector<std::uint8_t> other;
+  EXPECT_FALSE(fe_->renderer().readOffscreen(kW + 1, kH, other)) << "a size the buffer does not have";
+}
+
 }  // namespace
 }  // namespace brak::test

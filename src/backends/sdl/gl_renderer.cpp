@@ -557,6 +557,7 @@ struct GlRenderer::Impl {
   GLuint boundProg = 0;  // the program in use, 0 when not known
   GLuint emptyVao = 0;
   std::map<MeshKey, GpuMesh> meshes;
+  GpuMesh floorQuad;  // the screen-covering quad of the floor frame, made when first drawn
   std::map<std::string, Target> textures;  // render textures by name
   Target offscreen;
   TextCache text;
@@ -621,6 +622,12 @@ struct GlRenderer::Impl {
     scratch.vertices.clear();
     scratch.indices.clear();
     if (content.buildMesh) content.buildMesh(v.kind, v.variant, v.size, scratch);
+    upload(m, scratch);
+    return m;
+  }
+
+  // Puts `scratch` on the GPU as `m` (a builder that gave no indices gave plain triangles).
+  static void upload(GpuMesh& m, MeshData& scratch) {
     m.animation = scratch.animation;
     m.transparent = scratch.transparent;
     if (scratch.indices.empty())  // a builder that gave plain triangles
@@ -656,7 +663,6 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, pieceCentre)));
     glBindVertexArray(0);
-    return m;
   }
 
   // The per-frame lists' room, made once.
@@ -731,12 +737,15 @@ struct GlRenderer::Impl {
     return true;
   }
 
+  static void release(GpuMesh& m) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+    glDeleteVertexArrays(1, &m.vao);
+  }
+
   ~Impl() {
-    for (auto& [k, m] : meshes) {
-      glDeleteBuffers(1, &m.vbo);
-      glDeleteBuffers(1, &m.ebo);
-      glDeleteVertexArrays(1, &m.vao);
-    }
+    for (auto& [k, m] : meshes) release(m);
+    if (floorQuad.vao) release(floorQuad);
     for (auto& [n, t] : textures) t.release();
     offscreen.release();
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -968,6 +977,45 @@ struct GlRenderer::Impl {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     ++stats.cameras;
+  }
+
+  // The least a 3D frame that covers the screen can cost: the buffer cleared, then every pixel
+  // drawn once by a depth-tested, depth-writing quad through the mesh program, its colour
+  // interpolated from its corners as a mesh's is.
+  void fillOnce(int w, int h, GLuint fbo) {
+    if (!floorQuad.vao) {
+      MeshData quad;
+      const Vec3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+      const Color colours[4] = {
+          {0.2f, 0.3f, 0.4f, 1}, {0.5f, 0.3f, 0.2f, 1}, {0.3f, 0.6f, 0.3f, 1}, {0.6f, 0.6f, 0.7f, 1}};
+      for (int i = 0; i < 4; ++i) quad.vertices.push_back({corners[i], Vec3::up(), colours[i], 0, {}, 0});
+      quad.indices = {0, 1, 2, 0, 2, 3};
+      upload(floorQuad, quad);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setMeshView({glm::mat4(1.0f), {0, -1, 0}, {}, {}, {}, {0, 0}, {0, 0, 1, 0}});
+    const MeshUniforms& mu = useMesh(MeshData::Animation::None, false);
+    const glm::mat4 model(1.0f);
+    const glm::mat3 nm(1.0f);
+    glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+    glUniform4f(mu.paint, 1, 1, 1, 1);
+    glUniform1f(mu.time, 0);
+    glUniform1f(mu.span, 1);
+    glUniform1i(mu.lit, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    blend(false);
+    glBindVertexArray(floorQuad.vao);
+    glDrawElements(GL_TRIANGLES, floorQuad.count, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   // ---- the widget pass
@@ -1495,6 +1543,11 @@ void GlRenderer::renderOffscreen(World& world, int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlRenderer::fillOffscreen(int w, int h) {
+  if (!impl_->ok || w <= 0 || h <= 0 || !impl_->offscreen.make(w, h)) return;
+  impl_->fillOnce(w, h, impl_->offscreen.fbo);
+}
+
 void GlRenderer::clearOffscreen(int w, int h) {
   if (!impl_->ok || w <= 0 || h <= 0 || !impl_->offscreen.make(w, h)) return;
   glBindFramebuffer(GL_FRAMEBUFFER, impl_->offscreen.fbo);
@@ -1511,6 +1564,12 @@ bool GlRenderer::renderToImage(World& world, int w, int h, std::vector<std::uint
     return false;
   }
   impl_->frame(world, w, h, impl_->offscreen.fbo);
+  return readOffscreen(w, h, rgba);
+}
+
+bool GlRenderer::readOffscreen(int w, int h, std::vector<std::uint8_t>& rgba) {
+  if (!impl_->ok || w != impl_->offscreen.width || h != impl_->offscreen.height || !impl_->offscreen.fbo)
+    return false;
   glBindFramebuffer(GL_FRAMEBUFFER, impl_->offscreen.fbo);
   rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
