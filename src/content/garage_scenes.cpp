@@ -237,8 +237,10 @@ void buildRoulette(World& w, const GameData& data) {
   const Catalogue& cat = data.catalogue;
   const SoundBank& bank = sounds();
   GameObject& canvas = canvasFor(w);
+  // The strip scrolls behind the column, which shows it only within its own rectangle.
   Image& column = image(w, canvas, "Column", Color{0.05f, 0.06f, 0.1f, 1});
   place(column, kCentre, {0, 0}, {kColumnWidth, kColumnHeight});
+  column.gameObject().add<RectMask>();
 
   auto& r = w.create("RouletteController").add<RouletteController>();
   r.carsSO = &cat;
@@ -257,8 +259,9 @@ void buildRoulette(World& w, const GameData& data) {
   r.startSpinSound = &bank.startSpinSound;
 
   // The strip: rare, common and epic labels 189 pixels apart below its origin, so that strip
-  // height 189 centres the rare label, 378 the common one and 567 the epic one.
-  Widget& strip = w.create("panel", &canvas).add<Widget>();
+  // height 189 centres the rare label, 378 the common one and 567 the epic one (the column is
+  // centred on the screen, so its centre is the screen's).
+  Widget& strip = w.create("panel", &column.gameObject()).add<Widget>();
   place(strip, kCentre, {0, 378}, {kColumnWidth, 10});
   r.panel = &strip;
   const char* keys[] = {"rare", "common", "epic"};
@@ -271,11 +274,6 @@ void buildRoulette(World& w, const GameData& data) {
   }
   // The band the labels wrap in reaches 4 world units above the centre mark: just the column.
   r.pixelsPerWorldUnit = 71;
-  // Covers for what runs past the column's top and bottom.
-  for (float y : {-1.0f, 1.0f}) {
-    Image& cover = image(w, canvas, y < 0 ? "CoverBottom" : "CoverTop", kBackdrop);
-    place(cover, kCentre, {0, y * (kColumnHeight / 2 + 100)}, {kColumnWidth + 20, 200});
-  }
   Image& centre = image(w, canvas, "center", Color{1, 0.85f, 0.3f, 0.16f});
   place(centre, kCentre, {0, 0}, {kColumnWidth, 130});
   r.center = &centre;

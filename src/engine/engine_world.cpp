@@ -501,6 +501,14 @@ bool blockedAbove(const GameObject& o) {
   return false;
 }
 
+// Whether p lies inside the rectangle of every mask over `o` (its own included).
+bool insideMasks(const GameObject& o, Vec2 p) {
+  for (const GameObject* m = &o; m; m = m->parent())
+    if (auto* r = m->get<RectMask>(); r && r->isActiveAndEnabled())
+      if (auto* w = m->get<Widget>(); w && !w->screenRect().contains(p)) return false;
+  return true;
+}
+
 int canvasOrder(const GameObject& o) {
   int order = 0;
   for (const GameObject* p = &o; p; p = p->parent())
@@ -528,7 +536,7 @@ void EngineWorld::routePointers() {
       if (!o.activeInHierarchy()) return;
       auto* w = o.get<Widget>();
       if (!w || !w->raycastTarget || !w->isActiveAndEnabled() || blockedAbove(o)) return;
-      if (!w->screenRect().contains(p)) return;
+      if (!w->screenRect().contains(p) || !insideMasks(o, p)) return;
       const int order = canvasOrder(o);
       if (!best || order >= bestOrder) {  // later in hierarchy order is drawn on top
         best = &o;

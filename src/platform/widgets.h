@@ -3,7 +3,7 @@
 // that a behaviour holds in a field carry that field's name, which is how scripts find them.
 // Rectangles are in virtual-screen pixels with the origin at the bottom left.
 //
-// Sections: Widget, Canvas, WidgetGroup, Image, RawImage, Label, Button.
+// Sections: Widget, Canvas, WidgetGroup, RectMask, Image, RawImage, Label, Button.
 #pragma once
 
 #include <string>
@@ -59,6 +59,10 @@ class WidgetGroup : public BehaviourOf<WidgetGroup> {
   bool interactable = true;
   bool blocksRaycasts = true;
 };
+
+// Shows what lies under its object's widget only inside that widget's rectangle, and lets pointer
+// hits reach it only there: a strip that scrolls behind a window.
+class RectMask : public BehaviourOf<RectMask> {};
 
 class Image : public BehaviourOf<Image, Widget> {
  public:

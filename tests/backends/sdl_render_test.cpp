@@ -209,6 +209,41 @@ TEST_F(SdlRenderTest, WidgetsDrawOnTopWithGroupAlphaAndFill) {
   EXPECT_EQ(countIf(0, 0, kW, kH, reddish), 0) << "a group at alpha 0 hides its image";
 }
 
+// A mask shows its subtree only inside its rectangle, a mask within it only where both meet, and
+// what is drawn after the masked subtree is not clipped.
+TEST_F(SdlRenderTest, AMaskShowsItsSubtreeOnlyInsideItsRectangle) {
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  auto widget = [&](GameObject& parent, const char* name, Vec2 at, Vec2 size, Color c) -> GameObject& {
+    GameObject& o = world().create(name, &parent);
+    auto& i = o.add<Image>();
+    i.color = c;
+    i.anchoredPosition = at;
+    i.sizeDelta = size;
+    return o;
+  };
+  const Color clear{0, 0, 0, 0}, red{1, 0, 0, 1};
+  // The outer mask spans x 110..210, y 60..120 (from the bottom left of the 320 x 180 screen).
+  GameObject& outer = widget(canvas, "Outer", {0, 0}, {100, 60}, clear);
+  outer.add<RectMask>();
+  widget(outer, "Big", {0, 0}, {300, 160}, red);
+  // The inner one lies half outside the outer to the right: x 190..230, y 80..100, so only
+  // x 190..210 of its green child shows.
+  GameObject& inner = widget(outer, "Inner", {50, 0}, {40, 20}, clear);
+  inner.add<RectMask>();
+  widget(inner, "Green", {0, 0}, {200, 200}, {0, 1, 0, 1});
+  widget(canvas, "After", {-130, 0}, {40, 40}, {0, 0, 1, 1});  // x 10..50: no mask over it
+  render();
+  // Rows from the top: y 60..120 from the bottom is rows 60..120 too on a 180-high screen, and
+  // y 80..100 rows 80..100.
+  EXPECT_EQ(countIf(0, 0, kW, kH, reddish), 100 * 60 - 20 * 20);
+  EXPECT_EQ(countIf(110, 60, 210, 120, reddish), 100 * 60 - 20 * 20) << "red outside the outer mask";
+  EXPECT_EQ(count(0, 0, kW, kH, {0, 255, 0}, 10), 20 * 20);
+  EXPECT_EQ(count(190, 80, 210, 100, {0, 255, 0}, 10), 20 * 20) << "green outside where the masks meet";
+  // Inside its rounded corners.
+  EXPECT_EQ(count(15, 75, 45, 105, {0, 0, 255}, 10), 30 * 30) << "the widget after the masks was clipped";
+}
+
 // A box is drawn in parts (its plain inside, its rounded edges and corners), which must meet
 // without a pixel drawn twice or left out, wherever the box stands: every pixel has the colour
 // that the box's rounded outline gives it, over black.

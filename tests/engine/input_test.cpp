@@ -224,6 +224,25 @@ TEST_F(PointerTest, TheTopmostWidgetTakesTheClick) {
   EXPECT_EQ(clicks.size(), 2u) << "off the screen";
 }
 
+TEST_F(PointerTest, AMaskLetsHitsReachItsSubtreeOnlyInsideItsRectangle) {
+  build();
+  // A 50 x 50 window in the middle of the screen, over "top", holding a 400 x 400 button.
+  GameObject& window = world().create("Window", world().find("Canvas"));
+  window.add<Widget>().sizeDelta = {50, 50};
+  window.add<RectMask>();
+  GameObject& inside = world().create("Inside", &window);
+  auto& img = inside.add<Image>();
+  img.sizeDelta = {400, 400};
+  img.raycastTarget = true;
+  inside.add<Button>().onClick.subscribe([this] { clicks.emplace_back("inside"); });
+  const Vec2 middle = Canvas::screenSize() * 0.5f;
+  tap(middle);
+  tap(middle + Vec2{100, 0});  // on the button, outside the window
+  window.get<RectMask>()->setEnabled(false);
+  tap(middle + Vec2{100, 0});
+  EXPECT_EQ(clicks, (std::vector<std::string>{"inside", "top", "inside"}));
+}
+
 TEST_F(PointerTest, AScriptedPressGoesToTheNamedWidgetAndAReleaseElsewhereIsNoClick) {
   build();
   auto& held = world().find("bottom")->add<Counter>();

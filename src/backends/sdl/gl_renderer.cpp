@@ -1315,6 +1315,10 @@ struct GlRenderer::Impl {
       motionPivot = w ? w->screenRect().center() : Vec2{};
     }
     // A widget's own scale (a press animation) is in its screen rectangle already, about its pivot.
+    // A mask narrows the scissor to its rectangle for its whole subtree.
+    const glm::ivec4 outerClip = clip;
+    if (const auto* mask = o.get<RectMask>(); mask && mask->enabled())
+      if (const auto* w = o.get<Widget>()) clipTo(w->screenRect(), scale);
     if (&o != backdrop.box) findBackdrop(o, scale, vw, vh);
     drawWidget(o, scale, vw, vh);
     if (&o == backdrop.box) backdrop = {};
@@ -1327,6 +1331,32 @@ struct GlRenderer::Impl {
     for (std::size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), scale, vw, vh);
     motion = outer;
     motionPivot = outerPivot;
+    if (clip != outerClip) setClip(outerClip);
+  }
+
+  // The scissor of the widget pass in pixels (x0, y0, x1, y1 from the bottom left); x1 < x0 for
+  // none.
+  glm::ivec4 clip{0, 0, -1, -1};
+  void setClip(glm::ivec4 c) {
+    clip = c;
+    if (c.z < c.x) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(c.x, c.y, std::max(c.z - c.x, 0), std::max(c.w - c.y, 0));
+  }
+  // Narrows the scissor to `r` (virtual pixels), within the one already set.
+  void clipTo(const Rect& r, float scale) {
+    glm::ivec4 c{static_cast<int>(std::floor(r.x * scale)), static_cast<int>(std::floor(r.y * scale)),
+                 static_cast<int>(std::ceil((r.x + r.w) * scale)),
+                 static_cast<int>(std::ceil((r.y + r.h) * scale))};
+    if (clip.z >= clip.x)
+      c = {std::max(c.x, clip.x), std::max(c.y, clip.y), std::min(c.z, clip.z), std::min(c.w, clip.w)};
+    // An empty intersection still clips: to nothing, not to everything.
+    c.z = std::max(c.z, c.x);
+    c.w = std::max(c.w, c.y);
+    setClip(c);
   }
 
   // The interface frame of an object inside a widget: pixels of the virtual screen with the
@@ -1435,10 +1465,12 @@ struct GlRenderer::Impl {
     blending = true;
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(emptyVao);
+    setClip({0, 0, -1, -1});
     for (auto& [order, root] : canvases) {
       if (!root->activeInHierarchy()) continue;
       drawTree(*root, scale, w, h);
     }
+    setClip({0, 0, -1, -1});
     glBindVertexArray(0);
   }
 
