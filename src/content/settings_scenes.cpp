@@ -47,8 +47,14 @@ struct Page {
   GameObject* canvas;
   GameObject* content;
   GameObject* bottom;
+  // A portrait screen: the pages lay their rows out in a narrower column, each row's title
+  // above its controls, so that they keep their size instead of shrinking to half of it.
+  bool portrait;
+  // The position for this orientation.
+  Vec2 at(Vec2 wide, Vec2 tall) const { return portrait ? tall : wide; }
 };
-Page page(World& w, std::string_view titleKey, Label*& coinText, float contentWidth, float bottomWidth) {
+// `contentWidth`: the width the content is laid out in, per orientation.
+Page page(World& w, std::string_view titleKey, Label*& coinText, Vec2 contentWidth, float bottomWidth) {
   GameObject& canvas = w.create("Canvas");
   canvas.add<Canvas>();
   panel(w, canvas, "Background", Color{0.07f, 0.09f, 0.15f, 1}, true).raycastTarget = false;
@@ -65,7 +71,8 @@ Page page(World& w, std::string_view titleKey, Label*& coinText, float contentWi
     o.transform().setLocalScale({fit, fit, 1});
     return &o;
   };
-  return {&canvas, holder("Content", contentWidth, {0.5f, 0.5f}), holder("Bottom", bottomWidth, {0.5f, 0})};
+  return {&canvas, holder("Content", portrait ? contentWidth.y : contentWidth.x, {0.5f, 0.5f}),
+          holder("Bottom", bottomWidth, {0.5f, 0}), portrait};
 }
 
 // The way back to the menu: where the page puts it, or at the top left on a portrait screen,
@@ -79,9 +86,10 @@ Button& backButton(World& w, const Page& p, Vec2 anchor, Vec2 position) {
   return button(w, *p.canvas, "BackToMenu", "back", anchor, position, {200, 80});
 }
 
-// A row's name at the left of the content column.
-void rowTitle(World& w, GameObject& parent, const char* name, std::string_view key, float y) {
-  Label& l = text(w, parent, name, key, kCentre, {-330, y}, 34, 300);
+// A row's name at the left of the content column, or (portrait) above its row's controls, the
+// column's width less its margins.
+void rowTitle(World& w, const Page& p, const char* name, std::string_view key, float y, float tallY) {
+  Label& l = text(w, *p.content, name, key, kCentre, p.at({-330, y}, {0, tallY}), 34, p.portrait ? 480 : 300);
   l.align = Label::Align::Left;
 }
 
@@ -90,7 +98,7 @@ void rowTitle(World& w, GameObject& parent, const char* name, std::string_view k
 void buildSettings(World& w) {
   const SoundBank& bank = sounds();
   Label* coinText = nullptr;
-  const Page p = page(w, "settings", coinText, 1050, 640);
+  const Page p = page(w, "settings", coinText, {1050, 520}, 640);
   GameObject& content = *p.content;
   auto& settings = w.create("SettingsController").add<SettingsController>();
   settings.coinText = coinText;
@@ -101,44 +109,48 @@ void buildSettings(World& w) {
   settings.backSound = &bank.backSound;
 
   // Sound.
-  rowTitle(w, content, "SoundTitle", "sound", 170);
-  Button& mute = button(w, content, "Mute", "", kCentre, {60, 170}, {90, 90});
+  rowTitle(w, p, "SoundTitle", "sound", 170, 270);
+  Button& mute = button(w, content, "Mute", "", kCentre, p.at({60, 170}, {-195, 205}), {90, 90});
   settings.muteImage = mute.gameObject().get<Image>();
   settings.muteImage->sprite = "sound";
   onClick(mute, [&settings] { settings.Mute(); });
   settings.accessibilitySound = &bank.creditsSound;
-  Button& access = button(w, content, "Accessibility", "accessibility", kCentre, {340, 170}, {300, 80});
+  Button& access =
+      button(w, content, "Accessibility", "accessibility", kCentre, p.at({340, 170}, {90, 205}), {300, 80});
   onClick(access, [&settings] { settings.Accessibility(); });
 
   // Language: the arrows browse, Apply chooses; the name shows in its own language.
-  rowTitle(w, content, "LanguageTitle", "language", 50);
+  rowTitle(w, p, "LanguageTitle", "language", 50, 120);
   auto& chooser = w.create("ChooseLanguage").add<ChooseLanguage>();
   Localisation* loc = w.service<Localisation>();
   for (const Language& l : kLanguages) {
     const std::string* name = loc ? loc->textIn(l.code, "languageName") : nullptr;
     chooser.languages.push_back(name ? *name : std::string(l.tag));
   }
-  chooser.leftButton = &button(w, content, "PreviousLanguage", "", kCentre, {60, 50}, {80, 80});
+  chooser.leftButton =
+      &button(w, content, "PreviousLanguage", "", kCentre, p.at({60, 50}, {-200, 60}), {80, 80});
   chooser.leftButton->gameObject().get<Image>()->sprite = "arrowLeft";
   onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
   Image& nameBox = image(w, content, "LanguageBox", Color{0, 0, 0, 0.35f});
-  place(nameBox, kCentre, {250, 50}, {280, 80});
+  place(nameBox, kCentre, p.at({250, 50}, {0, 60}), {280, 80});
   chooser.languageText = &label(w, nameBox.gameObject(), "languageText", "", kCentre, {}, 34);
   auto& fonts = chooser.languageText->gameObject().add<FontChooser>();
   fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
-  chooser.rightButton = &button(w, content, "NextLanguage", "", kCentre, {440, 50}, {80, 80});
+  chooser.rightButton =
+      &button(w, content, "NextLanguage", "", kCentre, p.at({440, 50}, {200, 60}), {80, 80});
   chooser.rightButton->gameObject().get<Image>()->sprite = "arrowRight";
   onClick(*chooser.rightButton, [&chooser] { chooser.NextLanguage(); });
-  Button& apply = button(w, content, "Apply", "apply", kCentre, {250, -30}, {240, 64});
+  Button& apply = button(w, content, "Apply", "apply", kCentre, p.at({250, -30}, {0, -20}), {240, 64});
   onClick(apply, [&chooser] { chooser.Apply(); });
 
   // Graphics quality: three levels, the chosen one blue.
-  rowTitle(w, content, "QualityTitle", "quality", -120);
+  rowTitle(w, p, "QualityTitle", "quality", -120, -110);
   auto& quality = w.create("QualitySettingsLevel").add<QualitySettingsLevel>();
   const char* keys[] = {"qualityLow", "qualityMedium", "qualityHigh"};
   for (int i = 0; i < 3; ++i) {
+    const float k = static_cast<float>(i);
     Button& b = button(w, content, "SetQualitySettings" + std::to_string(i), keys[i], kCentre,
-                       {60 + 190 * static_cast<float>(i), -120}, {170, 70});
+                       p.at({60 + 190 * k, -120}, {-160 + 160 * k, -170}), p.at({170, 70}, {150, 70}));
     // The caption reads dark on the white buttons and white on the chosen blue one.
     b.gameObject().childAt(0).get<Label>()->color = Color{0.1f, 0.12f, 0.2f, 1};
     b.gameObject().get<Image>()->color = Color::white();
@@ -147,12 +159,13 @@ void buildSettings(World& w) {
   }
 
   // The frame-rate read-out of the levels, off until turned on.
-  rowTitle(w, content, "FpsTitle", "showFps", -205);
-  Button& fps = button(w, content, "ShowFps", "", kCentre, {60, -205}, {170, 60});
+  rowTitle(w, p, "FpsTitle", "showFps", -205, -260);
+  Button& fps = button(w, content, "ShowFps", "", kCentre, p.at({60, -205}, {-155, -320}), {170, 60});
   settings.fpsStateText = &text(w, fps.gameObject(), "fpsStateText", "off", kCentre, {}, 28, 150);
   onClick(fps, [&settings] { settings.ShowFps(); });
   // The way to the controls screen, at the end of the frame-rate row.
-  Button& controls = button(w, content, "Controls", "controls", kCentre, {340, -205}, {300, 60});
+  Button& controls =
+      button(w, content, "Controls", "controls", kCentre, p.at({340, -205}, {90, -320}), {300, 60});
   onClick(controls, [&settings] { settings.Controls(); });
 
   // The other screens.
@@ -184,7 +197,7 @@ constexpr std::pair<const char*, const char*> kMadeWith[] = {
 void buildCredits(World& w) {
   const SoundBank& bank = sounds();
   Label* coinText = nullptr;
-  const Page p = page(w, "credits", coinText, 900, 640);
+  const Page p = page(w, "credits", coinText, {900, 520}, 640);
   auto& credits = w.create("CreditsController").add<CreditsController>();
   credits.coinText = coinText;
   credits.soundtrackSound = &bank.soundtrackSound;
@@ -192,13 +205,15 @@ void buildCredits(World& w) {
   credits.backSound = &bank.backSound;
 
   Image& box = image(w, *p.content, "MadeWith", Color{0, 0, 0, 0.3f});
-  place(box, kCentre, {0, 20}, {900, 420});
+  place(box, kCentre, {0, 20}, p.at({900, 420}, {520, 420}));
   text(w, box.gameObject(), "MadeWithTitle", "madeWith", {0.5f, 1}, {0, -32}, 30);
   float y = -80;
   for (const auto& [what, licence] : kMadeWith) {
-    Label& name = label(w, box.gameObject(), "Library", what, {0.5f, 1}, {-200, y}, 26, 420);
+    Label& name = label(w, box.gameObject(), "Library", what, {0.5f, 1}, p.at({-200, y}, {-115, y}), 26,
+                        p.portrait ? 270.0f : 420.0f);
     name.align = Label::Align::Left;
-    Label& lic = label(w, box.gameObject(), "Licence", licence, {0.5f, 1}, {230, y}, 26, 360);
+    Label& lic = label(w, box.gameObject(), "Licence", licence, {0.5f, 1}, p.at({230, y}, {140, y}), 26,
+                       p.portrait ? 220.0f : 360.0f);
     lic.align = Label::Align::Left;
     lic.color = Color{0.7f, 0.78f, 0.9f, 1};
     y -= 36;
@@ -219,7 +234,7 @@ void buildCredits(World& w) {
 void buildControls(World& w) {
   const SoundBank& bank = sounds();
   Label* coinText = nullptr;
-  const Page p = page(w, "controls", coinText, 1150, 680);
+  const Page p = page(w, "controls", coinText, {1150, 520}, 680);
   GameObject& content = *p.content;
   auto& controls = w.create("ControlsController").add<ControlsController>();
   controls.coinText = coinText;
@@ -235,14 +250,20 @@ void buildControls(World& w) {
   for (std::size_t i = 0; i < kActionCount; ++i) {
     const auto a = static_cast<Action>(i);
     const float y = kTop - kStep * static_cast<float>(i);
-    rowTitle(w, content, "ActionTitle", actionNameKey(a), y);
-    Button& b = button(w, content, kBindButtons[i], "", kCentre, {190, y}, {260, 54});
-    controls.keyTexts[i] = &label(w, b.gameObject(), "keyText", "", kCentre, {}, 30, 240);
+    // Portrait: the name and the key share the narrower row, half each.
+    Label& title = text(w, content, "ActionTitle", actionNameKey(a), kCentre, p.at({-330, y}, {-115, y}), 34,
+                        p.portrait ? 250 : 300);
+    title.align = Label::Align::Left;
+    Button& b = button(w, content, kBindButtons[i], "", kCentre, p.at({190, y}, {125, y}),
+                       p.at({260, 54}, {230, 54}));
+    controls.keyTexts[i] = &label(w, b.gameObject(), "keyText", "", kCentre, {}, 30, p.portrait ? 210 : 240);
     onClick(b, [&controls, i] { controls.Choose(static_cast<int>(i)); });
   }
-  controls.messageText = &text(w, content, "messageText", "", kCentre, {0, -178}, 28, 1100);
+  controls.messageText =
+      &text(w, content, "messageText", "", kCentre, {0, -178}, 28, p.portrait ? 500 : 1100);
   controls.messageText->color = Color{1, 0.85f, 0.4f, 1};
-  Label& pad = text(w, content, "padText", "controlsPad", kCentre, {0, -222}, 24, 1150);
+  Label& pad = text(w, content, "padText", "controlsPad", kCentre, p.at({0, -222}, {0, -250}), 24,
+                    p.portrait ? 500 : 1150);
   pad.color = Color{0.7f, 0.78f, 0.9f, 1};
 
   Button& reset = button(w, *p.bottom, "ResetToDefaults", "controlsReset", {0.5f, 0}, {170, 60}, {340, 70});
@@ -258,7 +279,7 @@ void buildControls(World& w) {
 void buildAccessibility(World& w) {
   const SoundBank& bank = sounds();
   Label* coinText = nullptr;
-  const Page p = page(w, "accessibility", coinText, 960, 640);
+  const Page p = page(w, "accessibility", coinText, {960, 520}, 640);
   GameObject& content = *p.content;
   auto& access = w.create("AccessibilityController").add<AccessibilityController>();
   access.coinText = coinText;
@@ -280,18 +301,21 @@ void buildAccessibility(World& w) {
       {"SlowGameSpeedTitle", "slowGameSpeed", "SlowGameSpeed", &AccessibilityController::SlowGameSpeed},
   };
   static_assert(std::size(kRows) == kAccessOptions.size());
-  float y = 170;
+  // Portrait: each switch under its name.
+  float y = p.portrait ? 270 : 170;
   for (std::size_t i = 0; i < std::size(kRows); ++i) {
     const Row& r = kRows[i];
-    Label& title = text(w, content, r.title, r.key, kCentre, {-200, y}, 34, 560);
+    Label& title =
+        text(w, content, r.title, r.key, kCentre, p.at({-200, y}, {0, y}), 34, p.portrait ? 480 : 560);
     title.align = Label::Align::Left;
-    Button& b = button(w, content, r.button, "", kCentre, {300, y}, {200, 70});
+    Button& b = button(w, content, r.button, "", kCentre, p.at({300, y}, {-140, y - 60}), {200, 70});
     access.stateTexts[i] =
         &text(w, b.gameObject(), std::string(r.button) + "State", "off", kCentre, {}, 30, 180);
     onClick(b, [&access, toggle = r.toggle] { (access.*toggle)(); });
-    y -= 100;
+    y -= p.portrait ? 135 : 100;
   }
-  Label& note = text(w, content, "AccessibilityNote", "accessibilityNote", kCentre, {0, -200}, 26, 800);
+  Label& note = text(w, content, "AccessibilityNote", "accessibilityNote", kCentre,
+                     p.at({0, -200}, {0, -310}), 26, p.portrait ? 500 : 800);
   note.color = Color{0.7f, 0.78f, 0.9f, 1};
 
   Button& back = backButton(w, p, {0, 0}, {130, 70});

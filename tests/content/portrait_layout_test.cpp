@@ -168,10 +168,24 @@ TEST_P(PanelLayoutTest, ThePagesStayOnScreenWithTheirTopRowsApart) {
     std::vector<std::vector<const char*>> groups;
   };
   const Page pages[] = {
-      {"Settings", true, {{"BackToMenu", "Title", "coinTextBox"}}},
-      {"Credits", true, {{"BackToMenu", "Title", "coinTextBox"}}},
-      {"Controls", true, {{"BackToMenu", "Title", "coinTextBox"}}},
-      {"Accessibility", true, {{"BackToMenu", "Title", "coinTextBox"}}},
+      {"Settings",
+       true,
+       {{"BackToMenu", "Title", "coinTextBox"},
+        {"Mute", "Accessibility", "PreviousLanguage", "LanguageBox", "NextLanguage", "Apply",
+         "SetQualitySettings0", "SetQualitySettings1", "SetQualitySettings2", "ShowFps", "Controls",
+         "Credits", "LikeUs", "BackToMenu"}}},
+      {"Credits",
+       true,
+       {{"BackToMenu", "Title", "coinTextBox"}, {"MadeWith", "Soundtrack", "SpecialThanks"}}},
+      {"Controls",
+       true,
+       {{"BackToMenu", "Title", "coinTextBox"},
+        {"BindSteerLeft", "BindSteerRight", "BindBack", "BindPause", "BindAutopilot", "BindFullscreen",
+         "ResetToDefaults", "BackToMenu"}}},
+      {"Accessibility",
+       true,
+       {{"BackToMenu", "Title", "coinTextBox"},
+        {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed", "BackToMenu"}}},
       {"Cars", false, {{"BackButton", "Title", "coinTextBox"}}},
       {"Roulette", false, {{"BackButton", "Title", "coinTextBox"}, {"Column", "ChanceBoard", "spinButton"}}},
       {"RouletteNewCar",
@@ -195,6 +209,23 @@ TEST_P(PanelLayoutTest, ThePagesStayOnScreenWithTheirTopRowsApart) {
           EXPECT_FALSE(overlaps(rectOf(group[i]), rectOf(group[j])))
               << page.scene << ": " << group[i] << " and " << group[j];
       }
+  }
+}
+
+// The pages' controls keep nine tenths of their laid-out height on every screen, portrait ones
+// included, so that they stay as easy to read and press as on a wide one: a page shrunk whole to
+// a portrait screen's width halves them.
+TEST_P(PanelLayoutTest, ThePagesControlsKeepTheirSizeOnEveryScreen) {
+  struct Control {
+    const char* scene;
+    const char* name;
+    float height;  // laid out, virtual pixels
+  };
+  for (const Control& c : {Control{"Settings", "Mute", 90}, Control{"Settings", "SetQualitySettings1", 70},
+                           Control{"Controls", "BindPause", 54}, Control{"Accessibility", "LargeText", 70},
+                           Control{"Credits", "MadeWith", 420}}) {
+    ASSERT_TRUE(world().loadSceneNow(c.scene)) << c.scene;
+    EXPECT_GE(rectOf(c.name).h, c.height * 0.9f) << c.scene << ": " << c.name;
   }
 }
 
