@@ -251,8 +251,8 @@ void buildControls(World& w) {
     const auto a = static_cast<Action>(i);
     const float y = kTop - kStep * static_cast<float>(i);
     // Portrait: the name and the key share the narrower row, half each.
-    Label& title = text(w, content, "ActionTitle", actionNameKey(a), kCentre, p.at({-330, y}, {-115, y}), 34,
-                        p.portrait ? 250 : 300);
+    Label& title = text(w, content, "ActionTitle", actionNameKey(a), kCentre, p.at({-330, y}, {-120, y}), 34,
+                        p.portrait ? 240 : 300);
     title.align = Label::Align::Left;
     Button& b = button(w, content, kBindButtons[i], "", kCentre, p.at({190, y}, {125, y}),
                        p.at({260, 54}, {230, 54}));
