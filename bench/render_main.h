@@ -4,8 +4,9 @@
 // - a frame of the same offscreen buffer that is only cleared (BM_ClearOnly_1280x720,
 //   BM_ClearOnly_1920x1080), which every rendered frame is compared with;
 // - the floor (BM_FillOnce_1280x720, BM_FillOnce_1920x1080): cleared, then every pixel drawn once
-//   as a mesh is drawn. No 3D frame that covers the screen costs less, so a machine whose floor
-//   is over a budget cannot meet that budget, however the scene is drawn.
+//   as a mesh is drawn, through the depth test. No frame that covers the screen with meshes drawn
+//   that way costs less, so a machine whose floor is over a budget cannot meet it by drawing the
+//   scene better, only by drawing it without a depth buffer.
 #pragma once
 
 #include <benchmark/benchmark.h>

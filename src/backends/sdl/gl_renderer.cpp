@@ -979,9 +979,9 @@ struct GlRenderer::Impl {
     ++stats.cameras;
   }
 
-  // The least a 3D frame that covers the screen can cost: the buffer cleared, then every pixel
-  // drawn once by a depth-tested, depth-writing quad through the mesh program, its colour
-  // interpolated from its corners as a mesh's is.
+  // The least a frame costs that covers the screen as this renderer draws it: the buffer cleared,
+  // then every pixel drawn once by a depth-tested, depth-writing quad through the mesh program,
+  // its colour interpolated from its corners as a mesh's is.
   void fillOnce(int w, int h, GLuint fbo) {
     if (!floorQuad.vao) {
       MeshData quad;
@@ -1314,11 +1314,11 @@ struct GlRenderer::Impl {
       const auto* w = o.get<Widget>();
       motionPivot = w ? w->screenRect().center() : Vec2{};
     }
-    // A widget's own scale (a press animation) is in its screen rectangle already, about its pivot.
     // A mask narrows the scissor to its rectangle for its whole subtree.
     const glm::ivec4 outerClip = clip;
     if (const auto* mask = o.get<RectMask>(); mask && mask->enabled())
       if (const auto* w = o.get<Widget>()) clipTo(w->screenRect(), scale);
+    // A widget's own scale (a press animation) is in its screen rectangle already, about its pivot.
     if (&o != backdrop.box) findBackdrop(o, scale, vw, vh);
     drawWidget(o, scale, vw, vh);
     if (&o == backdrop.box) backdrop = {};
@@ -1436,8 +1436,10 @@ struct GlRenderer::Impl {
     glDepthMask(GL_TRUE);
     if (!uiDepthCleared) {
       // Models inside the interface have a depth buffer of their own, cleared once a frame and
-      // only in frames that draw one.
+      // only in frames that draw one, over the whole screen whatever mask the model is under.
+      if (clip.z >= clip.x) glDisable(GL_SCISSOR_TEST);
       glClear(GL_DEPTH_BUFFER_BIT);
+      if (clip.z >= clip.x) glEnable(GL_SCISSOR_TEST);
       uiDepthCleared = true;
     }
     glEnable(GL_DEPTH_TEST);

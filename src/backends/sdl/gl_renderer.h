@@ -55,7 +55,7 @@ class GlRenderer {
   // Only clears the same offscreen buffer: the reference that a frame's cost is measured against.
   void clearOffscreen(int width, int height);
   // Clears it and covers it once with one depth-tested quad, as a mesh is drawn: the least that
-  // a 3D frame covering the screen costs, against which a budget can be judged.
+  // a frame covering the screen with meshes costs, against which a budget can be judged.
   void fillOffscreen(int width, int height);
   // Draws one frame offscreen at w x h and reads it back: RGBA, rows from the top.
   bool renderToImage(World& world, int width, int height, std::vector<std::uint8_t>& rgba);
