@@ -35,40 +35,31 @@ inline std::unique_ptr<SdlFrontEnd> openOffscreen(benchmark::State& state, int w
   return fe;
 }
 
-// The reference: the renderer's own offscreen buffer of range 0 x range 1, cleared (colour and
-// depth) and finished on the GPU side, as a rendered frame is.
-inline void clearOnlyFrame(benchmark::State& state) {
+// A reference frame of the renderer's own offscreen buffer of range 0 x range 1, drawn by `Draw`
+// (clearOffscreen: cleared, colour and depth; fillOffscreen: the floor) and finished on the GPU
+// side, as a rendered frame is.
+template <void (GlRenderer::*Draw)(int, int)>
+void referenceFrame(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   auto fe = openOffscreen(state, w, h);
   if (!fe) return;
-  fe->renderer().clearOffscreen(w, h);
+  (fe->renderer().*Draw)(w, h);
   glFinish();
   for (auto _ : state) {
-    fe->renderer().clearOffscreen(w, h);
-    glFinish();
-  }
-}
-
-// The floor: the same buffer cleared and covered once by one depth-tested quad.
-inline void fillOnceFrame(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  auto fe = openOffscreen(state, w, h);
-  if (!fe) return;
-  fe->renderer().fillOffscreen(w, h);
-  glFinish();
-  for (auto _ : state) {
-    fe->renderer().fillOffscreen(w, h);
+    (fe->renderer().*Draw)(w, h);
     glFinish();
   }
 }
 
 inline void registerReferences() {
   using Frame = void (*)(benchmark::State&);
+  constexpr Frame clearOnly = referenceFrame<&GlRenderer::clearOffscreen>;
+  constexpr Frame fillOnce = referenceFrame<&GlRenderer::fillOffscreen>;
   for (const auto& [name, frame, w, h] :
-       {std::tuple<const char*, Frame, int, int>{"BM_ClearOnly_1280x720", clearOnlyFrame, 1280, 720},
-        {"BM_ClearOnly_1920x1080", clearOnlyFrame, 1920, 1080},
-        {"BM_FillOnce_1280x720", fillOnceFrame, 1280, 720},
-        {"BM_FillOnce_1920x1080", fillOnceFrame, 1920, 1080}})
+       {std::tuple<const char*, Frame, int, int>{"BM_ClearOnly_1280x720", clearOnly, 1280, 720},
+        {"BM_ClearOnly_1920x1080", clearOnly, 1920, 1080},
+        {"BM_FillOnce_1280x720", fillOnce, 1280, 720},
+        {"BM_FillOnce_1920x1080", fillOnce, 1920, 1080}})
     benchmark::RegisterBenchmark(name, frame)->Args({w, h})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }
 
