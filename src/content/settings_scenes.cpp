@@ -47,13 +47,14 @@ struct Page {
   GameObject* canvas;
   GameObject* content;
   GameObject* bottom;
-  // A portrait screen: the pages lay their rows out in a narrower column, each row's title
-  // above its controls, so that they keep their size instead of shrinking to half of it.
+  // A portrait screen: the pages lay their rows out in a narrower column, a row's title above
+  // its controls where the row is too wide for one line, so that the controls keep their size
+  // instead of shrinking to half of it.
   bool portrait;
   // The position for this orientation.
   Vec2 at(Vec2 wide, Vec2 tall) const { return portrait ? tall : wide; }
 };
-// `contentWidth`: the width the content is laid out in, per orientation.
+// `contentWidth`: the width the content is laid out in, x on a landscape screen, y on a portrait one.
 Page page(World& w, std::string_view titleKey, Label*& coinText, Vec2 contentWidth, float bottomWidth) {
   GameObject& canvas = w.create("Canvas");
   canvas.add<Canvas>();
