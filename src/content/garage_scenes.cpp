@@ -45,7 +45,6 @@ GameObject& canvasFor(World& w, bool backdrop = true) {
 
 // The top row: the back button at the left, the title in the middle and the coin balance at the
 // right. A portrait screen narrows all three to share its width.
-bool portraitScreen() { return Canvas::screenSize().y > Canvas::screenSize().x; }
 
 Button& backButton(World& w, GameObject& canvas, std::string name = "BackButton") {
   const bool portrait = portraitScreen();
@@ -56,8 +55,9 @@ Button& backButton(World& w, GameObject& canvas, std::string name = "BackButton"
 }
 
 Label& topCoinBalance(World& w, GameObject& canvas) {
-  return portraitScreen() ? coinBalance(w, canvas, "coinText", {1, 1}, {-110, -56}, 180)
-                          : coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+  const bool portrait = portraitScreen();
+  return coinBalance(w, canvas, "coinText", {1, 1}, {portrait ? -110.0f : -170.0f, -56},
+                     portrait ? 180 : 260);
 }
 
 // The title's box on a portrait screen, between the back button and the coin balance (virtual

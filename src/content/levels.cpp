@@ -238,10 +238,10 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // shrinks) and so is the pill; the collect multiplier goes under the pause button, and Rally's
   // coins for score a little lower, clear of the score.
   const Vec2 screen = Canvas::screenSize();
-  const bool portrait = screen.y > screen.x;
+  const bool portrait = ui::portraitScreen();
   gm.scoreText = &label(w, canvasObject, "scoreText", "0", {0.5f, 1}, {0, -60}, 64, portrait ? 160 : 400);
-  gm.coinText = portrait ? &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {-110, -52}, 180)
-                         : &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {-150, -52});
+  gm.coinText = &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {portrait ? -110.0f : -150.0f, -52},
+                                 portrait ? 180 : 260);
   if (traits.zombies) {
     gm.multiplierIcon = &image(w, canvasObject, "multiplierIcon", Color{0.55f, 0.8f, 0.3f, 1}, false);
     place(*gm.multiplierIcon, {0, 1}, portrait ? Vec2{70, -165} : Vec2{230, -60}, {90, 90});

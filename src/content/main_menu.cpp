@@ -61,7 +61,7 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   // down a row, and the cars and roulette buttons stand in a row above the start button, with
   // the difficulty row above them.
   const Vec2 screen = Canvas::screenSize();
-  const bool portrait = screen.y > screen.x;
+  const bool portrait = ui::portraitScreen();
   const float rightRow = portrait ? -83 : 0;  // the right-hand column's shift, virtual pixels
   Label& title = portrait ? text(w, canvas, "Title", "gameTitle", {0.5f, 1}, {0, -62}, 64, screen.x - 40)
                           : text(w, canvas, "Title", "gameTitle", kTopLeft, {270, -62}, 64, 500);

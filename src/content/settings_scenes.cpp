@@ -60,7 +60,7 @@ Page page(World& w, std::string_view titleKey, Label*& coinText, Vec2 contentWid
   canvas.add<Canvas>();
   panel(w, canvas, "Background", Color{0.07f, 0.09f, 0.15f, 1}, true).raycastTarget = false;
   const Vec2 screen = Canvas::screenSize();
-  const bool portrait = screen.y > screen.x;
+  const bool portrait = ui::portraitScreen();
   text(w, canvas, "Title", titleKey, {0.5f, 1}, {0, portrait ? -150.0f : -70.0f}, 56);
   coinText = &ui::coinBalance(w, canvas, "coinText", {1, 1}, {-160, -60});
   auto holder = [&](const char* name, float width, Vec2 pivot) {
@@ -79,8 +79,7 @@ Page page(World& w, std::string_view titleKey, Label*& coinText, Vec2 contentWid
 // The way back to the menu: where the page puts it, or at the top left on a portrait screen,
 // where the bottom row takes the width.
 Button& backButton(World& w, const Page& p, Vec2 anchor, Vec2 position) {
-  const Vec2 screen = Canvas::screenSize();
-  if (screen.y > screen.x) {
+  if (p.portrait) {
     anchor = {0, 1};
     position = {130, -60};
   }

@@ -97,6 +97,8 @@ Button& spriteButton(World& w, GameObject& parent, std::string name, std::string
   return i.gameObject().add<Button>();
 }
 
+bool portraitScreen() { return Canvas::screenSize().y > Canvas::screenSize().x; }
+
 Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position, float width) {
   Image& pill = image(w, parent, name + "Box", Color{0, 0, 0, 0.55f});
   place(pill, anchor, position, {width, 64});

@@ -54,6 +54,9 @@ Button& button(World& w, GameObject& parent, std::string name, std::string_view 
 Button& iconButton(World& w, GameObject& parent, std::string name, std::string_view captionKey,
                    std::string sprite, Vec2 anchor, Vec2 position, Vec2 size, Color colour = kButtonColour);
 
+// A screen taller than it is wide (a portrait window): the screens lay themselves out for it.
+bool portraitScreen();
+
 // The coin balance: a coin icon and the label `name` (the number) on a dark pill `width` x 64.
 Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position,
                    float width = 260);
