@@ -6,8 +6,8 @@
 //
 //   bridge->PlayAdsVideo(OwnedAction(*this, [this] { HandleShowResult(); }));
 //
-// Every callback a longer-lived service keeps is one of these; a service that drops one tells the
-// caller by the false that the call returns.
+// Every callback a longer-lived service keeps is one of these. Calling one whose owner is gone
+// does nothing and returns false.
 #pragma once
 
 #include <functional>
