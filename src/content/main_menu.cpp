@@ -14,6 +14,7 @@
 #include "content/sounds.h"
 #include "content/ui.h"
 #include "core/first_launch_script.h"
+#include "platform/owned_callback.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "services/notification_controller.h"
@@ -182,7 +183,7 @@ void buildMainMenu(World& w, const GameData& data) {
 
   // The daily reminder: a day in the menu gives the free reward again.
   auto& reminder = w.create("NotificationController").add<NotificationController>();
-  reminder.rewardCoins = [&menu] { menu.Reward(); };
+  reminder.rewardCoins = OwnedAction(menu, [&menu] { menu.Reward(); });
 }
 
 }  // namespace

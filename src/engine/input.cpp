@@ -85,15 +85,29 @@ std::optional<Action> KeyBindings::actionOf(KeyCode code) const {
   return std::nullopt;
 }
 
-KeyBindings::Outcome KeyBindings::bind(Action a, KeyCode code) {
-  if (code == KeyCode::None || code == KeyCode::Count) return Outcome::Reserved;
+bool KeyBindings::mayHold(Action a, KeyCode code) {
+  if (code == KeyCode::None || code == KeyCode::Count) return false;
   // The arrows steer anyway: binding a steering action to its own arrow only frees its key.
   const bool ownArrow = (a == Action::SteerLeft && code == KeyCode::Left) ||
                         (a == Action::SteerRight && code == KeyCode::Right);
-  if (isReserved(code) && !ownArrow) return Outcome::Reserved;
+  return !isReserved(code) || ownArrow;
+}
+
+KeyBindings::Outcome KeyBindings::bind(Action a, KeyCode code) {
+  if (!mayHold(a, code)) return Outcome::Reserved;
   if (const auto holder = actionOf(code); holder && *holder != a) return Outcome::Taken;
   codes_[actionIndex(a)] = code;
   return Outcome::Bound;
+}
+
+bool KeyBindings::bindAll(const std::array<KeyCode, kActionCount>& codes) {
+  for (std::size_t i = 0; i < kActionCount; ++i) {
+    if (!mayHold(static_cast<Action>(i), codes[i])) return false;
+    for (std::size_t j = i + 1; j < kActionCount; ++j)
+      if (codes[i] == codes[j]) return false;
+  }
+  codes_ = codes;
+  return true;
 }
 
 void KeyBindings::reset() {

@@ -143,6 +143,11 @@ void SequenceRunner::finish(std::size_t i) {
   pp.kind = Sequence::WaitKind::None;
   for (std::size_t j = 0; j < entries_.size(); ++j) {
     if (!entries_[j].dead && entries_[j].handle == parent) {
+      if (over(entries_[j])) {
+        // The parent's own object went while its nested sequence ran: it goes no further.
+        kill(j);
+        return;
+      }
       ++resuming_;
       parent.resume();
       --resuming_;
@@ -164,11 +169,19 @@ void SequenceRunner::stopOwnedBy(const GameObject& owner) {
   compact();
 }
 
+bool SequenceRunner::over(const Entry& e) {
+  if (e.life.expired() || !e.owner->activeInHierarchy()) return true;
+  // A destroyed subject ends it at once, as a destroyed owner does; one that is only hidden does
+  // not, since the routine may be what shows it again.
+  const auto& p = e.handle.promise();
+  return p.subjectObject && (p.subject.expired() || p.subjectObject->isDestroyed());
+}
+
 void SequenceRunner::stopHidden() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
     if (e.dead) continue;
-    if (e.life.expired() || !e.owner->activeInHierarchy()) kill(i);
+    if (over(e)) kill(i);
   }
   compact();
 }
@@ -179,7 +192,7 @@ void SequenceRunner::resumeAll() {
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (entries_[i].dead) continue;
-    if (entries_[i].life.expired() || !entries_[i].owner->activeInHierarchy()) {
+    if (over(entries_[i])) {
       kill(i);
       continue;
     }

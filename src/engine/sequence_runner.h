@@ -1,6 +1,6 @@
 // Keeps the started timed sequences and resumes them once a frame, in the order they were
-// started. A sequence ends when it returns, when it is stopped, or when its owner object is
-// hidden or destroyed.
+// started. A sequence ends when it returns, when it is stopped, when its owner object is hidden
+// or destroyed, or when the object of the behaviour it belongs to (its subject) is gone.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ class SequenceRunner {
   void forgetChild(Sequence::Handle child);
   void stop(SequenceId id);
   void stopOwnedBy(const GameObject& owner);
-  // Ends the sequences whose owner is no longer shown.
+  // Ends the sequences whose owner is no longer shown, or whose subject is gone.
   void stopHidden();
   void resumeAll();
   std::size_t running() const;
@@ -41,6 +41,8 @@ class SequenceRunner {
     bool dead;
   };
   bool ready(const Sequence::promise_type& p) const;
+  // Whether the entry's sequence must end: its owner is gone or hidden, or its subject is gone.
+  static bool over(const Entry& e);
   void kill(std::size_t i);
   void finish(std::size_t i);
   void compact();

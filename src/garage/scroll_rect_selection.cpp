@@ -10,6 +10,7 @@
 #include "core/saved_state_init.h"
 #include "garage/garage_links.h"
 #include "platform/log.h"
+#include "platform/owned_callback.h"
 #include "platform/random.h"
 #include "platform/singleton.h"
 #include "platform/store.h"
@@ -323,11 +324,9 @@ void ScrollRectSelection::ShowAds() {
     logLine("carousel: no publisher bridge; no video");
     return;
   }
-  // The success action may come after the scene is gone.
-  Ref<ScrollRectSelection> self(this);
-  ads->PlayAdsVideo([self] {
-    if (ScrollRectSelection* s = self.get()) s->HandleShowResult();
-  });
+  // The success action may come after the scene is gone: it is this carousel's, and runs only
+  // while the carousel is there.
+  ads->PlayAdsVideo(OwnedAction(*this, [this] { HandleShowResult(); }));
 }
 
 void ScrollRectSelection::HandleShowResult() {

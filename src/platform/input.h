@@ -86,6 +86,12 @@ class KeyBindings {
   // Binds `code` to `a` unless another action holds it or it is reserved; binding an action to
   // the key it already has, or to its own reserved arrow, is Bound.
   Outcome bind(Action a, KeyCode code);
+  // Whether `a` may hold `code` at all, whichever action holds it now: a key that is no key or is
+  // reserved may not, except a steering action's own arrow.
+  static bool mayHold(Action a, KeyCode code);
+  // Binds every action at once (by Action), so that keys may change hands, as in a swap. Refused,
+  // and nothing changes, unless every action may hold its key and no two hold the same one.
+  bool bindAll(const std::array<KeyCode, kActionCount>& codes);
   void reset();
   bool isDefault() const;
 

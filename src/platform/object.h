@@ -14,6 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/life.h"
 #include "platform/math.h"
 #include "platform/recycled.h"
 
@@ -25,9 +26,6 @@ class GameObject;
 struct ObjectInternals;
 
 namespace detail {
-// The generation table behind Life (object.cpp): the current generation of every slot.
-extern std::uint32_t* lifeGenerations;
-
 // `b` as a T, or null. Whether a class of behaviour is a T is worked out once, by a dynamic_cast,
 // and kept by its type_info: frame code looks for components of every object it meets, and a
 // type query per behaviour each time would cost more than the rest of the search. Scene objects
@@ -35,22 +33,6 @@ extern std::uint32_t* lifeGenerations;
 template <class T>
 T* behaviourAs(Behaviour& b);
 }  // namespace detail
-
-// Whether an object still exists, without owning anything: each object holds a slot in one table
-// of generations while it exists, and its removal moves the slot's generation on, so every Life
-// taken from it reads as expired from then on. Slots are reused, so making and removing objects
-// allocates nothing once the table has grown to the most objects alive at a time.
-class Life {
- public:
-  Life() = default;
-  bool expired() const { return generation_ == 0 || detail::lifeGenerations[slot_] != generation_; }
-
- private:
-  friend class GameObject;
-  Life(std::uint32_t slot, std::uint32_t generation) : slot_(slot), generation_(generation) {}
-  std::uint32_t slot_ = 0;
-  std::uint32_t generation_ = 0;  // 0: never alive
-};
 
 // A weak reference to an object or a behaviour: it reads as null once the object is gone
 // (destroyed and removed at the end of its frame), never as a dangling pointer.

@@ -1,7 +1,10 @@
 // Timed sequences: routines that run a step, wait for a later frame or for some seconds, and go
 // on. They are C++20 coroutines returning Sequence, started on a behaviour (Behaviour::start),
 // resumed by the frame loop in the order they were started, and ended when their owner object
-// is hidden or destroyed.
+// is hidden or destroyed. A sequence that is a member function of a behaviour (or whose first
+// parameter is one) also ends when that behaviour's object goes, whichever object started it:
+// the spawner may run the car's manoeuvre, and the car's removal must not leave it running on
+// freed memory.
 //
 //   Sequence Crash() {
 //     co_await Wait::Seconds(3);      // scaled seconds: stops while the time scale is 0
@@ -11,11 +14,14 @@
 //   }
 #pragma once
 
+#include <concepts>
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/life.h"
 
 namespace brak {
 
@@ -38,6 +44,7 @@ struct SequenceTime {
   std::uint64_t frame = 0;  // frames since boot
 };
 
+class GameObject;
 class SequenceRunner;
 
 class Sequence {
@@ -56,6 +63,19 @@ class Sequence {
     Handle parent;  // the sequence waiting for this one, if nested
     Handle child;   // the nested sequence this one waits for
     bool failed = false;
+    // The object whose behaviour the routine belongs to, when it belongs to one; read only
+    // while `subject` says it exists.
+    const GameObject* subjectObject = nullptr;
+    Life subject;
+
+    promise_type() = default;
+    // A member function's first parameter is its object; a behaviour there becomes the subject.
+    template <class Self, class... Args>
+    requires requires(const Self& self) {
+      { self.gameObject().lifetime() } -> std::same_as<Life>;
+    }
+    explicit promise_type(const Self& self, const Args&...)
+        : subjectObject(&self.gameObject()), subject(self.gameObject().lifetime()) {}
 
     // Coroutine frames come from a pool of recycled blocks, so that starting a sequence in a
     // running level (a count-up, a manoeuvre) allocates only the first time a frame of that size

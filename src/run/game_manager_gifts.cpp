@@ -12,6 +12,7 @@
 #include "core/saved_state_init.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/owned_callback.h"
 #include "platform/random.h"
 #include "platform/store.h"
 #include "platform/world.h"
@@ -166,7 +167,7 @@ Sequence GameManager::RewardTimer() {
 void GameManager::ShowAds() {
   runlink::PlayButtonSound(resultButtonSound);
   logLine("看视频获得==============================2");
-  runlink::PlayAdsVideo([this] { HandleShowResult(); });
+  runlink::PlayAdsVideo(OwnedAction(*this, [this] { HandleShowResult(); }));
 }
 
 void GameManager::HandleShowResult() {

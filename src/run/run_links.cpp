@@ -53,10 +53,10 @@ void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view le
 }
 
 void AddInsertScreenAds(std::string_view name) {
-  if (auto* bridge = AdsManagerInfo::Instance.get()) bridge->AddInsertScreenAds([] {}, std::string(name));
+  if (auto* bridge = AdsManagerInfo::Instance.get()) bridge->AddInsertScreenAds({}, std::string(name));
 }
 
-void PlayAdsVideo(std::function<void()> onWatched) {
+void PlayAdsVideo(OwnedAction onWatched) {
   if (auto* bridge = AdsManagerInfo::Instance.get()) bridge->PlayAdsVideo(std::move(onWatched));
 }
 

@@ -4,10 +4,10 @@
 // the service being absent (a test world, a scene entered without the boot scene).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/owned_callback.h"
 #include "platform/sequence.h"
 
 namespace brak {
@@ -39,8 +39,9 @@ void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view le
 // Publisher bridge: asks the native layer for an interstitial named `name`; its completion does
 // nothing for the run.
 void AddInsertScreenAds(std::string_view name);
-// Asks for a rewarded video; `onWatched` runs only when it was watched to the end.
-void PlayAdsVideo(std::function<void()> onWatched);
+// Asks for a rewarded video; `onWatched` runs only when it was watched to the end, and only while
+// the behaviour that owns it is still there (the answer may come after a restart).
+void PlayAdsVideo(OwnedAction onWatched);
 
 // Connectivity probe: true when the probe address answered without an error; false with no web
 // service, offline, or on any failure. Runs across frames.

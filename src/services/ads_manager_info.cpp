@@ -27,12 +27,13 @@ bool parseInt(const std::string& text, int& out) {
   return ec == std::errc() && end == last;
 }
 
-// Runs a callback that came from a screen; a failure in it must not reach the frame loop.
+// Runs a callback that came from a screen, unless that screen is gone; a failure in it must not
+// reach the frame loop.
 void fire(AdsManagerInfo::Action& slot) {
   // Emptied before it runs, so that a callback may place a new request in the same slot.
   AdsManagerInfo::Action callback = std::move(slot);
-  slot = nullptr;
-  if (!callback) return;
+  slot = AdsManagerInfo::Action();
+  if (!callback.alive()) return;
   try {
     callback();
   } catch (const std::exception& e) {

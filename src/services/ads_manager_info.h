@@ -5,10 +5,11 @@
 //
 // One slot per callback: each request stores its callback in the slot, replacing whatever was
 // pending; the slot is emptied when it fires. Callbacks fire on the main thread (the native
-// layer delivers its messages at frame start).
+// layer delivers its messages at frame start). The bridge outlives every scene, so each callback
+// is an OwnedAction of the behaviour that asked: an answer that comes after that behaviour's
+// scene was replaced (a video watched to its end behind a restart) runs nothing.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,13 +17,14 @@
 #include "platform/behaviour.h"
 #include "platform/native.h"
 #include "platform/object.h"
+#include "platform/owned_callback.h"
 #include "platform/sequence.h"
 
 namespace brak {
 
 class AdsManagerInfo : public BehaviourOf<AdsManagerInfo> {
  public:
-  using Action = std::function<void()>;
+  using Action = OwnedAction;
   // A native message: members in the order they are written, all values text.
   using Message = std::vector<std::pair<std::string, std::string>>;
 

@@ -71,7 +71,7 @@ Sequence NotificationController::RewardTimer() {
     co_await Wait::NextFrame();
   }
   co_await Wait::Seconds(1);
-  if (rewardCoins) rewardCoins();
+  rewardCoins();
   TimerNotification();
   start(RewardTimer());
 }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/behaviour.h"
 #include "platform/object.h"
+#include "platform/owned_callback.h"
 #include "platform/sequence.h"
 
 namespace brak {
@@ -21,8 +21,9 @@ class NotificationController : public BehaviourOf<NotificationController> {
   float msToWait = 86400000;      // 24 hours
   float sToWait = 86400;
   float secondsLeft = 0;  // until the next reward
-  // Starts the main menu's free-reward sequence (its RewardCoins); set by the scene.
-  std::function<void()> rewardCoins;
+  // Starts the main menu's free-reward sequence (its RewardCoins); set by the scene, owned by the
+  // menu, so that it runs only while the menu is there.
+  OwnedAction rewardCoins;
 
   // The reminder's channel: one reminder at a time, whatever the number of schedulings.
   static constexpr const char* kChannel = "daily-reward";

@@ -1,6 +1,7 @@
 #include "shell/key_bindings.h"
 
 #include <array>
+#include <cassert>
 #include <string>
 
 #include "core/keys.h"
@@ -36,43 +37,55 @@ std::string_view actionNameKey(Action a) { return rowOf(a).nameKey; }
 
 void loadKeyBindings(Store& store, KeyBindings& bindings) {
   bindings.reset();
-  bool clash = false;
+  std::array<KeyCode, kActionCount> codes{};
+  std::array<bool, kActionCount> fromStore{};  // the action holds its stored key, still standing
+  std::array<std::string, kActionCount> stored;
+  std::array<const char*, kActionCount> why{};  // why the stored key was refused, if it was
   for (std::size_t i = 0; i < kActionCount; ++i) {
     const auto a = static_cast<Action>(i);
+    codes[i] = KeyBindings::defaultCode(a);
     const std::string_view key = bindingKey(a);
     if (!store.hasKey(key)) continue;
-    const std::string stored = store.getString(key);
-    const auto code = keyCodeFromName(stored);
-    const char* why = nullptr;
+    stored[i] = store.getString(key);
+    const auto code = keyCodeFromName(stored[i]);
     if (!code) {
-      why = "is not a key";
+      why[i] = "is not a key";
+    } else if (!KeyBindings::mayHold(a, *code)) {
+      why[i] = "is reserved";
     } else {
-      switch (bindings.bind(a, *code)) {
-        case KeyBindings::Outcome::Bound:
-          break;
-        case KeyBindings::Outcome::Taken:
-          why = "is already another action's key";
-          break;
-        case KeyBindings::Outcome::Reserved:
-          why = "is reserved";
-          break;
-      }
-    }
-    if (why) {
-      logFormat("KeyBindings: the stored key \"%s\" for %.*s %s; the default %.*s stands", stored.c_str(),
-                static_cast<int>(kLogNames[i].size()), kLogNames[i].data(), why,
-                static_cast<int>(keyCodeName(KeyBindings::defaultCode(a)).size()),
-                keyCodeName(KeyBindings::defaultCode(a)).data());
+      codes[i] = *code;
+      fromStore[i] = true;
     }
   }
-  // A default can collide with another action's stored key (steer left stored as "D", steer
-  // right left at its default "D").
-  for (std::size_t i = 0; i < kActionCount && !clash; ++i)
-    for (std::size_t j = i + 1; j < kActionCount; ++j)
-      if (bindings.code(static_cast<Action>(i)) == bindings.code(static_cast<Action>(j))) clash = true;
-  if (clash) {
-    logLine("KeyBindings: the stored keys collide with the defaults; every action takes its default key");
-    bindings.reset();
+  // The stored keys count as one set, so that keys may change hands (steer left and steer right
+  // swapped, three actions rotated). A stored key that another action of the set holds too is
+  // refused: an action at its default keeps its key, and of two stored keys alike the earlier
+  // action's stands. The refused action's default may meet another stored key in turn, which is
+  // then refused as well; every round refuses one more key and the defaults alone are one to one,
+  // so the rounds end with a set in which no two actions share a key.
+  for (bool refused = true; refused;) {
+    refused = false;
+    for (std::size_t i = 0; i < kActionCount; ++i) {
+      if (!fromStore[i]) continue;
+      for (std::size_t j = 0; j < kActionCount; ++j) {
+        if (j == i || codes[j] != codes[i] || (fromStore[j] && j > i)) continue;
+        why[i] = "is already another action's key";
+        fromStore[i] = false;
+        codes[i] = KeyBindings::defaultCode(static_cast<Action>(i));
+        refused = true;
+        break;
+      }
+    }
+  }
+  const bool bound = bindings.bindAll(codes);
+  assert(bound && "the set left after the refusals is one to one");
+  (void)bound;
+  for (std::size_t i = 0; i < kActionCount; ++i) {
+    if (!why[i]) continue;
+    const std::string_view fallback = keyCodeName(KeyBindings::defaultCode(static_cast<Action>(i)));
+    logFormat("KeyBindings: the stored key \"%s\" for %.*s %s; the default %.*s stands", stored[i].c_str(),
+              static_cast<int>(kLogNames[i].size()), kLogNames[i].data(), why[i],
+              static_cast<int>(fallback.size()), fallback.data());
   }
 }
 

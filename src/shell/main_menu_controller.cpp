@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/leaderboard.h"
 #include "platform/log.h"
+#include "platform/owned_callback.h"
 #include "platform/quality.h"
 #include "platform/random.h"
 #include "platform/singleton.h"
@@ -84,7 +85,7 @@ void MainMenuController::OnCreate() {
   rebind(carsButton, [this] { start(SelectMenu(Menus::Cars, carsButtonSound)); });
   rebind(carsRoulette, [this] { start(SelectMenu(Menus::Roulette, rouletteButtonSound)); });
   rebind(settingsButton, [this] {
-    if (AdsManagerInfo* bridge = AdsManagerInfo::Instance.get()) bridge->AddInsertScreenAds([] {}, "1");
+    if (AdsManagerInfo* bridge = AdsManagerInfo::Instance.get()) bridge->AddInsertScreenAds({}, "1");
     start(SelectMenu(Menus::Settings, settingsButtonSound));
   });
   rebind(facebookButton, [this] {
@@ -219,8 +220,9 @@ void MainMenuController::GPSLeaderboard() {
       board->showLeaderboard({});
     } else {
       // The completion may come after this menu is gone: it then only shows the leaderboards.
-      board->signIn([board, self = Ref<MainMenuController>(this)](bool ok) {
-        if (MainMenuController* menu = self.get()) menu->OnConnectionResponse(ok);
+      board->signIn([board, respond = OwnedCallback<bool>(
+                                *this, [this](bool ok) { OnConnectionResponse(ok); })](bool ok) {
+        respond(ok);
         board->showLeaderboard({});
       });
     }
@@ -237,9 +239,7 @@ void MainMenuController::IOSGSLeaderboard() {
     if (board->isSignedIn())
       board->showLeaderboard({});
     else
-      board->signIn([self = Ref<MainMenuController>(this)](bool ok) {
-        if (MainMenuController* menu = self.get()) menu->OnConnectionResponse(ok);
-      });
+      board->signIn(OwnedCallback<bool>(*this, [this](bool ok) { OnConnectionResponse(ok); }));
     return;
   }
   GPSLogin* login = GPSLogin::instance.get();

@@ -99,16 +99,16 @@ TEST_F(ExternalTest, SpeaksJsonLinesWithTheBridgeAndDeliversOnTheMainThread) {
 
   int rewards = 0;
   std::thread::id rewardThread;
-  bridge.PlayAdsVideo([&] {
+  bridge.PlayAdsVideo(AdsManagerInfo::Action(bridge, [&] {
     ++rewards;
     rewardThread = std::this_thread::get_id();
-  });
+  }));
   ASSERT_TRUE(until([&] { return rewards > 0; }));
   EXPECT_EQ(rewardThread, std::this_thread::get_id());
 
   int closed = 0, failed = 0;
-  bridge.PlayAdsVideoFail([&] { ++failed; });
-  bridge.AddInsertScreenAds([&] { ++closed; }, "native");
+  bridge.PlayAdsVideoFail(AdsManagerInfo::Action(bridge, [&] { ++failed; }));
+  bridge.AddInsertScreenAds(AdsManagerInfo::Action(bridge, [&] { ++closed; }), "native");
   ASSERT_TRUE(until([&] { return failed > 0; }));
   EXPECT_EQ(closed, 0);
   frames(5);
@@ -168,8 +168,8 @@ TEST_F(ExternalTest, ALayerThatExitsIsReportedAndLaterMessagesAreDropped) {
     return log.contains("exited with status 3") &&
            log.contains("native layer: the external layer closed its output");
   }));
-  AdsManagerInfo::Instance->PlayAdsVideo([] {});
-  AdsManagerInfo::Instance->PlayAdsVideo([] {});
+  AdsManagerInfo::Instance->PlayAdsVideo({});
+  AdsManagerInfo::Instance->PlayAdsVideo({});
   EXPECT_TRUE(log.contains("messages are dropped from now on") || log.contains("not running"))
       << log.lines.back();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/world_fixture.h"
@@ -56,6 +57,12 @@ class StandinTest : public test::WorldTest {
     frames(1, kDt);
   }
 
+  // A callback of the test's own, owned by the bridge (it lasts the whole test).
+  template <class F>
+  AdsManagerInfo::Action owned(F f) {
+    return AdsManagerInfo::Action(*bridge, std::move(f));
+  }
+
   NativeStandin standin{world()};
   AdsManagerInfo* bridge = nullptr;
   int rewards = 0;
@@ -63,7 +70,7 @@ class StandinTest : public test::WorldTest {
 };
 
 TEST_F(StandinTest, AWatchedVideoRewardsOnceAfterItsLength) {
-  bridge->PlayAdsVideo([&] { ++rewards; });
+  bridge->PlayAdsVideo(owned([&] { ++rewards; }));
   EXPECT_EQ(standin.showing(), NativeStandin::Showing::Video);
   frames(1, kDt);
   EXPECT_TRUE(shown("NativeAdPanel"));
@@ -81,13 +88,13 @@ TEST_F(StandinTest, AWatchedVideoRewardsOnceAfterItsLength) {
 
 TEST_F(StandinTest, TheVideoPlaysInRealTimeWhileTheGameIsPaused) {
   world().setTimeScale(0);
-  bridge->PlayAdsVideo([&] { ++rewards; });
+  bridge->PlayAdsVideo(owned([&] { ++rewards; }));
   frames(kVideoFrames + 2, kDt);
   EXPECT_EQ(rewards, 1);
 }
 
 TEST_F(StandinTest, SkippingAVideoAnswersWithoutTheRewardFlag) {
-  bridge->PlayAdsVideo([&] { ++rewards; });
+  bridge->PlayAdsVideo(owned([&] { ++rewards; }));
   frames(10, kDt);
   auto* skip = world().find("SkipAdButton");
   ASSERT_NE(skip, nullptr);
@@ -105,7 +112,7 @@ TEST_F(StandinTest, SkippingAVideoAnswersWithoutTheRewardFlag) {
 TEST_F(StandinTest, TheOverlayTakesTheInputOfTheScreenUnderIt) {
   clickAt({200, 200});
   EXPECT_EQ(underClicks, 1);
-  bridge->PlayAdsVideo([&] { ++rewards; });
+  bridge->PlayAdsVideo(owned([&] { ++rewards; }));
   frames(1, kDt);
   clickAt({200, 200});
   EXPECT_EQ(underClicks, 1);
@@ -114,8 +121,8 @@ TEST_F(StandinTest, TheOverlayTakesTheInputOfTheScreenUnderIt) {
 
 TEST_F(StandinTest, AnInterstitialClosesByItselfAndFiresTheSuccessSlot) {
   int closed = 0, failed = 0;
-  bridge->PlayAdsVideoFail([&] { ++failed; });
-  bridge->AddInsertScreenAds([&] { ++closed; }, "native");
+  bridge->PlayAdsVideoFail(owned([&] { ++failed; }));
+  bridge->AddInsertScreenAds(owned([&] { ++closed; }), "native");
   frames(kInterstitialFrames + 2, kDt);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(failed, 0);
@@ -125,10 +132,10 @@ TEST_F(StandinTest, AnInterstitialClosesByItselfAndFiresTheSuccessSlot) {
 }
 
 TEST_F(StandinTest, ANewRequestReplacesTheAdOnScreenWithoutAnAnswerForTheOldOne) {
-  bridge->PlayAdsVideo([&] { ++rewards; });
+  bridge->PlayAdsVideo(owned([&] { ++rewards; }));
   frames(30, kDt);
   int closed = 0;
-  bridge->AddInsertScreenAds([&] { ++closed; }, "1");
+  bridge->AddInsertScreenAds(owned([&] { ++closed; }), "1");
   EXPECT_EQ(standin.showing(), NativeStandin::Showing::Interstitial);
   frames(kInterstitialFrames + 2, kDt);
   EXPECT_EQ(closed, 1);
@@ -138,24 +145,24 @@ TEST_F(StandinTest, ANewRequestReplacesTheAdOnScreenWithoutAnAnswerForTheOldOne)
 }
 
 TEST_F(StandinTest, TheBannerShowsAndHides) {
-  bridge->ShowBanner(nullptr);
+  bridge->ShowBanner({});
   frames(1, kDt);
   EXPECT_TRUE(standin.bannerShown());
   EXPECT_TRUE(shown("NativeBanner"));
   EXPECT_FALSE(shown("NativeAdPanel"));
-  bridge->HideBanner(nullptr);
+  bridge->HideBanner({});
   frames(1, kDt);
   EXPECT_FALSE(shown("NativeBanner"));
 }
 
 TEST_F(StandinTest, TheOverlayOutlivesASceneLoad) {
-  bridge->PlayAdsVideo([&] { ++rewards; });
+  bridge->PlayAdsVideo(owned([&] { ++rewards; }));
   frames(5, kDt);
   world().loadScene("Other");
   frames(kVideoFrames, kDt);
   EXPECT_EQ(world().sceneName(), "Other");
   EXPECT_EQ(rewards, 1);
-  bridge->PlayAdsVideo([&] { ++rewards; });
+  bridge->PlayAdsVideo(owned([&] { ++rewards; }));
   frames(1, kDt);
   EXPECT_TRUE(shown("NativeAdPanel"));
 }

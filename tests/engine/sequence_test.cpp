@@ -44,6 +44,11 @@ class Runner : public BehaviourOf<Runner> {
     log.push_back("instant");
     co_return;
   }
+  // Waits for another runner's ticker, then goes on.
+  Sequence AwaitsTicker(Runner& other, int* count) {
+    co_await other.Ticker(count);
+    log.push_back("went on");
+  }
   Sequence HidesItself() {
     co_await Wait::NextFrame();
     gameObject().setActive(false);
@@ -140,6 +145,35 @@ TEST_F(SequenceTest, ASequenceEndsWhenItsOwnerIsHiddenOrDestroyed) {
   frames(3);
   EXPECT_EQ(count, 6);
   EXPECT_EQ(world().sequences().running(), 0u);
+}
+
+TEST_F(SequenceTest, ASequenceOfAnotherObjectsBehaviourEndsWhenThatObjectGoes) {
+  // The starter owns the sequence; the routine is the subject's (a member function of its
+  // behaviour), so it must not run once the subject's object is gone, whoever started it.
+  struct Case {
+    const char* what;
+    bool nested;  // the starter's own routine waits for the subject's
+  };
+  for (const Case& c : {Case{"started directly", false}, Case{"nested", true}}) {
+    SCOPED_TRACE(c.what);
+    Runner& starter = runner();
+    starter.log.clear();
+    Runner& subject = world().create("subject").add<Runner>();
+    int count = 0, own = 0;
+    if (c.nested)
+      starter.start(starter.AwaitsTicker(subject, &count));
+    else
+      starter.start(subject.Ticker(&count));
+    starter.start(starter.Ticker(&own));
+    frames(2);
+    EXPECT_EQ(count, 3);
+    subject.gameObject().destroy();
+    frames(3);
+    EXPECT_EQ(count, 3) << "the routine stops with its object";
+    EXPECT_EQ(own, 6) << "the starter's own routines go on";
+    EXPECT_EQ(starter.log, c.nested ? std::vector<std::string>{"went on"} : std::vector<std::string>{});
+    starter.stopAllSequences();
+  }
 }
 
 TEST_F(SequenceTest, ASequenceMayHideItsOwnObject) {

@@ -88,6 +88,41 @@ TEST_F(ControlsScenario, ReboundKeysAndGamepadsSteerAsTheSteeringButtonDoesAfter
   }
 }
 
+TEST_F(ControlsScenario, ASwapOfTheSteeringKeysMadeOnTheControlsScreenStandsOnTheNextStart) {
+  // Steer left goes to J for a moment, so that steer right may take A, then steer left takes D.
+  const auto swap = traceEvents(run("Controls",
+                                    "5 click BindSteerLeft\n8 keyboard J down\n9 keyboard J up\n"
+                                    "12 click BindSteerRight\n15 keyboard A down\n16 keyboard A up\n"
+                                    "20 click BindSteerLeft\n23 keyboard D down\n24 keyboard D up\n",
+                                    30));
+  ASSERT_TRUE(has(swap, "save:Key Steer Left=D"));
+  ASSERT_TRUE(has(swap, "save:Key Steer Right=A"));
+
+  struct Case {
+    const char* what;
+    const char* steer;  // frames 60 to 90 of the run
+    const char* like;   // the touch it steers as
+  };
+  const Case cases[] = {
+      {"D", "60 keyboard D down\n90 keyboard D up\n", "60 down LeftButton\n90 up LeftButton\n"},
+      {"A", "60 keyboard A down\n90 keyboard A up\n", "60 down RightButton\n90 up RightButton\n"},
+  };
+  const auto still = run("City", "30 click startButton\n", 100);
+  ASSERT_EQ(still.size(), 100u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto keyed = run("City", std::string("30 click startButton\n") + c.steer, 100);
+    const auto touched = run("City", std::string("30 click startButton\n") + c.like, 100);
+    ASSERT_EQ(keyed.size(), 100u);
+    ASSERT_EQ(touched.size(), 100u);
+    EXPECT_NE(touched[99]["car"]["x"].get<double>(), still[99]["car"]["x"].get<double>())
+        << "the touch steers";
+    EXPECT_EQ(keyed[99]["car"]["x"].get<double>(), touched[99]["car"]["x"].get<double>());
+    for (const auto& e : traceEvents(keyed))
+      EXPECT_EQ(e.rfind("log:KeyBindings:", 0), std::string::npos) << e;
+  }
+}
+
 TEST_F(ControlsScenario, AGamepadsAStartsTheRunAndStartPausesIt) {
   const auto frames = run("City", "30 pad A down\n31 pad A up\n60 pad Start down\n61 pad Start up\n", 70);
   ASSERT_EQ(frames.size(), 70u);

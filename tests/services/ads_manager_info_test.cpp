@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/world_fixture.h"
@@ -49,21 +50,29 @@ class BridgeTest : public test::WorldTest {
     world().provide<NativeLayer>(&native);
   }
   // Builds a scene holding the bridge; `isOpen` is set as a scene editor would, before creation.
+  // The scene also holds `screen`, the object that owns the callbacks, as a scene's menu would.
   AdsManagerInfo& boot(bool isOpen = true) {
-    scenes.add("Boot",
-               [isOpen](World& w) { w.create("AdsManagerInfo").add<AdsManagerInfo>().isOpen = isOpen; });
+    scenes.add("Boot", [this, isOpen](World& w) {
+      w.create("AdsManagerInfo").add<AdsManagerInfo>().isOpen = isOpen;
+      screen = &w.create("Screen");
+    });
     world().loadSceneNow("Boot");
     return *AdsManagerInfo::Instance;
+  }
+  template <class F>
+  AdsManagerInfo::Action owned(F f) {
+    return AdsManagerInfo::Action(*screen, std::move(f));
   }
 
   RecordingNative native;
   int successes = 0;
   int failures = 0;
+  GameObject* screen = nullptr;
   AdsManagerInfo::Action onSuccess() {
-    return [this] { ++successes; };
+    return owned([this] { ++successes; });
   }
   AdsManagerInfo::Action onFail() {
-    return [this] { ++failures; };
+    return owned([this] { ++failures; });
   }
 };
 
@@ -127,8 +136,8 @@ TEST_F(BridgeTest, EachRequestSendsItsMessageAndFillsItsSlot) {
       {[&] { bridge.HideBanner(onSuccess()); }, R"({"cmd":"11"})", false},
   };
   for (const Case& c : cases) {
-    bridge.onRewardedSuccessful = nullptr;
-    bridge.onRewardedFail = nullptr;
+    bridge.onRewardedSuccessful = {};
+    bridge.onRewardedFail = {};
     c.request();
     EXPECT_EQ(native.sent.back(), c.message);
     EXPECT_EQ(static_cast<bool>(bridge.onRewardedFail), c.failureSlot) << c.message;
@@ -198,8 +207,8 @@ TEST_F(BridgeTest, MalformedMessagesAreLogged) {
 TEST_F(BridgeTest, AnInterstitialReplacesAPendingVideoCallback) {
   AdsManagerInfo& bridge = boot();
   int video = 0, interstitial = 0;
-  bridge.PlayAdsVideo([&] { ++video; });
-  bridge.AddInsertScreenAds([&] { ++interstitial; }, "1");
+  bridge.PlayAdsVideo(owned([&] { ++video; }));
+  bridge.AddInsertScreenAds(owned([&] { ++interstitial; }), "1");
   native.answer(R"({"cmd":"8","flag":"1"})");
   EXPECT_EQ(video, 0);
   EXPECT_EQ(interstitial, 1);
@@ -208,7 +217,7 @@ TEST_F(BridgeTest, AnInterstitialReplacesAPendingVideoCallback) {
 TEST_F(BridgeTest, ACallbackMayPlaceTheNextRequest) {
   AdsManagerInfo& bridge = boot();
   int second = 0;
-  bridge.PlayAdsVideo([&] { bridge.PlayAdsVideo([&] { ++second; }); });
+  bridge.PlayAdsVideo(owned([&] { bridge.PlayAdsVideo(owned([&] { ++second; })); }));
   native.answer(R"({"cmd":"8","flag":"1"})");
   EXPECT_TRUE(bridge.onRewardedSuccessful);  // the new request's callback waits for its answer
   native.answer(R"({"cmd":"8","flag":"1"})");
@@ -218,10 +227,47 @@ TEST_F(BridgeTest, ACallbackMayPlaceTheNextRequest) {
 TEST_F(BridgeTest, AFailingCallbackIsLoggedAndTheSlotEmptied) {
   test::LogCapture log;
   AdsManagerInfo& bridge = boot();
-  bridge.PlayAdsVideo([] { throw std::runtime_error("boom"); });
+  bridge.PlayAdsVideo(owned([] { throw std::runtime_error("boom"); }));
   native.answer(R"({"cmd":"8","flag":"1"})");
   EXPECT_TRUE(log.contains("an ad callback failed: boom"));
   EXPECT_FALSE(bridge.onRewardedSuccessful);
+}
+
+TEST_F(BridgeTest, AnAnswerThatComesAfterTheScreenThatAskedIsGoneRunsNothing) {
+  // The screen goes by a scene load (its scene replaced) or by being destroyed in the frame the
+  // answer comes; the bridge, kept across loads, must not call into it either way.
+  struct Case {
+    const char* what;
+    bool sceneReplaced;
+  };
+  const Case cases[] = {{"its scene replaced", true}, {"destroyed this frame", false}};
+  AdsManagerInfo& bridge = boot();
+  scenes.add("Level", [this](World& w) { screen = &w.create("Screen"); });
+  scenes.add("Other", [](World& w) { w.create("OtherScreen"); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(world().loadSceneNow("Level"));
+    ASSERT_EQ(AdsManagerInfo::Instance.get(), &bridge) << "the bridge outlives the scene";
+    successes = failures = 0;
+    bridge.PlayAdsVideo(onSuccess());
+    bridge.PlayAdsVideoFail(onFail());
+    if (c.sceneReplaced)
+      ASSERT_TRUE(world().loadSceneNow("Other"));
+    else
+      screen->destroy();
+    native.answer(R"({"cmd":"8","flag":"1"})");
+    native.answer(R"({"cmd":"9","flag":"0"})");
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(bridge.onRewardedSuccessful) << "the slot is emptied all the same";
+    EXPECT_FALSE(bridge.onRewardedFail);
+
+    // A screen that is there gets its answer as before.
+    ASSERT_TRUE(world().loadSceneNow("Level"));
+    bridge.PlayAdsVideo(onSuccess());
+    native.answer(R"({"cmd":"8","flag":"1"})");
+    EXPECT_EQ(successes, 1);
+  }
 }
 
 // ---- trace and singleton ----

@@ -25,7 +25,7 @@ class ReminderTest : public WorldTest {
     clock.set(kStart);
     scenes.add("MainMenu", [this](World& w) {
       auto& c = w.create("NotificationController").add<NotificationController>();
-      c.rewardCoins = [this] { ++rewards; };
+      c.rewardCoins = OwnedAction(c, [this] { ++rewards; });
     });
   }
   ScheduledNotifications& service() {

@@ -3,6 +3,7 @@
 // gives up, and the defaults come back with nothing left in the save.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,36 +22,77 @@ namespace {
 
 using Stored = std::vector<std::pair<std::string_view, std::string>>;
 
-TEST(KeyBindingsStore, StoredKeysAreCheckedOneByOneAndABadOneFallsBackToItsDefault) {
+// By Action: steer left, steer right, back, pause, autopilot, full screen.
+using Codes = std::array<KeyCode, kActionCount>;
+constexpr Codes kDefaults = {KeyCode::A,     KeyCode::D, KeyCode::Escape,
+                             KeyCode::Pause, KeyCode::P, KeyCode::F11};
+
+TEST(KeyBindingsStore, TheStoredKeysAreCheckedAsOneSetAndOnlyAKeyThatClashesFallsBack) {
   struct Case {
     const char* what;
     Stored stored;
-    KeyCode left, right, pause;
-    std::size_t logLines;
+    Codes bound;
+    std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"nothing stored", {}, KeyCode::A, KeyCode::D, KeyCode::Pause, 0},
+      {"nothing stored", {}, kDefaults, {}},
       {"good keys",
        {{keys::kKeySteerLeft, "J"}, {keys::kKeyPause, "Num5"}},
-       KeyCode::J,
-       KeyCode::D,
-       KeyCode::Num5,
-       0},
-      {"not a key", {{keys::kKeySteerLeft, "Jay"}}, KeyCode::A, KeyCode::D, KeyCode::Pause, 1},
-      {"empty", {{keys::kKeyPause, ""}}, KeyCode::A, KeyCode::D, KeyCode::Pause, 1},
-      {"reserved", {{keys::kKeyPause, "Space"}}, KeyCode::A, KeyCode::D, KeyCode::Pause, 1},
-      {"two on one key",
+       {KeyCode::J, KeyCode::D, KeyCode::Escape, KeyCode::Num5, KeyCode::P, KeyCode::F11},
+       {}},
+      {"steer left and steer right swapped",
+       {{keys::kKeySteerLeft, "D"}, {keys::kKeySteerRight, "A"}},
+       {KeyCode::D, KeyCode::A, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
+       {}},
+      {"three keys rotated",
+       {{keys::kKeySteerLeft, "D"}, {keys::kKeySteerRight, "P"}, {keys::kKeyAutopilot, "A"}},
+       {KeyCode::D, KeyCode::P, KeyCode::Escape, KeyCode::Pause, KeyCode::A, KeyCode::F11},
+       {}},
+      {"back, pause and full screen rotated",
+       {{keys::kKeyBack, "F11"}, {keys::kKeyPause, "Escape"}, {keys::kKeyFullscreen, "Pause"}},
+       {KeyCode::A, KeyCode::D, KeyCode::F11, KeyCode::Escape, KeyCode::P, KeyCode::Pause},
+       {}},
+      {"steer left on its own arrow",
+       {{keys::kKeySteerLeft, "Left"}},
+       {KeyCode::Left, KeyCode::D, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
+       {}},
+      {"two stored keys alike: the earlier action's stands",
        {{keys::kKeySteerLeft, "K"}, {keys::kKeySteerRight, "K"}},
-       KeyCode::K,
-       KeyCode::D,
-       KeyCode::Pause,
-       1},
-      {"a stored key on another's default",
+       {KeyCode::K, KeyCode::D, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
+       {"KeyBindings: the stored key \"K\" for steer right is already another action's key; the default D "
+        "stands"}},
+      {"a stored key on the default of an action that keeps it",
        {{keys::kKeySteerLeft, "D"}},
-       KeyCode::A,
-       KeyCode::D,
-       KeyCode::Pause,
-       1},
+       kDefaults,
+       {"KeyBindings: the stored key \"D\" for steer left is already another action's key; the default A "
+        "stands"}},
+      {"a reserved key",
+       {{keys::kKeyPause, "Space"}},
+       kDefaults,
+       {"KeyBindings: the stored key \"Space\" for pause is reserved; the default Pause stands"}},
+      {"another action's arrow",
+       {{keys::kKeySteerLeft, "Right"}},
+       kDefaults,
+       {"KeyBindings: the stored key \"Right\" for steer left is reserved; the default A stands"}},
+      {"not a key's name",
+       {{keys::kKeySteerLeft, "Jay"}, {keys::kKeyPause, ""}},
+       kDefaults,
+       {"KeyBindings: the stored key \"Jay\" for steer left is not a key; the default A stands",
+        "KeyBindings: the stored key \"\" for pause is not a key; the default Pause stands"}},
+      {"a swap beside a key that is refused",
+       {{keys::kKeySteerLeft, "D"}, {keys::kKeySteerRight, "A"}, {keys::kKeyAutopilot, "A"}},
+       {KeyCode::D, KeyCode::A, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
+       {"KeyBindings: the stored key \"A\" for autopilot is already another action's key; the default P "
+        "stands"}},
+      // Autopilot loses J to steer right and takes its default P back, which steer left's stored
+      // key holds: steer left gives way too, and every action keeps a key of its own.
+      {"a refused key's default meets another stored key",
+       {{keys::kKeySteerLeft, "P"}, {keys::kKeySteerRight, "J"}, {keys::kKeyAutopilot, "J"}},
+       {KeyCode::A, KeyCode::J, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
+       {"KeyBindings: the stored key \"P\" for steer left is already another action's key; the default A "
+        "stands",
+        "KeyBindings: the stored key \"J\" for autopilot is already another action's key; the default P "
+        "stands"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -60,12 +102,9 @@ TEST(KeyBindingsStore, StoredKeysAreCheckedOneByOneAndABadOneFallsBackToItsDefau
     ASSERT_EQ(b.bind(Action::Back, KeyCode::Q), KeyBindings::Outcome::Bound);  // loading starts afresh
     LogCapture log;
     loadKeyBindings(store, b);
-    EXPECT_EQ(b.code(Action::SteerLeft), c.left);
-    EXPECT_EQ(b.code(Action::SteerRight), c.right);
-    EXPECT_EQ(b.code(Action::Pause), c.pause);
-    EXPECT_EQ(b.code(Action::Back), KeyCode::Escape);
-    EXPECT_EQ(log.lines.size(), c.logLines);
-    for (const auto& l : log.lines) EXPECT_EQ(l.rfind("KeyBindings: ", 0), 0u) << l;
+    for (std::size_t i = 0; i < kActionCount; ++i)
+      EXPECT_EQ(keyCodeName(b.code(static_cast<Action>(i))), keyCodeName(c.bound[i])) << "action " << i;
+    EXPECT_EQ(log.lines, c.lines);
     for (const auto& [key, value] : c.stored)
       EXPECT_EQ(store.getString(key), value) << "loading writes nothing";
   }
