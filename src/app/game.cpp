@@ -337,6 +337,7 @@ int runGame(const Options& given) {
       return 2;
     }
     if (feedInputScript(script, nextCommand, f, engine.input())) break;
+    if (bestReplays) bestReplays->poll();  // a replay's copy of the game is reaped once it ends
     // A replay's recorded inputs hold what the autopilot did, and its P key must not wake it.
     if (!replaying) autopilot.drive(engine);
     // In a window a frame lasts the real time it took (the first one the nominal step), in whole
@@ -389,11 +390,21 @@ int runGame(const Options& given) {
     line["recordedEndFrame"] = r.endFrame;
     line["digest"] = digestText(got.digest);
     line["recordedDigest"] = digestText(r.digest);
+    // The options that shaped the run: a run at the learner's pace replays as faithfully as any,
+    // but it is not one to rank beside the others.
+    std::string shapedBy;
+    nlohmann::ordered_json options = nlohmann::ordered_json::array();
+    for (const AccessOption option : playShapingOptions(r)) {
+      options.push_back(accessKey(option));
+      shapedBy += (shapedBy.empty() ? "" : ", ") + std::string(accessKey(option));
+    }
+    line["options"] = std::move(options);
     std::printf("%s\n", line.dump().c_str());
     if (match)
       std::fprintf(stderr,
-                   "brakkalor: the replay verifies: score %d, end frame %llu and digest as recorded\n",
-                   got.score, static_cast<unsigned long long>(r.endFrame));
+                   "brakkalor: the replay verifies: score %d, end frame %llu and digest as recorded%s\n",
+                   got.score, static_cast<unsigned long long>(r.endFrame),
+                   shapedBy.empty() ? "" : ("; played with " + shapedBy + " on, not a ranked run").c_str());
     else
       std::fprintf(stderr,
                    "brakkalor: the replay does not match: score %d (recorded %d), end frame %s (recorded "

@@ -269,6 +269,18 @@ void ReplaySession::afterFrame(std::uint64_t frame) {
   if (finished) finish(r);
 }
 
+std::vector<AccessOption> playShapingOptions(const Replay& replay) {
+  std::vector<AccessOption> out;
+  for (const AccessOption option : kAccessOptions) {
+    if (!accessChangesPlay(option)) continue;
+    for (const auto& [key, value] : replay.state)
+      if (key == accessKey(option) && std::holds_alternative<std::int32_t>(value) &&
+          std::get<std::int32_t>(value) == 1)  // only 1 turns an option on, as accessOn reads it
+        out.push_back(option);
+  }
+  return out;
+}
+
 void ReplaySession::finish(std::uint64_t runFrame) {
   recording_ = false;
   GameManager* gm = GameManager::instance.get();
@@ -283,8 +295,15 @@ void ReplaySession::finish(std::uint64_t runFrame) {
             " KiB; it is not kept");
     return;
   }
-  const bool best = rec_.score > bestAtStart_ ||
-                    (rec_.score > 0 && rec_.score == bestAtStart_ && shelf_->bestOf(rec_.level).empty());
+  // What is kept must play: a file this game cannot read back is never left for the watch button.
+  if (const ReplayRead back = parseReplay(text); !back) {
+    logLine("replays: this run's replay does not read back (" + back.error + "); it is not kept");
+    return;
+  }
+  // A run at the learner's pace (or shaped by any option that changes play) is never a best.
+  const bool best = playShapingOptions(rec_).empty() &&
+                    (rec_.score > bestAtStart_ ||
+                     (rec_.score > 0 && rec_.score == bestAtStart_ && shelf_->bestOf(rec_.level).empty()));
   shelf_->keep(rec_.level, text, best);
 }
 
@@ -295,20 +314,31 @@ std::uint64_t ReplaySession::traceFrame(std::uint64_t frame) const {
 
 // ---- the leaderboard's watch buttons -----------------------------------------------------------
 
-BestReplays::~BestReplays() { reap(); }
+BestReplays::~BestReplays() { poll(); }
 
-void BestReplays::reap() {
-  std::erase_if(children_, [](int pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+void BestReplays::poll() {
+  if (child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) != 0) child_ = 0;
 }
 
-bool BestReplays::watchBest(std::string_view level) {
-  reap();
+Replays::Watch BestReplays::watchBest(std::string_view level) {
+  poll();
+  if (child_ > 0) {
+    logLine("replays: a replay is already playing; the best " + std::string(level) +
+            " run waits until it ends");
+    return Watch::AlreadyPlaying;
+  }
   const std::filesystem::path file = shelf_.bestOf(level);
-  if (file.empty()) return false;
+  if (file.empty()) return Watch::Unplayable;
   const ReplayRead read = readReplay(file);
   if (!read) {
     logLine("replays: the best " + std::string(level) + " run cannot be played: " + read.error);
-    return false;
+    return Watch::Unplayable;
+  }
+  if (read.replay.rules != kGameRulesVersion || !levelFromName(read.replay.level)) {
+    logLine("replays: the best " + std::string(level) +
+            " run cannot be played: it was recorded under game rules " + std::to_string(read.replay.rules) +
+            " (this game plays " + std::to_string(kGameRulesVersion) + ") or on an unknown level");
+    return Watch::Unplayable;
   }
   std::vector<std::string> args{"brakkalor", "--replay", file.string(), "--data", dataDir_};
   if (headless_) args.push_back("--headless");
@@ -325,12 +355,12 @@ bool BestReplays::watchBest(std::string_view level) {
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     logLine("replays: the game could not be started to play the best " + std::string(level) + " run");
-    return false;
+    return Watch::Unplayable;
   }
-  children_.push_back(pid);
+  child_ = pid;
   logLine("replays: playing the best " + std::string(level) + " run, score " +
           std::to_string(read.replay.score));
-  return true;
+  return Watch::Started;
 }
 
 }  // namespace brak

@@ -16,6 +16,7 @@
 #include "backends/desktop/replay_file.h"
 #include "backends/desktop/replay_shelf.h"
 #include "backends/headless/trace_writer.h"
+#include "core/accessibility.h"
 #include "engine/engine_world.h"
 #include "engine/memory_store.h"
 #include "platform/replays.h"
@@ -62,6 +63,10 @@ class RunStateStore final : public Store {
   // touched in a running level's frame takes room kept for it.
   std::unique_ptr<MemoryStore> seen_ = std::make_unique<MemoryStore>();
 };
+
+// The accessibility options that change play (accessChangesPlay) and were on in the run's saved
+// state: a run shaped by any of them is never kept as a level's best, and checking it says so.
+std::vector<AccessOption> playShapingOptions(const Replay& replay);
 
 class ReplaySession {
  public:
@@ -135,7 +140,8 @@ class ReplaySession {
 
 // The leaderboard's watch buttons: each level's best run, kept on the shelf, is played by a
 // second copy of the game (`--replay FILE`) in a window of its own, so that the player's session
-// and save are left as they are. A headless session starts it headless.
+// and save are left as they are. A headless session starts it headless. One copy plays at a
+// time: while it runs, another watch starts nothing; it is reaped as soon as it ends.
 class BestReplays final : public Replays {
  public:
   BestReplays(const ReplayShelf& shelf, std::string dataDir, bool headless)
@@ -145,15 +151,17 @@ class BestReplays final : public Replays {
   BestReplays& operator=(const BestReplays&) = delete;
 
   bool hasBest(std::string_view level) const override { return !shelf_.bestOf(level).empty(); }
-  bool watchBest(std::string_view level) override;
+  Watch watchBest(std::string_view level) override;
+  // Reaps the copy once it has ended (the loop calls it every frame; one system call while a copy
+  // runs, none otherwise).
+  void poll();
+  bool playing() const { return child_ > 0; }
 
  private:
-  void reap();
-
   const ReplayShelf& shelf_;
   std::string dataDir_;
   bool headless_;
-  std::vector<int> children_;  // process ids not yet reaped
+  int child_ = 0;  // the process id of the copy playing, until it is reaped
 };
 
 }  // namespace brak

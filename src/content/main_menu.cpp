@@ -154,6 +154,13 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     }
     screen.closeLeaderboardButton = &iconButton(w, box, "closeLeaderboardButton", "close", "close", kC,
                                                 {0, -265}, {260, 80}, ui::kDangerColour);
+    // What a watch button says when it starts nothing, over the screen.
+    GameObject& note = ui::dialog(w, root, "watchMessagePanel", "watch", {760, 360});
+    screen.watchMessagePanel = note.parent();
+    Label& noteText = text(w, note, "watchMessageText", "replayUnplayable", kC, {0, 15}, 30, 680);
+    noteText.sizeDelta.y = 110;
+    screen.watchMessageText = &noteText;
+    screen.watchMessageOkButton = &button(w, note, "watchMessageOkButton", "ok", kC, {0, -110}, {240, 90});
     menu.leaderboardScreen = &screen;
   }
   menu.loadingPanel = &loadingPanelOn(w, canvas);

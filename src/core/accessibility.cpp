@@ -19,6 +19,18 @@ std::string_view accessKey(AccessOption option) {
   return keys::kColourBlindPalette;
 }
 
+bool accessChangesPlay(AccessOption option) {
+  switch (option) {
+    case AccessOption::ColourBlindPalette:
+    case AccessOption::ReducedMotion:
+    case AccessOption::LargeText:
+      return false;
+    case AccessOption::SlowGameSpeed:
+      return true;
+  }
+  return true;
+}
+
 bool accessOn(Store& store, AccessOption option) { return store.getInt(accessKey(option)) == 1; }
 
 void applyTextSize(Store& store) {

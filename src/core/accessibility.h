@@ -22,6 +22,9 @@ inline constexpr std::array<AccessOption, 4> kAccessOptions = {
 
 // The saved key of each option.
 std::string_view accessKey(AccessOption option);
+// Whether the option changes how a run plays, not only how it looks: a run played with it is not
+// one to rank beside the others (only the learner's slower pace, today).
+bool accessChangesPlay(AccessOption option);
 // Only 1 turns an option on: a damaged value reads as off.
 bool accessOn(Store& store, AccessOption option);
 // Turns the option over and stores it; returns the new state.

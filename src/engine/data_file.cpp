@@ -10,6 +10,14 @@
 #include <cstring>
 
 namespace brak {
+namespace {
+// A size limit in the largest unit that shows it whole: "16 MiB", "144 KiB", else bytes.
+std::string sizeText(std::size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+}  // namespace
 
 FileText readDataFile(const std::filesystem::path& path, std::size_t maxBytes) {
   FileText r;
@@ -30,7 +38,7 @@ FileText readDataFile(const std::filesystem::path& path, std::size_t maxBytes) {
   } else if (!S_ISREG(st.st_mode)) {
     r.error = name + ": is a device, FIFO or socket, not a regular file";
   } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    r.error = name + ": is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+    r.error = name + ": is larger than " + sizeText(maxBytes);
   }
   if (!r.error.empty()) {
     ::close(fd);
@@ -56,8 +64,7 @@ FileText readDataFile(const std::filesystem::path& path, std::size_t maxBytes) {
   }
   ::close(fd);
   r.text.resize(got);
-  if (r.error.empty() && got > maxBytes)
-    r.error = name + ": is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+  if (r.error.empty() && got > maxBytes) r.error = name + ": is larger than " + sizeText(maxBytes);
   if (!r.error.empty()) r.text.clear();
   return r;
 }

@@ -6,20 +6,8 @@
 namespace brak {
 
 std::optional<Key> keyFromName(std::string_view n) {
-  static constexpr std::pair<std::string_view, Key> kNames[] = {{"Escape", Key::Escape},
-                                                                {"A", Key::A},
-                                                                {"D", Key::D},
-                                                                {"Left", Key::Left},
-                                                                {"Right", Key::Right},
-                                                                {"Space", Key::Space},
-                                                                {"Enter", Key::Enter},
-                                                                {"F11", Key::F11},
-                                                                {"Autopilot", Key::Autopilot},
-                                                                {"Pause", Key::Pause},
-                                                                {"PadLeft", Key::PadLeft},
-                                                                {"PadRight", Key::PadRight}};
-  for (const auto& [name, key] : kNames)
-    if (name == n) return key;
+  for (std::size_t i = 0; i < kKeyNames.size(); ++i)
+    if (kKeyNames[i] == n) return static_cast<Key>(i);
   return std::nullopt;
 }
 
@@ -144,10 +132,6 @@ std::optional<PadButton> padButtonFromName(std::string_view n) {
 }
 
 namespace {
-// Pointer ids of the keys and of the gamepad that hold steering buttons: well above any finger's,
-// so that each source holds and lets go of its button on its own.
-constexpr int kKeyPointerBase = 1000;
-constexpr int kPadPointerBase = 2000;
 constexpr float kStickPress = 0.5f;    // of the stick's travel, to start steering
 constexpr float kStickRelease = 0.3f;  // below which it lets go
 

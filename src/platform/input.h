@@ -7,7 +7,8 @@
 // (`KeyCode`), which the key bindings turn into the game's keys; a gamepad reports its buttons
 // and its left stick, which steer by holding the steering buttons as a finger does.
 //
-// Sections: keys, key codes and bindings, gamepads, pointer actions, the input queue.
+// Sections: keys, key codes and bindings, gamepads, pointer actions and who holds them, the input
+// queue.
 #pragma once
 
 #include <array>
@@ -42,6 +43,14 @@ enum class Key : std::uint8_t {
   PadRight,
   Count
 };
+// Every key's name, in Key order: what input scripts and replays call the keys.
+inline constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
+    "Escape", "A",   "D",         "Left",  "Right",   "Space",
+    "Enter",  "F11", "Autopilot", "Pause", "PadLeft", "PadRight"};
+inline std::string_view keyName(Key k) {
+  const auto i = static_cast<std::size_t>(k);
+  return i < kKeyNames.size() ? kKeyNames[i] : std::string_view{};
+}
 std::optional<Key> keyFromName(std::string_view name);
 
 // ---- key codes and bindings ---------------------------------------------------------------------
@@ -132,6 +141,32 @@ struct PointerAction {
   // has no such widget the action is dropped quietly.
   bool fromKey = false;
 };
+
+// Who holds a pointer, told by its id: the mouse is 0 and each finger from 1 (room for 15); a
+// steering key that holds its steering button takes kKeyPointerBase plus the key, and a gamepad's
+// steering kPadPointerBase plus the side (0 left, 1 right). The stand-ins' ids lie well above any
+// finger's, so that each source holds and lets go of its button on its own. Devices make these
+// ids and replays write and read them: this table is the one list of them.
+enum class PointerSource : std::uint8_t { Touch, Key, Pad };
+inline constexpr int kMaxTouchPointerId = 15;
+inline constexpr int kKeyPointerBase = 1000;
+inline constexpr int kPadPointerBase = 2000;
+struct PointerIds {
+  PointerSource source;
+  int first, last;  // inclusive
+};
+inline constexpr PointerIds kPointerIds[] = {{PointerSource::Touch, 0, kMaxTouchPointerId},
+                                             {PointerSource::Key, kKeyPointerBase + static_cast<int>(Key::A),
+                                              kKeyPointerBase + static_cast<int>(Key::Right)},
+                                             {PointerSource::Pad, kPadPointerBase, kPadPointerBase + 1}};
+static_assert(static_cast<int>(Key::Right) - static_cast<int>(Key::A) == 3,
+              "the steering keys A, D, Left and Right are next to each other: their pointers are one range");
+// The source of pointer `id`, or none for an id no device makes.
+inline std::optional<PointerSource> pointerSource(int id) {
+  for (const PointerIds& r : kPointerIds)
+    if (id >= r.first && id <= r.last) return r.source;
+  return std::nullopt;
+}
 
 // ---- the input queue ----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // it with world().service<Replays>() and offers nothing when there is none.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace brak {
@@ -12,8 +13,13 @@ class Replays {
   virtual ~Replays() = default;
   // `level` is the level's scene name, such as "City".
   virtual bool hasBest(std::string_view level) const = 0;
-  // Starts playing the level's best run (in a window of its own); false when it cannot.
-  virtual bool watchBest(std::string_view level) = 0;
+  enum class Watch : std::uint8_t {
+    Started,         // the run plays in a window of its own
+    AlreadyPlaying,  // one replay plays at a time: the one playing goes on, nothing new starts
+    Unplayable,      // the kept file cannot be read or played by this game
+  };
+  // Starts playing the level's best run.
+  virtual Watch watchBest(std::string_view level) = 0;
 };
 
 }  // namespace brak

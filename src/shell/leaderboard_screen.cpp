@@ -16,10 +16,14 @@ void LeaderboardScreen::OnRemap(const RefMap& m) {
   m(closeLeaderboardButton);
   for (Label*& l : levelScoreTexts) m(l);
   for (Button*& b : watchButtons) m(b);
+  m(watchMessagePanel);
+  m(watchMessageText);
+  m(watchMessageOkButton);
 }
 
 void LeaderboardScreen::OnCreate() {
   if (closeLeaderboardButton) closeLeaderboardButton->onClick.subscribe([this] { Close(); });
+  if (watchMessageOkButton) watchMessageOkButton->onClick.subscribe([this] { CloseMessage(); });
   for (std::size_t i = 0; i < watchButtons.size(); ++i)
     if (watchButtons[i]) watchButtons[i]->onClick.subscribe([this, i] { Watch(static_cast<int>(i)); });
   board_ = world().service<Leaderboard>();
@@ -50,11 +54,22 @@ void LeaderboardScreen::Open() {
 void LeaderboardScreen::Watch(int level) {
   if (level < 0 || level >= kLevelCount) return;
   const std::string_view name = levelName(static_cast<Levels>(level));
-  if (!replays_ || !replays_->watchBest(name))
-    logLine("Leaderboard: the best " + std::string(name) + " run cannot be played");
+  const Replays::Watch outcome = replays_ ? replays_->watchBest(name) : Replays::Watch::Unplayable;
+  if (outcome == Replays::Watch::Started) return;
+  const bool playing = outcome == Replays::Watch::AlreadyPlaying;
+  if (!playing) logLine("Leaderboard: the best " + std::string(name) + " run cannot be played");
+  if (watchMessageText) watchMessageText->setKey(playing ? "replayPlaying" : "replayUnplayable");
+  if (watchMessagePanel) watchMessagePanel->setActive(true);
+}
+
+bool LeaderboardScreen::messageShown() const { return watchMessagePanel && watchMessagePanel->activeSelf(); }
+
+void LeaderboardScreen::CloseMessage() {
+  if (watchMessagePanel) watchMessagePanel->setActive(false);
 }
 
 void LeaderboardScreen::Close() {
+  CloseMessage();
   if (leaderboardPanel) leaderboardPanel->setActive(false);
 }
 

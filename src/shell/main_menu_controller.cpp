@@ -123,7 +123,9 @@ void MainMenuController::OnSceneStart() {
 void MainMenuController::OnFrame() {
   const Input& in = world().input();
   if (in.getKeyDown(Key::Escape)) {
-    if (leaderboardScreen && leaderboardScreen->isOpen()) {
+    if (leaderboardScreen && leaderboardScreen->messageShown()) {
+      leaderboardScreen->CloseMessage();
+    } else if (leaderboardScreen && leaderboardScreen->isOpen()) {
       leaderboardScreen->Close();
     } else if (isQuitPanel) {
       isQuitPanel = false;
@@ -136,7 +138,9 @@ void MainMenuController::OnFrame() {
   if (in.getKeyDown(Key::Enter)) {
     // The panel in front decides: the leaderboard screen, the error panel, the quit panel, then
     // the menu itself.
-    if (leaderboardScreen && leaderboardScreen->isOpen()) {
+    if (leaderboardScreen && leaderboardScreen->messageShown()) {
+      leaderboardScreen->CloseMessage();
+    } else if (leaderboardScreen && leaderboardScreen->isOpen()) {
       leaderboardScreen->Close();
     } else if (errorPanel && errorPanel->activeSelf() && okButton) {
       pressByKey(*okButton);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 
 #include "backends/desktop/replay_file.h"
@@ -135,7 +137,8 @@ TEST(ReplayFile, BrokenTextIsRefusedNamingTheLineAndTheField) {
       {good.substr(0, good.size() - lastLine.size()), "end line is missing"},
       {good.substr(0, good.find('\n') + 1), "line 2"},
       {replaced("\"replay\":\"brakkalor\"", "\"replay\":\"other\""), "\"replay\""},
-      {replaced("\"format\":1", "\"format\":7"), "\"format\""},
+      {replaced("\"format\":2", "\"format\":7"), "\"format\""},
+      {replaced("\"format\":2", "\"format\":0"), "\"format\""},
       {replaced("\"rules\":1", "\"rules\":-1"), "\"rules\""},
       {replaced("\"width\":1280", "\"width\":1e9"), "\"width\""},
       {replaced("\"dt\":", "\"dt\":-1,\"x\":"), "\"dt\""},
@@ -158,6 +161,100 @@ TEST(ReplayFile, BrokenTextIsRefusedNamingTheLineAndTheField) {
     EXPECT_FALSE(read) << c.says;
     EXPECT_NE(read.error.find(c.says), std::string::npos) << read.error << " / expected " << c.says;
   }
+}
+
+// A replay written by an earlier release, format 1: a touch run and a keyboard run play as they
+// were recorded; a gamepad run, whose steering that format wrote as the Escape key, is refused.
+TEST(ReplayFile, FormatOneFilesStillRead) {
+  const std::string head =
+      "{\"replay\":\"brakkalor\",\"format\":1,\"rules\":1,\"game\":\"1.0.0\",\"level\":\"City\",\"car\":0,"
+      "\"seed\":3,\"startFrame\":1,\"width\":1280,\"height\":720,\"dt\":0.01666666753590107,"
+      "\"clock\":639159120000166667,\"random\":[3674312685,487265508,2072095113,3007737738],"
+      "\"time\":{\"time\":0.01666666753590107,\"realTime\":0.01666666753590107,\"frameCount\":1,"
+      "\"deltaTime\":0.01666666753590107,\"unscaledDeltaTime\":0.01666666753590107,\"timeScale\":1.0,"
+      "\"accumulator\":0.01666666753590107},\"held\":[],\"axis\":0.0}\n{\"state\":{\"Mute\":0}}\n";
+  const std::string end = "{\"end\":349,\"score\":3,\"digest\":\"559cb0be3809a812\"}\n";
+  const struct {
+    const char* kind;
+    std::string inputs;
+    bool reads;
+  } rows[] = {
+      {"touch",
+       "{\"inputs\":[\"c0:startButton\",\"d0:LeftButton\",\"u0:LeftButton\"]}\n{\"f\":29,\"seq\":\"0a 70b "
+       "30c\"}\n",
+       true},
+      {"keyboard",
+       "{\"inputs\":[\"c0:startButton\",\"KA+\",\"d1001!:LeftButton\",\"KA-\",\"u1001!:LeftButton\"]}\n"
+       "{\"f\":29,\"seq\":\"0a 70bc 30de\"}\n",
+       true},
+      {"gamepad",
+       "{\"inputs\":[\"c0:startButton\",\"KEscape+\",\"d2001!:RightButton\",\"KEscape-\",\"u2001!:"
+       "RightButton\"]}\n"
+       "{\"f\":29,\"seq\":\"0a 70bc 30de\"}\n",
+       false},
+      {"gamepad key name", "{\"inputs\":[\"KPadLeft+\"]}\n{\"f\":29,\"seq\":\"0a\"}\n", false},
+  };
+  for (const auto& r : rows) {
+    const ReplayRead read = parseReplay(head + r.inputs + end);
+    EXPECT_EQ(static_cast<bool>(read), r.reads) << r.kind << ": " << read.error;
+    if (r.reads) {
+      EXPECT_EQ(read.replay.endFrame, 349u) << r.kind;
+      EXPECT_FALSE(read.replay.inputs.empty()) << r.kind;
+    }
+  }
+  EXPECT_NE(parseReplay(head + rows[2].inputs + end).error.find("gamepad"), std::string::npos);
+}
+
+// Every input a device queues writes a token that reads back to the same input: the keys by
+// their names (the gamepad's steering keys too) and each pointer source by its ids.
+TEST(ReplayFile, EveryKeyAndEveryPointerSourceReadsBack) {
+  Replay r = sampleReplay();
+  r.inputs.clear();
+  std::uint64_t frame = 0;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(Key::Count); ++k) {
+    ReplayInput in;
+    in.frame = frame++;
+    in.key = static_cast<Key>(k);
+    in.down = true;
+    r.inputs.push_back(in);
+    r.held.keys[k] = k % 2 == 0;
+  }
+  for (const PointerIds& ids : kPointerIds)
+    for (const int id : {ids.first, ids.last}) {
+      ReplayInput in;
+      in.frame = frame++;
+      in.isKey = false;
+      in.pointer.kind = PointerAction::Kind::Down;
+      in.pointer.pointerId = id;
+      in.pointer.fromKey = ids.source != PointerSource::Touch;
+      in.pointer.widget = "LeftButton";
+      r.inputs.push_back(in);
+    }
+  r.endFrame = frame;
+  const ReplayRead read = parseReplay(writeReplay(r));
+  ASSERT_TRUE(read) << read.error;
+  ASSERT_EQ(read.replay.inputs.size(), r.inputs.size());
+  for (std::size_t i = 0; i < r.inputs.size(); ++i) {
+    EXPECT_EQ(read.replay.inputs[i].isKey, r.inputs[i].isKey) << i;
+    EXPECT_EQ(read.replay.inputs[i].key, r.inputs[i].key) << i;
+    EXPECT_EQ(read.replay.inputs[i].pointer.pointerId, r.inputs[i].pointer.pointerId) << i;
+  }
+  EXPECT_EQ(read.replay.held.keys, r.held.keys);
+}
+
+// The size cap is 144 KiB, and the message says so in KiB.
+TEST(ReplayFile, AFileOverTheCapNamesTheCapInKiB) {
+  const auto file =
+      std::filesystem::temp_directory_path() / ("brakkalor-big-" + std::to_string(::getpid()) + ".jsonl");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << std::string(145u << 10, 'x');
+  }
+  const ReplayRead read = readReplay(file);
+  std::filesystem::remove(file);
+  EXPECT_FALSE(read);
+  EXPECT_NE(read.error.find("larger than 144 KiB"), std::string::npos) << read.error;
+  EXPECT_NE(parseReplay(std::string(145u << 10, 'x')).error.find("larger than 144 KiB"), std::string::npos);
 }
 
 TEST(ReplayFile, AFileThatIsNoReplayIsNamedInTheMessage) {
@@ -227,6 +324,68 @@ TEST_F(ReplayShelfTest, SmallRunsKeepExactlyTheLastTwenty) {
   EXPECT_TRUE(std::filesystem::exists(dir / "run-000011.jsonl"));
   EXPECT_TRUE(shelf.bestOf("City").empty());
   EXPECT_FALSE(shelf.keep("../City", "x\n", true));  // a level name never leaves the folder
+}
+
+// A symbolic link where the game might put a temporary file is never written through.
+TEST_F(ReplayShelfTest, ALinkInTheFolderIsNeverWrittenThrough) {
+  std::filesystem::create_directories(dir);
+  const auto target = dir.parent_path() / (dir.filename().string() + "-target");
+  { std::ofstream(target) << "precious\n"; }
+  std::filesystem::create_symlink(target, dir / "run-000001.jsonl.part");
+  std::filesystem::create_symlink(target, dir / "best-City.jsonl.part");
+  ReplayShelf shelf(dir);
+  ASSERT_TRUE(shelf.keep("City", "the run\n", true));
+  std::ifstream in(target);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(target);
+  EXPECT_EQ(kept, "precious\n");
+  std::ifstream run(dir / "run-000001.jsonl");
+  const std::string written((std::istreambuf_iterator<char>(run)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "the run\n");
+  EXPECT_FALSE(shelf.bestOf("City").empty());
+}
+
+// Names that do not fit the numbering (too many digits, or a number at its very end) never stop
+// the history: the last twenty runs stay, each in a file of its own.
+TEST_F(ReplayShelfTest, RunNumbersOutOfBoundsNeverCollapseTheHistory) {
+  for (const char* stray :
+       {"run-999999999999.jsonl", "run-99999999999999999999.jsonl", "run-0000000000001.jsonl"}) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / stray) << "stray\n";
+    ReplayShelf shelf(dir);
+    for (int run = 1; run <= 25; ++run)
+      ASSERT_TRUE(shelf.keep("City", "run " + std::to_string(run) + "\n", false));
+    std::set<std::string> texts;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      std::ifstream in(e.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.starts_with("run ")) texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), ReplayShelf::kLastRuns) << stray;
+    EXPECT_EQ(texts.count("run 25\n"), 1u) << stray;
+    EXPECT_EQ(texts.count("run 6\n"), 1u) << stray;
+  }
+}
+
+// The folder is listed once: the shelf then lives in memory, so files that other programs put in
+// the folder later (or a folder full of them) cost nothing per finished run.
+TEST_F(ReplayShelfTest, TheFolderIsListedOnceASession) {
+  ReplayShelf shelf(dir);
+  ASSERT_TRUE(shelf.keep("City", "run 1\n", true));
+  const auto before = shelf.totalBytes();
+  // Written behind the shelf's back: this session neither counts nor prunes them.
+  std::ofstream(dir / "run-000500.jsonl") << "from elsewhere\n";
+  std::ofstream(dir / "best-Bridge.jsonl") << "from elsewhere\n";
+  EXPECT_EQ(shelf.totalBytes(), before);
+  EXPECT_TRUE(shelf.bestOf("Bridge").empty());
+  ASSERT_TRUE(shelf.keep("City", "run 2\n", false));
+  EXPECT_TRUE(std::filesystem::exists(dir / "run-000002.jsonl"));
+  // A new session lists the folder again and sees them.
+  ReplayShelf next(dir);
+  EXPECT_FALSE(next.bestOf("Bridge").empty());
+  ASSERT_TRUE(next.keep("City", "run 3\n", false));
+  EXPECT_TRUE(std::filesystem::exists(dir / "run-000501.jsonl"));
 }
 
 }  // namespace

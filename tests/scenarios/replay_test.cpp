@@ -12,7 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/desktop/replay_file.h"
+#include "backends/desktop/sqlite_store.h"
 #include "backends/loopback_http.h"
+#include "platform/clock.h"
 #include "scenarios/game_process.h"
 
 namespace brak::test {
@@ -84,6 +86,95 @@ TEST_F(ReplayScenario, EveryRunOfASessionReplaysToItsTraceLinesByteForByte) {
   EXPECT_GE(runs, 3) << "the session should have finished several runs";
   // The session's first run set the level's first best; it is kept apart from the last runs.
   EXPECT_TRUE(std::filesystem::exists(replays() / "best-City.jsonl"));
+}
+
+// One run per way of steering, each recorded by a session and checked by --verify-replay: the
+// keys and the gamepad stand in for touches with pointer ids of their own, and the gamepad's
+// steering keys have names of their own.
+TEST_F(ReplayScenario, EveryKindOfInputRecordsARunThatVerifies) {
+  const struct {
+    const char* kind;
+    std::string script;
+    std::vector<std::string> recorded;  // what the file must hold: the kind was recorded
+  } rows[] = {
+      {"touch",
+       "30 click startButton\n100 down LeftButton\n130 up LeftButton\n200 down RightButton\n230 up "
+       "RightButton\n",
+       {"\"d0:LeftButton\"", "\"u0:RightButton\""}},
+      {"key",
+       "30 click startButton\n100 key Left down\n130 key Left up\n200 key D down\n230 key D up\n",
+       {"\"KLeft+\"", "\"KD-\""}},
+      {"keyboard",
+       "30 click startButton\n100 keyboard A down\n130 keyboard A up\n200 keyboard Right down\n"
+       "230 keyboard Right up\n",
+       {"\"KA+\"", "\"d1001!:LeftButton\"", "\"u1004!:RightButton\""}},
+      {"pad",
+       "30 pad A down\n31 pad A up\n100 pad DpadLeft down\n130 pad DpadLeft up\n200 pad RightShoulder down\n"
+       "230 pad RightShoulder up\n",
+       {"\"KEnter+\"", "\"KPadLeft+\"", "\"d2000!:LeftButton\"", "\"u2001!:RightButton\""}},
+      {"stick",
+       "30 click startButton\n100 stick -0.8\n130 stick 0\n200 stick 0.9\n230 stick 0.2\n",
+       {"\"KPadLeft-\"", "\"d2001!:RightButton\""}},
+      {"stick held as the level is built",
+       "0 stick -0.9\n30 click startButton\n90 stick 0\n",
+       {"\"held\":[\"PadLeft\"]", "\"u2000!:LeftButton\""}},
+      {"drag",
+       "30 click startButton\n100 down @300,300\n110 move @320,310\n120 move @900,300\n140 up @900,300\n",
+       {"\"d0@300,300\"", "\"m0@900,300\""}},
+  };
+  int row = 0;
+  for (const auto& r : rows) {
+    const std::filesystem::path folder = dir.path() / ("row" + std::to_string(row++));
+    std::filesystem::create_directories(folder);
+    writeText((folder / "input.txt").string(), r.script);
+    const auto session =
+        runGame(dir, {"--headless", "--save", (folder / "save.db").string(), "--seed", "3", "--scene", "City",
+                      "--input", (folder / "input.txt").string(), "--frames", "2500"});
+    ASSERT_EQ(session.status, 0) << r.kind << ": " << session.err;
+    const std::string file = (folder / "replays" / "run-000001.jsonl").string();
+    ASSERT_TRUE(std::filesystem::exists(file)) << r.kind << ": no run was kept: " << session.err;
+    const std::string text = readText(file);
+    for (const auto& token : r.recorded)
+      EXPECT_NE(text.find(token), std::string::npos) << r.kind << ": " << token;
+    const auto checked = verify(file);
+    EXPECT_EQ(checked.status, 0) << r.kind << ": " << checked.err;
+    ASSERT_FALSE(checked.out.empty()) << r.kind << ": " << checked.err;
+    EXPECT_EQ(nlohmann::json::parse(checked.out)["verify"], "match") << r.kind << ": " << checked.out;
+  }
+}
+
+// A run at the learner's pace replays as faithfully as any, but the check says which option
+// shaped it, and it never becomes the level's best.
+TEST_F(ReplayScenario, ALearnerRunIsMarkedWhenCheckedAndNeverKeptAsABest) {
+  {
+    ManualClock clock(0);
+    SqliteStore::open(dir / "save.db", clock)->setInt("SlowGameSpeed", 1);
+  }
+  writeText(dir / "input.txt", "30 click startButton\n");
+  const auto session = runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene",
+                                     "City", "--input", dir / "input.txt", "--frames", "2500"});
+  ASSERT_EQ(session.status, 0) << session.err;
+  ASSERT_TRUE(std::filesystem::exists(run(1))) << session.err;
+  ASSERT_GT(readReplay(run(1)).replay.score, 0);
+  EXPECT_FALSE(std::filesystem::exists(replays() / "best-City.jsonl"));
+  const auto checked = verify(run(1));
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  const auto line = nlohmann::json::parse(checked.out);
+  EXPECT_EQ(line["verify"], "match");
+  EXPECT_EQ(line["options"], nlohmann::json::array({"SlowGameSpeed"})) << checked.out;
+  EXPECT_NE(checked.err.find("SlowGameSpeed on"), std::string::npos) << checked.err;
+
+  // A run at the usual pace says so too: no option shaped it.
+  {
+    ManualClock clock(0);
+    SqliteStore::open(dir / "save.db", clock)->setInt("SlowGameSpeed", 0);
+  }
+  ASSERT_EQ(runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City",
+                          "--input", dir / "input.txt", "--frames", "1300"})
+                .status,
+            0);
+  EXPECT_TRUE(std::filesystem::exists(replays() / "best-City.jsonl"));
+  EXPECT_EQ(nlohmann::json::parse(verify(run(2)).out)["options"], nlohmann::json::array());
 }
 
 // The autopilot drives, then P hands the wheel back and the car crashes.
@@ -210,8 +301,33 @@ TEST_F(ReplayScenario, ANewRunKeepsTheShelfWithinItsCap) {
   EXPECT_FALSE(fs::exists(run(1)));
 }
 
+// A data folder whose connectivity probe answers at once, so that the leaderboard screen opens.
+class WatchScenario : public ReplayScenario {
+ protected:
+  std::filesystem::path onlineData() {
+    namespace fs = std::filesystem;
+    const fs::path data = dir.path() / "data";
+    fs::copy(BRAKKALOR_DATA, data, fs::copy_options::recursive);
+    nlohmann::json settings;
+    std::ifstream(data / "settings.json") >> settings;
+    settings["PROBE_URL"] = server.url("/generate_204");
+    settings["PROBE_TIMEOUT_SECONDS"] = 2;
+    std::ofstream(data / "settings.json", std::ios::trunc) << settings.dump();
+    return data;
+  }
+  std::vector<nlohmann::json> menu(const std::filesystem::path& data, const std::string& script) {
+    writeText(dir / "menu.txt", script);
+    const auto run =
+        runGame(dir, {"--headless", "--save", dir / "save.db", "--data", data.string(), "--frames", "80",
+                      "--input", dir / "menu.txt", "--trace", dir / "menu.jsonl"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return readTrace(dir / "menu.jsonl");
+  }
+  LoopbackHttp server{[](const HttpRequest&) { return HttpResponse{204, ""}; }};
+};
+
 // The leaderboard screen offers the best run of a level that has one kept, and plays it.
-TEST_F(ReplayScenario, TheLeaderboardsWatchButtonPlaysTheKeptBestRun) {
+TEST_F(WatchScenario, TheLeaderboardsWatchButtonPlaysTheKeptBestRun) {
   namespace fs = std::filesystem;
   writeText(dir / "input.txt", "30 click startButton\n");
   ASSERT_EQ(runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City",
@@ -222,21 +338,9 @@ TEST_F(ReplayScenario, TheLeaderboardsWatchButtonPlaysTheKeptBestRun) {
   const int best = readReplay(replays() / "best-City.jsonl").replay.score;
   ASSERT_GT(best, 0);
 
-  LoopbackHttp server([](const HttpRequest&) { return HttpResponse{204, ""}; });
-  const fs::path data = dir.path() / "data";
-  fs::copy(BRAKKALOR_DATA, data, fs::copy_options::recursive);
-  nlohmann::json settings;
-  std::ifstream(data / "settings.json") >> settings;
-  settings["PROBE_URL"] = server.url("/generate_204");
-  settings["PROBE_TIMEOUT_SECONDS"] = 2;
-  std::ofstream(data / "settings.json", std::ios::trunc) << settings.dump();
   // Bridge (row 1) has no kept run: its watch button is not there to press.
-  writeText(dir / "input.txt", "30 click GPSLeaderboard\n40 click watchButtons1\n45 click watchButtons0\n");
-  const auto menu =
-      runGame(dir, {"--headless", "--save", dir / "save.db", "--data", data.string(), "--frames", "60",
-                    "--input", dir / "input.txt", "--trace", dir / "menu.jsonl"});
-  ASSERT_EQ(menu.status, 0) << menu.err;
-  const auto frames = readTrace(dir / "menu.jsonl");
+  const auto frames =
+      menu(onlineData(), "30 click GPSLeaderboard\n40 click watchButtons1\n45 click watchButtons0\n");
   EXPECT_EQ(frames[35]["menu"]["panel"], "leaderboard");
   for (const auto& e : traceEvents(frames)) {
     if (e.rfind("log:", 0) == 0) {
@@ -245,10 +349,34 @@ TEST_F(ReplayScenario, TheLeaderboardsWatchButtonPlaysTheKeptBestRun) {
   }
   const auto played =
       firstWith(frames, "log:replays: playing the best City run, score " + std::to_string(best));
-  ASSERT_TRUE(played) << menu.err;
+  ASSERT_TRUE(played);
   EXPECT_EQ(*played, 45u);
   // The session goes on with its own save: the screen stays open.
   EXPECT_EQ(frames[50]["menu"]["panel"], "leaderboard");
+}
+
+// Clicked again and again, the watch button starts one copy of the game: while it plays, the
+// other clicks start nothing and say so.
+TEST_F(WatchScenario, TheWatchButtonStartsOneCopyAtATime) {
+  // A long best run (the autopilot drives, then P hands the wheel back), so that its copy still
+  // plays while the clicks come.
+  writeText(dir / "input.txt", "1500 key Autopilot down\n1501 key Autopilot up\n");
+  ASSERT_EQ(runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "2", "--scene", "City",
+                          "--autopilot", "--input", dir / "input.txt", "--frames", "3000"})
+                .status,
+            0);
+  ASSERT_TRUE(std::filesystem::exists(replays() / "best-City.jsonl"));
+  std::string script = "30 click GPSLeaderboard\n";
+  for (int f = 40; f < 70; ++f) script += std::to_string(f) + " click watchButtons0\n";
+  const auto frames = menu(onlineData(), script);
+  int started = 0, refused = 0;
+  for (const auto& e : traceEvents(frames)) {
+    started += e.starts_with("log:replays: playing the best City run");
+    refused += e.starts_with("log:replays: a replay is already playing");
+  }
+  EXPECT_EQ(started, 1);
+  EXPECT_GE(refused, 1);
+  EXPECT_EQ(frames[75]["menu"]["panel"], "leaderboard");
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 // reward, the leaderboard screen, and the menu buttons' scene changes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "app/replay_session.h"
 #include "backends/desktop/local_leaderboard.h"
+#include "backends/desktop/replay_shelf.h"
 #include "content/scenes.h"
 #include "core/catalogue.h"
 #include "engine/world_fixture.h"
@@ -273,6 +279,48 @@ TEST_F(MainMenuTest, OnlineTheLeaderboardScreenListsEveryLevelsBest) {
   EXPECT_FALSE(shown("quitPanel"));
   click("GPSLeaderboard");
   click("closeLeaderboardButton");
+  EXPECT_FALSE(shown("leaderboardPanel"));
+}
+
+// The leaderboard screen beside a shelf whose best City run is kept but broken.
+class WatchMessageTest : public MainMenuTest {
+ protected:
+  void SetUp() override {
+    MainMenuTest::SetUp();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "best-City.jsonl") << "{\"replay\":\"brakkalor\",\"format\":2}\n";
+    world().provide<Replays>(&replays);
+  }
+  void TearDown() override {
+    MainMenuTest::TearDown();
+    std::filesystem::remove_all(folder);
+  }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("brakkalor-watch-" + std::to_string(::getpid()));
+  ReplayShelf shelf{folder};
+  BestReplays replays{shelf, BRAKKALOR_DATA, /*headless=*/true};
+};
+
+// A watch that cannot play says so over the screen; OK or Enter closes the message, and the
+// screen stays open until it is closed in turn.
+TEST_F(WatchMessageTest, AReplayThatCannotPlaySaysSoOverTheLeaderboardScreen) {
+  boot(true);
+  click("GPSLeaderboard");
+  ASSERT_TRUE(shown("watchButtons0"));
+  EXPECT_FALSE(shown("watchMessagePanel"));
+  click("watchButtons0");
+  EXPECT_TRUE(shown("watchMessagePanel"));
+  EXPECT_EQ(widget<Label>("watchMessageText").text,
+            "This replay cannot be played by this version of the game.");
+  key(Key::Enter);
+  EXPECT_FALSE(shown("watchMessagePanel"));
+  EXPECT_TRUE(shown("leaderboardPanel"));
+  click("watchButtons0");
+  click("watchMessageOkButton");
+  EXPECT_FALSE(shown("watchMessagePanel"));
+  EXPECT_TRUE(shown("leaderboardPanel"));
+  key(Key::Escape);
   EXPECT_FALSE(shown("leaderboardPanel"));
 }
 

@@ -23,7 +23,6 @@ constexpr std::size_t kMaxReplayKeyBytes = 128;
 constexpr std::size_t kMaxReplayTextBytes = 256;
 constexpr std::uint32_t kMinFrameMicros = 100;        // --dt's own bounds: 0.0001 s
 constexpr std::uint32_t kMaxFrameMicros = 1'000'000;  // to 1 s
-constexpr int kMaxPointerId = 15;
 constexpr std::uint64_t kMaxFrameStep = 1u << 30;
 // A dictionary entry is named by one of these letters, or by two when there are more entries.
 constexpr std::string_view kReplayLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -31,21 +30,17 @@ constexpr std::size_t kMaxReplayDictionary = 52 * 52;
 constexpr std::size_t kSeqCharsPerLine = 2000;
 constexpr double kMaxPointerCoordinate = 100000;  // virtual pixels
 
-constexpr std::pair<std::string_view, Key> kReplayKeyNames[] = {
-    {"Escape", Key::Escape},       {"A", Key::A},         {"D", Key::D},         {"Left", Key::Left},
-    {"Right", Key::Right},         {"Space", Key::Space}, {"Enter", Key::Enter}, {"F11", Key::F11},
-    {"Autopilot", Key::Autopilot}, {"Pause", Key::Pause}};
-
 constexpr std::pair<std::string_view, PointerAction::Kind> kReplayPointerKinds[] = {
     {"down", PointerAction::Kind::Down},
     {"up", PointerAction::Kind::Up},
     {"move", PointerAction::Kind::Move},
     {"click", PointerAction::Kind::Click}};
 
-std::string_view replayKeyName(Key k) {
-  for (const auto& [name, key] : kReplayKeyNames)
-    if (key == k) return name;
-  return "Escape";
+// The keys a file of format `format` can name: format 1 had no names for a gamepad's steering.
+std::optional<Key> replayKey(std::string_view name, int format) {
+  const std::optional<Key> k = keyFromName(name);
+  if (k && format < 2 && (*k == Key::PadLeft || *k == Key::PadRight)) return std::nullopt;
+  return k;
 }
 
 std::string_view replayPointerName(PointerAction::Kind k) {
@@ -67,7 +62,7 @@ std::string dumpLine(const OJson& j) { return j.dump(-1, ' ', false, Json::error
 // One input as a short token: "KLeft+" (key down), "KLeft-" (up); a pointer action is its kind
 // (d, u, m, c), its pointer id, "!" when a key stands in for the touch, then ":WIDGET" or "@X,Y".
 std::string inputToken(const ReplayInput& in) {
-  if (in.isKey) return "K" + std::string(replayKeyName(in.key)) + (in.down ? "+" : "-");
+  if (in.isKey) return "K" + std::string(keyName(in.key)) + (in.down ? "+" : "-");
   const PointerAction& p = in.pointer;
   std::string t(1, replayPointerName(p.kind)[0]);
   t += std::to_string(p.pointerId);
@@ -108,7 +103,7 @@ std::string writeReplay(const Replay& r) {
   head["time"] = std::move(t);
   OJson held = OJson::array();
   for (std::size_t i = 0; i < r.held.keys.size(); ++i)
-    if (r.held.keys[i]) held.push_back(replayKeyName(static_cast<Key>(i)));
+    if (r.held.keys[i]) held.push_back(keyName(static_cast<Key>(i)));
   head["held"] = std::move(held);
   head["axis"] = r.held.horizontal;
   out += dumpLine(head);
@@ -251,20 +246,22 @@ struct Fields {
   }
 };
 
-bool parseInputToken(std::string_view t, ReplayInput& in) {
-  if (t.size() < 3 || !printableAscii(t)) return false;
+// Bad: not an input; OldPad: a gamepad's steering in a format 1 file, which wrote its keys as
+// Escape and so cannot be played as it was.
+enum class TokenRead : std::uint8_t { Ok, Bad, OldPad };
+
+TokenRead parseInputToken(std::string_view t, int format, ReplayInput& in) {
+  const TokenRead bad = TokenRead::Bad;
+  if (t.size() < 3 || !printableAscii(t)) return bad;
   if (t[0] == 'K') {
     const char sign = t.back();
-    if (sign != '+' && sign != '-') return false;
-    const std::string_view name = t.substr(1, t.size() - 2);
-    for (const auto& [n, key] : kReplayKeyNames)
-      if (n == name) {
-        in.isKey = true;
-        in.key = key;
-        in.down = sign == '+';
-        return true;
-      }
-    return false;
+    if (sign != '+' && sign != '-') return bad;
+    const std::optional<Key> key = replayKey(t.substr(1, t.size() - 2), format);
+    if (!key) return bad;
+    in.isKey = true;
+    in.key = *key;
+    in.down = sign == '+';
+    return TokenRead::Ok;
   }
   in.isKey = false;
   PointerAction& p = in.pointer;
@@ -282,51 +279,58 @@ bool parseInputToken(std::string_view t, ReplayInput& in) {
       p.kind = PointerAction::Kind::Click;
       break;
     default:
-      return false;
+      return bad;
   }
   std::size_t at = 1;
   int id = 0;
   const auto [idEnd, idErr] = std::from_chars(t.data() + at, t.data() + t.size(), id);
-  if (idErr != std::errc() || idEnd == t.data() + at || id < 0 || id > kMaxPointerId) return false;
+  if (idErr != std::errc() || idEnd == t.data() + at) return bad;
+  const std::optional<PointerSource> source = pointerSource(id);
+  if (!source) return bad;
+  if (*source == PointerSource::Pad && format < 2) return TokenRead::OldPad;
   at = static_cast<std::size_t>(idEnd - t.data());
   if (at < t.size() && t[at] == '!') {
     p.fromKey = true;
     ++at;
   }
-  if (at >= t.size()) return false;
+  // A key's or a gamepad's pointer is always a stand-in.
+  if (*source != PointerSource::Touch && !p.fromKey) return bad;
+  if (at >= t.size()) return bad;
   p.pointerId = id;
   if (t[at] == ':') {
     const std::string_view widget = t.substr(at + 1);
-    if (widget.empty() || widget.size() > Input::kNameRoom) return false;
+    if (widget.empty() || widget.size() > Input::kNameRoom) return bad;
     p.widget.assign(widget);
-    return true;
+    return TokenRead::Ok;
   }
-  if (t[at] != '@') return false;
+  if (t[at] != '@') return bad;
   const std::string_view xy = t.substr(at + 1);
   const std::size_t comma = xy.find(',');
-  if (comma == std::string_view::npos) return false;
+  if (comma == std::string_view::npos) return bad;
   float x = 0, y = 0;
   const auto [xe, xErr] = std::from_chars(xy.data(), xy.data() + comma, x);
   const auto [ye, yErr] = std::from_chars(xy.data() + comma + 1, xy.data() + xy.size(), y);
   if (xErr != std::errc() || xe != xy.data() + comma || yErr != std::errc() || ye != xy.data() + xy.size())
-    return false;
+    return bad;
   if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxPointerCoordinate ||
       std::fabs(y) > kMaxPointerCoordinate)
-    return false;
+    return bad;
   p.position = {x, y};
-  return true;
+  return TokenRead::Ok;
 }
 
-bool readHeader(const Json& j, Replay& r, std::string& why) {
+bool readHeader(const Json& j, Replay& r, int& format, std::string& why) {
   Fields f{j, 1, why};
   std::string magic;
   if (!f.text("replay", 32, magic)) return false;
   if (magic != kReplayMagic) return f.fail("replay", "\"brakkalor\"");
   std::int64_t n = 0;
   if (!f.whole("format", 0, 1'000'000, n)) return false;
-  if (n != kReplayFormatVersion)
-    return f.fail("format", "format version " + std::to_string(kReplayFormatVersion) + " (this file has " +
+  if (n < kOldestReplayFormat || n > kReplayFormatVersion)
+    return f.fail("format", "format version " + std::to_string(kOldestReplayFormat) + " to " +
+                                std::to_string(kReplayFormatVersion) + " (this file has " +
                                 std::to_string(n) + ")");
+  format = static_cast<int>(n);
   if (!f.whole("rules", 0, 1'000'000, n)) return false;
   r.rules = static_cast<int>(n);
   if (!f.text("game", 64, r.game)) return false;
@@ -377,10 +381,8 @@ bool readHeader(const Json& j, Replay& r, std::string& why) {
   if (!held) return false;
   if (!held->is_array() || held->size() > r.held.keys.size()) return f.fail("held", "a list of key names");
   for (const Json& k : *held) {
-    std::optional<Key> key;
-    if (k.is_string())
-      for (const auto& [name, value] : kReplayKeyNames)
-        if (name == k.get_ref<const std::string&>()) key = value;
+    const std::optional<Key> key =
+        k.is_string() ? replayKey(k.get_ref<const std::string&>(), format) : std::nullopt;
     if (!key) return f.fail("held", "a list of key names");
     r.held.keys[static_cast<std::size_t>(*key)] = true;
   }
@@ -477,7 +479,8 @@ bool readEvent(const Json& j, int line, const std::vector<ReplayInput>& dictiona
   return true;
 }
 
-bool readDictionary(const Json& j, int line, std::vector<ReplayInput>& dictionary, std::string& why) {
+bool readDictionary(const Json& j, int line, int format, std::vector<ReplayInput>& dictionary,
+                    std::string& why) {
   Fields f{j, line, why};
   const Json* list = f.get("inputs");
   if (!list) return false;
@@ -485,7 +488,13 @@ bool readDictionary(const Json& j, int line, std::vector<ReplayInput>& dictionar
     return f.fail("inputs", "a list of at most " + std::to_string(kMaxReplayDictionary) + " inputs");
   for (const Json& token : *list) {
     ReplayInput in;
-    if (!token.is_string() || !parseInputToken(token.get_ref<const std::string&>(), in))
+    const TokenRead got =
+        token.is_string() ? parseInputToken(token.get_ref<const std::string&>(), format, in) : TokenRead::Bad;
+    if (got == TokenRead::OldPad)
+      return f.fail("inputs",
+                    "free of a gamepad's steering in a format 1 file (that format wrote it as the "
+                    "Escape key: the run cannot be played as it was)");
+    if (got != TokenRead::Ok)
       return f.fail("inputs", "a list of inputs such as \"KLeft+\", \"d0:LeftButton\" or \"c0@640,360\"");
     dictionary.push_back(std::move(in));
   }
@@ -519,7 +528,7 @@ ReplayRead parseReplay(std::string_view text) {
   ReplayRead out;
   std::string& why = out.error;
   if (text.size() > kMaxReplayBytes) {
-    why = "larger than " + std::to_string(kMaxReplayBytes) + " bytes";
+    why = "larger than " + std::to_string(kMaxReplayBytes >> 10) + " KiB";
     return out;
   }
   if (text.empty()) {
@@ -528,7 +537,7 @@ ReplayRead parseReplay(std::string_view text) {
   }
   Replay& r = out.replay;
   std::vector<ReplayInput> dictionary;
-  int line = 0;
+  int line = 0, format = kReplayFormatVersion;
   bool ended = false;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -556,11 +565,11 @@ ReplayRead parseReplay(std::string_view text) {
     }
     bool ok = false;
     if (line == 1)
-      ok = readHeader(j, r, why);
+      ok = readHeader(j, r, format, why);
     else if (line == 2)
       ok = readState(j, line, r, why);
     else if (line == 3)
-      ok = readDictionary(j, line, dictionary, why);
+      ok = readDictionary(j, line, format, dictionary, why);
     else if (j.contains("end")) {
       ok = readEnd(j, line, r, why);
       ended = true;

@@ -2,15 +2,15 @@
 // how it ended, so that the run can be played again exactly and its score checked.
 //
 // The file is JSON Lines, one object per line, in this order:
-//   {"replay":"brakkalor","format":1,"rules":R,"game":"1.0.0","level":"City","car":C,"seed":S,
+//   {"replay":"brakkalor","format":2,"rules":R,"game":"1.0.0","level":"City","car":C,"seed":S,
 //    "startFrame":F,"width":W,"height":H,"dt":DT,"clock":TICKS,"random":[a,b,c,d],
 //    "time":{"time","realTime","frameCount","deltaTime","unscaledDeltaTime","timeScale",
 //            "accumulator"},"held":["Left",...],"axis":X}
 //   {"state":{"Coins":250,"locale":"en",...}}         the saved keys the run read, as they were
 //   {"inputs":["KLeft+","d0:LeftButton",...]}        every distinct input the run was given:
-//        "K", a key's name, "+" (down) or "-" (up); or a pointer action's kind (d down, u up,
-//        m move, c click), its pointer id, "!" when a key stands in for the touch, then
-//        ":WIDGET" or "@X,Y" (virtual pixels)
+//        "K", a key's name (kKeyNames), "+" (down) or "-" (up); or a pointer action's kind (d down,
+//        u up, m move, c click), its pointer id (kPointerIds), "!" when a key or a gamepad stands
+//        in for the touch, then ":WIDGET" or "@X,Y" (virtual pixels)
 //   {"f":N,"seq":"0ab 7cd 12a"}                       runs of frames that had inputs: groups of a
 //        frame step (from N for the first group, then from the group before) and the letters of
 //        that frame's inputs in the order queued, a-z A-Z naming the dictionary's first 52
@@ -37,7 +37,11 @@
 
 namespace brak {
 
-inline constexpr int kReplayFormatVersion = 1;
+// Format 2 names a gamepad's steering (the keys PadLeft and PadRight, pointers 2000 and 2001).
+// Format 1 is still read: its touch and keyboard runs play as recorded, but it wrote a gamepad's
+// steering as the Escape key, so a format 1 file holding the gamepad's pointers is refused.
+inline constexpr int kReplayFormatVersion = 2;
+inline constexpr int kOldestReplayFormat = 1;
 // One replay file at most: the keep rule's cap of 2 MiB holds the best run of each level within
 // it. A window run of about seven minutes fills it.
 inline constexpr std::size_t kMaxReplayBytes = 144u << 10;

@@ -2,11 +2,28 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <optional>
 
 #include "platform/data_file.h"
 
 namespace brak {
 namespace {
+constexpr float kMaxScriptPixel = 100000;  // a place farther off than this is a typing slip
+
+// "X,Y" in virtual pixels.
+std::optional<Vec2> scriptPlace(std::string_view xy) {
+  const std::size_t comma = xy.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  float x = 0, y = 0;
+  const auto [xe, xErr] = std::from_chars(xy.data(), xy.data() + comma, x);
+  const auto [ye, yErr] = std::from_chars(xy.data() + comma + 1, xy.data() + xy.size(), y);
+  if (xErr != std::errc() || xe != xy.data() + comma || yErr != std::errc() || ye != xy.data() + xy.size())
+    return std::nullopt;
+  if (!(std::fabs(x) <= kMaxScriptPixel) || !(std::fabs(y) <= kMaxScriptPixel)) return std::nullopt;
+  return Vec2{x, y};
+}
+
 std::vector<std::string_view> words(std::string_view s) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
@@ -48,12 +65,21 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
       return fail("the frame must be a whole number >= 0");
     if (w.size() < 2) return fail("a verb must follow the frame");
     const std::string_view verb = w[1];
-    if (verb == "click" || verb == "down" || verb == "up") {
-      if (w.size() != 3) return fail(std::string(verb) + " takes one widget name");
+    if (verb == "click" || verb == "down" || verb == "up" || verb == "move") {
+      if (w.size() != 3) return fail(std::string(verb) + " takes one widget name or @X,Y");
       c.verb = verb == "click"  ? ScriptCommand::Verb::Click
                : verb == "down" ? ScriptCommand::Verb::Down
-                                : ScriptCommand::Verb::Up;
-      c.widget = w[2];
+               : verb == "up"   ? ScriptCommand::Verb::Up
+                                : ScriptCommand::Verb::Move;
+      if (w[2][0] == '@') {
+        const auto place = scriptPlace(w[2].substr(1));
+        if (!place) return fail("a place is @X,Y in virtual pixels, such as @320,360");
+        c.position = *place;
+      } else if (c.verb == ScriptCommand::Verb::Move) {
+        return fail("move takes a place, @X,Y");
+      } else {
+        c.widget = w[2];
+      }
     } else if (verb == "key") {
       if (w.size() != 4) return fail("key takes a key name and down or up");
       const auto k = keyFromName(w[2]);
@@ -118,13 +144,16 @@ bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t
     const ScriptCommand& c = script.commands[next++];
     switch (c.verb) {
       case ScriptCommand::Verb::Click:
-        input.queuePointer({PointerAction::Kind::Click, {}, 0, c.widget});
+        input.queuePointer({PointerAction::Kind::Click, c.position, 0, c.widget});
         break;
       case ScriptCommand::Verb::Down:
-        input.queuePointer({PointerAction::Kind::Down, {}, 0, c.widget});
+        input.queuePointer({PointerAction::Kind::Down, c.position, 0, c.widget});
         break;
       case ScriptCommand::Verb::Up:
-        input.queuePointer({PointerAction::Kind::Up, {}, 0, c.widget});
+        input.queuePointer({PointerAction::Kind::Up, c.position, 0, c.widget});
+        break;
+      case ScriptCommand::Verb::Move:
+        input.queuePointer({PointerAction::Kind::Move, c.position, 0, {}});
         break;
       case ScriptCommand::Verb::Key:
         input.queueKey(c.key, c.keyDown);
