@@ -481,28 +481,27 @@ TEST_P(SqliteBadFileTest, IsMovedAsideAndAFreshStoreBegins) {
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SqliteBadFileTest,
-                         ::testing::Values(BadFile{"Garbage", makeGarbage, true},
-                                           BadFile{"ForeignTable", makeForeignTable, false},
-                                           BadFile{"IntegerValueColumn", makeRowidTableOfIntegers, false},
-                                           BadFile{"RowidTable", makeRowidTableOfRightColumns, false},
-                                           BadFile{"DamagedPage", makeDamagedPages, false},
-                                           BadFile{"HangingTrigger", makeHangingTrigger, false},
-                                           BadFile{"WipingTrigger", makeWipingTrigger, false},
-                                           BadFile{"View", makeView, false},
-                                           BadFile{"ExpressionIndex", makeExpressionIndex, false},
-                                           BadFile{"RefusingCheck", makeRefusingCheck, false},
-                                           BadFile{"LeaderboardWithACheck", makeLeaderboardWithACheck, false},
-                                           BadFile{"NotificationsWithADefault", makeNotificationsWithADefault,
-                                                   false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqliteBadFileTest,
+    ::testing::Values(BadFile{"Garbage", makeGarbage, true}, BadFile{"ForeignTable", makeForeignTable, false},
+                      BadFile{"IntegerValueColumn", makeRowidTableOfIntegers, false},
+                      BadFile{"RowidTable", makeRowidTableOfRightColumns, false},
+                      BadFile{"DamagedPage", makeDamagedPages, false},
+                      BadFile{"HangingTrigger", makeHangingTrigger, false},
+                      BadFile{"WipingTrigger", makeWipingTrigger, false}, BadFile{"View", makeView, false},
+                      BadFile{"ExpressionIndex", makeExpressionIndex, false},
+                      BadFile{"RefusingCheck", makeRefusingCheck, false},
+                      BadFile{"LeaderboardWithACheck", makeLeaderboardWithACheck, false},
+                      BadFile{"NotificationsWithADefault", makeNotificationsWithADefault, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The shape is read from the table's statement, not from how it is spelt.
 TEST_F(SqliteFileTest, TheGamesTableWrittenByHandIsAccepted) {
   {
     RawDb raw(path);
     raw.exec(
-        "create table \"saved_state\" (\n  key  text primary key not null ,\n  value not null\n) without rowid");
+        "create table \"saved_state\" (\n  key  text primary key not null ,\n  value not null\n) without "
+        "rowid");
     raw.exec("INSERT INTO saved_state VALUES('Coins', 777)");
   }
   EXPECT_EQ(open(path)->getInt("Coins"), 777);
@@ -531,7 +530,7 @@ TEST_F(SqliteFileTest, ASaveReadOnlyInPartIsLeftUntouched) {
   store->save();
   EXPECT_TRUE(store->flush(std::chrono::milliseconds(100)));
   store.reset();
-  EXPECT_EQ(readBytes(path), before);
+  EXPECT_TRUE(readBytes(path) == before) << "the file was written";  // 2 MiB: not printed
   EXPECT_FALSE(fs::exists(path + "-wal"));
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_TRUE(contains(log.lines[0], path + " untouched")) << log.lines[0];

@@ -128,9 +128,10 @@ std::vector<std::string> scores(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT level || '|' || score FROM leaderboard ORDER BY level", -1, &s, nullptr) ==
-      SQLITE_OK)
-    while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  if (sqlite3_prepare_v2(db, "SELECT level || '|' || score FROM leaderboard ORDER BY level", -1, &s,
+                         nullptr) == SQLITE_OK)
+    while (sqlite3_step(s) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
   sqlite3_finalize(s);
   sqlite3_close_v2(db);
   return out;
@@ -237,7 +238,7 @@ TEST(SavedState, ASecondGameOnTheSameSaveIsRefusedAndTheFirstLosesNothing) {
   // of them) keep the first game running while the second starts.
   const std::string script = restarts(dir, 30);
   const auto run = [&](const std::string& save) {
-    return std::vector<std::string>{"--headless", "--save", save,   "--scene", "City",
+    return std::vector<std::string>{"--headless", "--save",  save,      "--scene", "City",
                                     "--frames",   "2000000", "--input", script};
   };
   const std::string alone = dir / "alone.db";
@@ -260,7 +261,8 @@ TEST(SavedState, ASecondGameOnTheSameSaveIsRefusedAndTheFirstLosesNothing) {
   ASSERT_EQ(::waitpid(first, &status, 0), first);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readText(dir / "first.err");
   EXPECT_EQ(second.status, 1) << second.err;
-  EXPECT_NE(second.err.find("the game is already running on the save " + save), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("the game is already running on the save " + save), std::string::npos)
+      << second.err;
   EXPECT_EQ(readText(dir / "first.out"), reference.out);
   EXPECT_EQ(rows(save), want);
   // Once the first game has ended the save is free again.

@@ -31,7 +31,8 @@ std::string leaderboardText(sqlite3_stmt* s, int i) {
 
 }  // namespace
 
-LocalLeaderboard::LocalLeaderboard(Store& store, SqliteStore& file, Clock& clock) : clock_(clock), file_(file) {
+LocalLeaderboard::LocalLeaderboard(Store& store, SqliteStore& file, Clock& clock)
+    : clock_(clock), file_(file) {
   file_.addTable(*this);
   migrate(store);
 }
@@ -99,7 +100,8 @@ bool LocalLeaderboard::writeRow(sqlite3* db, std::string_view id) {
 }
 
 std::string LocalLeaderboard::describe(std::string_view id) const {
-  return id.empty() ? std::string("the leaderboard's scores") : "the leaderboard score \"" + std::string(id) + "\"";
+  return id.empty() ? std::string("the leaderboard's scores")
+                    : "the leaderboard score \"" + std::string(id) + "\"";
 }
 
 void LocalLeaderboard::migrate(Store& store) {

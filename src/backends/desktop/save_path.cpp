@@ -41,11 +41,11 @@ std::string saveFileRefusal(const std::string& path) {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) continue;  // absent, or unreachable: opening says why
     if (S_ISREG(st.st_mode)) continue;
-    const char* what = S_ISFIFO(st.st_mode)  ? "a FIFO"
-                       : S_ISDIR(st.st_mode) ? "a folder"
-                       : S_ISSOCK(st.st_mode)
-                           ? "a socket"
-                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "not a file";
+    const char* what = S_ISFIFO(st.st_mode)                         ? "a FIFO"
+                       : S_ISDIR(st.st_mode)                        ? "a folder"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                    : "not a file";
     return name + " is " + what + ", not a regular file";
   }
   return {};
@@ -59,7 +59,8 @@ SaveLock::SaveLock(const std::string& savePath) : path_(savePath + ".lock") {
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
   // A folder that cannot be written may still hold a lock file from a session that could.
-  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd_ = ::open(path_.c_str(), O_RDONLY | kFlags);
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fd_ = ::open(path_.c_str(), O_RDONLY | kFlags);
   if (fd_ < 0) {
     problem_ = "cannot open " + path_ + ": " + std::strerror(errno);
     return;

@@ -123,9 +123,9 @@ std::string columnText(sqlite3_stmt* stmt, int col) {
 // Fails `a` from an SQLite result code, keeping the connection's message.
 void fail(Attempt& a, int rc, std::string_view what) {
   const int primary = rc & 0xff;
-  a.verdict = isCorruption(rc)                                     ? Verdict::corrupt
+  a.verdict = isCorruption(rc)                                          ? Verdict::corrupt
               : primary == SQLITE_INTERRUPT || primary == SQLITE_TOOBIG ? Verdict::unreadable
-                                                                   : Verdict::unusable;
+                                                                        : Verdict::unusable;
   a.reason = std::string(what) + ": " + sqlite3_errmsg(a.db);
 }
 
@@ -296,15 +296,16 @@ Attempt openChecked(const std::string& path, bool readOnly = false, bool immutab
     sqlite3_exec(a.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     // The log is copied into the file every few hundred KiB and cut back after, not left to grow
     // to SQLite's 4 MiB: a small file system would fill, and every write after fail.
-    const std::string bounds = "PRAGMA wal_autocheckpoint=" + std::to_string(SqliteStore::kWalCheckpointPages) +
-                               "; PRAGMA journal_size_limit=" + std::to_string(SqliteStore::kWalLimitBytes);
+    const std::string bounds =
+        "PRAGMA wal_autocheckpoint=" + std::to_string(SqliteStore::kWalCheckpointPages) +
+        "; PRAGMA journal_size_limit=" + std::to_string(SqliteStore::kWalLimitBytes);
     sqlite3_exec(a.db, bounds.c_str(), nullptr, nullptr, nullptr);
     const int sync = sqlite3_exec(a.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (sync != SQLITE_OK) fail(a, sync, "setting synchronous");
   }
   if (a.verdict == Verdict::ok && needsTable) {
-    const int made =
-        sqlite3_exec(a.db, SqliteStore::ifMissing(SqliteStore::kSavedStateTable).c_str(), nullptr, nullptr, nullptr);
+    const int made = sqlite3_exec(a.db, SqliteStore::ifMissing(SqliteStore::kSavedStateTable).c_str(),
+                                  nullptr, nullptr, nullptr);
     if (made != SQLITE_OK) fail(a, made, "creating saved_state");
   }
   if (a.verdict != Verdict::ok) {
@@ -523,7 +524,7 @@ bool SqliteStore::reattach() {
 void SqliteStore::load() {
   std::string why;
   if (!readRows(why)) return letGo(why);
-  if (!attachTables()) return;
+  attachTables();
 }
 
 bool SqliteStore::attachTables() {
@@ -565,13 +566,16 @@ bool SqliteStore::readRows(std::string& why) {
       case SQLITE_FLOAT: {
         const double v = std::trunc(sqlite3_column_double(row, 1));
         ++converted;
-        rows.emplace_back(std::move(key),
-                          std::isnan(v) ? 0 : v <= lo ? lo : v >= hi ? hi : static_cast<std::int32_t>(v));
+        rows.emplace_back(std::move(key), std::isnan(v) ? 0
+                                          : v <= lo     ? lo
+                                          : v >= hi     ? hi
+                                                        : static_cast<std::int32_t>(v));
         break;
       }
       case SQLITE_TEXT:
         if (integerKey_ && integerKey_(key)) {
-          if (const auto n = readTextAsInteger(key, columnText(row, 1))) rows.emplace_back(std::move(key), *n);
+          if (const auto n = readTextAsInteger(key, columnText(row, 1)))
+            rows.emplace_back(std::move(key), *n);
         } else {
           rows.emplace_back(std::move(key), columnText(row, 1));
         }
@@ -712,7 +716,8 @@ void SqliteStore::writeRow(Table& table, std::string_view key) {
 void SqliteStore::addTable(Table& table) {
   tables_.push_back(&table);
   arm();
-  if (db_ && !table.attach(db_, !detached_)) letGo("reading " + path_ + " stopped early (" + table.describe({}) + ")");
+  if (db_ && !table.attach(db_, !detached_))
+    letGo("reading " + path_ + " stopped early (" + table.describe({}) + ")");
 }
 
 void SqliteStore::removeTable(Table& table) {
@@ -790,7 +795,8 @@ bool SqliteStore::flush(std::chrono::milliseconds wait) {
   }
   const std::string file = target_.empty() ? path_ : target_;
   for (const auto& key : pending_)
-    sayAlways("saved state: \"" + key + "\" could not be written to " + file + " and is lost when the game ends");
+    sayAlways("saved state: \"" + key + "\" could not be written to " + file +
+              " and is lost when the game ends");
   for (const auto& [table, key] : pendingRows_)
     sayAlways("saved state: " + table->describe(key) + " could not be written to " + file +
               " and is lost when the game ends");
