@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "app/replay_session.h"
@@ -159,6 +160,45 @@ int runGame(const Options& given) {
     }
   }
 
+  const bool inMemory = o.save == ":memory:";
+  if (!o.save.empty() && !inMemory) {
+    // A save file asked for by name must be kept: a folder that cannot be made is a bad argument,
+    // and so is anything but a regular file (a FIFO would stop the game in its first read).
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path parent = fs::path(o.save).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+      std::fprintf(stderr, "brakkalor: --save: the folder %s does not exist and cannot be made\n",
+                   parent.string().c_str());
+      return 2;
+    }
+    if (const std::string why = saveFileRefusal(o.save); !why.empty()) {
+      std::fprintf(stderr, "brakkalor: --save: %s\n", why.c_str());
+      return 2;
+    }
+  }
+  // One session per save: a second one would keep counts of its own and write over the first's.
+  // The default save is locked too where it is used: headless, or in a window (the demo, which
+  // runs where no window opens, keeps its state in memory).
+  const bool windowWanted = !o.headless && hasDisplay();
+  std::unique_ptr<SaveLock> saveLock;
+  if (!inMemory && (!o.save.empty() || o.headless || windowWanted)) {
+    const std::string save = o.save.empty() ? defaultSavePath() : o.save;
+    saveLock = std::make_unique<SaveLock>(save);
+    if (saveLock->heldElsewhere()) {
+      const std::string message = "The game is already running on the save " + save +
+                                  ". Close it first, or name another save with --save.";
+      std::fprintf(stderr, "brakkalor: the game is already running on the save %s (%s is held)\n",
+                   save.c_str(), saveLock->path().c_str());
+      // Without a display the box fails, and the line above is all there is.
+      if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Brakkalor", message.c_str(), nullptr);
+      return 1;
+    }
+    if (!saveLock->problem().empty())
+      std::fprintf(stderr, "brakkalor: %s; going on without the save's lock\n", saveLock->problem().c_str());
+  }
+
   // A window where there is a display. Without one (or when no GL 3.3 context can be had) a run
   // asked for a window falls back to the headless demo, which prints what happens. Headless runs
   // that want screenshots render them offscreen through EGL.
@@ -196,20 +236,9 @@ int runGame(const Options& given) {
   ManualClock clock(o.clock.value_or(windowed ? SystemClock().now() : kHeadlessStartTicks));
   const auto frameTicks = static_cast<Ticks>(std::llround(static_cast<double>(o.dt) * kTicksPerSecond));
 
-  if (!o.save.empty() && o.save != ":memory:") {
-    // A save file asked for by name must be kept: a folder that cannot be made is a bad argument.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path parent = fs::path(o.save).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    if (!parent.empty() && !fs::is_directory(parent, ec)) {
-      std::fprintf(stderr, "brakkalor: --save: the folder %s does not exist and cannot be made\n",
-                   parent.string().c_str());
-      return 2;
-    }
-  }
   // The demo plays by itself: it must not spend the player's coins or count races in their save.
   const std::string savePath = !o.save.empty() ? o.save : demo ? std::string(":memory:") : defaultSavePath();
+  if (demo && o.save.empty()) saveLock.reset();
   if (demo && o.save.empty())
     std::fprintf(stderr, "brakkalor: the demo keeps its saved state in memory (--save PATH keeps it)\n");
   auto store = SqliteStore::open(savePath, clock, [](std::string_view key) { return !keys::holdsText(key); });
@@ -248,7 +277,7 @@ int runGame(const Options& given) {
   LocaleTable localisation(engine, watched, std::move(*locales.value));
   engine.provide<Localisation>(&localisation);
   localisation.ApplyLanguage(localisation.GetPlayerLanguage());
-  LocalLeaderboard leaderboard(watched, store->path(), clock);
+  LocalLeaderboard leaderboard(watched, *store, clock);
   engine.provide<Leaderboard>(&leaderboard);
   engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
   TraceWriter trace;
@@ -284,8 +313,9 @@ int runGame(const Options& given) {
   // Reminders: kept in the save file; a window shows them through the desktop's notification
   // service when they fall due, a headless run records each scheduling in the trace.
   DbusNotifier desktop;
+  // The store's file, or ":memory:" where it keeps nothing (the demo, a save left untouched).
   ScheduledNotifications notifications(
-      o.save.empty() ? defaultSavePath() : o.save, clock, engine.frameStarted(),
+      store->path(), clock, engine.frameStarted(),
       windowed ? ScheduledNotifications::Show(
                      [&desktop](const std::string& t, const std::string& m) { return desktop.show(t, m); })
                : ScheduledNotifications::Show(),
@@ -367,10 +397,13 @@ int runGame(const Options& given) {
     // Writes that failed (a lock held by another program, a full disk) are retried every second
     // of real time and at every scene change, not only when a later write comes.
     const auto now = std::chrono::steady_clock::now();
-    if (store->hasPending() && (now - lastRetry >= kRetryEvery || engine.sceneName() != lastScene)) {
+    const bool sceneLoaded = engine.sceneName() != lastScene;
+    if (store->hasPending() && (now - lastRetry >= kRetryEvery || sceneLoaded)) {
       store->save();
       lastRetry = now;
     }
+    // A scene load is a pause the player expects: the write-ahead log is emptied into the file.
+    if (sceneLoaded) store->checkpoint();
     lastScene = engine.sceneName();
   }
   // The last writes of the session get a few seconds to get through; each key that still fails

@@ -172,6 +172,12 @@ void logLine(std::string_view raw) {
   if (!before.empty()) emit(before);
   if (pass) emit(text);
 }
+
+void logAlways(std::string_view raw) {
+  char escaped[kEscapedBytes];
+  emit(isClean(raw) ? raw : std::string_view(escaped, escapeInto(raw, escaped)));
+}
+
 LogSink setLogSink(LogSink s) { return std::exchange(sink(), std::move(s)); }
 
 }  // namespace brak

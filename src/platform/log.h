@@ -18,6 +18,11 @@ void logLine(std::string_view text);
 
 inline constexpr std::size_t kMaxLogLineBytes = 1000;
 
+// Writes one line escaped and cut as logLine does, but outside the flood limits: it counts toward
+// nothing and is never held back. For the few lines the player must get whatever else is being
+// logged: values that could not be saved and are lost.
+void logAlways(std::string_view text);
+
 // Formats a line as printf does into a fixed buffer and writes it: a line made this way in a
 // running level's frame allocates nothing. A longer result is cut at kMaxLogLineBytes.
 template <class... Args>

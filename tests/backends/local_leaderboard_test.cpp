@@ -2,8 +2,10 @@
 // a table of its own in the saved state's file, with the legacy keys moved into it once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backends/desktop/local_leaderboard.h"
 #include "backends/desktop/sqlite_store.h"
@@ -67,7 +69,7 @@ std::optional<bool> report(LocalLeaderboard& board, std::string_view id, std::in
 TEST(LocalLeaderboard, KeepsTheBestScorePerLeaderboard) {
   SaveFile file;
   auto store = SqliteStore::open(file.path, testClock());
-  LocalLeaderboard board(*store, file.path, testClock());
+  LocalLeaderboard board(*store, *store, testClock());
   EXPECT_TRUE(board.isSignedIn());
   EXPECT_EQ(report(board, "leaderboard_city_level", 12), true);
   EXPECT_EQ(report(board, "leaderboard_city_level", 7), true);  // lower: kept as it was
@@ -89,11 +91,11 @@ TEST(LocalLeaderboard, ScoresSurviveAReopen) {
   SaveFile file;
   {
     auto store = SqliteStore::open(file.path, testClock());
-    LocalLeaderboard board(*store, file.path, testClock());
+    LocalLeaderboard board(*store, *store, testClock());
     report(board, "leaderboard_port_level", 41);
   }
   auto store = SqliteStore::open(file.path, testClock());
-  LocalLeaderboard board(*store, file.path, testClock());
+  LocalLeaderboard board(*store, *store, testClock());
   EXPECT_EQ(board.bestOf("leaderboard_port_level"), 41);
   EXPECT_EQ(report(board, "leaderboard_port_level", 40), true);
   EXPECT_EQ(file.rows(), std::vector<std::string>{"leaderboard_port_level|Player|41|2026-03-04 05:06"});
@@ -111,7 +113,7 @@ TEST(LocalLeaderboard, MovesLegacyKeysIntoTheTableOnce) {
   LogCapture log;
   {
     auto store = SqliteStore::open(file.path, testClock());
-    LocalLeaderboard board(*store, file.path, testClock());
+    LocalLeaderboard board(*store, *store, testClock());
     EXPECT_EQ(board.bestOf("leaderboard_city_level"), 77);
     EXPECT_EQ(board.bestOf("leaderboard_rally_level"), 5);
     for (const char* key :
@@ -122,10 +124,56 @@ TEST(LocalLeaderboard, MovesLegacyKeysIntoTheTableOnce) {
   EXPECT_TRUE(log.contains("moved 2 scores"));
   // A second open finds nothing to move and keeps the table as it was.
   auto store = SqliteStore::open(file.path, testClock());
-  LocalLeaderboard board(*store, file.path, testClock());
+  LocalLeaderboard board(*store, *store, testClock());
   EXPECT_EQ(board.bestOf("leaderboard_city_level"), 77);
   EXPECT_EQ(file.rows().size(), 2u);
   EXPECT_FALSE(store->hasKey("Leaderboard leaderboard_city_level"));
+}
+
+// A score reported while another program holds the file's write lock is kept, and reaches the file
+// when the lock goes: by the retry the game runs every second, by the next write, or by the
+// session's last flush.
+TEST(LocalLeaderboard, AScoreWrittenUnderALockReachesTheFileLater) {
+  enum class Retry { bySave, byNextWrite, byFlush };
+  for (const Retry retry : {Retry::bySave, Retry::byNextWrite, Retry::byFlush}) {
+    SCOPED_TRACE(static_cast<int>(retry));
+    SaveFile file;
+    auto store = SqliteStore::open(file.path, testClock());
+    LocalLeaderboard board(*store, *store, testClock());
+    LogCapture log;
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(file.path.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(report(board, "leaderboard_city_level", 12), true);
+    EXPECT_EQ(board.bestOf("leaderboard_city_level"), 12);
+    EXPECT_TRUE(store->hasPending());
+    EXPECT_TRUE(log.contains("the leaderboard score \"leaderboard_city_level\"")) << log.lines.size();
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    if (retry == Retry::bySave) store->save();
+    if (retry == Retry::byNextWrite) store->setInt("Coins", 3);
+    if (retry == Retry::byFlush) {
+      EXPECT_TRUE(store->flush(std::chrono::seconds(1)));
+    }
+    EXPECT_FALSE(store->hasPending());
+    EXPECT_EQ(file.rows(), std::vector<std::string>{"leaderboard_city_level|Player|12|2026-03-04 05:06"});
+  }
+}
+
+// At the end of a session a score that still cannot be written is named in the log.
+TEST(LocalLeaderboard, AScoreThatCannotBeWrittenIsNamedAtTheEnd) {
+  SaveFile file;
+  auto store = SqliteStore::open(file.path, testClock());
+  LocalLeaderboard board(*store, *store, testClock());
+  LogCapture log;
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(file.path.c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  report(board, "leaderboard_rally_level", 8);
+  EXPECT_FALSE(store->flush(std::chrono::milliseconds(200)));
+  EXPECT_TRUE(log.contains("the leaderboard score \"leaderboard_rally_level\" could not be written"));
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
 }
 
 TEST(LocalLeaderboard, ShowingTheLeaderboardsAsksTheGameForItsScreen) {

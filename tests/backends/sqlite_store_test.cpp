@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -274,6 +276,13 @@ TYPED_TEST(StoreContract, OddKeysAreDistinctAndExact) {
 
 // ---- SqliteStore on real files ----
 
+// Built with += rather than "k" + to_string(i), which trips a false -Wrestrict in g++ 12 at -O3.
+std::string killTestKey(std::int32_t i) {
+  std::string key = "k";
+  key += std::to_string(i);
+  return key;
+}
+
 class SqliteFileTest : public ::testing::Test {
  protected:
   std::unique_ptr<SqliteStore> open(const std::string& path) { return SqliteStore::open(path, clock); }
@@ -422,6 +431,27 @@ void makeExpressionIndex(const std::string& path) {
   makeObjects(path, "CREATE INDEX lengths ON saved_state(length(value))");
 }
 
+// The game's own tables with one clause more: a CHECK that refuses every write would lose them all
+// at every start, a default would fill in what the game never wrote.
+void makeRefusingCheck(const std::string& path) {
+  RawDb raw(path);
+  raw.exec(
+      "CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL CHECK(key = '')) WITHOUT "
+      "ROWID");
+  raw.exec("INSERT INTO saved_state VALUES('', 777)");
+}
+void makeLeaderboardWithACheck(const std::string& path) {
+  makeObjects(path,
+              "CREATE TABLE leaderboard(level TEXT PRIMARY KEY NOT NULL, player TEXT NOT NULL, score "
+              "INTEGER NOT NULL CHECK(score < 0), set_at TEXT NOT NULL) WITHOUT ROWID");
+}
+void makeNotificationsWithADefault(const std::string& path) {
+  makeObjects(path,
+              "CREATE TABLE notifications(id INTEGER PRIMARY KEY NOT NULL, channel TEXT NOT NULL, title TEXT "
+              "NOT NULL, message TEXT NOT NULL DEFAULT 'x', due INTEGER NOT NULL, repeat_seconds REAL NOT "
+              "NULL)");
+}
+
 class SqliteBadFileTest : public SqliteFileTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(SqliteBadFileTest, IsMovedAsideAndAFreshStoreBegins) {
@@ -451,17 +481,125 @@ TEST_P(SqliteBadFileTest, IsMovedAsideAndAFreshStoreBegins) {
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SqliteBadFileTest,
-                         ::testing::Values(BadFile{"Garbage", makeGarbage, true},
-                                           BadFile{"ForeignTable", makeForeignTable, false},
-                                           BadFile{"IntegerValueColumn", makeRowidTableOfIntegers, false},
-                                           BadFile{"RowidTable", makeRowidTableOfRightColumns, false},
-                                           BadFile{"DamagedPage", makeDamagedPages, false},
-                                           BadFile{"HangingTrigger", makeHangingTrigger, false},
-                                           BadFile{"WipingTrigger", makeWipingTrigger, false},
-                                           BadFile{"View", makeView, false},
-                                           BadFile{"ExpressionIndex", makeExpressionIndex, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqliteBadFileTest,
+    ::testing::Values(BadFile{"Garbage", makeGarbage, true}, BadFile{"ForeignTable", makeForeignTable, false},
+                      BadFile{"IntegerValueColumn", makeRowidTableOfIntegers, false},
+                      BadFile{"RowidTable", makeRowidTableOfRightColumns, false},
+                      BadFile{"DamagedPage", makeDamagedPages, false},
+                      BadFile{"HangingTrigger", makeHangingTrigger, false},
+                      BadFile{"WipingTrigger", makeWipingTrigger, false}, BadFile{"View", makeView, false},
+                      BadFile{"ExpressionIndex", makeExpressionIndex, false},
+                      BadFile{"RefusingCheck", makeRefusingCheck, false},
+                      BadFile{"LeaderboardWithACheck", makeLeaderboardWithACheck, false},
+                      BadFile{"NotificationsWithADefault", makeNotificationsWithADefault, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The shape is read from the table's statement, not from how it is spelt.
+TEST_F(SqliteFileTest, TheGamesTableWrittenByHandIsAccepted) {
+  {
+    RawDb raw(path);
+    raw.exec(
+        "create table \"saved_state\" (\n  key  text primary key not null ,\n  value not null\n) without "
+        "rowid");
+    raw.exec("INSERT INTO saved_state VALUES('Coins', 777)");
+  }
+  EXPECT_EQ(open(path)->getInt("Coins"), 777);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+// A save whose reading stops early (here at a value larger than any the game writes) is never
+// written: a store that went on with half of it would write the other half over with defaults.
+TEST_F(SqliteFileTest, ASaveReadOnlyInPartIsLeftUntouched) {
+  {
+    RawDb raw(path);
+    raw.exec("PRAGMA journal_mode=WAL");
+    raw.exec("CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+    raw.exec("INSERT INTO saved_state VALUES('Coins', 777), ('RaceCount', 12)");
+    // Keys are read in order: the first ones come, then the read stops at this one.
+    raw.exec("INSERT INTO saved_state VALUES('Huge', zeroblob(2 * 1024 * 1024) || '')");
+    raw.exec("INSERT INTO saved_state VALUES('Quality', 2)");
+  }
+  const std::string before = readBytes(path);
+  auto store = open(path);
+  EXPECT_FALSE(store->hasKey("Coins")) << "half a save is not shown";
+  EXPECT_FALSE(store->canWrite());
+  store->setInt("Coins", 0);
+  store->setInt("RaceCount", 1);
+  EXPECT_EQ(store->getInt("Coins"), 0) << "the session goes on in memory";
+  store->save();
+  EXPECT_TRUE(store->flush(std::chrono::milliseconds(100)));
+  store.reset();
+  EXPECT_TRUE(readBytes(path) == before) << "the file was written";  // 2 MiB: not printed
+  EXPECT_FALSE(fs::exists(path + "-wal"));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(contains(log.lines[0], path + " untouched")) << log.lines[0];
+  EXPECT_TRUE(contains(log.lines[0], "stopped early")) << log.lines[0];
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+    EXPECT_FALSE(contains(entry.path().string(), ".corrupt-")) << entry.path();
+}
+
+// The size of the file at `path` in bytes, 0 when there is none.
+std::uintmax_t sizeOf(const std::string& path) {
+  std::error_code ec;
+  const auto n = fs::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
+// SQLite lets its log grow to 4 MiB before it checkpoints, and never cuts the file back: on a small
+// file system that is all the room there is.
+constexpr std::uintmax_t kWalBound = 512 << 10;  // bytes
+
+TEST_F(SqliteFileTest, TheWriteAheadLogStaysSmall) {
+  auto store = open(path);
+  std::uintmax_t largest = 0;
+  for (std::int32_t i = 0; i < 3000; ++i) {
+    store->setInt(killTestKey(i % 200), i);
+    largest = std::max(largest, sizeOf(path + "-wal"));
+  }
+  EXPECT_LE(largest, kWalBound);
+  EXPECT_GT(largest, 0u) << "no write-ahead log?";
+  store->checkpoint();  // as at a scene load
+  EXPECT_EQ(sizeOf(path + "-wal"), 0u);
+  EXPECT_EQ(store->getInt(killTestKey(199)), 2999);
+  EXPECT_FALSE(store->hasPending());
+}
+
+// A file system of 4 MiB (as root, where mounting works), written as a long session writes.
+TEST_F(SqliteFileTest, WritesGoOnOnASmallFileSystem) {
+  const std::string mountPoint = dir.file("small");
+  fs::create_directories(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+  {
+    const std::string small = mountPoint + "/saved_state.db";
+    auto store = open(small);
+    bool failed = false;
+    for (std::int32_t i = 0; i < 3000 && !failed; ++i) {
+      store->setInt(killTestKey(i % 50), i);
+      failed = store->hasPending();
+    }
+    EXPECT_FALSE(failed) << "a write failed: " << (log.lines.empty() ? "" : log.lines.front());
+    EXPECT_LE(sizeOf(small + "-wal"), kWalBound);
+  }
+  ::umount2(mountPoint.c_str(), MNT_DETACH);
+}
+
+// Lines about values that were not written get through however much else is logged.
+TEST_F(SqliteFileTest, ALineAboutALostWriteIsNeverHeldBack) {
+  auto store = open(path);
+  RawDb locker(path);
+  locker.exec("BEGIN EXCLUSIVE");
+  for (int i = 0; i < 600; ++i) logLine("flood " + std::to_string(i));  // past 500 lines a second
+  store->setInt("Coins", 5);
+  EXPECT_FALSE(store->flush(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                          [](const std::string& l) { return contains(l, "could not write \"Coins\""); }));
+  EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+    return contains(l, "\"Coins\" could not be written") && contains(l, "is lost");
+  }));
+  locker.exec("ROLLBACK");
+}
 
 TEST_F(SqliteFileTest, MovingAsideNeverOverwritesAnEarlierCorruptFile) {
   const std::string earlier = path + ".corrupt-" + std::to_string(kTicks);
@@ -694,13 +832,6 @@ TEST_F(SqliteFileTest, AFileThatCannotBeOpenedIsWrittenWhenItCanBe) {
 }
 
 std::int32_t killTestValue(std::int32_t i) { return i * 7 - 3; }
-
-// Built with += rather than "k" + to_string(i), which trips a false -Wrestrict in g++ 12 at -O3.
-std::string killTestKey(std::int32_t i) {
-  std::string key = "k";
-  key += std::to_string(i);
-  return key;
-}
 
 // Reads one whole report from the pipe; false at end of file.
 bool readReport(int fd, std::int32_t& out) {

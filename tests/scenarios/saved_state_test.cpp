@@ -1,9 +1,11 @@
 // The saved state across a whole run: a write that fails while another program holds the file
-// still reaches it before the game ends, and a save that cannot be written shows what it holds.
+// still reaches it before the game ends, and a save that cannot be written shows what it holds;
+// a save that is not a regular file is refused, and a second game on the same save too.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -118,6 +120,153 @@ TEST(SavedState, ASaveThatCannotBeWrittenShowsItsBalance) {
   for (const auto& entry : fs::directory_iterator(folder))
     EXPECT_EQ(entry.path().string().find(".corrupt-"), std::string::npos) << entry.path();
   EXPECT_EQ(rows(save).at("Coins"), "777");
+}
+
+// Rows of the scores table as "level|score".
+std::vector<std::string> scores(const std::string& path) {
+  std::vector<std::string> out;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT level || '|' || score FROM leaderboard ORDER BY level", -1, &s,
+                         nullptr) == SQLITE_OK)
+    while (sqlite3_step(s) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  sqlite3_close_v2(db);
+  return out;
+}
+
+// An input script that starts a City run, and restarts it from the finish panel, `runs` times.
+std::string restarts(const ScratchDir& dir, int runs) {
+  const std::string path = dir / "restarts.txt";
+  std::ofstream script(path);
+  for (int k = 0; k < runs; ++k) {
+    const int f = 60 + k * 300;
+    script << f << " click startButton\n" << f + 290 << " click RestartLevel\n";
+  }
+  return path;
+}
+
+// A run's scores reach the file though another program holds its write lock for the first 1.5 s
+// (the run itself takes a fraction of that): they wait, and the session's last flush writes them.
+TEST(SavedState, LeaderboardScoresWrittenUnderALockReachTheFileBeforeExit) {
+  ScratchDir dir;
+  const std::string script = restarts(dir, 20);
+  const std::vector<std::string> run{"--headless", "--scene", "City", "--frames", "6000", "--input", script};
+  const std::string reference = dir / "reference.db";
+  std::vector<std::string> args = run;
+  args.insert(args.end(), {"--save", reference});
+  ASSERT_EQ(runGame(dir, args).status, 0);
+  const auto want = scores(reference);
+  ASSERT_FALSE(want.empty()) << "the run reported no score";
+
+  const std::string save = dir / "saved_state.db";
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(save.c_str(), &locker), SQLITE_OK);
+  exec(locker, "PRAGMA journal_mode=WAL");
+  exec(locker, "CREATE TABLE saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+  exec(locker, "BEGIN IMMEDIATE");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    exec(locker, "ROLLBACK");
+  });
+  args = run;
+  args.insert(args.end(), {"--save", save});
+  const GameRun r = runGame(dir, args);
+  release.join();
+  sqlite3_close(locker);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(scores(save), want) << r.err;
+}
+
+// Anything but a regular file (or nothing) where the save or a file SQLite keeps beside it belongs
+// is a bad argument. A FIFO would stop the game in its first read; `timeout` ends such a run.
+TEST(SavedState, ASaveThatIsNotARegularFileIsABadArgument) {
+  struct Case {
+    const char* name;
+    const char* made;  // the file made in place of the save's, or of one beside it
+    const char* kind;
+  } cases[] = {{"Fifo", "saved_state.db", "a FIFO"},
+               {"Folder", "saved_state.db", "a folder"},
+               {"FifoForTheLog", "saved_state.db-wal", "a FIFO"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string save = dir / "saved_state.db", made = dir / c.made;
+    if (std::string(c.kind) == "a folder") {
+      std::filesystem::create_directories(made);
+    } else {
+      ASSERT_EQ(::mkfifo(made.c_str(), 0600), 0);
+    }
+    const GameRun r = runProgram(dir, "/usr/bin/timeout",
+                                 {"20", BRAKKALOR_BINARY, "--headless", "--save", save, "--frames", "10"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--save: " + made + " is " + c.kind + ", not a regular file"), std::string::npos)
+        << r.err;
+  }
+}
+
+// Runs the game with `args` in the background, its output in `out` and `err`.
+pid_t startGame(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
+  std::vector<std::string> all{BRAKKALOR_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0) ::_exit(127);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+// Two games on one save would each count their own races and write over each other's: the second
+// is refused while the first runs, and the first counts every race it ran, as the same run on a
+// save of its own does (headless runs are deterministic).
+TEST(SavedState, ASecondGameOnTheSameSaveIsRefusedAndTheFirstLosesNothing) {
+  ScratchDir dir;
+  // The races are over within a few thousand frames; the idle frames after them (about a second
+  // of them) keep the first game running while the second starts.
+  const std::string script = restarts(dir, 30);
+  const auto run = [&](const std::string& save) {
+    return std::vector<std::string>{"--headless", "--save",  save,      "--scene", "City",
+                                    "--frames",   "2000000", "--input", script};
+  };
+  const std::string alone = dir / "alone.db";
+  const GameRun reference = runGame(dir, run(alone));
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  const auto want = rows(alone);
+  ASSERT_GT(std::stoi(want.at("RaceCount")), 3) << "too few races to tell anything";
+
+  const std::string save = dir / "saved_state.db";
+  const pid_t first = startGame(run(save), dir / "first.out", dir / "first.err");
+  ASSERT_GT(first, 0);
+  // The save file appears once the first game holds the lock and has opened it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(save) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::vector<std::string> other = run(save);
+  other.insert(other.end(), {"--seed", "2"});
+  const GameRun second = runGame(dir, other);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readText(dir / "first.err");
+  EXPECT_EQ(second.status, 1) << second.err;
+  EXPECT_NE(second.err.find("the game is already running on the save " + save), std::string::npos)
+      << second.err;
+  EXPECT_EQ(readText(dir / "first.out"), reference.out);
+  EXPECT_EQ(rows(save), want);
+  // Once the first game has ended the save is free again.
+  EXPECT_EQ(runGame(dir, {"--headless", "--save", save, "--frames", "10"}).status, 0);
 }
 
 }  // namespace

@@ -14,14 +14,15 @@ namespace brak {
 
 namespace {
 
-constexpr const char* kCreateLeaderboard =
-    "CREATE TABLE IF NOT EXISTS leaderboard(level TEXT PRIMARY KEY NOT NULL, player TEXT NOT NULL, "
-    "score INTEGER NOT NULL, set_at TEXT NOT NULL) WITHOUT ROWID";
 constexpr const char* kUpsert =
     "INSERT INTO leaderboard(level, player, score, set_at) VALUES(?1, ?2, ?3, ?4) "
     "ON CONFLICT(level) DO UPDATE SET player = excluded.player, score = excluded.score, set_at = "
     "excluded.set_at";
-constexpr int kBusyTimeoutMs = 50;  // a write runs inside a frame
+
+bool makeLeaderboardTable(sqlite3* db) {
+  return sqlite3_exec(db, SqliteStore::ifMissing(SqliteStore::kLeaderboardTable).c_str(), nullptr, nullptr,
+                      nullptr) == SQLITE_OK;
+}
 
 std::string leaderboardText(sqlite3_stmt* s, int i) {
   const unsigned char* t = sqlite3_column_text(s, i);
@@ -30,37 +31,32 @@ std::string leaderboardText(sqlite3_stmt* s, int i) {
 
 }  // namespace
 
-LocalLeaderboard::LocalLeaderboard(Store& store, const std::string& databasePath, Clock& clock)
-    : clock_(clock) {
-  if (sqlite3_open_v2(databasePath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-          SQLITE_OK ||
-      sqlite3_exec(db_, kCreateLeaderboard, nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
-    logLine("Leaderboard: cannot open the scores table in " + databasePath + " (" +
-            (db_ ? sqlite3_errmsg(db_) : "no memory") + "); scores are kept for this session only");
-    sqlite3_finalize(upsert_);
-    upsert_ = nullptr;
-    sqlite3_close(db_);
-    db_ = nullptr;
-  } else {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    load();
-  }
+LocalLeaderboard::LocalLeaderboard(Store& store, SqliteStore& file, Clock& clock)
+    : clock_(clock), file_(file) {
+  file_.addTable(*this);
   migrate(store);
 }
 
-LocalLeaderboard::~LocalLeaderboard() {
-  sqlite3_finalize(upsert_);
-  sqlite3_close(db_);
+LocalLeaderboard::LocalLeaderboard(Store& store, const std::string& databasePath, Clock& clock)
+    : clock_(clock), own_(SqliteStore::open(databasePath, clock)), file_(*own_) {
+  file_.addTable(*this);
+  migrate(store);
 }
 
-void LocalLeaderboard::load() {
+LocalLeaderboard::~LocalLeaderboard() { file_.removeTable(*this); }
+
+bool LocalLeaderboard::attach(sqlite3* db, bool writable) {
+  // A table that cannot be made now (the file is locked) is made by the first row written.
+  if (writable) makeLeaderboardTable(db);
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT level, player, score, set_at FROM leaderboard", -1, &s, nullptr) !=
+  // A file that can only be read may not have the table yet: nothing to read then.
+  if (sqlite3_prepare_v2(db, "SELECT level, player, score, set_at FROM leaderboard", -1, &s, nullptr) !=
       SQLITE_OK)
-    return;
-  int skipped = 0;
-  while (sqlite3_step(s) == SQLITE_ROW) {
+    return true;
+  // Read whole before any of it is used: a kept score missed would be written over by a lower one.
+  std::vector<LeaderboardScore> rows;
+  int skipped = 0, rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     LeaderboardScore row{leaderboardText(s, 0), leaderboardText(s, 1), 0, leaderboardText(s, 3)};
     const sqlite3_int64 score = sqlite3_column_int64(s, 2);
     if (!validId(row.id) || sqlite3_column_type(s, 2) != SQLITE_INTEGER) {
@@ -69,23 +65,47 @@ void LocalLeaderboard::load() {
     }
     row.score = static_cast<std::int32_t>(std::clamp<sqlite3_int64>(
         score, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-    best_[row.id] = std::move(row);
+    rows.push_back(std::move(row));
   }
   sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) return false;
+  // A best this session kept while the file could not be read meets the file's row: the higher
+  // stays (one waiting to be written is then written as it is).
+  for (auto& row : rows) {
+    const auto it = best_.find(row.id);
+    if (it == best_.end() || it->second.score < row.score) best_[row.id] = std::move(row);
+  }
   if (skipped > 0)
     logLine("Leaderboard: ignored " + std::to_string(skipped) + " malformed rows of the scores table");
+  return true;
+}
+
+bool LocalLeaderboard::writeRow(sqlite3* db, std::string_view id) {
+  const auto it = best_.find(id);
+  if (it == best_.end()) return true;  // scores are never removed
+  const LeaderboardScore& row = it->second;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, kUpsert, -1, &s, nullptr) != SQLITE_OK &&
+      (!makeLeaderboardTable(db) || sqlite3_prepare_v2(db, kUpsert, -1, &s, nullptr) != SQLITE_OK)) {
+    sqlite3_finalize(s);
+    return false;
+  }
+  sqlite3_bind_text(s, 1, row.id.c_str(), static_cast<int>(row.id.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(s, 2, row.player.c_str(), static_cast<int>(row.player.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(s, 3, row.score);
+  sqlite3_bind_text(s, 4, row.setAt.c_str(), static_cast<int>(row.setAt.size()), SQLITE_TRANSIENT);
+  const bool done = sqlite3_step(s) == SQLITE_DONE;
+  sqlite3_finalize(s);
+  return done;
+}
+
+std::string LocalLeaderboard::describe(std::string_view id) const {
+  return id.empty() ? std::string("the leaderboard's scores")
+                    : "the leaderboard score \"" + std::string(id) + "\"";
 }
 
 void LocalLeaderboard::migrate(Store& store) {
-  if (!db_) return;
-  // The saved state's table is in the same file; a fresh file may not have it yet.
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key FROM saved_state WHERE substr(key, 1, 12) = 'Leaderboard '", -1, &s,
-                         nullptr) != SQLITE_OK)
-    return;
-  std::vector<std::string> legacy;
-  while (sqlite3_step(s) == SQLITE_ROW) legacy.push_back(leaderboardText(s, 0));
-  sqlite3_finalize(s);
+  const std::vector<std::string> legacy = file_.keysStartingWith(kLegacyKeyPrefix);
   int moved = 0;
   for (const std::string& key : legacy) {
     const std::string_view id = std::string_view(key).substr(kLegacyKeyPrefix.size());
@@ -127,18 +147,8 @@ bool LocalLeaderboard::keep(std::string_view id, std::int32_t score) {
   auto it = best_.find(id);
   if (it != best_.end() && it->second.score >= score) return false;
   LeaderboardScore row{std::string(id), std::string(kPlayer), score, localTime()};
-  if (upsert_) {
-    sqlite3_reset(upsert_);
-    sqlite3_bind_text(upsert_, 1, row.id.c_str(), static_cast<int>(row.id.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(upsert_, 2, row.player.c_str(), static_cast<int>(row.player.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(upsert_, 3, row.score);
-    sqlite3_bind_text(upsert_, 4, row.setAt.c_str(), static_cast<int>(row.setAt.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(upsert_) != SQLITE_DONE)
-      logLine("Leaderboard: a score could not be written (" + std::string(sqlite3_errmsg(db_)) +
-              "); it is kept for this session");
-    sqlite3_reset(upsert_);
-  }
   best_[row.id] = std::move(row);
+  file_.writeRow(*this, id);
   return true;
 }
 

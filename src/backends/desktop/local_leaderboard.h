@@ -6,32 +6,38 @@
 // earlier version kept as "Leaderboard <id>" keys of saved_state move into the table when the
 // file is first opened, and the keys are deleted.
 //
+// The rows are written through the saved state's own connection (SqliteStore::Table): a score
+// whose write fails (a lock held by another program, a full disk, a folder that cannot be
+// written) is kept in memory and retried, and flushed at the end of the session, with the saved
+// state's keys.
+//
 // The desktop has no leaderboard screen of its own: showLeaderboard raises screenRequested, and
 // the game draws the kept scores.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "backends/desktop/sqlite_store.h"
 #include "platform/clock.h"
 #include "platform/leaderboard.h"
 #include "platform/store.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace brak {
 
-class LocalLeaderboard final : public Leaderboard {
+class LocalLeaderboard final : public Leaderboard, private SqliteStore::Table {
  public:
   static constexpr std::string_view kLegacyKeyPrefix = "Leaderboard ";
   static constexpr std::string_view kPlayer = "Player";
   static constexpr std::size_t kMaxIdLength = 100;
 
-  // Opens the table in the database at `databasePath` (the saved state's file; ":memory:" keeps
-  // the scores for this process only) and moves the legacy keys of `store` into it. A database
-  // that cannot be opened keeps the scores in memory, with one log line.
+  // Keeps the table in the file of `file` (the saved state's store, which must outlive this) and
+  // moves the legacy keys of `store` (the same saved state, as the game sees it) into it.
+  LocalLeaderboard(Store& store, SqliteStore& file, Clock& clock);
+  // The same on a store of its own at `databasePath` (":memory:" keeps the scores for this process
+  // only).
   LocalLeaderboard(Store& store, const std::string& databasePath, Clock& clock);
   ~LocalLeaderboard() override;
   LocalLeaderboard(const LocalLeaderboard&) = delete;
@@ -51,15 +57,17 @@ class LocalLeaderboard final : public Leaderboard {
   static bool validId(std::string_view id);
 
  private:
-  void load();
+  bool attach(sqlite3* db, bool writable) override;
+  bool writeRow(sqlite3* db, std::string_view id) override;
+  std::string describe(std::string_view id) const override;
   void migrate(Store& store);
   // Keeps `score` for `id` when it beats the kept one; writes the row. Returns whether it did.
   bool keep(std::string_view id, std::int32_t score);
   std::string localTime();
 
   Clock& clock_;
-  sqlite3* db_ = nullptr;  // null when no database could be opened
-  sqlite3_stmt* upsert_ = nullptr;
+  std::unique_ptr<SqliteStore> own_;  // the store of the path constructor
+  SqliteStore& file_;
   std::map<std::string, LeaderboardScore, std::less<>> best_;
 };
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "backends/desktop/save_path.h"
 #include "platform/log.h"
 
 namespace brak {
@@ -21,13 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMemory = ":memory:";
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS saved_state(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 // Files that SQLite keeps beside a database and that belong to it alone.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
 // A log entry is one line: control characters (a key may hold a line break) are escaped.
-void say(std::string_view text) {
+std::string oneLine(std::string_view text) {
   std::string line;
   line.reserve(text.size());
   for (const char c : text) {
@@ -43,8 +43,12 @@ void say(std::string_view text) {
       line += hex[u & 15];
     }
   }
-  logLine(line);
+  return line;
 }
+
+void say(std::string_view text) { logLine(oneLine(text)); }
+// For lines about values that are not written: no flood of other lines may hold them back.
+void sayAlways(std::string_view text) { logAlways(oneLine(text)); }
 
 // ---- Opening and checking a file ----
 
@@ -80,8 +84,9 @@ std::string fileUri(const std::string& path) {
 
 enum class Verdict {
   ok,
-  corrupt,   // the file is there but is not a usable saved state: move it aside
-  unusable,  // the file cannot be reached (permissions, missing folder, locks): leave it alone
+  corrupt,     // the file is there but is not a usable saved state: move it aside
+  unusable,    // the file cannot be reached (permissions, missing folder, locks): leave it alone
+  unreadable,  // the checks could not read it whole in time: leave it alone and never write it
 };
 
 struct Attempt {
@@ -117,7 +122,10 @@ std::string columnText(sqlite3_stmt* stmt, int col) {
 
 // Fails `a` from an SQLite result code, keeping the connection's message.
 void fail(Attempt& a, int rc, std::string_view what) {
-  a.verdict = isCorruption(rc) ? Verdict::corrupt : Verdict::unusable;
+  const int primary = rc & 0xff;
+  a.verdict = isCorruption(rc)                                          ? Verdict::corrupt
+              : primary == SQLITE_INTERRUPT || primary == SQLITE_TOOBIG ? Verdict::unreadable
+                                                                        : Verdict::unusable;
   a.reason = std::string(what) + ": " + sqlite3_errmsg(a.db);
 }
 
@@ -142,31 +150,86 @@ void checkIntegrity(Attempt& a) {
   failShape(a, "integrity check: " + first);
 }
 
-// The file may hold the saved_state table and the game's own two other tables and nothing else: no
-// other table, view, trigger or index.
-// A trigger could wipe the rows or hang every write, a view or an index on an expression could
-// run code of the file's choosing. saved_state must be a WITHOUT ROWID table of exactly (key TEXT
-// PRIMARY KEY NOT NULL, value NOT NULL). The value column must have no declared type: any
-// affinity would turn the text "12" into the integer 12. An empty database is accepted and gets
-// the table. Sets `needsTable` for an empty file.
+// A CREATE statement in the form it is compared in: blanks (spaces, tabs, line breaks) read as one
+// space and none beside a parenthesis or a comma, words in upper case, and a plain name in
+// quotes as the name. Texts in single quotes are kept as they are.
+std::string normalisedSql(std::string_view sql) {
+  const auto plainName = [](std::string_view name) {
+    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+           std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  };
+  const auto upper = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  std::string out;
+  bool blank = false;
+  const auto put = [&](std::string_view piece) {
+    const bool tight = out.empty() || out.back() == '(' || out.back() == ',' || piece[0] == '(' ||
+                       piece[0] == ')' || piece[0] == ',';
+    if (blank && !tight) out += ' ';
+    blank = false;
+    out += piece;
+  };
+  for (std::size_t i = 0; i < sql.size();) {
+    const char c = sql[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      blank = true;
+      ++i;
+    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      std::size_t j = i + 1;
+      while (j < sql.size() && sql[j] != close) ++j;
+      const std::string_view quoted = sql.substr(i, std::min(j + 1, sql.size()) - i);
+      const std::string_view inner = quoted.substr(1, quoted.size() >= 2 ? quoted.size() - 2 : 0);
+      put(c != '\'' && plainName(inner) ? upper(inner) : std::string(quoted));
+      i += quoted.size();
+    } else {
+      put(upper(std::string_view(&sql[i], 1)));
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The file may hold the game's three tables (saved_state and the tables of the leaderboard and the
+// reminders, each kept by its own back end) and nothing else: no other table, view, trigger or
+// index. A trigger could wipe the rows or hang every write, a view or an index on an expression
+// could run code of the file's choosing. Each table must be the one the game makes, as its CREATE
+// statement shows: a CHECK that refuses every write would lose them all, a type on the value
+// column would turn the text "12" into the integer 12, and a rowid table is another layout. An
+// empty database is accepted and gets the table. Sets `needsTable` when saved_state is missing.
 void checkShape(Attempt& a, bool& needsTable) {
   needsTable = false;
-  Statement objects(a.db, "SELECT type, name, tbl_name FROM sqlite_master");
+  struct GameTable {
+    const char* name;
+    const char* sql;
+  };
+  static const GameTable kTables[] = {{"saved_state", SqliteStore::kSavedStateTable},
+                                      {"leaderboard", SqliteStore::kLeaderboardTable},
+                                      {"notifications", SqliteStore::kNotificationsTable}};
+  Statement objects(a.db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
   if (objects.prepared() != SQLITE_OK) return fail(a, objects.prepared(), "reading the schema");
   int rc;
   bool table = false;
   while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
     const std::string type = columnText(objects.get(), 0), name = columnText(objects.get(), 1),
-                      of = columnText(objects.get(), 2);
-    if (type == "table" && name == "saved_state") {
-      table = true;
+                      of = columnText(objects.get(), 2), sql = columnText(objects.get(), 3);
+    const auto game = std::find_if(std::begin(kTables), std::end(kTables),
+                                   [&](const GameTable& t) { return type == "table" && name == t.name; });
+    if (game != std::end(kTables)) {
+      if (normalisedSql(sql) != normalisedSql(game->sql)) {
+        constexpr std::size_t kShown = 120;  // characters of the statement in the log line
+        return failShape(a, name + " is not the table the game makes (" +
+                                (sql.size() > kShown ? sql.substr(0, kShown) + "..." : sql) + ")");
+      }
+      table = table || name == "saved_state";
       continue;
     }
-    // SQLite's own index for the primary key of a table that has a rowid (refused below).
+    // SQLite's own index for a primary key of a rowid table (which the statements above rule out).
     if (type == "index" && name == "sqlite_autoindex_saved_state_1" && of == "saved_state") continue;
-    // The game's other tables in the same file: the local leaderboard's scores and the scheduled
-    // reminders (each kept by its own back end), with SQLite's index for a text primary key.
-    if (type == "table" && (name == "leaderboard" || name == "notifications") && of == name) continue;
     if (type == "index" && name == "sqlite_autoindex_leaderboard_1" && of == "leaderboard") continue;
     if (type == "table" && name.rfind("sqlite_", 0) == 0) continue;  // SQLite's statistics tables
     std::string what = type + " \"" + name + "\"";
@@ -174,38 +237,7 @@ void checkShape(Attempt& a, bool& needsTable) {
     return failShape(a, "it holds objects other than the saved_state table (" + what + ")");
   }
   if (rc != SQLITE_DONE) return fail(a, rc, "reading the schema");
-  if (!table) {
-    needsTable = true;
-    return;
-  }
-
-  struct Column {
-    std::string name, type;
-    bool notNull;
-    int pk;
-  };
-  const Column want[] = {{"key", "TEXT", true, 1}, {"value", "", true, 0}};
-  Statement info(a.db, "PRAGMA table_info(saved_state)");
-  if (info.prepared() != SQLITE_OK) return fail(a, info.prepared(), "reading the schema");
-  std::size_t n = 0;
-  while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-    const Column got{columnText(info.get(), 1), columnText(info.get(), 2),
-                     sqlite3_column_int(info.get(), 3) != 0, sqlite3_column_int(info.get(), 5)};
-    if (n >= std::size(want) || got.name != want[n].name ||
-        sqlite3_stricmp(got.type.c_str(), want[n].type.c_str()) != 0 || got.notNull != want[n].notNull ||
-        got.pk != want[n].pk) {
-      return failShape(a,
-                       "saved_state has other columns than (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
-    }
-    ++n;
-  }
-  if (rc != SQLITE_DONE) return fail(a, rc, "reading the schema");
-  if (n != std::size(want)) {
-    return failShape(a, "saved_state has other columns than (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
-  }
-  // Only a rowid table has a rowid to select; the columns above rule out one named "rowid".
-  Statement rowid(a.db, "SELECT rowid FROM saved_state LIMIT 0");
-  if (rowid.prepared() == SQLITE_OK) failShape(a, "saved_state is not a WITHOUT ROWID table");
+  needsTable = !table;
 }
 
 // Opens `path` and checks it before changing anything in it, so that a file moved aside keeps
@@ -214,6 +246,15 @@ void checkShape(Attempt& a, bool& needsTable) {
 // `immutable` SQLite also takes no locks, which a read-only folder cannot hold.
 Attempt openChecked(const std::string& path, bool readOnly = false, bool immutable = false) {
   Attempt a;
+  // Looked at before SQLite opens the path: its read-only open of a FIFO waits for a writer for
+  // ever. (A FIFO swapped in within the microseconds between is not guarded against.)
+  if (path != kMemory) {
+    if (std::string why = saveFileRefusal(path); !why.empty()) {
+      a.verdict = Verdict::unusable;
+      a.reason = std::move(why);
+      return a;
+    }
+  }
   const int flags = readOnly ? SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0)
                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   const std::string name = immutable ? fileUri(path) : path;
@@ -226,6 +267,8 @@ Attempt openChecked(const std::string& path, bool readOnly = false, bool immutab
   }
   sqlite3_extended_result_codes(a.db, 1);
   sqlite3_busy_timeout(a.db, SqliteStore::kBusyTimeoutMs);
+  // No value of the game's comes near this; a larger one stops the read rather than fill memory.
+  sqlite3_limit(a.db, SQLITE_LIMIT_LENGTH, SqliteStore::kMaxValueBytes);
   // A rejected file is closed again; closing must not checkpoint a log into it.
   sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
   // The file is outside input: no writes to the schema through SQL, no functions of the file's
@@ -251,11 +294,18 @@ Attempt openChecked(const std::string& path, bool readOnly = false, bool immutab
     // process loses nothing committed. A file system without shared memory keeps the old
     // journal, which is slower but just as correct, so the answer is not checked.
     sqlite3_exec(a.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // The log is copied into the file every few hundred KiB and cut back after, not left to grow
+    // to SQLite's 4 MiB: a small file system would fill, and every write after fail.
+    const std::string bounds =
+        "PRAGMA wal_autocheckpoint=" + std::to_string(SqliteStore::kWalCheckpointPages) +
+        "; PRAGMA journal_size_limit=" + std::to_string(SqliteStore::kWalLimitBytes);
+    sqlite3_exec(a.db, bounds.c_str(), nullptr, nullptr, nullptr);
     const int sync = sqlite3_exec(a.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (sync != SQLITE_OK) fail(a, sync, "setting synchronous");
   }
   if (a.verdict == Verdict::ok && needsTable) {
-    const int made = sqlite3_exec(a.db, kCreateTable, nullptr, nullptr, nullptr);
+    const int made = sqlite3_exec(a.db, SqliteStore::ifMissing(SqliteStore::kSavedStateTable).c_str(),
+                                  nullptr, nullptr, nullptr);
     if (made != SQLITE_OK) fail(a, made, "creating saved_state");
   }
   if (a.verdict != Verdict::ok) {
@@ -336,12 +386,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, Clock& c
     return std::unique_ptr<SqliteStore>(new SqliteStore(db, std::move(at), std::move(target), integerKey));
   };
   const auto inMemory = [&](std::string why) {
-    say(why);
+    sayAlways(why);
     return make(openMemory(), kMemory, {});
   };
   // Values wait in memory, and each retry tries the file again.
   const auto detached = [&](sqlite3* reading, std::string why) {
-    say(why);
+    sayAlways(why);
     return make(reading, reading ? path : kMemory, path);
   };
   if (path == kMemory) return make(openMemory(), kMemory, {});
@@ -358,6 +408,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, Clock& c
                                   "are written when it can be");
   }
   if (first.verdict == Verdict::ok) return make(first.db, path, path);
+  if (first.verdict == Verdict::unreadable) {
+    // A file too large or too slow to check in time may still hold the player's progress.
+    auto store = inMemory("saved state: " + path + " could not be read whole (" + first.reason +
+                          "); left it untouched, this session's values stay in memory");
+    store->untouched_ = true;
+    return store;
+  }
   if (first.verdict == Verdict::unusable) {
     // Lack of space or permission is no corruption: the file stays where it is, untouched.
     sqlite3* reading = exists(path) ? openForReading(path) : nullptr;
@@ -411,6 +468,13 @@ SqliteStore::SqliteStore(sqlite3* db, std::string path, std::string target, KeyT
   load();
 }
 
+std::string SqliteStore::ifMissing(std::string_view createTable) {
+  constexpr std::string_view kCreate = "CREATE TABLE ";
+  std::string sql(createTable);
+  if (sql.compare(0, kCreate.size(), kCreate) == 0) sql.insert(kCreate.size(), "IF NOT EXISTS ");
+  return sql;
+}
+
 SqliteStore::~SqliteStore() {
   sqlite3_finalize(upsert_);
   sqlite3_finalize(delete_);
@@ -432,6 +496,10 @@ bool SqliteStore::prepareWrites() {
 
 bool SqliteStore::reattach() {
   Attempt a = openChecked(target_);
+  if (a.verdict == Verdict::unreadable) {
+    letGo(target_ + " could not be read whole (" + a.reason + ")");
+    return false;
+  }
   if (a.verdict != Verdict::ok) return false;
   if (isReadOnly(a.db)) {
     sqlite3_close_v2(a.db);
@@ -448,22 +516,42 @@ bool SqliteStore::reattach() {
   path_ = target_;
   detached_ = false;
   // What the file holds and this session has not written since (a file that could not be read
-  // at all at open has not been shown yet).
+  // at all at open has not been shown yet). A file read only in part is let go.
   load();
-  return true;
+  return !untouched_;
 }
 
 void SqliteStore::load() {
+  std::string why;
+  if (!readRows(why)) return letGo(why);
+  attachTables();
+}
+
+bool SqliteStore::attachTables() {
+  for (Table* table : tables_) {
+    arm();
+    if (!table->attach(db_, !detached_)) {
+      letGo("reading " + path_ + " stopped early (" + table->describe({}) + ")");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SqliteStore::readRows(std::string& why) {
   arm();
   Statement all(db_, "SELECT key, value FROM saved_state");
   if (all.prepared() != SQLITE_OK) {
+    // A file that can only be read and has no table yet holds nothing to lose.
     say(std::string("saved state: cannot read ") + path_ + " (" + sqlite3_errmsg(db_) + "); starting empty");
-    return;
+    return true;
   }
+  // Read whole before any of it is used: a save read in part would be written over with defaults.
+  std::vector<std::pair<std::string, MemoryStore::Value>> rows;
   int converted = 0, ignored = 0, rc;
   while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
     sqlite3_stmt* row = all.get();
-    const std::string key = columnText(row, 0);
+    std::string key = columnText(row, 0);
     // A key written in this session is newer than the file's row.
     if (pending_.find(key) != pending_.end()) continue;
     constexpr auto lo = std::numeric_limits<std::int32_t>::min(),
@@ -472,20 +560,24 @@ void SqliteStore::load() {
       case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_column_int64(row, 1);
         if (v < lo || v > hi) ++converted;
-        mirror_.setInt(key, static_cast<std::int32_t>(v < lo ? lo : v > hi ? hi : v));
+        rows.emplace_back(std::move(key), static_cast<std::int32_t>(v < lo ? lo : v > hi ? hi : v));
         break;
       }
       case SQLITE_FLOAT: {
         const double v = std::trunc(sqlite3_column_double(row, 1));
         ++converted;
-        mirror_.setInt(key, std::isnan(v) ? 0 : v <= lo ? lo : v >= hi ? hi : static_cast<std::int32_t>(v));
+        rows.emplace_back(std::move(key), std::isnan(v) ? 0
+                                          : v <= lo     ? lo
+                                          : v >= hi     ? hi
+                                                        : static_cast<std::int32_t>(v));
         break;
       }
       case SQLITE_TEXT:
         if (integerKey_ && integerKey_(key)) {
-          readTextAsInteger(key, columnText(row, 1));
+          if (const auto n = readTextAsInteger(key, columnText(row, 1)))
+            rows.emplace_back(std::move(key), *n);
         } else {
-          mirror_.setString(key, columnText(row, 1));
+          rows.emplace_back(std::move(key), columnText(row, 1));
         }
         break;
       default:  // BLOB, or NULL from a table that lost its constraint
@@ -494,16 +586,48 @@ void SqliteStore::load() {
     }
   }
   if (rc != SQLITE_DONE) {
-    say(std::string("saved state: reading ") + path_ + " stopped early (" + sqlite3_errmsg(db_) + "); kept " +
-        std::to_string(mirror_.size()) + " keys");
+    why = "reading " + path_ + " stopped early after " + std::to_string(rows.size()) + " keys (" +
+          sqlite3_errmsg(db_) + ")";
+    return false;
+  }
+  for (auto& [key, value] : rows) {
+    if (auto* i = std::get_if<std::int32_t>(&value)) {
+      mirror_.setInt(key, *i);
+    } else {
+      mirror_.setString(key, std::get<std::string>(value));
+    }
   }
   if (converted + ignored > 0) {
     say("saved state: " + path_ + " holds values of other types; read " + std::to_string(converted) +
         " as 32-bit integers, ignored " + std::to_string(ignored) + " blobs");
   }
+  return true;
 }
 
-void SqliteStore::readTextAsInteger(const std::string& key, const std::string& text) {
+void SqliteStore::letGo(const std::string& why) {
+  sayAlways("saved state: " + why + "; left " + (target_.empty() ? path_ : target_) +
+            " untouched, this session's values stay in memory");
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(delete_);
+  upsert_ = delete_ = nullptr;
+  if (db_) sqlite3_close_v2(db_);
+  db_ = openMemory();
+  path_ = kMemory;
+  target_.clear();
+  detached_ = false;
+  untouched_ = true;
+  // What waited for the file has nowhere to go now; the line above has said so.
+  pending_.clear();
+  pendingRows_.clear();
+  if (db_ && !prepareWrites()) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  if (db_)
+    for (Table* table : tables_) table->attach(db_, true);
+}
+
+std::optional<std::int32_t> SqliteStore::readTextAsInteger(const std::string& key, const std::string& text) {
   // Written by hand or by another program: a decimal whole number reads as that number, anything
   // else as absent. The row itself is left as it is until the key is written.
   std::int32_t n = 0;
@@ -512,15 +636,16 @@ void SqliteStore::readTextAsInteger(const std::string& key, const std::string& t
   const auto [stop, ec] = std::from_chars(text.data(), end, n);
   const bool whole = digits != end && std::all_of(digits, end, [](char c) { return c >= '0' && c <= '9'; }) &&
                      ec == std::errc() && stop == end;
-  if (whole) mirror_.setInt(key, n);
   constexpr std::size_t kShown = 40;  // characters of the text in the log line
   say("saved state: \"" + key + "\" holds the text \"" +
       (text.size() > kShown ? text.substr(0, kShown) + "..." : text) +
       "\" where a whole number belongs; reading it as " +
       (whole ? std::to_string(n) : std::string("absent")));
+  if (!whole) return std::nullopt;
+  return n;
 }
 
-bool SqliteStore::writeRow(std::string_view key) {
+bool SqliteStore::writeKey(std::string_view key) {
   // An empty view may have a null data(), which SQLite would bind as NULL rather than "".
   const auto bindText = [](sqlite3_stmt* s, int i, std::string_view text) {
     return sqlite3_bind_text64(s, i, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -542,24 +667,27 @@ bool SqliteStore::writeRow(std::string_view key) {
   return rc == SQLITE_DONE;
 }
 
+void SqliteStore::failed(const std::string& what) {
+  if (hasPending()) return;  // a run of failures is logged once
+  // While writes fail they no longer wait for a lock: a frame must not stall on each one. The
+  // retries on the timer and the flush at the end take care of them.
+  sqlite3_busy_timeout(db_, 0);
+  sayAlways("saved state: could not write " + what + " to " + path_ + " (" + sqlite3_errmsg(db_) +
+            "); keeping it in memory and retrying, further failures not logged");
+}
+
 void SqliteStore::persist(std::string_view key) {
   if (detached_) {  // the line at open has said that values wait
     if (pending_.find(key) == pending_.end()) pending_.emplace(key);
     return;
   }
   if (!db_) return;
-  if (!writeRow(key)) {
-    // While writes fail they no longer wait for a lock: a frame must not stall on each one. The
-    // retries on the timer and the flush at the end take care of them.
-    if (pending_.empty()) sqlite3_busy_timeout(db_, 0);
-    if (pending_.empty()) {
-      say("saved state: could not write \"" + std::string(key) + "\" to " + path_ + " (" +
-          sqlite3_errmsg(db_) + "); keeping it in memory and retrying, further failures not logged");
-    }
+  if (!writeKey(key)) {
+    failed("\"" + std::string(key) + "\"");
     if (pending_.find(key) == pending_.end()) pending_.emplace(key);
     return;
   }
-  if (pending_.empty()) return;
+  if (!hasPending()) return;
   std::size_t stored = 0;
   if (const auto it = pending_.find(key); it != pending_.end()) {
     pending_.erase(it);
@@ -568,14 +696,61 @@ void SqliteStore::persist(std::string_view key) {
   retryPending(stored);
 }
 
+void SqliteStore::writeRow(Table& table, std::string_view key) {
+  std::pair<Table*, std::string> entry{&table, std::string(key)};
+  if (detached_) {
+    pendingRows_.insert(std::move(entry));
+    return;
+  }
+  if (!db_) return;
+  arm();
+  if (!table.writeRow(db_, key)) {
+    failed(table.describe(key));
+    pendingRows_.insert(std::move(entry));
+    return;
+  }
+  if (!hasPending()) return;
+  retryPending(pendingRows_.erase(entry));
+}
+
+void SqliteStore::addTable(Table& table) {
+  tables_.push_back(&table);
+  arm();
+  if (db_ && !table.attach(db_, !detached_))
+    letGo("reading " + path_ + " stopped early (" + table.describe({}) + ")");
+}
+
+void SqliteStore::removeTable(Table& table) {
+  tables_.erase(std::remove(tables_.begin(), tables_.end(), &table), tables_.end());
+  for (auto it = pendingRows_.begin(); it != pendingRows_.end();)
+    it = it->first == &table ? pendingRows_.erase(it) : std::next(it);
+}
+
+std::vector<std::string> SqliteStore::keysStartingWith(std::string_view prefix) const {
+  std::vector<std::string> keys;
+  mirror_.forEach([&](std::string_view key, const MemoryStore::Value&) {
+    if (key.substr(0, prefix.size()) == prefix) keys.emplace_back(key);
+  });
+  return keys;
+}
+
 bool SqliteStore::retryPending(std::size_t stored) {
   if (detached_) {
     if (!reattach()) return false;
     say("saved state: " + path_ + " can be written again");
   }
+  if (!db_) return false;
+  // On a full disk, emptying the log into the file may make the room the writes need.
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   for (auto it = pending_.begin(); it != pending_.end();) {
-    if (!writeRow(*it)) return false;  // still failing: stay quiet, keep the rest for later
+    if (!writeKey(*it)) return false;  // still failing: stay quiet, keep the rest for later
     it = pending_.erase(it);
+    ++stored;
+  }
+  for (auto it = pendingRows_.begin(); it != pendingRows_.end();) {
+    arm();
+    if (!it->first->writeRow(db_, it->second)) return false;
+    it = pendingRows_.erase(it);
     ++stored;
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -602,20 +777,30 @@ void SqliteStore::deleteKey(std::string_view key) {
 }
 
 void SqliteStore::save() {
-  if (!pending_.empty()) retryPending(0);
+  if (hasPending()) retryPending(0);
+}
+
+void SqliteStore::checkpoint() {
+  if (!db_ || detached_) return;
+  arm();
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 bool SqliteStore::flush(std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (!pending_.empty()) {
+  while (hasPending()) {
     if (retryPending(0)) break;
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  const std::string file = target_.empty() ? path_ : target_;
   for (const auto& key : pending_)
-    say("saved state: \"" + key + "\" could not be written to " + (target_.empty() ? path_ : target_) +
-        " and is lost when the game ends");
-  return pending_.empty();
+    sayAlways("saved state: \"" + key + "\" could not be written to " + file +
+              " and is lost when the game ends");
+  for (const auto& [table, key] : pendingRows_)
+    sayAlways("saved state: " + table->describe(key) + " could not be written to " + file +
+              " and is lost when the game ends");
+  return !hasPending();
 }
 
 }  // namespace brak
