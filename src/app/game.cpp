@@ -88,10 +88,13 @@ bool hasDisplay() {
   return (x && *x) || (wl && *wl);
 }
 
-// Restores the log sink when the run ends, however it ends.
+// Restores the log sink, and the log's steady clock, when the run ends, however it ends.
 struct LogSinkGuard {
   LogSink previous;
-  ~LogSinkGuard() { setLogSink(std::move(previous)); }
+  ~LogSinkGuard() {
+    clearLogClock();
+    setLogSink(std::move(previous));
+  }
 };
 }  // namespace
 
@@ -261,6 +264,8 @@ int runGame(const Options& given) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     if (engine.isTracing()) engine.trace("log:" + std::string(text));
   })};
+  // The log counts its flood limits in the game's unscaled seconds, as the frames give them.
+  setLogClock(engine.time().realtimeSinceStartup);
 
   // The publisher bridge's back ends: ids and addresses from data/settings.json; the native layer
   // is the desktop stand-in unless --native-layer names a program. Headless runs take web
@@ -347,6 +352,7 @@ int runGame(const Options& given) {
     clock.advance(windowed || replaying
                       ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond))
                       : frameTicks);
+    setLogClock(engine.time().realtimeSinceStartup);
     engine.frame(dt);
     ++ran;
     const auto events = engine.takeEvents();
