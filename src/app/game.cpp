@@ -1,10 +1,12 @@
 #include "app/game.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -162,6 +164,19 @@ int runGame(const Options& given) {
     }
   }
 
+  // An output that cannot be written is found before anything runs (or is written to the save):
+  // exit 1, as for a trace that fails later on.
+  TraceWriter trace;
+  if (!o.trace.empty()) {
+    errno = 0;
+    if (!trace.open(o.trace)) {
+      const int why = errno;
+      std::fprintf(stderr, "brakkalor: the trace cannot be written to %s%s%s\n", o.trace.c_str(),
+                   why != 0 ? ": " : "", why != 0 ? std::strerror(why) : "");
+      return 1;
+    }
+  }
+
   // A window where there is a display. Without one (or when no GL 3.3 context can be had) a run
   // asked for a window falls back to the headless demo, which prints what happens. Headless runs
   // that want screenshots render them offscreen through EGL.
@@ -254,8 +269,6 @@ int runGame(const Options& given) {
   LocalLeaderboard leaderboard(watched, store->path(), clock);
   engine.provide<Leaderboard>(&leaderboard);
   engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
-  TraceWriter trace;
-  if (!o.trace.empty() && !trace.open(o.trace)) return 2;
   addLevelSections(trace);
   addMenuSection(trace, engine);
   engine.setTracing(trace.isOpen() || demo);
