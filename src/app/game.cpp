@@ -1,9 +1,12 @@
 #include "app/game.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +93,36 @@ bool hasDisplay() {
   return (x && *x) || (wl && *wl);
 }
 
+// A stop asked for by a signal: SIGTERM, SIGINT (Ctrl-C) or SIGHUP (the terminal went away). The
+// frame loop ends before the next frame and the run stops as after its last one: the trace is
+// finished, the save flushed and the native layer's process group ended, none of which a death by
+// the signal itself would do. The exit status is then 128 plus the signal's number, as a shell
+// reports it.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+// Installs the handler for the run and puts back what was there before when it ends.
+class StopSignals {
+ public:
+  StopSignals() {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction previous_[std::size(kSignals)]{};
+};
+
 // Restores the log sink, and the log's steady clock, when the run ends, however it ends.
 struct LogSinkGuard {
   LogSink previous;
@@ -119,6 +152,7 @@ std::string loadReplayFor(const std::string& path, Replay& out) {
 }  // namespace
 
 int runGame(const Options& given) {
+  const StopSignals stopSignals;
   Options o = given;
   const std::string replayPath = !o.replay.empty() ? o.replay : o.verifyReplay;
   const bool replaying = !replayPath.empty();
@@ -341,6 +375,7 @@ int runGame(const Options& given) {
   auto lastRetry = std::chrono::steady_clock::now();
   std::string lastScene = engine.sceneName();
   for (std::uint64_t f = 0; f < frames; ++f) {
+    if (stopSignal != 0) break;
     if (windowed && !front->poll(replaying ? ignored : engine.input())) break;  // the window was closed
     ignored.beginFrame(0);
     ignored.clearPointers();
@@ -391,6 +426,9 @@ int runGame(const Options& given) {
     }
     lastScene = engine.sceneName();
   }
+  const int stoppedBy = stopSignal;
+  if (stoppedBy != 0)
+    std::fprintf(stderr, "brakkalor: stopped by signal %d (%s)\n", stoppedBy, strsignal(stoppedBy));
   // The last writes of the session get a few seconds to get through; each key that still fails
   // is logged.
   store->flush(kShutdownWait);
@@ -421,6 +459,7 @@ int runGame(const Options& given) {
                    static_cast<unsigned long long>(r.endFrame), digestText(got.digest).c_str(),
                    digestText(r.digest).c_str());
     if (!trace.finish()) return 1;
+    if (stoppedBy != 0) return 128 + stoppedBy;
     return match ? 0 : 1;
   }
   // The score is the running level's; outside a level there is none.
@@ -430,6 +469,11 @@ int runGame(const Options& given) {
   summary["score"] = GameManager::instance ? GameManager::instance->score : 0;
   summary["coins"] = watched.getInt(keys::kCoins);
   std::printf("%s\n", summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  if (stoppedBy != 0) {
+    if (!trace.finish())
+      std::fprintf(stderr, "brakkalor: the trace could not be written to %s\n", o.trace.c_str());
+    return 128 + stoppedBy;
+  }
   for (const auto& shot : o.screenshots)
     if (shot.frame >= ran) {
       std::fprintf(stderr, "brakkalor: the run ended before frame %llu of %s\n",

@@ -228,7 +228,11 @@ TEST_F(ExternalTest, TheLayerAndEverythingItStartedEndWithTheGame) {
     return started.size() == 51;
   }));
   for (const pid_t p : started) EXPECT_FALSE(gone(p)) << p;
+  const pid_t watchdog = layer->watchdogPid();
+  ASSERT_GT(watchdog, 0);
+  EXPECT_FALSE(gone(watchdog));
   layer.reset();
+  EXPECT_NE(::kill(watchdog, 0), 0) << "the watchdog was left behind";
   std::this_thread::sleep_for(100ms);  // the kernel's delivery of SIGKILL to the last of them
   int left = 0;
   for (const pid_t p : started) left += gone(p) ? 0 : 1;

@@ -13,7 +13,8 @@
 // main thread at a frame start. The child runs in a process group of its own (and, on Linux, gets
 // SIGTERM should the game die first). When the game ends, the child's input is closed; after half
 // a second the whole group, with whatever the layer started, is sent SIGTERM, and SIGKILL half a
-// second later if any of it is still there.
+// second later if any of it is still there. Should the game die without doing so (SIGKILL, a
+// crash), a watchdog process that notices the game is gone does the same to the group.
 #pragma once
 
 #include <sys/types.h>
@@ -51,6 +52,7 @@ class ExternalNative final : public NativeLayer {
   void deliver();
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
+  pid_t watchdogPid() const { return watchdog_; }
 
   // The arguments of a command line, or nothing when a quote is left open or it is empty.
   static std::optional<std::vector<std::string>> splitCommand(std::string_view command);
@@ -63,11 +65,15 @@ class ExternalNative final : public NativeLayer {
   };
   void readLoop();
   void stopChild();
+  void startWatchdog();
+  void stopWatchdog();
 
   Event<>& frameStarted_;
   Subscription subscription_;
   std::shared_ptr<NativeListener> listener_;
   pid_t pid_ = -1;
+  pid_t watchdog_ = -1;                 // ends the layer's group should the game die without doing so
+  int toWatchdog_ = -1;                 // the game's end of the watchdog's pipe
   int toChild_ = -1;                    // the child's standard input, our end
   int fromChild_ = -1;                  // the child's standard output, our end
   int wakeRead_ = -1, wakeWrite_ = -1;  // ends the reader thread's wait
