@@ -330,7 +330,8 @@ int runGame(const Options& given) {
   if (o.nativeLayer.empty())
     native = std::make_unique<NativeStandin>(engine);
   else
-    native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer);
+    native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer,
+                                              [&engine](std::string_view e) { engine.trace(e); });
   engine.provide<NativeLayer>(native.get());
 
   // Reminders: kept in the save file; a window shows them through the desktop's notification

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -148,8 +149,8 @@ std::optional<std::vector<std::string>> ExternalNative::splitCommand(std::string
   return args;
 }
 
-ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command)
-    : frameStarted_(frameStarted) {
+ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command, Trace trace)
+    : frameStarted_(frameStarted), trace_(std::move(trace)) {
   subscription_ = frameStarted_.subscribe([this] { deliver(); });
   const auto args = splitCommand(command);
   if (!args) {
@@ -380,11 +381,22 @@ void ExternalNative::deliver() {
     std::lock_guard lock(mutex_);
     if (!queue_.empty()) inbox_.swap(queue_);
   }
+  // What one frame takes from the layer is bounded, so that a layer that floods cannot flood the
+  // trace (every message is traced) or stall the frame: the rest of the frame's lines are dropped
+  // and counted in one log line.
+  std::size_t lines = 0, bytes = 0, dropped = 0;
   for (auto& item : inbox_) {
     if (item.isNote) {
       logLine("native layer: " + item.text);
       continue;
     }
+    if (dropped > 0 || lines >= kMaxLinesPerFrame ||
+        (lines > 0 && bytes + item.text.size() > kMaxBytesPerFrame)) {
+      ++dropped;
+      continue;
+    }
+    ++lines;
+    bytes += item.text.size();
     if (!item.text.empty() && item.text.back() == '\r') item.text.pop_back();
     if (item.text.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines carry nothing
     if (nlohmann::json::accept(item.text)) {
@@ -397,6 +409,15 @@ void ExternalNative::deliver() {
     }
   }
   inbox_.clear();
+  if (dropped > 0) {
+    logFormat("native layer: %zu lines dropped this frame (at most %zu lines or %zu bytes a frame)", dropped,
+              kMaxLinesPerFrame, kMaxBytesPerFrame);
+    if (trace_) {
+      char event[48];
+      const int n = std::snprintf(event, sizeof event, "native-dropped:%zu", dropped);
+      trace_(std::string_view(event, static_cast<std::size_t>(std::max(n, 0))));
+    }
+  }
   if (pid_ > 0 && !reaped_) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {

@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,12 +36,20 @@ namespace brak {
 
 class ExternalNative final : public NativeLayer {
  public:
-  static constexpr std::size_t kMaxLineBytes = 64 * 1024;  // a longer line is dropped
-  static constexpr std::size_t kMaxQueuedLines = 1024;     // undelivered lines beyond this are dropped
+  // A message of the bridge is a compact object of a few short strings: a longer line is dropped.
+  static constexpr std::size_t kMaxLineBytes = 8 * 1024;
+  static constexpr std::size_t kMaxQueuedLines = 1024;  // undelivered lines beyond this are dropped
+  // What one frame hands over at most, so that a flood reaches the trace at 8 KiB a frame at
+  // most; the rest of that frame's lines are dropped and counted. A line of the longest kind
+  // always passes alone.
+  static constexpr std::size_t kMaxLinesPerFrame = 64;
+  static constexpr std::size_t kMaxBytesPerFrame = kMaxLineBytes;
 
   // Starts `command` at once; a command that cannot start gives one log line, and messages to it
-  // are then dropped with a log line each.
-  ExternalNative(Event<>& frameStarted, const std::string& command);
+  // are then dropped with a log line each. `trace`, when given, records each frame's count of
+  // dropped lines as the event "native-dropped:N", which no flood of the log holds back.
+  using Trace = std::function<void(std::string_view)>;
+  ExternalNative(Event<>& frameStarted, const std::string& command, Trace trace = {});
   ~ExternalNative() override;
   ExternalNative(const ExternalNative&) = delete;
   ExternalNative& operator=(const ExternalNative&) = delete;
@@ -69,6 +78,7 @@ class ExternalNative final : public NativeLayer {
   void stopWatchdog();
 
   Event<>& frameStarted_;
+  Trace trace_;
   Subscription subscription_;
   std::shared_ptr<NativeListener> listener_;
   pid_t pid_ = -1;
