@@ -326,6 +326,14 @@ int runGame(const Options& given) {
   CurlWeb web(engine.frameStarted(), {bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
                                       bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
   engine.provide<Web>(&web);
+  // A level run logs its web failures whatever the session logged before it, as its replay does.
+  struct LevelBuilding {
+    Event<std::string_view>& event;
+    Subscription subscription;
+    ~LevelBuilding() { event.unsubscribe(subscription); }  // before the web back end goes
+  } levelBuilding{engine.sceneBuilding(), engine.sceneBuilding().subscribe([&web](std::string_view scene) {
+                    if (levelFromName(scene)) web.reportFailuresAnew();
+                  })};
   std::unique_ptr<NativeLayer> native;
   if (o.nativeLayer.empty())
     native = std::make_unique<NativeStandin>(engine);

@@ -244,7 +244,9 @@ TEST_F(ExternalTest, AFloodingLayerIsCappedPerFrameAndTheDropsAreCounted) {
       EXPECT_LE(received, c.mostPerFrame) << "frame " << f;
       EXPECT_TRUE(received <= 1 || bytes <= ExternalNative::kMaxBytesPerFrame) << "frame " << f;
       // Lines are dropped only once the frame is full.
-      if (dropped) EXPECT_EQ(received, c.mostPerFrame) << "frame " << f;
+      if (dropped) {
+        EXPECT_EQ(received, c.mostPerFrame) << "frame " << f;
+      }
       dropFrames += dropped;
       total += received;
     }
