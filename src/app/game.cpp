@@ -1,10 +1,15 @@
 #include "app/game.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <SDL.h>
@@ -89,10 +94,43 @@ bool hasDisplay() {
   return (x && *x) || (wl && *wl);
 }
 
-// Restores the log sink when the run ends, however it ends.
+// A stop asked for by a signal: SIGTERM, SIGINT (Ctrl-C) or SIGHUP (the terminal went away). The
+// frame loop ends before the next frame and the run stops as after its last one: the trace is
+// finished, the save flushed and the native layer's process group ended, none of which a death by
+// the signal itself would do. The exit status is then 128 plus the signal's number, as a shell
+// reports it.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+// Installs the handler for the run and puts back what was there before when it ends.
+class StopSignals {
+ public:
+  StopSignals() {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction previous_[std::size(kSignals)]{};
+};
+
+// Restores the log sink, and the log's steady clock, when the run ends, however it ends.
 struct LogSinkGuard {
   LogSink previous;
-  ~LogSinkGuard() { setLogSink(std::move(previous)); }
+  ~LogSinkGuard() {
+    clearLogClock();
+    setLogSink(std::move(previous));
+  }
 };
 }  // namespace
 
@@ -115,6 +153,7 @@ std::string loadReplayFor(const std::string& path, Replay& out) {
 }  // namespace
 
 int runGame(const Options& given) {
+  const StopSignals stopSignals;
   Options o = given;
   const std::string replayPath = !o.replay.empty() ? o.replay : o.verifyReplay;
   const bool replaying = !replayPath.empty();
@@ -199,6 +238,19 @@ int runGame(const Options& given) {
       std::fprintf(stderr, "brakkalor: %s; going on without the save's lock\n", saveLock->problem().c_str());
   }
 
+  // An output that cannot be written is found before anything runs (or is written to the save):
+  // exit 1, as for a trace that fails later on.
+  TraceWriter trace;
+  if (!o.trace.empty()) {
+    errno = 0;
+    if (!trace.open(o.trace)) {
+      const int why = errno;
+      std::fprintf(stderr, "brakkalor: the trace cannot be written to %s%s%s\n", o.trace.c_str(),
+                   why != 0 ? ": " : "", why != 0 ? std::strerror(why) : "");
+      return 1;
+    }
+  }
+
   // A window where there is a display. Without one (or when no GL 3.3 context can be had) a run
   // asked for a window falls back to the headless demo, which prints what happens. Headless runs
   // that want screenshots render them offscreen through EGL.
@@ -280,8 +332,6 @@ int runGame(const Options& given) {
   LocalLeaderboard leaderboard(watched, *store, clock);
   engine.provide<Leaderboard>(&leaderboard);
   engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
-  TraceWriter trace;
-  if (!o.trace.empty() && !trace.open(o.trace)) return 2;
   addLevelSections(trace);
   addMenuSection(trace, engine);
   engine.setTracing(trace.isOpen() || demo);
@@ -290,6 +340,8 @@ int runGame(const Options& given) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     if (engine.isTracing()) engine.trace("log:" + std::string(text));
   })};
+  // The log counts its flood limits in the game's unscaled seconds, as the frames give them.
+  setLogClock(engine.time().realtimeSinceStartup);
 
   // The publisher bridge's back ends: ids and addresses from data/settings.json; the native layer
   // is the desktop stand-in unless --native-layer names a program. Headless runs take web
@@ -303,11 +355,20 @@ int runGame(const Options& given) {
   CurlWeb web(engine.frameStarted(), {bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
                                       bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
   engine.provide<Web>(&web);
+  // A level run logs its web failures whatever the session logged before it, as its replay does.
+  struct LevelBuilding {
+    Event<std::string_view>& event;
+    Subscription subscription;
+    ~LevelBuilding() { event.unsubscribe(subscription); }  // before the web back end goes
+  } levelBuilding{engine.sceneBuilding(), engine.sceneBuilding().subscribe([&web](std::string_view scene) {
+                    if (levelFromName(scene)) web.reportFailuresAnew();
+                  })};
   std::unique_ptr<NativeLayer> native;
   if (o.nativeLayer.empty())
     native = std::make_unique<NativeStandin>(engine);
   else
-    native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer);
+    native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer,
+                                              [&engine](std::string_view e) { engine.trace(e); });
   engine.provide<NativeLayer>(native.get());
 
   // Reminders: kept in the save file; a window shows them through the desktop's notification
@@ -353,6 +414,7 @@ int runGame(const Options& given) {
   auto lastRetry = std::chrono::steady_clock::now();
   std::string lastScene = engine.sceneName();
   for (std::uint64_t f = 0; f < frames; ++f) {
+    if (stopSignal != 0) break;
     if (windowed && !front->poll(replaying ? ignored : engine.input())) break;  // the window was closed
     ignored.beginFrame(0);
     ignored.clearPointers();
@@ -378,6 +440,7 @@ int runGame(const Options& given) {
     clock.advance(windowed || replaying
                       ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond))
                       : frameTicks);
+    setLogClock(engine.time().realtimeSinceStartup);
     engine.frame(dt);
     ++ran;
     const auto events = engine.takeEvents();
@@ -406,6 +469,9 @@ int runGame(const Options& given) {
     if (sceneLoaded) store->checkpoint();
     lastScene = engine.sceneName();
   }
+  const int stoppedBy = stopSignal;
+  if (stoppedBy != 0)
+    std::fprintf(stderr, "brakkalor: stopped by signal %d (%s)\n", stoppedBy, strsignal(stoppedBy));
   // The last writes of the session get a few seconds to get through; each key that still fails
   // is logged.
   store->flush(kShutdownWait);
@@ -446,6 +512,7 @@ int runGame(const Options& given) {
                    static_cast<unsigned long long>(r.endFrame), digestText(got.digest).c_str(),
                    digestText(r.digest).c_str());
     if (!trace.finish()) return 1;
+    if (stoppedBy != 0) return 128 + stoppedBy;
     return match ? 0 : 1;
   }
   // The score is the running level's; outside a level there is none.
@@ -455,6 +522,11 @@ int runGame(const Options& given) {
   summary["score"] = GameManager::instance ? GameManager::instance->score : 0;
   summary["coins"] = watched.getInt(keys::kCoins);
   std::printf("%s\n", summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  if (stoppedBy != 0) {
+    if (!trace.finish())
+      std::fprintf(stderr, "brakkalor: the trace could not be written to %s\n", o.trace.c_str());
+    return 128 + stoppedBy;
+  }
   for (const auto& shot : o.screenshots)
     if (shot.frame >= ran) {
       std::fprintf(stderr, "brakkalor: the run ended before frame %llu of %s\n",

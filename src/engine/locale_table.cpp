@@ -2,11 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data_file.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/widgets.h"
@@ -84,16 +83,17 @@ LoadedLocales parseLocales(const std::vector<std::string>& files, const std::fil
 }
 
 LoadedLocales loadLocales(const std::filesystem::path& dir) {
+  // Read as every data file is: a regular file of bounded size, never a FIFO, a device or a sparse
+  // giant, and nested no deeper than the JSON from outside may be.
   std::vector<std::string> files;
   for (const Language& l : kLanguages) {
     const std::filesystem::path p = dir / fileName(l);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(p, ec)) return {std::nullopt, p.string() + ": no such file"};
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) return {std::nullopt, p.string() + ": cannot be read"};
-    files.push_back(std::move(text).str());
+    FileText file = readDataFile(p);
+    if (!file) return {std::nullopt, file.error};
+    if (!jsonDepthWithin(file.text))
+      return {std::nullopt,
+              p.string() + ": nests lists and objects deeper than " + std::to_string(kMaxJsonDepth)};
+    files.push_back(std::move(file.text));
   }
   return parseLocales(files, dir);
 }

@@ -60,14 +60,19 @@ bool isClean(std::string_view text) {
   return true;
 }
 
-// How many times one line may repeat, and how many lines may pass in all, per second of real time.
+// How many times one line may repeat, and how many lines may pass in all, per second of the
+// log's clock.
 constexpr int kRepeatsPerSecond = 20;
 constexpr int kLinesPerSecond = 500;
 
 struct Limiter {
   Limiter() { last.reserve(kMaxLogLineBytes + 64); }  // the last line is kept without allocating
   std::mutex mutex;
-  std::chrono::steady_clock::time_point windowStart{};
+  bool gameClock = false;   // seconds come from setLogClock, not the steady clock
+  double gameSeconds = 0;   // the last time setLogClock gave
+  bool windowOpen = false;  // a window has begun on the clock in use
+  bool windowOnGameClock = false;
+  double windowStart = 0;  // seconds, on the clock the window began on
   int linesInWindow = 0;
   long droppedInWindow = 0;
   std::string last;
@@ -78,6 +83,10 @@ struct Limiter {
 Limiter& limiter() {
   static Limiter l;
   return l;
+}
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Room for an escaped line: the cut length, one escape or character past it, and the note of
@@ -134,14 +143,20 @@ void logLine(std::string_view raw) {
   {
     Limiter& l = limiter();
     std::lock_guard lock(l.mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (now - l.windowStart >= std::chrono::seconds(1)) {
+    const bool onGameClock = l.gameClock;
+    const double now = onGameClock ? l.gameSeconds : steadySeconds();
+    // A window ends after a second of its clock, when the clock goes back, or when the clock
+    // itself changes.
+    if (!l.windowOpen || l.windowOnGameClock != onGameClock || now - l.windowStart >= 1.0 ||
+        now < l.windowStart) {
       if (l.lastSuppressed > 0)
         before = "log: the line before repeated " + std::to_string(l.lastSuppressed) + " more times";
       if (l.droppedInWindow > 0) {
         if (!before.empty()) before += "; ";
         before += "log: " + std::to_string(l.droppedInWindow) + " lines dropped in one second";
       }
+      l.windowOpen = true;
+      l.windowOnGameClock = onGameClock;
       l.windowStart = now;
       l.linesInWindow = 0;
       l.droppedInWindow = 0;
@@ -179,5 +194,18 @@ void logAlways(std::string_view raw) {
 }
 
 LogSink setLogSink(LogSink s) { return std::exchange(sink(), std::move(s)); }
+
+void setLogClock(double seconds) {
+  Limiter& l = limiter();
+  std::lock_guard lock(l.mutex);
+  l.gameClock = true;
+  l.gameSeconds = seconds;
+}
+
+void clearLogClock() {
+  Limiter& l = limiter();
+  std::lock_guard lock(l.mutex);
+  l.gameClock = false;
+}
 
 }  // namespace brak

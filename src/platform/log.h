@@ -13,8 +13,16 @@ namespace brak {
 
 // Writes one line. Control characters and bytes that are not UTF-8 are escaped (\n, \x1b), a
 // line is cut at kMaxLogLineBytes, and floods are held back: the same line more than 20 times in
-// a second of real time, or more than 500 lines in all, are counted and the count is logged.
+// a second of the log's clock, or more than 500 lines in all, are counted and the count is logged.
 void logLine(std::string_view text);
+
+// The log's clock, which the flood limits count seconds by: the steady clock until a frame loop
+// gives its own. The game passes its unscaled seconds since boot at each frame, so that which
+// lines are held back depends on the run alone, and a headless run that logs quickly leaves the
+// same trace however fast the machine plays it. A clock that goes back (a new run) opens a fresh
+// second. clearLogClock() returns to the steady clock.
+void setLogClock(double seconds);
+void clearLogClock();
 
 inline constexpr std::size_t kMaxLogLineBytes = 1000;
 

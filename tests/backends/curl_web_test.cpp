@@ -229,6 +229,114 @@ TEST(CurlWeb, ASilentProbeTimesOutAsOffline) {
   EXPECT_NE(call->reply.error.find("imed out"), std::string::npos) << call->reply.error;
 }
 
+// ---- what is logged ----
+
+// Every kind of failure, of the probe and of the form post, is named in the log: once, however
+// often it recurs in the session. Only the probe's own answer, 204 with no body, is online.
+TEST(CurlWeb, EachKindOfFailureIsLoggedOnceASession) {
+  const std::string huge(100u << 20, 'x');  // 100 MiB
+  struct Case {
+    const char* name;
+    bool probe;
+    test::HttpResponse response;  // a location of "self" redirects to the same address
+    const char* logged;
+    bool https = false;  // spoken to the plain server
+    bool hold = false;   // the server never answers
+  };
+  const Case cases[] = {
+      {"HTTP 500", true, {500, "oops"}, "HTTP 500"},
+      {"HTTP 404", true, {404, ""}, "HTTP 404"},
+      {"a sign-in page", true, {200, "<html>Sign in to the hotel's network</html>"}, "not the probe's 204"},
+      {"200 with no body", true, {200, ""}, "not the probe's 204"},
+      {"a redirect loop", true, {302, "", false, "self"}, "redirects"},
+      {"a redirect to a file", true, {302, "", false, "file:///etc/hostname"}, "Unsupported protocol"},
+      {"a body of 100 MiB", true, {200, huge}, "longer than 262144 bytes"},
+      {"a body of unknown length", true, {200, std::string(1u << 20, 'x'), false, "", true}, "longer than"},
+      {"TLS to a plain port", true, {204, ""}, "SSL", true},
+      {"a time-out", true, {204, ""}, "Timeout", false, true},
+      {"a post's HTTP 503", false, {503, R"({"status":"1"})"}, "HTTP 503"},
+      {"a post redirected", false, {302, "", false, "self"}, "HTTP 302"},
+      {"a post's reply past the cap",
+       false,
+       {200, std::string(CurlWeb::kMaxReplyBytes + 1, '{')},
+       "longer than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string self;
+    test::LoopbackHttp server([&](const test::HttpRequest&) {
+      test::HttpResponse r = c.response;
+      if (r.location == "self") r.location = self;
+      return r;
+    });
+    self = c.https ? "https://127.0.0.1:" + std::to_string(server.port()) + "/" : server.url("/");
+    if (c.hold) server.hold();
+    CurlWeb::Config settings = config(self);
+    if (c.hold) settings.probeTimeoutSeconds = settings.requestTimeoutSeconds = 0.3f;
+    test::LogCapture log;
+    {
+      Event<> frameStarted;
+      CurlWeb web(frameStarted, settings);
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        const WebCallRef call = c.probe ? web.probe() : web.postForm(self, {{"a", 1}});
+        ASSERT_TRUE(pump(frameStarted, call));
+        EXPECT_FALSE(call->reply.ok) << call->reply.error;
+        EXPECT_TRUE(call->reply.text.empty());
+      }
+    }
+    server.release();
+    std::vector<std::string> webLines;
+    for (const auto& l : log.lines)
+      if (l.rfind("web: ", 0) == 0) webLines.push_back(l);
+    EXPECT_EQ(webLines.size(), 1u) << "logged " << webLines.size() << " times";
+    if (webLines.empty()) continue;
+    EXPECT_NE(
+        webLines[0].find(c.probe ? "the connectivity probe (" + self + ") failed" : "a form post failed"),
+        std::string::npos)
+        << webLines[0];
+    EXPECT_NE(webLines[0].find(c.logged), std::string::npos) << webLines[0];
+  }
+}
+
+// The probe's answer is online and logs nothing; the form post still takes a JSON reply of any
+// sane size, up to the cap.
+TEST(CurlWeb, TheAnswersThatCountAreTakenWithoutALogLine) {
+  std::string json = R"({"status":"1","data":{"pad":")" + std::string(200 * 1024, 'x') + R"("}})";
+  test::LoopbackHttp server([&](const test::HttpRequest& r) {
+    return r.method == "GET" ? test::HttpResponse{204, ""} : test::HttpResponse{201, json};
+  });
+  test::LogCapture log;
+  Event<> frameStarted;
+  CurlWeb web(frameStarted, config(server.url("/generate_204")));
+  const WebCallRef probe = web.probe();
+  ASSERT_TRUE(pump(frameStarted, probe));
+  EXPECT_TRUE(probe->reply.ok) << probe->reply.error;
+  const WebCallRef post = web.postForm(server.url("/state"), {{"gameid", 1}});
+  ASSERT_TRUE(pump(frameStarted, post));
+  EXPECT_TRUE(post->reply.ok) << post->reply.error;
+  EXPECT_EQ(post->reply.text, json);
+  for (const auto& l : log.lines) EXPECT_NE(l.rfind("web: ", 0), 0u) << l;
+}
+
+// Different kinds each have their line, the probe's apart from the post's.
+TEST(CurlWeb, EveryKindHasItsOwnLine) {
+  int status = 500;
+  test::LoopbackHttp server([&](const test::HttpRequest&) { return test::HttpResponse{status, ""}; });
+  test::LogCapture log;
+  Event<> frameStarted;
+  CurlWeb web(frameStarted, config(server.url()));
+  for (const int s : {500, 404, 500, 404}) {
+    status = s;
+    ASSERT_TRUE(pump(frameStarted, web.probe()));
+    ASSERT_TRUE(pump(frameStarted, web.postForm(server.url(), {{"a", 1}})));
+  }
+  std::vector<std::string> webLines;
+  for (const auto& l : log.lines)
+    if (l.rfind("web: ", 0) == 0) webLines.push_back(l.substr(0, l.find(':', 5)));
+  EXPECT_EQ(webLines.size(), 4u);
+  EXPECT_EQ(log.lines.size(), 4u);
+}
+
 // ---- RequestServer ----
 
 class RequestServerTest : public test::WorldTest {

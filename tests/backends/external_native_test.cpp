@@ -67,7 +67,8 @@ class ExternalTest : public test::WorldTest {
     fs::remove_all(dir);
   }
   void start(const std::string& command) {
-    layer = std::make_unique<ExternalNative>(world().frameStarted(), command);
+    layer = std::make_unique<ExternalNative>(world().frameStarted(), command,
+                                             [this](std::string_view e) { world().trace(e); });
     world().provide<NativeLayer>(layer.get());
     scenes.add("Boot", [](World& w) { w.create("AdsManagerInfo").add<AdsManagerInfo>(); });
     world().loadSceneNow("Boot");
@@ -202,6 +203,62 @@ TEST_F(ExternalTest, ALayerThatIgnoresTheEndOfItsInputIsStopped) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+// A layer that prints valid JSON as fast as it can: each frame hands over at most 64 lines and
+// 8 KiB, and says how many it dropped.
+TEST_F(ExternalTest, AFloodingLayerIsCappedPerFrameAndTheDropsAreCounted) {
+  struct Case {
+    const char* name;
+    std::size_t lineBytes;  // of each JSON line the layer prints
+    std::size_t mostPerFrame;
+  } cases[] = {
+      {"short lines", 22, ExternalNative::kMaxLinesPerFrame},
+      {"1000-byte lines", 1000, ExternalNative::kMaxBytesPerFrame / 1000},
+      {"lines of the longest kind", ExternalNative::kMaxLineBytes, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // {"cmd":"99","pad":"xx...x"}: a command the bridge does not know, of the case's length.
+    const std::size_t pad = c.lineBytes - std::string(R"({"cmd":"99","pad":""})").size();
+    std::ofstream(dir / "flood.sh") << "line='{\"cmd\":\"99\",\"pad\":\"" << std::string(pad, 'x')
+                                    << "\"}'\nwhile :; do printf '%s\\n' \"$line\" \"$line\" \"$line\" "
+                                       "\"$line\"; done\n";
+    test::LogCapture log;
+    world().setTracing(true);
+    start("sh '" + (dir / "flood.sh").string() + "'");
+    ASSERT_TRUE(layer->started());
+    std::size_t total = 0;
+    int dropFrames = 0;
+    for (int f = 0; f < 40; ++f) {
+      std::this_thread::sleep_for(5ms);  // the layer fills the queue meanwhile
+      setLogClock(f);  // a second of the log's clock a frame: its flood limits hold nothing back
+      frames(1);
+      std::size_t received = 0, bytes = 0;
+      bool dropped = false;
+      for (const auto& e : world().takeEvents()) {
+        if (e.rfind("native<", 0) == 0) {
+          ++received;
+          bytes += e.size() - 7;
+        }
+        dropped = dropped || e.rfind("native-dropped:", 0) == 0;
+      }
+      EXPECT_LE(received, c.mostPerFrame) << "frame " << f;
+      EXPECT_TRUE(received <= 1 || bytes <= ExternalNative::kMaxBytesPerFrame) << "frame " << f;
+      // Lines are dropped only once the frame is full.
+      if (dropped) {
+        EXPECT_EQ(received, c.mostPerFrame) << "frame " << f;
+      }
+      dropFrames += dropped;
+      total += received;
+    }
+    EXPECT_GT(dropFrames, 0) << "the flood never filled a frame";
+    EXPECT_GT(total, 0u);
+    EXPECT_TRUE(log.contains("lines dropped this frame (at most 64 lines or 8192 bytes a frame)"));
+    clearLogClock();
+    layer.reset();
+    world_.reset();
+  }
+}
+
 // A process that is gone, or a zombie waiting for a parent that never reaps it.
 bool gone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -228,7 +285,11 @@ TEST_F(ExternalTest, TheLayerAndEverythingItStartedEndWithTheGame) {
     return started.size() == 51;
   }));
   for (const pid_t p : started) EXPECT_FALSE(gone(p)) << p;
+  const pid_t watchdog = layer->watchdogPid();
+  ASSERT_GT(watchdog, 0);
+  EXPECT_FALSE(gone(watchdog));
   layer.reset();
+  EXPECT_NE(::kill(watchdog, 0), 0) << "the watchdog was left behind";
   std::this_thread::sleep_for(100ms);  // the kernel's delivery of SIGKILL to the last of them
   int left = 0;
   for (const pid_t p : started) left += gone(p) ? 0 : 1;

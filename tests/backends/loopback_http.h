@@ -25,7 +25,9 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 200;
   std::string body;
-  bool hangUp = false;  // close the connection without answering
+  bool hangUp = false;     // close the connection without answering
+  std::string location{};  // a Location header, for a redirect
+  bool unsized = false;    // no Content-Length: the body ends when the connection closes
 };
 
 class LoopbackHttp {
@@ -138,9 +140,10 @@ class LoopbackHttp {
     }
     const HttpResponse res = handler_(req);
     if (res.hangUp) return;
-    const std::string out =
-        "HTTP/1.1 " + std::to_string(res.status) + " X\r\nContent-Type: application/json\r\n" +
-        "Content-Length: " + std::to_string(res.body.size()) + "\r\nConnection: close\r\n\r\n" + res.body;
+    std::string out = "HTTP/1.1 " + std::to_string(res.status) + " X\r\nContent-Type: application/json\r\n";
+    if (!res.location.empty()) out += "Location: " + res.location + "\r\n";
+    if (!res.unsized) out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n" + res.body;
     std::size_t sent = 0;
     while (sent < out.size()) {
       const ssize_t n = ::send(c, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

@@ -1,5 +1,8 @@
 // The localisation component: the language files' checks, the player's language from the saved
 // state or the system, and labels that follow the language without the scene being rebuilt.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -64,6 +67,52 @@ TEST(LocaleFiles, TheGamesOwnFilesLoad) {
     for (const auto& [key, text] : loaded.value->byLanguage[i]) same += text == en.at(key);
     EXPECT_LT(same, static_cast<int>(en.size()) / 4) << kLanguages[i].tag;
   }
+}
+
+// A language file is read as every data file is: a regular file of at most 16 MiB, nested no
+// deeper than 64. A FIFO, a folder or a sparse giant is refused at once, named by what it is, and
+// is never read into memory.
+TEST(LocaleFiles, AFileThatIsNotARegularFileOfBoundedSizeIsRefusedAsItIs) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("brakkalor-locales-" + std::to_string(::getpid()));
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // makes en.json
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "en.json: is a device, FIFO or socket, not a regular file"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "en.json: is a folder, not a file"},
+      {"17 MiB", [](const fs::path& p) { std::ofstream(p) << std::string((17u << 20), ' '); },
+       "en.json: is larger than 16 MiB"},
+      {"a sparse 3 GiB file",
+       [](const fs::path& p) {
+         std::ofstream(p).close();
+         fs::resize_file(p, 3ull << 30);
+       },
+       "en.json: is larger than 16 MiB"},
+      {"nested 100 deep",
+       [](const fs::path& p) { std::ofstream(p) << std::string(100, '[') << std::string(100, ']'); },
+       "en.json: nests lists and objects deeper than 64"},
+      {"missing", [](const fs::path&) {}, "en.json: no such file"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(fs::path(BRAKKALOR_DATA) / "locales"))
+      if (entry.path().filename() != "en.json")
+        fs::create_symlink(entry.path(), dir / entry.path().filename());
+    c.make(dir / "en.json");
+    const auto before = std::chrono::steady_clock::now();
+    const LoadedLocales loaded = loadLocales(dir);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_FALSE(loaded.value) << c.name;
+    EXPECT_NE(loaded.error.find((dir / "en.json").string() + ": "), std::string::npos) << loaded.error;
+    EXPECT_NE(loaded.error.find(c.error), std::string::npos) << c.name << ": " << loaded.error;
+    EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(SystemLanguage, FollowsTheLocaleEnvironmentLikeGlibc) {

@@ -14,12 +14,17 @@ namespace {
 class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A fresh second of real time, so that earlier lines of this program do not count.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1001));
+    // A fresh second of the log's clock, so that earlier lines of this program do not count.
+    setLogClock(start_ += 100);
     previous_ = setLogSink([this](std::string_view t) { lines.emplace_back(t); });
   }
-  void TearDown() override { setLogSink(std::move(previous_)); }
+  void TearDown() override {
+    clearLogClock();
+    setLogSink(std::move(previous_));
+  }
   std::vector<std::string> lines;
+  double now() const { return start_; }
+  inline static double start_ = 0;  // seconds of the log's clock at the test's start
 
  private:
   LogSink previous_;
@@ -66,11 +71,64 @@ TEST_F(LogTest, ARepeatedLineBecomesACount) {
 TEST_F(LogTest, AFloodOfDifferentLinesIsCappedAndCounted) {
   for (int i = 0; i < 100000; ++i) logLine("random line " + std::to_string(i));
   EXPECT_EQ(lines.size(), 500u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1001));
+  setLogClock(now() + 1);
   logLine("after the flood");
   ASSERT_EQ(lines.size(), 502u);
   EXPECT_EQ(lines[500], "log: 99500 lines dropped in one second");
   EXPECT_EQ(lines[501], "after the flood");
+}
+
+// The second that the limits count is one of the clock the game gives, never of the wall clock:
+// a run played faster or slower than real time holds back the same lines.
+TEST_F(LogTest, TheWindowFollowsTheGivenClockNotTheWallClock) {
+  for (int i = 0; i < 600; ++i) logLine("flood " + std::to_string(i));
+  ASSERT_EQ(lines.size(), 500u);
+  struct Step {
+    double clock;     // seconds after the test's start
+    bool sleep;       // a second and more of wall-clock time passes first
+    std::size_t out;  // lines written for the next one logged, with any count before it
+  } steps[] = {
+      {0.0, true, 0},  // the wall clock moved on, the game's did not: still the flood's second
+      {0.5, false, 0}, {0.999, true, 0},
+      {1.0, false, 2},  // a second of the game's clock: the count of the dropped lines, then the line
+      {1.2, false, 1}, {0.3, false, 1},  // the clock went back (a new run): a fresh second
+  };
+  for (const Step& s : steps) {
+    if (s.sleep) std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    setLogClock(now() + s.clock);
+    const std::size_t before = lines.size();
+    logLine("at " + std::to_string(s.clock));
+    EXPECT_EQ(lines.size() - before, s.out) << "at " << s.clock;
+  }
+  ASSERT_EQ(lines.size(), 504u);
+  EXPECT_EQ(lines[500], "log: 103 lines dropped in one second");
+  EXPECT_EQ(lines[501], "at 1.000000");
+}
+
+TEST_F(LogTest, RepeatsAreCountedPerSecondOfTheGivenClock) {
+  // Two seconds of the game's clock in no time at all: twenty repeats pass in each.
+  for (int second = 0; second < 2; ++second) {
+    setLogClock(now() + second);
+    for (int i = 0; i < 30; ++i) logLine("the same line");
+  }
+  logLine("another line");
+  ASSERT_EQ(lines.size(), 43u);
+  EXPECT_EQ(lines[20], "log: the line before repeated 10 more times");
+  EXPECT_EQ(lines[41], "log: the line before repeated 10 more times");
+  EXPECT_EQ(lines[42], "another line");
+}
+
+// Without a clock given (tools and tests that run no frames) the limits count seconds of the
+// steady clock.
+TEST_F(LogTest, WithoutAGivenClockTheSteadyClockCounts) {
+  clearLogClock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1001));
+  for (int i = 0; i < 600; ++i) logLine("steady " + std::to_string(i));
+  EXPECT_EQ(lines.size(), 500u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1001));
+  logLine("a second later");
+  ASSERT_EQ(lines.size(), 502u);
+  EXPECT_EQ(lines[500], "log: 100 lines dropped in one second");
 }
 
 }  // namespace

@@ -60,6 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"InputIsMissing", {"--input", "$DIR/none.txt"}, 2, "none.txt: no such file"},
         BadRun{
             "TraceOnAFullDisk", {"--frames", "5", "--trace", "/dev/full"}, 1, "trace could not be written"},
+        BadRun{"TraceInAMissingFolder",
+               {"--frames", "5", "--trace", "$DIR/none/trace.jsonl"},
+               1,
+               "/none/trace.jsonl: No such file or directory"},
+        BadRun{"TraceUnderAFile",
+               {"--frames", "5", "--trace", "$DIR/fifo/trace.jsonl"},
+               1,
+               "the trace cannot be written to"},
+        BadRun{"TraceIsAFolder", {"--frames", "5", "--trace", "$DIR"}, 1, "the trace cannot be written to"},
+        BadRun{"ScreenshotInAMissingFolder",
+               {"--frames", "5", "--screenshot", "$DIR/none/shot.png@3"},
+               1,
+               "screenshot could not be written"},
         BadRun{"ScreenshotOnAFullDisk",
                {"--frames", "5", "--screenshot", "/dev/full@3"},
                1,
@@ -69,6 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
                2,
                "--save: the folder /dev/null/x does not exist and cannot be made"}),
     [](const testing::TestParamInfo<BadRun>& i) { return i.param.name; });
+
+// A trace in a folder the game may not write to is an output that cannot be written: exit 1
+// before the first frame, with the reason. Root writes anyway, so the game runs as another user
+// then.
+TEST(UnwritableOutput, ATraceInAReadOnlyFolderExitsOne) {
+  ScratchDir dir;
+  const fs::path folder = dir.path() / "ro";
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0555);
+  ::chmod(dir.path().c_str(), 0755);
+  const bool root = ::geteuid() == 0;
+  if (root && !(reachableByAll(BRAKKALOR_BINARY) && reachableByAll(BRAKKALOR_DATA)))
+    GTEST_SKIP() << "the game's folders are closed to other users; run from a clone others can read";
+  if (root) ::setenv("BRAKKALOR_TEST_RUN_AS", "65534", 1);
+  const GameRun r = runGame(dir, {"--headless", "--save", ":memory:", "--frames", "5", "--trace",
+                                  (folder / "trace.jsonl").string()});
+  ::unsetenv("BRAKKALOR_TEST_RUN_AS");
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("the trace cannot be written to " + (folder / "trace.jsonl").string() +
+                       ": Permission denied"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "") << "the run went on";
+}
 
 // A data folder whose files link to the real ones, except the one a case replaces.
 class BadDataFile : public testing::TestWithParam<std::pair<std::string, std::string>> {};

@@ -55,6 +55,23 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Whether every folder on the way to `path` lets any user through, and `path` lets them read it.
+inline bool reachableByAll(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  if (ec) return false;
+  const auto perms = std::filesystem::status(p, ec).permissions();
+  if (ec || (perms & std::filesystem::perms::others_read) == std::filesystem::perms::none) return false;
+  for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
+    if ((std::filesystem::status(p, ec).permissions() & std::filesystem::perms::others_exec) ==
+            std::filesystem::perms::none ||
+        ec)
+      return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
 // Runs `program` with `args`; stdout and stderr go to files in `dir`. The variables named in
 // `unset` are removed from the child's environment and those in `set` (NAME=VALUE) added.
 inline GameRun runProgram(const ScratchDir& dir, const std::string& program,

@@ -75,20 +75,6 @@ TEST(SavedState, WritesThatFailUnderALockReachTheFileBeforeExit) {
   }
 }
 
-// Whether every folder on the way to `path` lets any user through, and `path` lets them read it.
-bool reachableByAll(const fs::path& path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(path, ec);
-  if (ec) return false;
-  const auto perms = fs::status(p, ec).permissions();
-  if (ec || (perms & fs::perms::others_read) == fs::perms::none) return false;
-  for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
-    if ((fs::status(p, ec).permissions() & fs::perms::others_exec) == fs::perms::none || ec) return false;
-    if (p == p.root_path()) break;
-  }
-  return true;
-}
-
 // A save in a folder that cannot be written: the balance in the file shows, nothing is moved aside.
 TEST(SavedState, ASaveThatCannotBeWrittenShowsItsBalance) {
   ScratchDir dir;

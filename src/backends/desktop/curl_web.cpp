@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 #include <curl/curl.h>
+
+#include "platform/log.h"
 
 namespace brak {
 namespace {
@@ -33,13 +36,28 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 long millis(float seconds) { return std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0)); }
 
-WebReply perform(const std::string& url, const std::string& form, bool post, float timeoutSeconds,
-                 const std::atomic<bool>& stopping) {
+// A request's reply, with what kind of failure it was (empty when it succeeded) and a line for
+// the log that says the same every time that kind recurs (no elapsed times, no byte counts).
+struct Outcome {
   WebReply reply;
+  std::string kind;
+  std::string summary;
+};
+
+Outcome perform(const std::string& url, const std::string& form, bool post, float timeoutSeconds,
+                const std::atomic<bool>& stopping) {
+  Outcome out;
+  WebReply& reply = out.reply;
+  const auto fail = [&](std::string kind, std::string summary, std::string error) {
+    out.kind = std::move(kind);
+    out.summary = std::move(summary);
+    reply.ok = false;
+    reply.error = std::move(error);
+  };
   CURL* h = curl_easy_init();
   if (!h) {
-    reply.error = "cannot start a web request";
-    return reply;
+    fail("init", "cannot start a web request", "cannot start a web request");
+    return out;
   }
   Transfer t;
   t.stopping = &stopping;
@@ -47,6 +65,7 @@ WebReply perform(const std::string& url, const std::string& form, bool post, flo
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  // Plain and secure web only, also after a redirect: never file://, ftp:// or any other scheme.
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -54,6 +73,9 @@ WebReply perform(const std::string& url, const std::string& form, bool post, flo
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, millis(timeoutSeconds));
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, millis(timeoutSeconds));
   curl_easy_setopt(h, CURLOPT_USERAGENT, "brakkalor/0.1");
+  // A reply that announces a body past the cap is refused before any of it is read; one that
+  // does not announce its length is cut by the write callback.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(CurlWeb::kMaxReplyBytes));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -72,17 +94,28 @@ WebReply perform(const std::string& url, const std::string& form, bool post, flo
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.httpStatus);
   curl_easy_cleanup(h);
 
-  if (t.tooLong) {
-    reply.error = url + ": the reply is longer than " + std::to_string(CurlWeb::kMaxReplyBytes) + " bytes";
+  const std::string cap = std::to_string(CurlWeb::kMaxReplyBytes);
+  if (t.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
+    fail("too long", "the reply is longer than " + cap + " bytes",
+         url + ": the reply is longer than " + cap + " bytes");
   } else if (rc != CURLE_OK) {
-    reply.error = url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc));
-  } else if (reply.httpStatus >= 400) {
-    reply.error = url + ": HTTP " + std::to_string(reply.httpStatus);
+    fail("curl " + std::to_string(static_cast<int>(rc)), curl_easy_strerror(rc),
+         url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));
+  } else if (reply.httpStatus < 200 || reply.httpStatus >= 300) {
+    // The form post follows no redirect, so a 3xx is no answer either.
+    const std::string status = "HTTP " + std::to_string(reply.httpStatus);
+    fail(status, status, url + ": " + status);
+  } else if (!post && (reply.httpStatus != 204 || !t.body.empty())) {
+    // Only the probe's own answer means online: a sign-in page (a hotel's or a train's portal)
+    // answers 200 with a page of its own.
+    fail("probe answer", "the answer is not the probe's 204 with no body (a sign-in page?)",
+         url + ": HTTP " + std::to_string(reply.httpStatus) + " with " + std::to_string(t.body.size()) +
+             " bytes, not the probe's 204 with no body");
   } else {
     reply.ok = true;
   }
-  reply.text = std::move(t.body);
-  return reply;
+  if (reply.ok) reply.text = std::move(t.body);
+  return out;
 }
 
 std::string encodeForm(const WebFormFields& fields) {
@@ -104,7 +137,9 @@ std::string encodeForm(const WebFormFields& fields) {
 
 struct CurlWeb::Job {
   std::shared_ptr<WebCall> call;
-  WebReply reply;  // written by the worker before `finished`
+  bool probe = false;
+  WebReply reply;             // written by the worker before `finished`
+  std::string kind, summary;  // of a failure, likewise
   std::atomic<bool> finished{false};
   std::thread worker;
 };
@@ -141,9 +176,12 @@ WebCallRef CurlWeb::launch(std::string url, std::string form, bool post, float t
   auto job = std::make_unique<Job>();
   job->call = std::make_shared<WebCall>();
   WebCallRef call = job->call;
+  job->probe = !post;
   if (jobs_.size() >= kMaxInFlight) {
     // Refused, and reported like any failure at the next frame start.
     job->reply.error = url + ": too many web requests in flight";
+    job->kind = "busy";
+    job->summary = "too many web requests in flight";
     job->finished = true;
     jobs_.push_back(std::move(job));
     return call;
@@ -151,10 +189,12 @@ WebCallRef CurlWeb::launch(std::string url, std::string form, bool post, float t
   Job* raw = job.get();
   jobs_.push_back(std::move(job));
   raw->worker = std::thread([this, raw, url = std::move(url), form = std::move(form), post, timeoutSeconds] {
-    WebReply reply = perform(url, form, post, timeoutSeconds, stopping_);
+    Outcome outcome = perform(url, form, post, timeoutSeconds, stopping_);
     {
       std::lock_guard lock(mutex_);
-      raw->reply = std::move(reply);
+      raw->reply = std::move(outcome.reply);
+      raw->kind = std::move(outcome.kind);
+      raw->summary = std::move(outcome.summary);
       raw->finished = true;
     }
     finished_.notify_all();
@@ -174,10 +214,21 @@ void CurlWeb::deliver() {
       continue;
     }
     if (job.worker.joinable()) job.worker.join();
+    if (!job.kind.empty()) reportFailure(job);
     job.call->reply = std::move(job.reply);
     job.call->done = true;
     it = jobs_.erase(it);
   }
+}
+
+void CurlWeb::reportFailure(const Job& job) {
+  // Once per kind and request: an offline machine fails every probe the same way, and the log
+  // (and the trace) should say so once, not at every visit to the menu. Logged here, at a
+  // frame start, so that a headless run logs it on the same frame every time.
+  const std::string key = (job.probe ? "probe " : "post ") + job.kind;
+  if (!reported_.insert(key).second) return;
+  const std::string what = job.probe ? "the connectivity probe (" + config_.probeUrl + ")" : "a form post";
+  logLine("web: " + what + " failed: " + job.summary + "; later failures of this kind are not logged");
 }
 
 }  // namespace brak

@@ -2,6 +2,12 @@
 // verification on and a whole-request time-out; its reply is handed to its WebCall on the main
 // thread at a frame start, so the frame loop never waits for the network.
 //
+// What counts as an answer: the probe's only online answer is 204 with no body (a redirect is
+// followed three times at most, to http or https only); the form post's is a 2xx reply, which it
+// does not follow redirects to. Every reply is capped at kMaxReplyBytes. Each kind of failure
+// (a time-out, HTTP 500, a TLS failure, ...) is logged once, at the frame it is handed over on,
+// and once more in each level run (reportFailuresAnew).
+//
 // Lockstep mode (headless runs): a reply is handed over at the first frame start after its
 // request, waiting there for the worker if it has not finished (at most the request's time-out),
 // so that a run with the same inputs sees its replies on the same frames.
@@ -13,6 +19,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -43,16 +50,22 @@ class CurlWeb final : public Web {
 
   // The frame-start step: fills in the calls whose replies have arrived.
   void deliver();
+  // Logs each kind of failure once more from here on: the game calls it as a level is built, so
+  // that a run logs the same failures whatever the session did before it, and its replay leaves
+  // the same trace lines.
+  void reportFailuresAnew() { reported_.clear(); }
   std::size_t inFlight() const { return jobs_.size(); }
 
  private:
   struct Job;
   WebCallRef launch(std::string url, std::string form, bool post, float timeoutSeconds);
+  void reportFailure(const Job& job);
 
   Event<>& frameStarted_;
   Subscription subscription_;
   Config config_;
   std::list<std::unique_ptr<Job>> jobs_;  // main thread only
+  std::set<std::string> reported_;        // the kinds of failure logged so far
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::condition_variable finished_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,6 +82,33 @@ bool waitExit(pid_t pid, int ms, int* status) {
   }
 }
 
+// The watchdog: a small process of its own that ends the layer's group should the game die
+// without ending it (SIGKILL, a crash), since the kernel's parent-death signal reaches only the
+// layer itself and not what the layer started. It waits on a pipe whose only writer is the game:
+// a byte means the game ended the group itself; the end of the pipe means the game is gone. Runs
+// between fork and _exit, so it makes plain system calls only.
+[[noreturn]] void watchGroup(int fromGame, pid_t group) {
+  ::setpgid(0, 0);  // out of the game's group: a Ctrl-C or a kill of that group must not end it first
+  ::signal(SIGINT, SIG_IGN);
+  ::signal(SIGHUP, SIG_IGN);
+  // Nothing of the game's stays open here: its output, the layer's pipes, the save.
+  if (fromGame > 0) ::syscall(SYS_close_range, 0u, static_cast<unsigned>(fromGame - 1), 0);
+  ::syscall(SYS_close_range, static_cast<unsigned>(fromGame + 1), ~0u, 0);
+  char byte = 0;
+  ssize_t n;
+  do {
+    n = ::read(fromGame, &byte, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n == 1) ::_exit(0);
+  if (::kill(-group, SIGTERM) == 0) {
+    const timespec step{0, 5'000'000};  // 5 ms
+    for (int waited = 0; waited < kExitWaitMs && ::kill(-group, 0) == 0; waited += 5)
+      ::nanosleep(&step, nullptr);
+    ::kill(-group, SIGKILL);
+  }
+  ::_exit(0);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> ExternalNative::splitCommand(std::string_view command) {
@@ -121,8 +149,8 @@ std::optional<std::vector<std::string>> ExternalNative::splitCommand(std::string
   return args;
 }
 
-ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command)
-    : frameStarted_(frameStarted) {
+ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command, Trace trace)
+    : frameStarted_(frameStarted), trace_(std::move(trace)) {
   subscription_ = frameStarted_.subscribe([this] { deliver(); });
   const auto args = splitCommand(command);
   if (!args) {
@@ -185,12 +213,45 @@ ExternalNative::ExternalNative(Event<>& frameStarted, const std::string& command
     return;
   }
   pid_ = pid;
+  startWatchdog();
   toChild_ = in[1];
   fromChild_ = out[0];
   wakeRead_ = wake[0];
   wakeWrite_ = wake[1];
   ::fcntl(toChild_, F_SETFL, ::fcntl(toChild_, F_GETFL) | O_NONBLOCK);
   reader_ = std::thread([this] { readLoop(); });
+}
+
+void ExternalNative::startWatchdog() {
+  int watch[2];
+  if (::pipe2(watch, O_CLOEXEC) != 0) {
+    logLine(std::string("native layer: no watchdog (cannot make a pipe: ") + std::strerror(errno) +
+            "); the layer's own processes may outlive a game that is killed");
+    return;
+  }
+  const pid_t group = pid_;
+  const pid_t dog = ::fork();
+  if (dog == 0) watchGroup(watch[0], group);
+  ::close(watch[0]);
+  if (dog < 0) {
+    logLine(std::string("native layer: no watchdog (cannot start it: ") + std::strerror(errno) +
+            "); the layer's own processes may outlive a game that is killed");
+    ::close(watch[1]);
+    return;
+  }
+  watchdog_ = dog;
+  toWatchdog_ = watch[1];
+}
+
+void ExternalNative::stopWatchdog() {
+  if (watchdog_ <= 0) return;
+  const char done = 'x';  // the group is ended: the watchdog leaves it alone
+  [[maybe_unused]] const auto n = ::write(toWatchdog_, &done, 1);
+  closeFd(toWatchdog_);
+  int status = 0;
+  while (::waitpid(watchdog_, &status, 0) < 0 && errno == EINTR) {
+  }
+  watchdog_ = -1;
 }
 
 ExternalNative::~ExternalNative() {
@@ -217,6 +278,7 @@ void ExternalNative::stopChild() {
     if (!reaped_) ::waitpid(pid_, &status, 0);
     reaped_ = true;
   }
+  stopWatchdog();
   if (reader_.joinable()) {
     // Something the child started may still hold its output open; the wake pipe ends the wait.
     const char x = 'x';
@@ -319,11 +381,22 @@ void ExternalNative::deliver() {
     std::lock_guard lock(mutex_);
     if (!queue_.empty()) inbox_.swap(queue_);
   }
+  // What one frame takes from the layer is bounded, so that a layer that floods cannot flood the
+  // trace (every message is traced) or stall the frame: the rest of the frame's lines are dropped
+  // and counted in one log line.
+  std::size_t lines = 0, bytes = 0, dropped = 0;
   for (auto& item : inbox_) {
     if (item.isNote) {
       logLine("native layer: " + item.text);
       continue;
     }
+    if (dropped > 0 || lines >= kMaxLinesPerFrame ||
+        (lines > 0 && bytes + item.text.size() > kMaxBytesPerFrame)) {
+      ++dropped;
+      continue;
+    }
+    ++lines;
+    bytes += item.text.size();
     if (!item.text.empty() && item.text.back() == '\r') item.text.pop_back();
     if (item.text.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines carry nothing
     if (nlohmann::json::accept(item.text)) {
@@ -336,6 +409,15 @@ void ExternalNative::deliver() {
     }
   }
   inbox_.clear();
+  if (dropped > 0) {
+    logFormat("native layer: %zu lines dropped this frame (at most %zu lines or %zu bytes a frame)", dropped,
+              kMaxLinesPerFrame, kMaxBytesPerFrame);
+    if (trace_) {
+      char event[48];
+      const int n = std::snprintf(event, sizeof event, "native-dropped:%zu", dropped);
+      trace_(std::string_view(event, static_cast<std::size_t>(std::max(n, 0))));
+    }
+  }
   if (pid_ > 0 && !reaped_) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {

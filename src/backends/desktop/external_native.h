@@ -13,12 +13,14 @@
 // main thread at a frame start. The child runs in a process group of its own (and, on Linux, gets
 // SIGTERM should the game die first). When the game ends, the child's input is closed; after half
 // a second the whole group, with whatever the layer started, is sent SIGTERM, and SIGKILL half a
-// second later if any of it is still there.
+// second later if any of it is still there. Should the game die without doing so (SIGKILL, a
+// crash), a watchdog process that notices the game is gone does the same to the group.
 #pragma once
 
 #include <sys/types.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,12 +36,20 @@ namespace brak {
 
 class ExternalNative final : public NativeLayer {
  public:
-  static constexpr std::size_t kMaxLineBytes = 64 * 1024;  // a longer line is dropped
-  static constexpr std::size_t kMaxQueuedLines = 1024;     // undelivered lines beyond this are dropped
+  // A message of the bridge is a compact object of a few short strings: a longer line is dropped.
+  static constexpr std::size_t kMaxLineBytes = 8 * 1024;
+  static constexpr std::size_t kMaxQueuedLines = 1024;  // undelivered lines beyond this are dropped
+  // What one frame hands over at most, so that a flood reaches the trace at 8 KiB a frame at
+  // most; the rest of that frame's lines are dropped and counted. A line of the longest kind
+  // always passes alone.
+  static constexpr std::size_t kMaxLinesPerFrame = 64;
+  static constexpr std::size_t kMaxBytesPerFrame = kMaxLineBytes;
 
   // Starts `command` at once; a command that cannot start gives one log line, and messages to it
-  // are then dropped with a log line each.
-  ExternalNative(Event<>& frameStarted, const std::string& command);
+  // are then dropped with a log line each. `trace`, when given, records each frame's count of
+  // dropped lines as the event "native-dropped:N", which no flood of the log holds back.
+  using Trace = std::function<void(std::string_view)>;
+  ExternalNative(Event<>& frameStarted, const std::string& command, Trace trace = {});
   ~ExternalNative() override;
   ExternalNative(const ExternalNative&) = delete;
   ExternalNative& operator=(const ExternalNative&) = delete;
@@ -51,6 +61,7 @@ class ExternalNative final : public NativeLayer {
   void deliver();
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
+  pid_t watchdogPid() const { return watchdog_; }
 
   // The arguments of a command line, or nothing when a quote is left open or it is empty.
   static std::optional<std::vector<std::string>> splitCommand(std::string_view command);
@@ -63,11 +74,16 @@ class ExternalNative final : public NativeLayer {
   };
   void readLoop();
   void stopChild();
+  void startWatchdog();
+  void stopWatchdog();
 
   Event<>& frameStarted_;
+  Trace trace_;
   Subscription subscription_;
   std::shared_ptr<NativeListener> listener_;
   pid_t pid_ = -1;
+  pid_t watchdog_ = -1;                 // ends the layer's group should the game die without doing so
+  int toWatchdog_ = -1;                 // the game's end of the watchdog's pipe
   int toChild_ = -1;                    // the child's standard input, our end
   int fromChild_ = -1;                  // the child's standard output, our end
   int wakeRead_ = -1, wakeWrite_ = -1;  // ends the reader thread's wait
