@@ -255,6 +255,7 @@ int runGame(const Options& given) {
   if (!o.trace.empty() && !trace.open(o.trace)) return 2;
   addLevelSections(trace);
   addMenuSection(trace, engine);
+  addFocusSection(trace, engine);
   engine.setTracing(trace.isOpen() || demo);
 
   LogSinkGuard guard{setLogSink([&](std::string_view text) {
