@@ -413,10 +413,11 @@ void EngineWorld::frame(float dt) {
     recycled::keepSpares();
     sparesDue_ = false;
   }
-  // The arrows and Enter act on the focus before the behaviours read the keys, so that a press
-  // the focus took is not also the screen's.
-  if (GameObject* pressed = focus_.beginFrame(input_, pointerUsed)) pressAsClick(*pressed);
   physicsSteps();
+  // The arrows and Enter act on the focus before the behaviours read the keys, so that a press
+  // the focus took is not also the screen's; after the physics steps, where a screen's own
+  // answer to Enter comes too, so that Enter on the default button does what it does unfocused.
+  if (GameObject* pressed = focus_.beginFrame(input_, pointerUsed)) pressAsClick(*pressed);
   eachRunning(OI::kFrame, [](Behaviour& b) { guarded("OnFrame", [&] { b.OnFrame(); }); });
   sequences_.resumeAll();
   eachRunning(OI::kAfterFrame, [](Behaviour& b) { guarded("OnAfterFrame", [&] { b.OnAfterFrame(); }); });

@@ -15,6 +15,7 @@ namespace {
 constexpr float kRowSlack = 12;
 // How much a step sideways counts against a step in the direction asked for.
 constexpr float kAcrossWeight = 2;
+constexpr float kInLineWeight = 0.01f;
 constexpr std::size_t kRoomHits = 1024, kRoomButtons = 256, kRoomCovered = 16;
 
 bool readsBefore(const Rect& a, const Rect& b) {
@@ -154,8 +155,9 @@ const FocusNavigator::Target* FocusNavigator::toward(const Target& from, Dir d) 
     if (d == Dir::Left || d == Dir::Down) along = -along;
     if (along < 1) continue;
     const bool shareLine = horizontal ? overlap(a.y, a.y + a.h, b.y, b.y + b.h) : overlap(a.x, a.x + a.w, b.x, b.x + b.w);
-    const float across = shareLine ? 0 : std::fabs(horizontal ? tc.y - c.y : tc.x - c.x);
-    const float score = along + kAcrossWeight * across;
+    const float sideways = std::fabs(horizontal ? tc.y - c.y : tc.x - c.x);
+    // Among buttons that share the line, the one most in line.
+    const float score = along + kAcrossWeight * (shareLine ? 0 : sideways) + kInLineWeight * sideways;
     if (!best || score < bestScore) best = &t, bestScore = score;
   }
   return best;
