@@ -139,13 +139,14 @@ const FocusNavigator::Target* FocusNavigator::nearest(Vec2 from, const GameObjec
   return best;
 }
 
-// The nearest button in direction d: the distance that way, with a step sideways counting double
-// unless the two share a row (or a column, up and down).
+// The nearest button in direction d: a button in the same row (or column, up and down) before any
+// other, then the distance that way, with a step sideways counting double outside the row.
 const FocusNavigator::Target* FocusNavigator::toward(const Target& from, Dir d) const {
   const Rect& a = from.rect;
   const Vec2 c = a.center();
   const Target* best = nullptr;
   float bestScore = 0;
+  bool bestInLine = false;
   for (const Target& t : targets_) {
     if (t.button == from.button) continue;
     const Rect& b = t.rect;
@@ -154,11 +155,16 @@ const FocusNavigator::Target* FocusNavigator::toward(const Target& from, Dir d) 
     float along = horizontal ? tc.x - c.x : tc.y - c.y;
     if (d == Dir::Left || d == Dir::Down) along = -along;
     if (along < 1) continue;
-    const bool shareLine = horizontal ? overlap(a.y, a.y + a.h, b.y, b.y + b.h) : overlap(a.x, a.x + a.w, b.x, b.x + b.w);
+    const bool shareLine =
+        horizontal ? overlap(a.y, a.y + a.h, b.y, b.y + b.h) : overlap(a.x, a.x + a.w, b.x, b.x + b.w);
     const float sideways = std::fabs(horizontal ? tc.y - c.y : tc.x - c.x);
     // Among buttons that share the line, the one most in line.
     const float score = along + kAcrossWeight * (shareLine ? 0 : sideways) + kInLineWeight * sideways;
-    if (!best || score < bestScore) best = &t, bestScore = score;
+    if (!best || (shareLine && !bestInLine) || (shareLine == bestInLine && score < bestScore)) {
+      best = &t;
+      bestScore = score;
+      bestInLine = shareLine;
+    }
   }
   return best;
 }

@@ -80,15 +80,15 @@ class FocusNavigator final : public Focus {
   void dropSteering();
 
   World& world_;
-  Ref<GameObject> current_;                 // the focused button's object
-  Rect currentRect_{};                      // its focus rectangle when last seen
-  std::vector<Ref<GameObject>> covered_;    // buttons under the panels in front, the latest last
-  bool shown_ = false;                      // the outline is drawn, the keys act
-  bool held_ = false;                       // a screen takes the keys
-  bool steering_ = false;                   // the arrows steer (as last gathered)
-  std::uint64_t sceneLoads_ = 0;            // the world's count when last seen
-  std::vector<Hit> hits_;                   // gather()'s, room kept
-  std::vector<Target> targets_;             // in hierarchy order
+  Ref<GameObject> current_;               // the focused button's object
+  Rect currentRect_{};                    // its focus rectangle when last seen
+  std::vector<Ref<GameObject>> covered_;  // buttons under the panels in front, the latest last
+  bool shown_ = false;                    // the outline is drawn, the keys act
+  bool held_ = false;                     // a screen takes the keys
+  bool steering_ = false;                 // the arrows steer (as last gathered)
+  std::uint64_t sceneLoads_ = 0;          // the world's count when last seen
+  std::vector<Hit> hits_;                 // gather()'s, room kept
+  std::vector<Target> targets_;           // in hierarchy order
   std::vector<Button*> buttons_;
   std::array<Place, kScreens> places_{};
   std::size_t nextPlace_ = 0;

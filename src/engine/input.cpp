@@ -52,9 +52,9 @@ constexpr ActionRow kActionRows[] = {
 static_assert(std::size(kActionRows) == kActionCount);
 
 // The keys whose meaning no binding changes.
-constexpr std::pair<KeyCode, Key> kReservedKeys[] = {{KeyCode::Left, Key::Left},   {KeyCode::Right, Key::Right},
-                                                     {KeyCode::Up, Key::Up},       {KeyCode::Down, Key::Down},
-                                                     {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space}};
+constexpr std::pair<KeyCode, Key> kReservedKeys[] = {
+    {KeyCode::Left, Key::Left}, {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
+    {KeyCode::Down, Key::Down}, {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space}};
 
 constexpr std::size_t actionIndex(Action a) { return static_cast<std::size_t>(a); }
 }  // namespace
@@ -158,7 +158,9 @@ Key padKeyOf(PadButton b) {
   }
 }
 
-constexpr std::uint16_t padBit(PadButton b) { return static_cast<std::uint16_t>(1u << static_cast<unsigned>(b)); }
+constexpr std::uint16_t padBit(PadButton b) {
+  return static_cast<std::uint16_t>(1u << static_cast<unsigned>(b));
+}
 static_assert(static_cast<unsigned>(PadButton::Count) <= 16, "the held buttons fit their bits");
 }  // namespace
 

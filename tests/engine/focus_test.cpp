@@ -93,10 +93,10 @@ TEST_F(FocusTest, TheFirstArrowShowsTheFocusOnTheDefaultButtonAndTheNextMoveItTo
     Key key;
     const char* to;
   };
-  const Step walk[] = {{Key::Left, "MidLeft"},    {Key::Left, "MidLeft"},       {Key::Up, "Top"},
-                       {Key::Down, "MidCentre"},  {Key::Right, "MidRight"},     {Key::Down, "BottomRight"},
-                       {Key::Left, "BottomLeft"}, {Key::Up, "MidLeft"},         {Key::PadRight, "MidCentre"},
-                       {Key::Down, "BottomLeft"}, {Key::Right, "BottomRight"},  {Key::Up, "MidRight"}};
+  const Step walk[] = {{Key::Left, "MidLeft"},    {Key::Left, "MidLeft"},      {Key::Up, "Top"},
+                       {Key::Down, "MidCentre"},  {Key::Right, "MidRight"},    {Key::Down, "BottomRight"},
+                       {Key::Left, "BottomLeft"}, {Key::Up, "MidLeft"},        {Key::PadRight, "MidCentre"},
+                       {Key::Down, "BottomLeft"}, {Key::Right, "BottomRight"}, {Key::Up, "MidRight"}};
   for (const Step& s : walk) {
     key(s.key);
     EXPECT_EQ(focused(), s.to) << "after key " << static_cast<int>(s.key);

@@ -63,14 +63,16 @@ std::vector<std::string> walkKeys() {
 }
 
 std::string keyLines(int frame, const std::string& key) {
-  return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 1) + " key " + key + " up\n";
+  return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 1) + " key " + key +
+         " up\n";
 }
 
 class FocusScreens : public PreparedSaveTest, public ::testing::WithParamInterface<Screen> {
  protected:
   void SetUp() override {
     const Screen& s = GetParam();
-    if (s.online) server = std::make_unique<LoopbackHttp>([](const HttpRequest&) { return HttpResponse{204, ""}; });
+    if (s.online)
+      server = std::make_unique<LoopbackHttp>([](const HttpRequest&) { return HttpResponse{204, ""}; });
     data = dir.path() / "data";
     fs::copy(BRAKKALOR_DATA, data, fs::copy_options::recursive);
     nlohmann::json settings;
@@ -92,9 +94,10 @@ class FocusScreens : public PreparedSaveTest, public ::testing::WithParamInterfa
   std::vector<nlohmann::json> run(const std::string& script, int frames) {
     fs::copy_file(dir / "prepared.db", save(), fs::copy_options::overwrite_existing);
     std::ofstream(dir / "input.txt", std::ios::trunc) << GetParam().setup << "\n" << script;
-    const GameRun r = runGame(dir, {"--headless", "--save", save(), "--seed", "5", "--scene", GetParam().scene,
-                                    "--data", data.string(), "--frames", std::to_string(frames), "--input",
-                                    dir / "input.txt", "--trace", dir / "trace.jsonl"});
+    const GameRun r =
+        runGame(dir, {"--headless", "--save", save(), "--seed", "5", "--scene", GetParam().scene, "--data",
+                      data.string(), "--frames", std::to_string(frames), "--input", dir / "input.txt",
+                      "--trace", dir / "trace.jsonl"});
     EXPECT_EQ(r.status, 0) << r.err;
     return readTrace(dir / "trace.jsonl");
   }
@@ -182,10 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                "MainMenu",
                "",
                20,
-               {"startGame", "carsButton", "carsRoulette", "settingsButton", "GPSLeaderboard", "facebookButton",
-                "hardnessButtons1", "hardnessButtons2"},
+               {"startGame", "carsButton", "carsRoulette", "settingsButton", "GPSLeaderboard",
+                "facebookButton", "hardnessButtons1", "hardnessButtons2"},
                nullptr},
-        Screen{"QuitPanel", "MainMenu", "5 key Escape down\n6 key Escape up\n", 20, {"yesButton", "noButton"},
+        Screen{"QuitPanel",
+               "MainMenu",
+               "5 key Escape down\n6 key Escape up\n",
+               20,
+               {"yesButton", "noButton"},
                "noButton"},
         Screen{"ErrorPanel", "MainMenu", "25 click GPSLeaderboard\n", 40, {"okButton"}, nullptr},
         Screen{"LeaderboardScreen",
@@ -200,15 +207,24 @@ INSTANTIATE_TEST_SUITE_P(
                "Cars",
                "",
                20,
-               {"playButton", "leftButton", "rightButton", "BackButton", "CommonButton", "RareButton", "EpicButton",
-                "PowerUpsButton"},
+               {"playButton", "leftButton", "rightButton", "BackButton", "CommonButton", "RareButton",
+                "EpicButton", "PowerUpsButton"},
                "BackButton",
                Save::Fresh,
                false,
                60,
                {"leftButton"}},
-        Screen{"Roulette", "Roulette", "", 20, {"spinButton", "BackButton"}, "BackButton", Save::Coins, false, 300},
-        Screen{"RouletteNewCar", "RouletteNewCar", "", 20, {"playButton", "BackToRoulette"}, "BackToRoulette"},
+        Screen{"Roulette",
+               "Roulette",
+               "",
+               20,
+               {"spinButton", "BackButton"},
+               "BackButton",
+               Save::Coins,
+               false,
+               300},
+        Screen{
+            "RouletteNewCar", "RouletteNewCar", "", 20, {"playButton", "BackToRoulette"}, "BackToRoulette"},
         Screen{"Settings",
                "Settings",
                "",
@@ -235,12 +251,26 @@ INSTANTIATE_TEST_SUITE_P(
                {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed", "BackToMenu"},
                "BackToMenu"},
         Screen{"StartPanel", "City", "", 20, {"startButton", "shield4AdButton"}, nullptr},
-        Screen{"Tutorial", "MainMenu", "20 key Enter down\n21 key Enter up\n150 click startButton\n", 200,
-               {"okTutorialButton"}, nullptr},
-        Screen{"PausePanel", "City", kFocusRunPause, 150, {"Resume", "RestartLevel", "SettingsLevel", "BackToMenu"},
-               "BackToMenu", Save::Played},
-        Screen{"FinishPanel", "City", kFocusRunStart, 1250, {"RestartLevel", "BackToMenu", "CarsLevel", "adsButton"},
-               nullptr, Save::Played},
+        Screen{"Tutorial",
+               "MainMenu",
+               "20 key Enter down\n21 key Enter up\n150 click startButton\n",
+               200,
+               {"okTutorialButton"},
+               nullptr},
+        Screen{"PausePanel",
+               "City",
+               kFocusRunPause,
+               150,
+               {"Resume", "RestartLevel", "SettingsLevel", "BackToMenu"},
+               "BackToMenu",
+               Save::Played},
+        Screen{"FinishPanel",
+               "City",
+               kFocusRunStart,
+               1250,
+               {"RestartLevel", "BackToMenu", "CarsLevel", "adsButton"},
+               nullptr,
+               Save::Played},
         Screen{"LoanOffer", "City", kFocusRunStart, 1250, {"okGiftCarButton"}, nullptr, Save::Loan}),
     [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.what); });
 

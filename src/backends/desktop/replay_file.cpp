@@ -33,11 +33,20 @@ constexpr double kMaxPointerCoordinate = 100000;  // virtual pixels
 
 // Every key a run can see, a gamepad's steering and the focus keys too: a key without its name
 // here would be written as another.
-constexpr std::pair<std::string_view, Key> kReplayKeyNames[] = {
-    {"Escape", Key::Escape},       {"A", Key::A},         {"D", Key::D},          {"Left", Key::Left},
-    {"Right", Key::Right},         {"Space", Key::Space}, {"Enter", Key::Enter},  {"F11", Key::F11},
-    {"Autopilot", Key::Autopilot}, {"Pause", Key::Pause}, {"PadLeft", Key::PadLeft}, {"PadRight", Key::PadRight},
-    {"Up", Key::Up},               {"Down", Key::Down}};
+constexpr std::pair<std::string_view, Key> kReplayKeyNames[] = {{"Escape", Key::Escape},
+                                                                {"A", Key::A},
+                                                                {"D", Key::D},
+                                                                {"Left", Key::Left},
+                                                                {"Right", Key::Right},
+                                                                {"Space", Key::Space},
+                                                                {"Enter", Key::Enter},
+                                                                {"F11", Key::F11},
+                                                                {"Autopilot", Key::Autopilot},
+                                                                {"Pause", Key::Pause},
+                                                                {"PadLeft", Key::PadLeft},
+                                                                {"PadRight", Key::PadRight},
+                                                                {"Up", Key::Up},
+                                                                {"Down", Key::Down}};
 static_assert(std::size(kReplayKeyNames) == static_cast<std::size_t>(Key::Count), "every key has its name");
 
 constexpr std::pair<std::string_view, PointerAction::Kind> kReplayPointerKinds[] = {

@@ -1470,7 +1470,8 @@ struct GlRenderer::Impl {
     const Rect r = b->focusRect();
     if (r.w <= 0 || r.h <= 0) return;
     auto ring = [&](float grow, float width, Color c) {
-      const float x0 = std::round((r.x - grow - width) * scale), y0 = std::round((r.y - grow - width) * scale);
+      const float x0 = std::round((r.x - grow - width) * scale),
+                  y0 = std::round((r.y - grow - width) * scale);
       const float x1 = std::round((r.x + r.w + grow + width) * scale);
       const float y1 = std::round((r.y + r.h + grow + width) * scale);
       const float t = std::max(1.0f, std::round(width * scale));
