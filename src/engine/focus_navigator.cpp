@@ -154,7 +154,9 @@ const FocusNavigator::Target* FocusNavigator::toward(const Target& from, Dir d) 
     const bool horizontal = d == Dir::Left || d == Dir::Right;
     float along = horizontal ? tc.x - c.x : tc.y - c.y;
     if (d == Dir::Left || d == Dir::Down) along = -along;
-    if (along < 1) continue;
+    // Beyond this button's own edge that way: a button above and a little to the left is up, not
+    // left.
+    if (along < 1 || along <= (horizontal ? a.w : a.h) / 2) continue;
     const bool shareLine =
         horizontal ? overlap(a.y, a.y + a.h, b.y, b.y + b.h) : overlap(a.x, a.x + a.w, b.x, b.x + b.w);
     const float sideways = std::fabs(horizontal ? tc.y - c.y : tc.x - c.x);

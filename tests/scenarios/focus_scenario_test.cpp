@@ -41,8 +41,9 @@ struct Screen {
 };
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.what; }
 
-// The arrows up and left into the corner, then a snake down and up the columns and one along the
-// rows: every button of a screen's layout lies on it.
+// The arrows up and left into the corner, then a snake down and up the columns, one along the
+// rows, and from each bottom button up a few steps along each row: every button of a screen's
+// layout lies on it.
 std::vector<std::string> walkKeys() {
   std::vector<std::string> keys(6, "Up");
   keys.insert(keys.end(), 8, "Left");
@@ -58,6 +59,17 @@ std::vector<std::string> walkKeys() {
     keys.push_back("Down");
     keys.insert(keys.end(), 8, "Left");
     keys.push_back("Down");
+  }
+  // From each button of the bottom row, up one row at a time, a few steps each way along it.
+  for (int column = 0; column < 4; ++column) {
+    keys.insert(keys.end(), 7, "Down");
+    keys.insert(keys.end(), 8, "Left");
+    keys.insert(keys.end(), static_cast<std::size_t>(column), "Right");
+    for (int row = 0; row < 5; ++row) {
+      keys.push_back("Up");
+      keys.insert(keys.end(), 3, "Right");
+      keys.insert(keys.end(), 3, "Left");
+    }
   }
   return keys;
 }
