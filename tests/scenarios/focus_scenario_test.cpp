@@ -170,8 +170,9 @@ TEST_P(FocusScreens, TheArrowsReachEveryButtonEnterPressesEachAndEscapeIsTheBack
     ASSERT_TRUE(before.contains("focus"));
     EXPECT_EQ(before["focus"]["button"], name) << "the focus is on it when Enter goes down";
     EXPECT_EQ(seen(byEnter, press), seen(byClick, press)) << "Enter does what a click does";
-    if (!s.inert.count(name))
+    if (!s.inert.count(name)) {
       EXPECT_NE(seen(byClick, press), seen(untouched, press)) << "and the click does something";
+    }
   }
 
   if (s.back) {
