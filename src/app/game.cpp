@@ -334,6 +334,7 @@ int runGame(const Options& given) {
   engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
   addLevelSections(trace);
   addMenuSection(trace, engine);
+  addFocusSection(trace, engine);
   engine.setTracing(trace.isOpen() || demo);
 
   LogSinkGuard guard{setLogSink([&](std::string_view text) {

@@ -185,6 +185,25 @@ void buildQuestPrize(World& w, GameManager& gm, Image& prize) {
   gm.questRewardCoinsText->color = Color{1, 0.9f, 0.35f, 1};
 }
 
+// The keyboard focus in a run: the steering halves take the arrows while the car can be steered,
+// so the focus only comes up over a panel; Space and Pause press the pause button, which the
+// arrows pass over; the start tap (the whole screen) outlines its caption; and on each panel the
+// focus starts on the button Enter presses there.
+void markFocus(GameManager& gm, Label& startText) {
+  for (Button* half : gm.buttons) {
+    half->holdsArrows = true;
+    half->focusable = false;
+  }
+  if (gm.pauseButton) gm.pauseButton->focusable = false;
+  if (gm.startButton) {
+    gm.startButton->focusDefault = true;
+    gm.startButton->focusFrame = &startText;
+  }
+  for (Button* b : {gm.okTutorialButton, gm.okGiftCarButton})
+    if (b) b->focusDefault = true;
+  if (!gm.finishButtons.empty() && gm.finishButtons.front()) gm.finishButtons.front()->focusDefault = true;
+}
+
 void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   GameObject& canvasObject = w.create("Canvas");
   Canvas& canvas = canvasObject.add<Canvas>();
@@ -204,8 +223,10 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // The start screen.
   gm.startPanel = &panel(w, canvasObject, "startPanel", Color{0, 0, 0, 0.35f}, true);
   gm.startPanel->raycastTarget = false;
+  Label* startText = nullptr;
   {
     Label& start = text(w, gm.startPanel->gameObject(), "StartText", "tapToStart", c, {0, 40}, 56);
+    startText = &start;
     auto& hint = start.gameObject().add<DeviceHint>();
     hint.keyboardKey = "tapToStart";
     hint.gamepadKey = "padToStart";
@@ -392,6 +413,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     GameObject& p = pause.gameObject();
     text(w, p, "PauseTitle", "paused", c, {0, 200}, 64);
     Button& resume = button(w, p, "Resume", "resume", c, {0, 60}, {320, 90});
+    resume.focusDefault = true;
     onClick(resume, [&gm] { gm.Resume(); });
     Button& restart = button(w, p, "RestartLevel", "restart", c, {0, -50}, {320, 90});
     onClick(restart, [&gm] { gm.RestartLevel(); });
@@ -433,6 +455,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // Over everything while a scene loads in the background.
   gm.loadingPanel = &panel(w, canvasObject, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();
   text(w, *gm.loadingPanel, "LoadingText", "loading", c, {}, 48);
+  markFocus(gm, *startText);
 }
 
 // ---- the level scene --------------------------------------------------------------------------
@@ -504,6 +527,9 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
   gm.road = &road.transform();
 
   buildInterface(w, gm, traits);
+  // A run begins without the focus, whatever the screen before showed, so that its replay (which
+  // starts from a fresh game) sees the keys as the run did.
+  if (Focus* focus = w.service<Focus>()) focus->forget();
 
   // Drives the water of every road segment that has some.
   w.create("WaterUVManager").add<WaterUVManager>();

@@ -82,6 +82,7 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   auto& flick = start.gameObject().add<ButtonFlick>();
   flick.buttonColors = {ui::kPlayColour, Color{0.3f, 0.85f, 0.42f, 1}};
   menu.startGame = &start;
+  start.focusDefault = true;  // the keyboard focus starts where Enter presses
 
   // Beside the start button, or in a row of their own above it.
   const float sideWidth = portrait ? std::min(300.0f, (screen.x - 60) / 2) : 300;
@@ -120,6 +121,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     menu.quitPanel = box.parent();
     text(w, box, "QuitText", "quitText", kC, {0, 20}, 30, 600);
     menu.yesButton = &button(w, box, "yesButton", "yes", kC, {-140, -90}, {240, 90}, true, ui::kDangerColour);
+    menu.yesButton->focusDefault = true;
     menu.noButton = &button(w, box, "noButton", "no", kC, {140, -90}, {240, 90});
   }
   {
@@ -128,6 +130,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     Label& message = text(w, box, "ErrorText", "errorText", kC, {0, 15}, 30, 680);
     message.sizeDelta.y = 110;
     menu.okButton = &button(w, box, "okButton", "ok", kC, {0, -110}, {240, 90});
+    menu.okButton->focusDefault = true;
   }
   {
     GameObject& root = w.create("LeaderboardScreen", &canvas);
@@ -161,6 +164,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     noteText.sizeDelta.y = 110;
     screen.watchMessageText = &noteText;
     screen.watchMessageOkButton = &button(w, note, "watchMessageOkButton", "ok", kC, {0, -110}, {240, 90});
+    screen.closeLeaderboardButton->focusDefault = true;
     menu.leaderboardScreen = &screen;
   }
   menu.loadingPanel = &loadingPanelOn(w, canvas);

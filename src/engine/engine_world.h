@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/focus_navigator.h"
 #include "engine/physics_world.h"
 #include "engine/sequence_runner.h"
 #include "platform/world.h"
@@ -74,6 +75,7 @@ class EngineWorld final : public World {
   std::size_t behaviourCount() const;
   SequenceRunner& sequences() { return sequences_; }
   PhysicsWorld& physics() { return physics_; }
+  FocusNavigator& focus() { return focus_; }
   bool isPersistent(const GameObject& root) const;
 
   // Raised when a scene is about to be built, once the old scene's objects are gone and before
@@ -123,6 +125,8 @@ class EngineWorld final : public World {
   void runSceneStarts();
   void physicsSteps();
   void routePointers();
+  // Presses a button as a click on it would: the focus's answer to Enter.
+  void pressAsClick(GameObject& o);
   void endOfFrame();
   void removeDestroyed();
   void performLoad(const std::string& name);
@@ -139,6 +143,7 @@ class EngineWorld final : public World {
   const TemplateLibrary& templates_;
   const SceneRegistry& scenes_;
   Input input_;
+  FocusNavigator focus_{*this};
   Time time_;
   float timeScale_ = 1;
   float speedFactor_ = 1;

@@ -37,10 +37,9 @@ constexpr ActionRow kActionRows[] = {
 static_assert(std::size(kActionRows) == kActionCount);
 
 // The keys whose meaning no binding changes.
-constexpr std::pair<KeyCode, Key> kReservedKeys[] = {{KeyCode::Left, Key::Left},
-                                                     {KeyCode::Right, Key::Right},
-                                                     {KeyCode::Enter, Key::Enter},
-                                                     {KeyCode::Space, Key::Space}};
+constexpr std::pair<KeyCode, Key> kReservedKeys[] = {
+    {KeyCode::Left, Key::Left}, {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
+    {KeyCode::Down, Key::Down}, {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space}};
 
 constexpr std::size_t actionIndex(Action a) { return static_cast<std::size_t>(a); }
 }  // namespace
@@ -125,7 +124,10 @@ std::optional<PadButton> padButtonFromName(std::string_view n) {
       {"DpadLeft", PadButton::DpadLeft},
       {"DpadRight", PadButton::DpadRight},
       {"LeftShoulder", PadButton::LeftShoulder},
-      {"RightShoulder", PadButton::RightShoulder}};
+      {"RightShoulder", PadButton::RightShoulder},
+      {"DpadUp", PadButton::DpadUp},
+      {"DpadDown", PadButton::DpadDown}};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(PadButton::Count), "every button has its name");
   for (const auto& [name, button] : kNames)
     if (name == n) return button;
   return std::nullopt;
@@ -135,10 +137,26 @@ namespace {
 constexpr float kStickPress = 0.5f;    // of the stick's travel, to start steering
 constexpr float kStickRelease = 0.3f;  // below which it lets go
 
-// The game's key that a gamepad's A, B or Start presses.
+// The game's key that a gamepad's A, B, Start or d-pad up and down presses.
 Key padKeyOf(PadButton b) {
-  return b == PadButton::A ? Key::Enter : b == PadButton::B ? Key::Escape : Key::Pause;
+  switch (b) {
+    case PadButton::A:
+      return Key::Enter;
+    case PadButton::B:
+      return Key::Escape;
+    case PadButton::DpadUp:
+      return Key::Up;
+    case PadButton::DpadDown:
+      return Key::Down;
+    default:
+      return Key::Pause;
+  }
 }
+
+constexpr std::uint16_t padBit(PadButton b) {
+  return static_cast<std::uint16_t>(1u << static_cast<unsigned>(b));
+}
+static_assert(static_cast<unsigned>(PadButton::Count) <= 16, "the held buttons fit their bits");
 }  // namespace
 
 void Input::queueKey(Key k, bool down) {
@@ -176,21 +194,25 @@ void Input::setPadSteer(int side, std::uint8_t bit, bool on) {
 
 void Input::queuePadButton(PadButton b, bool down) {
   lastDevice_ = InputDevice::Gamepad;
-  const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(b));
-  padPressed_ = down ? (padPressed_ | bit) : (padPressed_ & ~bit);
+  const std::uint16_t bit = padBit(b);
+  padPressed_ = static_cast<std::uint16_t>(down ? (padPressed_ | bit) : (padPressed_ & ~bit));
+  // The steering sides keep one bit per button that holds them, below the stick's.
+  const auto steerBit = static_cast<std::uint8_t>(bit & 0x7f);
   switch (b) {
     case PadButton::A:
     case PadButton::B:
     case PadButton::Start:
+    case PadButton::DpadUp:
+    case PadButton::DpadDown:
       keys_.push_back({padKeyOf(b), down});
       break;
     case PadButton::DpadLeft:
     case PadButton::LeftShoulder:
-      setPadSteer(0, bit, down);
+      setPadSteer(0, steerBit, down);
       break;
     case PadButton::DpadRight:
     case PadButton::RightShoulder:
-      setPadSteer(1, bit, down);
+      setPadSteer(1, steerBit, down);
       break;
     case PadButton::Count:
       break;
@@ -214,8 +236,8 @@ void Input::releasePad() {
       padSteer_[side] = 1;  // any bit: the next call sees a change to nothing
       setPadSteer(side, 1, false);
     }
-  for (PadButton b : {PadButton::A, PadButton::B, PadButton::Start})
-    if (padPressed_ & (1u << static_cast<unsigned>(b))) keys_.push_back({padKeyOf(b), false});
+  for (PadButton b : {PadButton::A, PadButton::B, PadButton::Start, PadButton::DpadUp, PadButton::DpadDown})
+    if (padPressed_ & padBit(b)) keys_.push_back({padKeyOf(b), false});
   padPressed_ = 0;
 }
 
@@ -226,6 +248,11 @@ float Input::getAxisRaw(std::string_view name) const {
   const bool left = getKey(Key::A) || getKey(Key::Left) || getKey(Key::PadLeft);
   const bool right = getKey(Key::D) || getKey(Key::Right) || getKey(Key::PadRight);
   return static_cast<float>(right) - static_cast<float>(left);
+}
+
+void Input::takeKeyDown(Key k) {
+  wentDown_[idx(k)] = false;
+  if (codeDown_ != KeyCode::None && bindings_.keyFor(codeDown_) == k) codeDown_ = KeyCode::None;
 }
 
 float Input::getAxis(std::string_view name) const { return name == "Horizontal" ? horizontal_ : 0.0f; }

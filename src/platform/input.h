@@ -28,6 +28,7 @@ class GameObject;
 // ---- keys -------------------------------------------------------------------------------------
 
 // PadLeft and PadRight are held while a gamepad steers that way; the "Horizontal" axis reads them.
+// Up and Down (the arrows, a gamepad's d-pad) move the keyboard focus in menus and steer nothing.
 enum class Key : std::uint8_t {
   Escape,
   A,
@@ -41,12 +42,22 @@ enum class Key : std::uint8_t {
   Pause,
   PadLeft,
   PadRight,
+  Up,
+  Down,
   Count
 };
 // Every key's name, in Key order: what input scripts and replays call the keys.
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "Escape", "A",   "D",         "Left",  "Right",   "Space",
-    "Enter",  "F11", "Autopilot", "Pause", "PadLeft", "PadRight"};
+    "Escape", "A",         "D",     "Left",    "Right",    "Space", "Enter",
+    "F11",    "Autopilot", "Pause", "PadLeft", "PadRight", "Up",    "Down"};
+// A key added to Key without its name here would be written and read as no key at all.
+static_assert(
+    [] {
+      for (const std::string_view name : kKeyNames)
+        if (name.empty()) return false;
+      return true;
+    }(),
+    "every key has its name");
 inline std::string_view keyName(Key k) {
   const auto i = static_cast<std::size_t>(k);
   return i < kKeyNames.size() ? kKeyNames[i] : std::string_view{};
@@ -76,8 +87,8 @@ enum class Action : std::uint8_t { SteerLeft, SteerRight, Back, Pause, Autopilot
 inline constexpr std::size_t kActionCount = static_cast<std::size_t>(Action::Count);
 
 // One keyboard key per action. The arrow keys, Enter and Space keep their meaning whatever the
-// bindings (the arrows steer, Enter and Space confirm, Space also pauses a run): they are
-// reserved and cannot be bound to another action.
+// bindings (the arrows steer and move the focus in menus, Enter and Space confirm, Space also
+// pauses a run): they are reserved and cannot be bound to another action.
 class KeyBindings {
  public:
   KeyBindings() { reset(); }
@@ -114,8 +125,20 @@ class KeyBindings {
 // ---- gamepads -----------------------------------------------------------------------------------
 
 // The gamepad buttons the game answers: A confirms (as Enter), B goes back (as Escape), Start
-// pauses; the d-pad's and the shoulder buttons' left and right steer.
-enum class PadButton : std::uint8_t { A, B, Start, DpadLeft, DpadRight, LeftShoulder, RightShoulder, Count };
+// pauses; the d-pad's and the shoulder buttons' left and right steer (and move the focus in
+// menus), the d-pad's up and down press Up and Down.
+enum class PadButton : std::uint8_t {
+  A,
+  B,
+  Start,
+  DpadLeft,
+  DpadRight,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  Count
+};
 std::optional<PadButton> padButtonFromName(std::string_view name);
 
 // The device the player used last, for the interface's hints. Touch and mouse count as keyboard.
@@ -185,6 +208,10 @@ class Input {
   bool getKey(Key k) const { return held_[idx(k)]; }
   bool getKeyDown(Key k) const { return wentDown_[idx(k)]; }
   bool getKeyUp(Key k) const { return wentUp_[idx(k)]; }
+  // Takes this frame's press of `k` away from the code that reads keys after it (the focus
+  // pressed its button with Enter): getKeyDown(k) is false from now on, and so is the keyboard
+  // key that pressed it in keyCodeDown().
+  void takeKeyDown(Key k);
   // "Horizontal": -1 (left: A, Left, PadLeft) to +1 (right: D, Right, PadRight), smoothed like an analogue
   // stick: it moves toward the keys at 3 units a second, snaps through 0 on a reversal, and falls back to 0
   // at 3 units a second when no key is held. Unknown axes read 0.
@@ -270,7 +297,7 @@ class Input {
   InputDevice lastDevice_ = InputDevice::Keyboard;
   // What holds a gamepad's steering, per side (0 left, 1 right): bits by PadButton, and the stick.
   std::array<std::uint8_t, 2> padSteer_{};
-  std::uint8_t padPressed_ = 0;  // gamepad buttons held, bits by PadButton
+  std::uint16_t padPressed_ = 0;  // gamepad buttons held, bits by PadButton
   static constexpr std::uint8_t kStickBit = 0x80;
   void setPadSteer(int side, std::uint8_t bit, bool on);
   void queueSteeringButton(int side, bool down, int pointerId);

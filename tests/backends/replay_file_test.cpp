@@ -60,6 +60,27 @@ Replay sampleReplay() {
   return r;
 }
 
+TEST(ReplayFile, EveryKeyIsWrittenByItsOwnNameAndReadBackAsItself) {
+  // A gamepad's steering and the focus keys too: a key without its own name would come back as
+  // another (a pad-steered run replayed as Escape presses).
+  for (std::size_t k = 0; k < static_cast<std::size_t>(Key::Count); ++k) {
+    SCOPED_TRACE(k);
+    Replay r = sampleReplay();
+    r.held = {};
+    r.held.keys[k] = true;
+    ReplayInput in;
+    in.frame = 40;
+    in.key = static_cast<Key>(k);
+    in.down = true;
+    r.inputs = {in};
+    const ReplayRead read = parseReplay(writeReplay(r));
+    ASSERT_TRUE(read) << read.error;
+    ASSERT_EQ(read.replay.inputs.size(), 1u);
+    EXPECT_EQ(read.replay.inputs[0].key, static_cast<Key>(k));
+    EXPECT_EQ(read.replay.held.keys, r.held.keys);
+  }
+}
+
 TEST(ReplayFile, WhatIsWrittenReadsBackToTheSameRun) {
   for (const bool window : {false, true}) {
     Replay r = sampleReplay();

@@ -151,8 +151,9 @@ TEST(InputGamepad, AConfirmsBGoesBackStartPausesAndTheLastDeviceFollows) {
     PadButton button;
     Key key;
   };
-  for (const Case& c : {Case{PadButton::A, Key::Enter}, Case{PadButton::B, Key::Escape},
-                        Case{PadButton::Start, Key::Pause}}) {
+  for (const Case& c :
+       {Case{PadButton::A, Key::Enter}, Case{PadButton::B, Key::Escape}, Case{PadButton::Start, Key::Pause},
+        Case{PadButton::DpadUp, Key::Up}, Case{PadButton::DpadDown, Key::Down}}) {
     SCOPED_TRACE(static_cast<int>(c.button));
     Input in;
     EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
@@ -171,6 +172,32 @@ TEST(InputGamepad, AConfirmsBGoesBackStartPausesAndTheLastDeviceFollows) {
   in.queuePadButton(PadButton::A, true);
   in.queuePointer({PointerAction::Kind::Down, {5, 5}, 1, {}});
   EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard) << "a touch counts as the keyboard's side";
+}
+
+TEST(InputKeyCodes, TheUpAndDownArrowsAreTheFocusKeysWhateverTheBindingsAndATakenPressIsGone) {
+  Input in;
+  for (KeyCode code : {KeyCode::Up, KeyCode::Down}) {
+    SCOPED_TRACE(std::string(keyCodeName(code)));
+    EXPECT_TRUE(KeyBindings::isReserved(code));
+    EXPECT_EQ(in.bindings().bind(Action::Pause, code), KeyBindings::Outcome::Reserved);
+    in.queueKeyCode(code, true);
+    in.beginFrame(0.1f);
+    const Key k = code == KeyCode::Up ? Key::Up : Key::Down;
+    EXPECT_TRUE(in.getKeyDown(k));
+    EXPECT_EQ(in.getAxisRaw("Horizontal"), 0) << "they steer nothing";
+    EXPECT_TRUE(queuedSteering(in).empty());
+    in.queueKeyCode(code, false);
+    in.beginFrame(0.1f);
+  }
+  // The focus took an Enter: the screen sees neither the key nor the keyboard key that pressed it.
+  in.queueKeyCode(KeyCode::Enter, true);
+  in.beginFrame(0.1f);
+  ASSERT_TRUE(in.getKeyDown(Key::Enter));
+  ASSERT_EQ(in.keyCodeDown(), KeyCode::Enter);
+  in.takeKeyDown(Key::Enter);
+  EXPECT_FALSE(in.getKeyDown(Key::Enter));
+  EXPECT_TRUE(in.getKey(Key::Enter)) << "still held";
+  EXPECT_EQ(in.keyCodeDown(), KeyCode::None);
 }
 
 class Counter : public BehaviourOf<Counter> {

@@ -83,7 +83,9 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
     } else if (verb == "key") {
       if (w.size() != 4) return fail("key takes a key name and down or up");
       const auto k = keyFromName(w[2]);
-      if (!k) return fail("unknown key " + std::string(w[2]) + " (Escape, A, D, Left or Right)");
+      if (!k)
+        return fail("unknown key " + std::string(w[2]) +
+                    " (Escape, A, D, Left, Right, Up, Down, Space, Enter, Pause, ...)");
       if (w[3] != "down" && w[3] != "up") return fail("key state must be down or up");
       c.verb = ScriptCommand::Verb::Key;
       c.key = *k;
@@ -103,7 +105,7 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
       const auto b = padButtonFromName(w[2]);
       if (!b)
         return fail("unknown pad button " + std::string(w[2]) +
-                    " (A, B, Start, DpadLeft, DpadRight, LeftShoulder or RightShoulder)");
+                    " (A, B, Start, DpadLeft, DpadRight, DpadUp, DpadDown, LeftShoulder or RightShoulder)");
       if (w[3] != "down" && w[3] != "up") return fail("button state must be down or up");
       c.verb = ScriptCommand::Verb::Pad;
       c.padButton = *b;

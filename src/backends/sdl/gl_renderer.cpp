@@ -1456,7 +1456,37 @@ struct GlRenderer::Impl {
     glBindVertexArray(emptyVao);
   }
 
-  void drawWidgets(int w, int h) {
+  // The keyboard focus, over everything: a white band between two dark ones around the focused
+  // button, so that against any colour around it one of the bands stands out at 4.5:1 or more
+  // (no colour is within that of both white and black) and the white one against the dark ones
+  // at 15:1.
+  static constexpr float kFocusGap = 5;    // virtual pixels between the button and the outline
+  static constexpr float kFocusDark = 2;   // each dark band
+  static constexpr float kFocusLight = 4;  // the white band
+  void drawFocus(World& world, int vw, int vh, float scale) {
+    Focus* focus = world.service<Focus>();
+    const Button* b = focus ? focus->shownOn() : nullptr;
+    if (!b) return;
+    const Rect r = b->focusRect();
+    if (r.w <= 0 || r.h <= 0) return;
+    auto ring = [&](float grow, float width, Color c) {
+      const float x0 = std::round((r.x - grow - width) * scale),
+                  y0 = std::round((r.y - grow - width) * scale);
+      const float x1 = std::round((r.x + r.w + grow + width) * scale);
+      const float y1 = std::round((r.y + r.h + grow + width) * scale);
+      const float t = std::max(1.0f, std::round(width * scale));
+      uiPlain(x0, y0, x1, y0 + t, c, vw, vh);
+      uiPlain(x0, y1 - t, x1, y1, c, vw, vh);
+      uiPlain(x0, y0 + t, x0 + t, y1 - t, c, vw, vh);
+      uiPlain(x1 - t, y0 + t, x1, y1 - t, c, vw, vh);
+    };
+    const Color dark{0.05f, 0.05f, 0.08f, 1}, light{1, 1, 1, 1};
+    ring(kFocusGap, kFocusDark, dark);
+    ring(kFocusGap + kFocusDark, kFocusLight, light);
+    ring(kFocusGap + kFocusDark + kFocusLight, kFocusDark, dark);
+  }
+
+  void drawWidgets(World& world, int w, int h) {
     const Vec2 screen = Canvas::screenSize();
     const float scale = static_cast<float>(h) / std::max(screen.y, 1.0f);
     glViewport(0, 0, w, h);
@@ -1473,6 +1503,7 @@ struct GlRenderer::Impl {
       drawTree(*root, scale, w, h);
     }
     setClip({0, 0, -1, -1});
+    drawFocus(world, w, h, scale);
     glBindVertexArray(0);
   }
 
@@ -1543,7 +1574,7 @@ struct GlRenderer::Impl {
       glBindVertexArray(emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, kSkyGrid * kSkyGrid * 6);
     }
-    drawWidgets(w, h);
+    drawWidgets(world, w, h);
     text.endFrame();
     // Forget effects whose objects were not seen for a while.
     if (frameNo % 300 == 0)
