@@ -296,11 +296,12 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     place(*crack, {0, 0}, {640, 360}, {520, 520});
   }
 
-  // The confetti picture, behind the finish panel.
+  // The confetti picture, behind the finish panel; shown with its camera on a new best score.
   {
     GameObject& o = w.create("confettiImage", &canvasObject);
     RawImage& raw = o.add<RawImage>();
     raw.fill();
+    o.setActive(false);
     gm.confettiImage = &raw;
   }
 

@@ -339,7 +339,8 @@ Sequence GameManager::Crash() {
     show(slowRunText, true);
   } else if (store.getInt(best) < score) {
     show(confettiCamera, true);
-    world().setTimeScale(1);  // the confetti animates behind the finish panel
+    show(confettiImage, true);  // only while its camera draws into it
+    world().setTimeScale(1);    // the confetti animates behind the finish panel
     show(highScoreConfetti, true);
     show(newHighscoreText, true);
     runlink::PlayButtonSound(highScoreSound);
