@@ -144,10 +144,15 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   const Vec2 c = ui::kCentre;
   Image& dim = panel(w, canvas, "tempGiftCarPanel", Color{0, 0, 0, 0.6f}, false);
   gm.tempGiftCarPanel = &dim.gameObject();
+  // 720 wide, or the screen's width less a margin on a narrower (portrait) screen.
+  const float boxWidth = std::min(720.0f, Canvas::screenSize().x - 40);
   Image& box = image(w, dim.gameObject(), "tempGiftCarBox", Color{0.1f, 0.13f, 0.22f, 0.97f});
-  place(box, c, {0, 0}, {720, 580});
-  gm.tempGiftCarTitle =
-      &text(w, box.gameObject(), "tempGiftCarTitle", "tempCarOffer", {0.5f, 1}, {0, -45}, 36);
+  place(box, c, {0, 0}, {boxWidth, 580});
+  // The title keeps clear of the offer's cross in the top right corner (56 wide, 14 from the
+  // edge), on both sides so that it stays centred.
+  constexpr float kCrossRoom = 2 * (56 + 14 + 6);
+  gm.tempGiftCarTitle = &text(w, box.gameObject(), "tempGiftCarTitle", "tempCarOffer", {0.5f, 1}, {0, -45},
+                              36, boxWidth - kCrossRoom);
   GameObject& picture = w.create("tempGiftCarImage", &box.gameObject());
   RawImage& raw = picture.add<RawImage>();
   place(raw, c, {0, 55}, {static_cast<float>(kPortraitWidth), static_cast<float>(kPortraitHeight)});
@@ -159,6 +164,10 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   gm.localizeOkGiftCarText = gm.okGiftCarButton->gameObject().childAt(0).get<Label>();
   gm.laterButton = &button(w, box.gameObject(), "laterButton", "later", c, {0, -250}, {220, 50}, false);
   gm.laterButton->gameObject().get<Image>()->color = Color{0.3f, 0.34f, 0.45f, 1};
+  // The offer's way out, in the box's top right corner: a cross (the "close" sprite's glyph).
+  gm.closeGiftCarButton = &button(w, box.gameObject(), "closeGiftCarButton", "", {1, 1}, {-14 - 28, -45},
+                                  {56, 56}, false, Color{0.3f, 0.34f, 0.45f, 1});
+  gm.closeGiftCarButton->gameObject().get<Image>()->sprite = "close";
 
   const CarPortraits portraits = buildCarPortraits(w, catalogue, raw.texture, kPortraitWidth, kPortraitHeight,
                                                    kPortraitLayer, {0, -400, 0});
@@ -317,11 +326,12 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     place(*crack, {0, 0}, {640, 360}, {520, 520});
   }
 
-  // The confetti picture, behind the finish panel.
+  // The confetti picture, behind the finish panel; shown with its camera on a new best score.
   {
     GameObject& o = w.create("confettiImage", &canvasObject);
     RawImage& raw = o.add<RawImage>();
     raw.fill();
+    o.setActive(false);
     gm.confettiImage = &raw;
   }
 

@@ -144,6 +144,7 @@ class GameManager : public BehaviourOf<GameManager> {
   Button* okGiftCarButton = nullptr;
   Label* localizeOkGiftCarText = nullptr;  // the confirm button's caption
   Button* laterButton = nullptr;
+  Button* closeGiftCarButton = nullptr;         // the offer's corner cross: back to the whole finish panel
   RawImage* tempGiftCarImage = nullptr;         // shows the lent car's picture
   std::vector<GameObject*> tempGiftCarSprites;  // by car index: the picture (a still model)
   GameObject* tempGiftCarStage = nullptr;       // the camera that takes the picture
@@ -385,6 +386,11 @@ class GameManager : public BehaviourOf<GameManager> {
   void EndTemporaryCar();            // RandomLevel with a temporary car
   void ShowTempCarPicture(int car);  // the lent car's picture on its panel
   void HideTempGiftPanel();
+  // The lent car's offer closed without trying the car (its cross, the back key): the finish
+  // panel comes back whole, with the score, its best-score line and the buttons the offer hid.
+  void CloseTempGiftPanel();
+  bool finishContentShown_ = false;  // FinishPanelContent ran this run
+  bool newBestShown_ = false;        // this run's finish panel says "New best score!"
 
   void ExpireShieldAndOfferButton();  // scene start: the lent shield's expiry
   void MakeZombieFxPool();            // scene start: the smashed-zombie effects

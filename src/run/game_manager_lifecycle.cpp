@@ -80,8 +80,8 @@ void GameManager::OnRemap(const RefMap& m) {
                     &finishQuestScoreText, &finishQuestType, &localizeFinishQuestType, &questRewardCoinsText,
                     &tempGiftCarText, &tempGiftCarTitle, &localizeOkGiftCarText, &freeGiftTimerText})
     m(*l);
-  for (Button** b : {&completeQuestRewardButton, &okGiftCarButton, &laterButton, &freeGiftButton, &adsButton,
-                     &rateUsButton})
+  for (Button** b : {&completeQuestRewardButton, &okGiftCarButton, &laterButton, &closeGiftCarButton,
+                     &freeGiftButton, &adsButton, &rateUsButton})
     m(*b);
   for (Button*& b : buttons) m(b);
   for (Button*& b : finishButtons) m(b);
@@ -251,9 +251,15 @@ void GameManager::OnFrame() {
   const Input& in = world().input();
   const bool escape = in.getKeyDown(Key::Escape);
   if (isPaused && escape) ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
+  // The back key on the lent car's panel: on the offer it presses the cross, at the loan's end
+  // "later".
   if (escape && tempGiftCarPanel && tempGiftCarPanel->activeSelf()) {
-    HideTempGiftPanel();
-    FinishPanelContent();
+    if (laterButton && laterButton->isInteractable())
+      laterButton->click();
+    else if (closeGiftCarButton && closeGiftCarButton->isInteractable())
+      closeGiftCarButton->click();
+    else
+      CloseTempGiftPanel();
   }
   if (isWallTapStage) AdvanceWallTapTimer();
   if (IsTutorialShown()) {
@@ -339,9 +345,11 @@ Sequence GameManager::Crash() {
     show(slowRunText, true);
   } else if (store.getInt(best) < score) {
     show(confettiCamera, true);
-    world().setTimeScale(1);  // the confetti animates behind the finish panel
+    show(confettiImage, true);  // only while its camera draws into it
+    world().setTimeScale(1);    // the confetti animates behind the finish panel
     show(highScoreConfetti, true);
     show(newHighscoreText, true);
+    newBestShown_ = true;
     runlink::PlayButtonSound(highScoreSound);
     store.setInt(best, score);
     ReportScore(score, levelLeaderboard);
@@ -398,6 +406,7 @@ Sequence GameManager::PlayerDeathAnim(float xOffset) {
 // ---- finish panel -----------------------------------------------------------------------------
 
 void GameManager::FinishPanelContent() {
+  finishContentShown_ = true;
   finishPanels.clear();
   if (FillQuestFinishPanel()) {
     show(questFinishPanel, true);

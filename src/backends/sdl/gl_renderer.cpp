@@ -407,7 +407,20 @@ struct Target {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (ok) clear();  // new storage holds whatever the driver left there
     return ok;
+  }
+  // Transparent and at the far depth: a texture that no camera drew into shows nothing.
+  void clear() const {
+    if (!fbo) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 };
 
@@ -774,6 +787,9 @@ struct GlRenderer::Impl {
       preparedWorld = &world;
       preparedLoads = world.sceneLoads();
       preparedTemplates = 0;
+      // A new scene's render textures begin empty: the last scene's picture (the confetti of a
+      // best score) must not show through a raw image before its camera draws again.
+      for (auto& [name, t] : textures) t.clear();
     }
     const auto& reserved = world.reservedTemplates();
     for (; preparedTemplates < reserved.size(); ++preparedTemplates)
