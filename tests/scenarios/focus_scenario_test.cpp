@@ -284,7 +284,13 @@ INSTANTIATE_TEST_SUITE_P(
                {"RestartLevel", "BackToMenu", "CarsLevel", "adsButton"},
                nullptr,
                Save::Played},
-        Screen{"LoanOffer", "City", kFocusRunStart, 1250, {"okGiftCarButton"}, nullptr, Save::Loan}),
+        Screen{"LoanOffer",
+               "City",
+               kFocusRunStart,
+               1250,
+               {"closeGiftCarButton", "okGiftCarButton"},
+               "closeGiftCarButton",
+               Save::Loan}),
     [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.what); });
 
 }  // namespace
