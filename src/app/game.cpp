@@ -281,11 +281,12 @@ int runGame(const Options& given) {
     native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer);
   engine.provide<NativeLayer>(native.get());
 
-  // Reminders: kept in the save file; a window shows them through the desktop's notification
-  // service when they fall due, a headless run records each scheduling in the trace.
+  // Reminders: kept in the save file (in memory where the saved state is, as in the demo); a
+  // window shows them through the desktop's notification service when they fall due, a headless
+  // run records each scheduling in the trace.
   DbusNotifier desktop;
   ScheduledNotifications notifications(
-      o.save.empty() ? defaultSavePath() : o.save, clock, engine.frameStarted(),
+      savePath, clock, engine.frameStarted(),
       windowed ? ScheduledNotifications::Show(
                      [&desktop](const std::string& t, const std::string& m) { return desktop.show(t, m); })
                : ScheduledNotifications::Show(),
@@ -364,17 +365,24 @@ int runGame(const Options& given) {
     if (windowed) front->present(engine);
     if (engine.quitRequested()) break;
     // Writes that failed (a lock held by another program, a full disk) are retried every second
-    // of real time and at every scene change, not only when a later write comes.
+    // of real time and at every scene change, not only when a later write comes: the saved
+    // state's and the reminders'.
     const auto now = std::chrono::steady_clock::now();
-    if (store->hasPending() && (now - lastRetry >= kRetryEvery || engine.sceneName() != lastScene)) {
-      store->save();
+    if ((store->hasPending() || notifications.hasPending()) &&
+        (now - lastRetry >= kRetryEvery || engine.sceneName() != lastScene)) {
+      if (store->hasPending()) store->save();
+      if (notifications.hasPending()) notifications.save();
       lastRetry = now;
     }
     lastScene = engine.sceneName();
   }
-  // The last writes of the session get a few seconds to get through; each key that still fails
-  // is logged.
+  // The last writes of the session get a few seconds in all to get through; each key that still
+  // fails is logged, and the reminders that could not be written.
+  const auto shutdownBy = std::chrono::steady_clock::now() + kShutdownWait;
   store->flush(kShutdownWait);
+  notifications.flush(std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   shutdownBy - std::chrono::steady_clock::now())));
 
   if (verifying) {
     const Replay& r = replays->replay();
