@@ -380,9 +380,9 @@ int runGame(const Options& given) {
   // fails is logged, and the reminders that could not be written.
   const auto shutdownBy = std::chrono::steady_clock::now() + kShutdownWait;
   store->flush(kShutdownWait);
-  notifications.flush(std::max(std::chrono::milliseconds(0),
-                               std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   shutdownBy - std::chrono::steady_clock::now())));
+  notifications.flush(std::max(
+      std::chrono::milliseconds(0),
+      std::chrono::duration_cast<std::chrono::milliseconds>(shutdownBy - std::chrono::steady_clock::now())));
 
   if (verifying) {
     const Replay& r = replays->replay();

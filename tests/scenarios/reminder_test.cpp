@@ -94,11 +94,11 @@ class ReminderWindow : public ::testing::Test {
   }
   // A window session of `frames` frames on the virtual display, the session bus being ours.
   GameRun window(long long clock, int frames) {
-    GameRun r = runProgram(dir, BRAKKALOR_BINARY,
-                           {"--save", dir / "save.db", "--clock", std::to_string(clock), "--frames",
-                            std::to_string(frames)},
-                           {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
-                           {"DISPLAY=" + display.display(), "DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+    GameRun r = runProgram(
+        dir, BRAKKALOR_BINARY,
+        {"--save", dir / "save.db", "--clock", std::to_string(clock), "--frames", std::to_string(frames)},
+        {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+        {"DISPLAY=" + display.display(), "DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
     EXPECT_EQ(r.err.find("headless demo"), std::string::npos) << "it should have opened a window: " << r.err;
     return r;
   }
@@ -122,7 +122,8 @@ const std::vector<std::string> kDesktopEntry{"desktop-entry", "org.brakkalor.Bra
 // starts, and both end with status 0 and their summary line.
 TEST_F(ReminderWindow, ADueReminderReachesTheBusAndTheSessionStopsCleanly) {
   GameRun first = window(kStart, 30);
-  if (first.err.find("no OpenGL 3.3") != std::string::npos) GTEST_SKIP() << "no GL 3.3 on Xvfb: " << first.err;
+  if (first.err.find("no OpenGL 3.3") != std::string::npos)
+    GTEST_SKIP() << "no GL 3.3 on Xvfb: " << first.err;
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_NE(first.out.find("{\"frames\":30,"), std::string::npos) << first.out;
   EXPECT_NE(reminderRows(dir / "save.db", "SELECT title FROM notifications"), "");
@@ -143,7 +144,8 @@ TEST_F(ReminderWindow, ADueReminderReachesTheBusAndTheSessionStopsCleanly) {
 TEST_F(ReminderWindow, TextsThatAreNotUtf8AreShownRepaired) {
   ASSERT_EQ(runGame(dir, {"--headless", "--save", dir / "save.db", "--frames", "3"}).status, 0);
   execOn(dir / "save.db",
-         "INSERT INTO notifications VALUES (100, '', cast(x'ff41fe' as text), cast(x'c0af206f6b' as text), 1, 0)");
+         "INSERT INTO notifications VALUES (100, '', cast(x'ff41fe' as text), cast(x'c0af206f6b' as text), "
+         "1, 0)");
   GameRun r = window(kStart + kHour, 30);
   if (r.err.find("no OpenGL 3.3") != std::string::npos) GTEST_SKIP() << "no GL 3.3 on Xvfb: " << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
@@ -173,7 +175,8 @@ TEST(ReminderScenario, AReminderWrittenUnderALockReachesTheFileBeforeExit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
   });
-  const GameRun r = runGame(dir, {"--headless", "--save", save, "--clock", std::to_string(kStart), "--frames", "30"});
+  const GameRun r =
+      runGame(dir, {"--headless", "--save", save, "--clock", std::to_string(kStart), "--frames", "30"});
   release.join();
   sqlite3_close(locker);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -195,7 +198,8 @@ TEST(ReminderScenario, TheDemoLeavesThePlayersSaveAsItWas) {
     ASSERT_EQ(runGame(dir, {"--headless", "--save", save, "--clock", "1000", "--frames", "3"}).status, 0);
     auto listing = [&] {
       std::vector<std::string> files;
-      for (const auto& e : std::filesystem::recursive_directory_iterator(data)) files.push_back(e.path().string());
+      for (const auto& e : std::filesystem::recursive_directory_iterator(data))
+        files.push_back(e.path().string());
       std::sort(files.begin(), files.end());
       return files;
     };
@@ -204,9 +208,9 @@ TEST(ReminderScenario, TheDemoLeavesThePlayersSaveAsItWas) {
     const std::string stateBefore = reminderRows(save, "SELECT key, value FROM saved_state ORDER BY key");
     ASSERT_NE(remindersBefore, "");
 
-    const GameRun r = runProgram(dir, BRAKKALOR_BINARY, args, {"DISPLAY", "WAYLAND_DISPLAY"},
-                                 {"XDG_DATA_HOME=" + data, "XDG_CACHE_HOME=" + (dir / "cache"),
-                                  "HOME=" + (dir / "home")});
+    const GameRun r =
+        runProgram(dir, BRAKKALOR_BINARY, args, {"DISPLAY", "WAYLAND_DISPLAY"},
+                   {"XDG_DATA_HOME=" + data, "XDG_CACHE_HOME=" + (dir / "cache"), "HOME=" + (dir / "home")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("running the headless demo"), std::string::npos) << r.err;
     EXPECT_EQ(listing(), filesBefore) << args[0];

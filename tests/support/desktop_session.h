@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,10 +36,12 @@ class SessionBus {
     if (::pipe(fds) != 0) return;
     daemon_ = ::fork();
     if (daemon_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies leaves no bus behind
       ::close(fds[0]);
       std::freopen("/dev/null", "w", stderr);
       const std::string print = "--print-address=" + std::to_string(fds[1]);
-      ::execl(daemon, daemon, "--session", "--nofork", "--nopidfile", print.c_str(), static_cast<char*>(nullptr));
+      ::execl(daemon, daemon, "--session", "--nofork", "--nopidfile", print.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -48,10 +51,11 @@ class SessionBus {
     while (::poll(&p, 1, 5000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(fds[0]);
     if (line.empty()) return;
-    log_ = std::filesystem::temp_directory_path() / ("brakkalor-bus-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(daemon_) + ".txt");
+    log_ = std::filesystem::temp_directory_path() /
+           ("brakkalor-bus-" + std::to_string(::getpid()) + "-" + std::to_string(daemon_) + ".txt");
     monitor_ = ::fork();
     if (monitor_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       std::freopen(log_.c_str(), "w", stdout);
       std::freopen("/dev/null", "w", stderr);
       ::execl(monitor, monitor, "--address", line.c_str(),
@@ -133,6 +137,7 @@ class VirtualDisplay {
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::close(fds[0]);
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);

@@ -71,11 +71,14 @@ std::string reminderImmutableUri(const std::string& path) {
 // A column as the log shows it: its text form, or the type of a BLOB or NULL.
 std::string reminderColumnText(sqlite3_stmt* st, int col) {
   switch (sqlite3_column_type(st, col)) {
-    case SQLITE_NULL: return "NULL";
-    case SQLITE_BLOB: return "a BLOB";
+    case SQLITE_NULL:
+      return "NULL";
+    case SQLITE_BLOB:
+      return "a BLOB";
     default: {
       const auto* t = static_cast<const char*>(static_cast<const void*>(sqlite3_column_text(st, col)));
-      return t ? std::string(t, std::min<std::size_t>(static_cast<std::size_t>(sqlite3_column_bytes(st, col)), 40))
+      return t ? std::string(
+                     t, std::min<std::size_t>(static_cast<std::size_t>(sqlite3_column_bytes(st, col)), 40))
                : std::string();
     }
   }
@@ -87,7 +90,10 @@ std::string reminderColumnText(sqlite3_stmt* st, int col) {
 
 ScheduledNotifications::ScheduledNotifications(const std::string& savePath, Clock& clock,
                                                Event<>& frameStarted, Show show, Trace trace)
-    : path_(savePath), clock_(clock), show_(std::move(show)), trace_(std::move(trace)),
+    : path_(savePath),
+      clock_(clock),
+      show_(std::move(show)),
+      trace_(std::move(trace)),
       frameStarted_(frameStarted) {
   if (!attach())
     failed("cannot read the reminders in " + path_ + " (" + why_ +
@@ -114,7 +120,8 @@ bool ScheduledNotifications::attach() {
     db_ = nullptr;
   }
   if (!db_) {
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
       why_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
       sqlite3_close(db_);
       db_ = nullptr;
@@ -187,9 +194,9 @@ bool ScheduledNotifications::load(sqlite3* db) {
   if (rc != SQLITE_DONE) return false;
   for (Entry& e : rows) {
     if (pending_.count(e.id) || find(e.id)) continue;  // this session's schedule wins
-    const bool channelTaken = !e.channel.empty() && std::any_of(entries_.begin(), entries_.end(), [&](const Entry& x) {
-      return x.channel == e.channel;
-    });
+    const bool channelTaken =
+        !e.channel.empty() &&
+        std::any_of(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.channel == e.channel; });
     if (channelTaken) {
       pending_.insert(e.id);  // the row goes: its channel is scheduled anew
       continue;
@@ -227,7 +234,8 @@ bool ScheduledNotifications::writePending() {
                                 "INSERT OR REPLACE INTO notifications(id, channel, title, message, due, "
                                 "repeat_seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                                 -1, &upsert, nullptr) == SQLITE_OK;
-  ok = ok && sqlite3_prepare_v2(db_, "DELETE FROM notifications WHERE id = ?1", -1, &del, nullptr) == SQLITE_OK;
+  ok = ok &&
+       sqlite3_prepare_v2(db_, "DELETE FROM notifications WHERE id = ?1", -1, &del, nullptr) == SQLITE_OK;
   for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
     const Entry* e = *it >= INT_MIN && *it <= INT_MAX ? find(static_cast<int>(*it)) : nullptr;
     if (e) {
@@ -288,16 +296,16 @@ bool ScheduledNotifications::flush(std::chrono::milliseconds wait) {
   }
   const bool one = pending_.size() == 1;
   logLine("notifications: " + std::to_string(pending_.size()) + " reminder change" + (one ? "" : "s") +
-          " could not be written to " + path_ + " and " + (one ? "is" : "are") + " lost when the game ends (" +
-          (one ? "id " : "ids ") + ids + ")");
+          " could not be written to " + path_ + " and " + (one ? "is" : "are") +
+          " lost when the game ends (" + (one ? "id " : "ids ") + ids + ")");
   return false;
 }
 
 // ---- the schedule ----------------------------------------------------------------------------
 
 ScheduledNotifications::Entry* ScheduledNotifications::find(int id) {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                                   [](const Entry& e, int v) { return e.id < v; });
+  const auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, int v) { return e.id < v; });
   return it != entries_.end() && it->id == id ? &*it : nullptr;
 }
 
@@ -311,8 +319,8 @@ void ScheduledNotifications::insert(Entry e) {
 }
 
 void ScheduledNotifications::remove(int id) {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                                   [](const Entry& e, int v) { return e.id < v; });
+  const auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, int v) { return e.id < v; });
   if (it != entries_.end() && it->id == id) entries_.erase(it);
 }
 
@@ -338,8 +346,9 @@ void ScheduledNotifications::SendCustom(const NotificationSettings& s) {
   const Ticks now = clock_.now();
   if (!(delay <= static_cast<double>(kLatestTicks - std::min(now, kLatestTicks)) / kTicksPerSecond) ||
       !reminderRepeatInRange(repeat)) {
-    logLine("notifications: the reminder \"" + s.title + "\" is not scheduled: its delay (" + std::to_string(delay) +
-            " s) or repeat interval (" + std::to_string(repeat) + " s) is out of range");
+    logLine("notifications: the reminder \"" + s.title + "\" is not scheduled: its delay (" +
+            std::to_string(delay) + " s) or repeat interval (" + std::to_string(repeat) +
+            " s) is out of range");
     return;
   }
   Entry e;
@@ -364,7 +373,8 @@ void ScheduledNotifications::SendCustom(const NotificationSettings& s) {
   noteEarliest();
   persist(id);
   if (trace_)
-    trace_("notify:" + s.title + "|" + s.message + "|" + wholeSeconds(s.delaySeconds) + "|" + wholeSeconds(repeat));
+    trace_("notify:" + s.title + "|" + s.message + "|" + wholeSeconds(s.delaySeconds) + "|" +
+           wholeSeconds(repeat));
 }
 
 void ScheduledNotifications::Cancel(int id) {
@@ -391,8 +401,9 @@ void ScheduledNotifications::deliverDue() {
   std::size_t outOfRange = 0;
   for (Entry* e : due) {
     pending_.insert(e->id);
-    e->due = e->repeatSeconds == 0 ? -1
-                                   : nextReminderDue(e->due, std::max<Ticks>(1, secondsToTicks(e->repeatSeconds)), now);
+    e->due = e->repeatSeconds == 0
+                 ? -1
+                 : nextReminderDue(e->due, std::max<Ticks>(1, secondsToTicks(e->repeatSeconds)), now);
     if (e->due < 0 && e->repeatSeconds != 0) ++outOfRange;
   }
   if (outOfRange > 0)
@@ -465,7 +476,8 @@ bool DbusNotifier::show(const std::string& title, const std::string& message) {
     dbus_error_init(&err);
     if (address_.empty()) {
       bus = dbus_bus_get_private(DBUS_BUS_SESSION, &err);
-    } else if ((bus = dbus_connection_open_private(address_.c_str(), &err)) && !dbus_bus_register(bus, &err)) {
+    } else if ((bus = dbus_connection_open_private(address_.c_str(), &err)) &&
+               !dbus_bus_register(bus, &err)) {
       dbus_connection_close(bus);
       dbus_connection_unref(bus);
       bus = nullptr;
@@ -479,8 +491,9 @@ bool DbusNotifier::show(const std::string& title, const std::string& message) {
     dbus_connection_set_exit_on_disconnect(bus, false);
     bus_ = bus;
   }
-  DBusMessage* m = dbus_message_new_method_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                "org.freedesktop.Notifications", "Notify");
+  DBusMessage* m =
+      dbus_message_new_method_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                   "org.freedesktop.Notifications", "Notify");
   if (!m) return false;
   // The reply (the server's id for it) is of no use: no reply is asked for, none waits unread.
   dbus_message_set_no_reply(m, true);

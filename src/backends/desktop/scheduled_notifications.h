@@ -103,8 +103,8 @@ class ScheduledNotifications final : public Notifications {
   Show show_;
   Trace trace_;
   sqlite3* db_ = nullptr;
-  bool read_ = false;     // the file's rows are in the schedule
-  bool failing_ = false;  // a failure was logged; quiet until writes get through again
+  bool read_ = false;               // the file's rows are in the schedule
+  bool failing_ = false;            // a failure was logged; quiet until writes get through again
   std::set<std::int64_t> pending_;  // ids whose rows do not match the schedule yet
   std::string why_;                 // SQLite's word on the last open or read that failed
   std::vector<Entry> entries_;
