@@ -82,35 +82,39 @@ class SessionBus {
   // The bus's address, for DBUS_SESSION_BUS_ADDRESS; empty when it could not be started.
   const std::string& address() const { return address_; }
 
-  // The Notify calls the monitor has printed so far. The monitor prints a call's strings in
-  // order: app name, icon, summary, body, then each hint's key and string value.
+  // The Notify calls the monitor has printed in full so far. The monitor prints a call's strings
+  // in order: app name, icon, summary, body, then each hint's key and string value; its last
+  // argument, the expiry, is a line "int32 ...".
   std::vector<NotifyCall> calls() const {
     std::vector<NotifyCall> out;
     std::istringstream in(read());
     std::string line;
-    std::vector<std::string>* strings = nullptr;
-    std::vector<std::vector<std::string>> all;
+    std::vector<std::string> strings;
+    bool inCall = false;
     while (std::getline(in, line)) {
       if (line.rfind("method call", 0) == 0 || line.rfind("signal", 0) == 0) {
-        strings = nullptr;
-        if (line.find("member=Notify") != std::string::npos) strings = &all.emplace_back();
+        inCall = line.find("member=Notify") != std::string::npos;
+        strings.clear();
+        continue;
+      }
+      if (!inCall) continue;
+      if (line.find("int32 ") != std::string::npos && line.find("uint32 ") == std::string::npos) {
+        NotifyCall c;
+        if (strings.size() >= 4) {
+          c.app = strings[0];
+          c.icon = strings[1];
+          c.summary = strings[2];
+          c.body = strings[3];
+          c.hints.assign(strings.begin() + 4, strings.end());
+        }
+        out.push_back(c);
+        inCall = false;
         continue;
       }
       const auto at = line.find("string \"");
-      if (!strings || at == std::string::npos) continue;
+      if (at == std::string::npos) continue;
       const auto end = line.rfind('"');
-      strings->push_back(line.substr(at + 8, end > at + 8 ? end - at - 8 : 0));
-    }
-    for (const auto& s : all) {
-      NotifyCall c;
-      if (s.size() >= 4) {
-        c.app = s[0];
-        c.icon = s[1];
-        c.summary = s[2];
-        c.body = s[3];
-        c.hints.assign(s.begin() + 4, s.end());
-      }
-      out.push_back(c);
+      strings.push_back(line.substr(at + 8, end > at + 8 ? end - at - 8 : 0));
     }
     return out;
   }
