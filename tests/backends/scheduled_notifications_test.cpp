@@ -135,9 +135,9 @@ TEST_F(ReminderRowsDeadline, RowsOutOfRangeAreDroppedAndTheRestKeepTheirRhythm) 
   };
   const std::string past = std::to_string(kNow - 3 * kDay);
   const Row rows[] = {
-      {"1", "1", "1e-9", false},                     // a tiny step from year 1: billions of steps
+      {"1", "639000000000000000", "9.2e11", false},  // a step whose first addition overflows
       {"2", "1", "1e300", false},                    // a step past any tick count
-      {"3", "639000000000000000", "9.2e11", false},  // a step whose first addition overflows
+      {"3", "1", "1e-9", false},                     // a tiny step from year 1: billions of steps
       {"4", "-5", "0", false},                       // before year 1
       {"5", "9.3e18", "0", false},                   // past year 9999 (and 2^63)
       {"6", past.c_str(), "-1", false},              // a negative interval
@@ -397,7 +397,7 @@ TEST(ReminderBus, TextsArriveAsUtf8WithTheDesktopEntryAndTheConnectionCloses) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     calls = bus.calls();
   }
-  ASSERT_EQ(calls.size(), std::size(cases));
+  ASSERT_EQ(calls.size(), std::size(cases)) << bus.transcript();
   for (std::size_t i = 0; i < calls.size(); ++i) {
     EXPECT_EQ(calls[i].app, "Brakkalor");
     EXPECT_EQ(calls[i].summary, cases[i].wantTitle) << "case " << i;

@@ -132,7 +132,7 @@ TEST_F(ReminderWindow, ADueReminderReachesTheBusAndTheSessionStopsCleanly) {
   EXPECT_EQ(later.status, 0) << later.err;
   EXPECT_NE(later.out.find("{\"frames\":30,"), std::string::npos) << later.out;
   const std::vector<NotifyCall> got = calls(1);
-  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got.size(), 1u) << bus.transcript();
   EXPECT_EQ(got[0].app, "Brakkalor");
   EXPECT_EQ(got[0].summary, "Brakkalor");
   EXPECT_EQ(got[0].body, "Get your free spin");
@@ -151,7 +151,7 @@ TEST_F(ReminderWindow, TextsThatAreNotUtf8AreShownRepaired) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("{\"frames\":30,"), std::string::npos) << r.out;
   const std::vector<NotifyCall> got = calls(1);
-  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got.size(), 1u) << bus.transcript();
   const std::string fffd = "\xEF\xBF\xBD";
   EXPECT_EQ(got[0].summary, fffd + "A" + fffd);
   EXPECT_EQ(got[0].body, fffd + fffd + " ok");

@@ -119,6 +119,9 @@ class SessionBus {
     return out;
   }
 
+  // What the monitor printed, for a failure's message.
+  std::string transcript() const { return read(); }
+
  private:
   std::string read() const {
     std::ifstream in(log_, std::ios::binary);
