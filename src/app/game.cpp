@@ -372,8 +372,9 @@ int runGame(const Options& given) {
                                               [&engine](std::string_view e) { engine.trace(e); });
   engine.provide<NativeLayer>(native.get());
 
-  // Reminders: kept in the save file; a window shows them through the desktop's notification
-  // service when they fall due, a headless run records each scheduling in the trace.
+  // Reminders: kept in the save file (in memory where the saved state is, as in the demo); a
+  // window shows them through the desktop's notification service when they fall due, a headless
+  // run records each scheduling in the trace.
   DbusNotifier desktop;
   // The store's file, or ":memory:" where it keeps nothing (the demo, a save left untouched).
   ScheduledNotifications notifications(
@@ -459,11 +460,14 @@ int runGame(const Options& given) {
     if (windowed) front->present(engine);
     if (engine.quitRequested()) break;
     // Writes that failed (a lock held by another program, a full disk) are retried every second
-    // of real time and at every scene change, not only when a later write comes.
+    // of real time and at every scene change, not only when a later write comes: the saved
+    // state's and the reminders'.
     const auto now = std::chrono::steady_clock::now();
     const bool sceneLoaded = engine.sceneName() != lastScene;
-    if (store->hasPending() && (now - lastRetry >= kRetryEvery || sceneLoaded)) {
-      store->save();
+    if ((store->hasPending() || notifications.hasPending()) &&
+        (now - lastRetry >= kRetryEvery || sceneLoaded)) {
+      if (store->hasPending()) store->save();
+      if (notifications.hasPending()) notifications.save();
       lastRetry = now;
     }
     // A scene load is a pause the player expects: the write-ahead log is emptied into the file.
@@ -473,9 +477,13 @@ int runGame(const Options& given) {
   const int stoppedBy = stopSignal;
   if (stoppedBy != 0)
     std::fprintf(stderr, "brakkalor: stopped by signal %d (%s)\n", stoppedBy, strsignal(stoppedBy));
-  // The last writes of the session get a few seconds to get through; each key that still fails
-  // is logged.
+  // The last writes of the session get a few seconds in all to get through; each key that still
+  // fails is logged, and the reminders that could not be written.
+  const auto shutdownBy = std::chrono::steady_clock::now() + kShutdownWait;
   store->flush(kShutdownWait);
+  notifications.flush(std::max(
+      std::chrono::milliseconds(0),
+      std::chrono::duration_cast<std::chrono::milliseconds>(shutdownBy - std::chrono::steady_clock::now())));
 
   if (verifying) {
     const Replay& r = replays->replay();

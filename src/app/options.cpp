@@ -17,10 +17,6 @@ constexpr const char* kUsage =
     "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... [--replay FILE] [--verify-replay FILE] "
     "[--version] [--help]";
 
-// The last instant a clock may show: 9999-12-31 23:59:59.9999999. Later dates have no calendar
-// form, and the headroom keeps a long run's clock far from the 64-bit limit.
-constexpr Ticks kLatestTicks = 3'155'378'975'999'999'999;
-
 // A whole number in plain decimal digits within [lo, hi]: no sign, no "0x", no blanks, not empty.
 bool decimal(const std::string& text, std::uint64_t lo, std::uint64_t hi, std::uint64_t& out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
