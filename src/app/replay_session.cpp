@@ -283,8 +283,11 @@ void ReplaySession::finish(std::uint64_t runFrame) {
             " KiB; it is not kept");
     return;
   }
-  const bool best = rec_.score > bestAtStart_ ||
-                    (rec_.score > 0 && rec_.score == bestAtStart_ && shelf_->bestOf(rec_.level).empty());
+  // A learner's or an assisted run is kept among the last runs, never as the level's best: the
+  // leaderboard's watch button plays the run that made the score it shows.
+  const bool best = gm->keepsRecords() &&
+                    (rec_.score > bestAtStart_ ||
+                     (rec_.score > 0 && rec_.score == bestAtStart_ && shelf_->bestOf(rec_.level).empty()));
   shelf_->keep(rec_.level, text, best);
 }
 
@@ -296,6 +299,11 @@ std::uint64_t ReplaySession::traceFrame(std::uint64_t frame) const {
 // ---- the leaderboard's watch buttons -----------------------------------------------------------
 
 BestReplays::~BestReplays() { reap(); }
+
+void BestReplays::forgetAll() {
+  const int removed = shelf_.removeAll();
+  logLine("replays: " + std::to_string(removed) + " kept replays deleted");
+}
 
 void BestReplays::reap() {
   std::erase_if(children_, [](int pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });

@@ -138,7 +138,7 @@ class ReplaySession {
 // and save are left as they are. A headless session starts it headless.
 class BestReplays final : public Replays {
  public:
-  BestReplays(const ReplayShelf& shelf, std::string dataDir, bool headless)
+  BestReplays(ReplayShelf& shelf, std::string dataDir, bool headless)
       : shelf_(shelf), dataDir_(std::move(dataDir)), headless_(headless) {}
   ~BestReplays() override;
   BestReplays(const BestReplays&) = delete;
@@ -146,11 +146,12 @@ class BestReplays final : public Replays {
 
   bool hasBest(std::string_view level) const override { return !shelf_.bestOf(level).empty(); }
   bool watchBest(std::string_view level) override;
+  void forgetAll() override;
 
  private:
   void reap();
 
-  const ReplayShelf& shelf_;
+  ReplayShelf& shelf_;
   std::string dataDir_;
   bool headless_;
   std::vector<int> children_;  // process ids not yet reaped

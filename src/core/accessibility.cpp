@@ -15,6 +15,8 @@ std::string_view accessKey(AccessOption option) {
       return keys::kLargeText;
     case AccessOption::SlowGameSpeed:
       return keys::kSlowGameSpeed;
+    case AccessOption::SteeringAssist:
+      return keys::kSteeringAssist;
   }
   return keys::kColourBlindPalette;
 }

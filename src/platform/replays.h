@@ -14,6 +14,8 @@ class Replays {
   virtual bool hasBest(std::string_view level) const = 0;
   // Starts playing the level's best run (in a window of its own); false when it cannot.
   virtual bool watchBest(std::string_view level) = 0;
+  // Deletes every kept replay, the bests and the last runs (the player reset their progress).
+  virtual void forgetAll() = 0;
 };
 
 }  // namespace brak

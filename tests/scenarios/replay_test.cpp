@@ -13,6 +13,7 @@
 
 #include "backends/desktop/replay_file.h"
 #include "backends/loopback_http.h"
+#include "core/version.h"
 #include "scenarios/game_process.h"
 
 namespace brak::test {
@@ -146,7 +147,8 @@ TEST_F(ReplayScenario, ABrokenOrRefusedFileExitsTwoNamingWhatIsWrong) {
       {"no end", good.substr(0, good.rfind("{\"end\"")), "end line is missing"},
       {"bad digest", replaced("\"digest\":\"", "\"digest\":\"zz"), "\"digest\""},
       {"bad level", replaced("\"level\":\"City\"", "\"level\":\"Moon\""), "\"level\""},
-      {"old rules", replaced("\"rules\":1", "\"rules\":0"), "rules version 0"},
+      {"old rules", replaced("\"rules\":" + std::to_string(kGameRulesVersion), "\"rules\":0"),
+       "rules version 0"},
       {"not json", replaced("{\"state\"", "{{\"state\""), "line 2"},
   };
   for (const auto& c : cases) {

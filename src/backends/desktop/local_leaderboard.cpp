@@ -49,6 +49,12 @@ LocalLeaderboard::LocalLeaderboard(Store& store, const std::string& databasePath
   migrate(store);
 }
 
+void LocalLeaderboard::forgetLocalScores() {
+  best_.clear();
+  if (db_ && sqlite3_exec(db_, "DELETE FROM leaderboard", nullptr, nullptr, nullptr) != SQLITE_OK)
+    logLine(std::string("Leaderboard: the kept scores could not be deleted (") + sqlite3_errmsg(db_) + ")");
+}
+
 LocalLeaderboard::~LocalLeaderboard() {
   sqlite3_finalize(upsert_);
   sqlite3_close(db_);

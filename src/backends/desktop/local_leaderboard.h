@@ -45,6 +45,8 @@ class LocalLeaderboard final : public Leaderboard {
   // Logs the kept score of `id` (or how many are kept) and raises screenRequested.
   void showLeaderboard(std::string_view id) override;
   const LeaderboardScore* localBest(std::string_view id) const override;
+  // Deletes every row of the table (and the scores kept in memory).
+  void forgetLocalScores() override;
 
   // The kept best score of `id`; 0 when none or the identifier is refused.
   std::int32_t bestOf(std::string_view id) const;

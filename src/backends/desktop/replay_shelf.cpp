@@ -134,6 +134,14 @@ fs::path ReplayShelf::bestOf(std::string_view level) const {
   return fs::is_regular_file(p, ec) ? p : fs::path();
 }
 
+int ReplayShelf::removeAll() {
+  int removed = 0;
+  std::error_code ec;
+  for (const Kept& k : listKept(dir_))
+    if (fs::remove(k.path, ec)) ++removed;
+  return removed;
+}
+
 std::uintmax_t ReplayShelf::totalBytes() const {
   std::uintmax_t total = 0;
   for (const auto& k : listKept(dir_)) total += k.bytes;
