@@ -8,6 +8,7 @@
 #include "content/settings_scenes.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -100,68 +101,77 @@ void rowTitle(World& w, const Page& p, const char* name, std::string_view key, f
 // A row's name at the left of its own line, `width` wide, with the row's controls to its right:
 // the portrait rows short enough to keep on one line.
 void inlineTitle(World& w, const Page& p, const char* name, std::string_view key, float y, float width) {
-  Label& l = text(w, *p.content, name, key, kCentre, {-260 + width / 2, y}, 34, width);
+  Label& l = text(w, *p.content, name, key, kCentre, {-240 + width / 2, y}, 34, width);
   l.align = Label::Align::Left;
 }
 
 // Where each control of the settings page goes, as laid out for 16:9 (seven rows, each name at
-// the left of its row) and for a portrait screen (the short rows on one line, the language and
-// the graphics rows under their names, the controls and reset buttons side by side at the end).
+// the left of its row) and for a portrait screen (the short rows on one line with their names,
+// the volume, language and graphics rows under theirs, the controls and reset buttons side by
+// side at the end). `tallTitles` are the portrait names' heights: music, effects, language,
+// graphics.
 struct SettingsLayout {
   Vec2 mute, access, music, musicText, effects, effectsText, previous, languageBox, next, apply;
-  Vec2 quality[3], fps, controls, fullscreen, reset;
-  Vec2 smallButton, wideButton, arrow, languageBoxSize, applySize, qualitySize, sliderSize, readout;
+  std::array<Vec2, 3> quality;
+  Vec2 fps, controls, fullscreen, reset;
+  Vec2 smallButton, accessButton, wideButton, arrow, languageBoxSize, applySize, qualitySize, sliderSize,
+      readout;
+  std::array<float, 4> tallTitles;
 };
 
 SettingsLayout settingsLayout(bool portrait) {
-  constexpr float kH = 58;  // every control's height
+  constexpr float kH = 58;  // every button's height
   if (!portrait)
-    return {{-118, 210},
-            {375, 210},
-            {80, 140},
-            {420, 140},
-            {80, 70},
-            {420, 70},
-            {-118, 0},
-            {44, 0},
-            {206, 0},
-            {390, 0},
-            {{-45, -70}, {180, -70}, {405, -70}},
-            {-65, -140},
-            {375, -140},
-            {-65, -210},
-            {375, -210},
-            {64, kH},
-            {300, kH},
-            {64, kH},
-            {250, kH},
-            {270, kH},
-            {210, kH},
-            {460, kH},
-            {150, 44}};
-  return {{-20, 270},
-          {145, 270},
-          {55, 200},
-          {210, 200},
-          {55, 130},
-          {210, 130},
-          {-230, 10},
-          {-95, 10},
-          {40, 10},
-          {170, 10},
-          {{-170, -110}, {0, -110}, {170, -110}},
-          {185, -180},
-          {-130, -320},
-          {185, -250},
-          {130, -320},
-          {64, kH},
-          {250, kH},
-          {60, kH},
-          {200, kH},
-          {180, kH},
-          {160, kH},
-          {190, kH},
-          {100, 44}};
+    return {.mute = {-118, 210},
+            .access = {375, 210},
+            .music = {80, 140},
+            .musicText = {420, 140},
+            .effects = {80, 70},
+            .effectsText = {420, 70},
+            .previous = {-118, 0},
+            .languageBox = {44, 0},
+            .next = {206, 0},
+            .apply = {390, 0},
+            .quality = {{{-45, -70}, {180, -70}, {405, -70}}},
+            .fps = {-65, -140},
+            .controls = {375, -140},
+            .fullscreen = {-65, -210},
+            .reset = {375, -210},
+            .smallButton = {64, kH},
+            .accessButton = {300, kH},
+            .wideButton = {300, kH},
+            .arrow = {64, kH},
+            .languageBoxSize = {250, kH},
+            .applySize = {270, kH},
+            .qualitySize = {210, kH},
+            .sliderSize = {460, kH},
+            .readout = {150, 44},
+            .tallTitles = {}};
+  return {.mute = {-15, 275},
+          .access = {145, 275},
+          .music = {-50, 158},
+          .musicText = {210, 158},
+          .effects = {-50, 43},
+          .effectsText = {210, 43},
+          .previous = {-210, -55},
+          .languageBox = {-75, -55},
+          .next = {60, -55},
+          .apply = {177, -55},
+          .quality = {{{-170, -160}, {0, -160}, {170, -160}}},
+          .fps = {185, -225},
+          .controls = {-130, -355},
+          .fullscreen = {185, -290},
+          .reset = {130, -355},
+          .smallButton = {64, kH},
+          .accessButton = {230, kH},
+          .wideButton = {250, kH},
+          .arrow = {60, kH},
+          .languageBoxSize = {200, kH},
+          .applySize = {165, kH},
+          .qualitySize = {160, kH},
+          .sliderSize = {380, kH},
+          .readout = {100, 44},
+          .tallTitles = {215, 100, -5, -110}};
 }
 
 void buildSettings(World& w, const GameData& data) {
@@ -179,7 +189,7 @@ void buildSettings(World& w, const GameData& data) {
   settings.backSound = &bank.backSound;
   settings.catalogue = &data.catalogue;
   settings.quests = &data.quests;
-  // Landscape: every row's name at the left of its row. Portrait: `inline` rows keep theirs on
+  // Landscape: every row's name at the left of its row. Portrait: `inLine` rows keep theirs on
   // the row's line, the others above the row at `tallY`.
   auto title = [&](const char* name, std::string_view key, Vec2 row, bool inLine, float tallY, float width) {
     if (!p.portrait)
@@ -191,31 +201,30 @@ void buildSettings(World& w, const GameData& data) {
   };
 
   // Sound: the mute switch silences both groups; the sliders set each one's volume.
-  title("SoundTitle", "sound", at.mute, true, 0, 200);
+  title("SoundTitle", "sound", at.mute, true, 0, 180);
   Button& mute = button(w, content, "Mute", "", kCentre, at.mute, at.smallButton);
   settings.muteImage = mute.gameObject().get<Image>();
   settings.muteImage->sprite = "sound";
   onClick(mute, [&settings] { settings.Mute(); });
   settings.accessibilitySound = &bank.creditsSound;
-  Button& access = button(w, content, "Accessibility", "accessibility", kCentre, at.access,
-                          {p.portrait ? 230.0f : at.wideButton.x, at.wideButton.y});
+  Button& access = button(w, content, "Accessibility", "accessibility", kCentre, at.access, at.accessButton);
   onClick(access, [&settings] { settings.Accessibility(); });
   auto volumeRow = [&](const char* titleName, const char* key, const char* name, const char* readout,
-                       Vec2 row, Vec2 readoutAt, Slider*& slider, Label*& text, auto change) {
-    title(titleName, key, row, true, 0, 200);
+                       Vec2 row, float tallY, Vec2 readoutAt, Slider*& slider, Label*& text, auto change) {
+    title(titleName, key, row, false, tallY, 0);
     slider = &ui::slider(w, content, name, kCentre, row, at.sliderSize);
     text = &label(w, content, readout, "100%", kCentre, readoutAt, 30, at.readout.x);
     slider->onValueChanged.subscribe([&settings, change](int v) { (settings.*change)(v, false); });
     slider->onValueCommitted.subscribe([&settings, change](int v) { (settings.*change)(v, true); });
   };
-  volumeRow("MusicVolumeTitle", "musicVolume", "musicSlider", "musicVolumeText", at.music, at.musicText,
-            settings.musicSlider, settings.musicVolumeText, &SettingsController::MusicVolume);
+  volumeRow("MusicVolumeTitle", "musicVolume", "musicSlider", "musicVolumeText", at.music, at.tallTitles[0],
+            at.musicText, settings.musicSlider, settings.musicVolumeText, &SettingsController::MusicVolume);
   volumeRow("EffectsVolumeTitle", "effectsVolume", "effectsSlider", "effectsVolumeText", at.effects,
-            at.effectsText, settings.effectsSlider, settings.effectsVolumeText,
+            at.tallTitles[1], at.effectsText, settings.effectsSlider, settings.effectsVolumeText,
             &SettingsController::EffectsVolume);
 
   // Language: the arrows browse, Apply chooses; the name shows in its own language.
-  title("LanguageTitle", "language", at.languageBox, false, 65, 0);
+  title("LanguageTitle", "language", at.languageBox, false, at.tallTitles[2], 0);
   auto& chooser = w.create("ChooseLanguage").add<ChooseLanguage>();
   Localisation* loc = w.service<Localisation>();
   for (const Language& l : kLanguages) {
@@ -237,7 +246,7 @@ void buildSettings(World& w, const GameData& data) {
   onClick(apply, [&chooser] { chooser.Apply(); });
 
   // Graphics quality: three levels, the chosen one blue.
-  title("QualityTitle", "quality", at.quality[0], false, -55, 0);
+  title("QualityTitle", "quality", at.quality[0], false, at.tallTitles[3], 0);
   auto& quality = w.create("QualitySettingsLevel").add<QualitySettingsLevel>();
   const char* keys[] = {"qualityLow", "qualityMedium", "qualityHigh"};
   for (int i = 0; i < 3; ++i) {
