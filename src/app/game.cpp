@@ -36,6 +36,7 @@
 #include "content/sounds.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
+#include "core/player_settings.h"
 #include "core/types.h"
 #include "core/version.h"
 #include "engine/engine_world.h"
@@ -332,6 +333,13 @@ int runGame(const Options& given) {
   LocalLeaderboard leaderboard(watched, *store, clock);
   engine.provide<Leaderboard>(&leaderboard);
   engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
+  // A window opens full screen when the player left it so, or when --fullscreen says so for this
+  // session (--windowed: not). The save is read past the run's notes: no run depends on it. A
+  // replay's window is the watcher's own: its recorded keys never reach it (F11 is answered below).
+  if (windowed) {
+    front->setFullscreen(o.fullscreen.value_or(savedFullscreen(*store)));
+    if (!replaying) engine.provide<Display>(front.get());
+  }
   addLevelSections(trace);
   addMenuSection(trace, engine);
   addFocusSection(trace, engine);
@@ -420,6 +428,7 @@ int runGame(const Options& given) {
     if (windowed && !front->poll(replaying ? ignored : engine.input())) break;  // the window was closed
     ignored.beginFrame(0);
     ignored.clearPointers();
+    if (windowed && replaying && ignored.getKeyDown(Key::F11)) front->setFullscreen(!front->fullscreen());
     if (replays->playing() && replays->over()) {
       if (!windowed) break;
       front->present(engine);  // the finished run stays on screen until the window is closed

@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
     "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] "
     "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... [--replay FILE] [--verify-replay FILE] "
-    "[--version] [--help]";
+    "[--fullscreen | --windowed] [--version] [--help]";
 
 // A whole number in plain decimal digits within [lo, hi]: no sign, no "0x", no blanks, not empty.
 bool decimal(const std::string& text, std::uint64_t lo, std::uint64_t hi, std::uint64_t& out) {
@@ -63,6 +63,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                  "Command started as the native layer (JSON lines on its stdin and stdout; split into "
                  "arguments, no shell)");
   app.add_flag("--autopilot", o.autopilot, "Let the autopilot tap start and steer");
+  bool fullscreen = false, windowed = false;
+  app.add_flag("--fullscreen", fullscreen,
+               "Open the window full screen this session (the saved setting stays)");
+  app.add_flag("--windowed", windowed,
+               "Open a window, not full screen, this session (the saved setting stays)");
   std::vector<std::string> shots;
   app.add_option("--screenshot", shots, "Render frame FRAME to the PNG FILE, as FILE@FRAME (repeatable)");
   app.add_option("--replay", o.replay, "Play the recorded run FILE (in the window, or headless)");
@@ -150,6 +155,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       return bad("--clock: expected ticks from 0 to " + std::to_string(kLatestTicks) +
                  " (year 9999), got \"" + clock + "\"");
     o.clock = static_cast<Ticks>(n);
+  }
+  if (fullscreen || windowed) {
+    if (fullscreen && windowed) return bad("--fullscreen and --windowed exclude each other");
+    const char* given = fullscreen ? "--fullscreen" : "--windowed";
+    if (o.headless) return bad(std::string(given) + " needs a window: it cannot be added to --headless");
+    if (!o.verifyReplay.empty())
+      return bad(std::string(given) + " needs a window: --verify-replay runs headless");
+    o.fullscreen = fullscreen;
   }
   if (!o.replay.empty() || !o.verifyReplay.empty()) {
     if (!o.replay.empty() && !o.verifyReplay.empty())

@@ -25,6 +25,9 @@ struct Options {
   std::optional<Ticks> clock;  // headless start date in local ticks
   std::string nativeLayer;     // empty: the desktop stand-in; else a command run as a child
   bool autopilot = false;      // the autopilot plays (soak tests, benchmarks, attract mode)
+  // --fullscreen (true) or --windowed (false): how the window opens this session, whatever the
+  // saved "Fullscreen" says; unset: as saved.
+  std::optional<bool> fullscreen;
   struct Screenshot {
     std::string file;  // PNG
     std::uint64_t frame = 0;

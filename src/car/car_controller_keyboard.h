@@ -18,6 +18,10 @@ class CarControllerKeyboard : public BehaviourOf<CarControllerKeyboard, CarContr
   bool isTouchVariant() const override { return false; }
   void startSpeeds(bool rally, float& speed, float& max) const override;
   void SteeringAndAcceleration() override;
+  bool steeringHeld() const override { return axis_ != 0; }
+
+ private:
+  float axis_ = 0;  // the "Horizontal" axis as the last physics step read it
 };
 
 }  // namespace brak

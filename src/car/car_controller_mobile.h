@@ -45,6 +45,7 @@ class CarControllerMobile : public BehaviourOf<CarControllerMobile, CarControlle
   bool isTouchVariant() const override { return true; }
   void startSpeeds(bool rally, float& speed, float& max) const override;
   void SteeringAndAcceleration() override;
+  bool steeringHeld() const override { return moveLeft || moveRight; }
   void onSceneStartSpeeds() override { startSpeed = carSpeed; }
 };
 

@@ -97,6 +97,9 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
                              {-150, -222 + rightRow}, {260, 76});
   onClick(board, [&menu] { menu.GPSLeaderboard(); });
   menu.facebookButton = &button(w, canvas, "facebookButton", "likeUs", kTopLeft, {150, -222}, {260, 76});
+  // Under it, the way out: the quit panel, as Escape opens it.
+  menu.quitButton = &iconButton(w, canvas, "quitButton", "quit", "close", kTopLeft, {150, -309}, {260, 76},
+                                ui::kDangerColour);
   menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight,
                                     {-150, -300 + rightRow}, {260, 56}, ui::kCommonColour);
   menu.checkGPSButton->gameObject().setActive(false);

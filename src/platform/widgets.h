@@ -3,7 +3,7 @@
 // that a behaviour holds in a field carry that field's name, which is how scripts find them.
 // Rectangles are in virtual-screen pixels with the origin at the bottom left.
 //
-// Sections: Widget, Canvas, WidgetGroup, RectMask, Image, RawImage, Label, Button, Focus.
+// Sections: Widget, Canvas, WidgetGroup, RectMask, Image, RawImage, Label, Button, Focus, Slider.
 #pragma once
 
 #include <string>
@@ -171,6 +171,46 @@ class Focus {
   // While held (a screen waits for a key to bind), the arrows, Enter and Space go to the screen
   // and the focus stays where it is. Every scene load lets go.
   virtual void hold(bool on) = 0;
+};
+
+// A horizontal slider: a whole number from minValue to maxValue along its widget's width (the
+// widget on the same object, which must take pointer hits). A press or a drag on it puts the
+// value under the pointer; step(n) moves it by n steps of stepSize (the keyboard's Left and Right
+// where the focus is on it). The fill (stretched from the left edge) and the handle (centred on
+// the value), both optional children, follow the value.
+class Slider : public BehaviourOf<Slider> {
+ public:
+  int minValue = 0;
+  int maxValue = 100;
+  int stepSize = 5;
+  bool interactable = true;
+  Widget* fillRect = nullptr;
+  Widget* handleRect = nullptr;
+  // Raised with the new value on every change by the pointer or a step.
+  Event<int> onValueChanged;
+  // Raised with the value when a change is done: the pointer let go, or a step. What keeps the
+  // value (the save) listens here, so that a drag writes once.
+  Event<int> onValueCommitted;
+
+  int value() const { return value_; }
+  // Shows `v` (clamped to the range) and raises nothing: for a value read from the save.
+  void setValue(int v);
+  // Moves the value by `steps` steps, clamped to the range; raises both events when it moved.
+  void step(int steps);
+  // Interactable, enabled, shown, and no group above it turns input off.
+  bool isInteractable() const;
+
+  bool OnPointerDown(const PointerEvent& e) override;
+  bool OnDrag(const PointerEvent& e) override;
+  bool OnPointerUp(const PointerEvent& e) override;
+  void OnRemap(const RefMap& m) override;
+
+ private:
+  void moveTo(float screenX);
+  void show();
+  int value_ = 0;
+  bool pressed_ = false;
+  bool moved_ = false;  // the value changed since the press
 };
 
 }  // namespace brak

@@ -197,7 +197,12 @@ class GameManager : public BehaviourOf<GameManager> {
   // finish panel says so in slowRunText, and the score reaches neither the best score nor the
   // leaderboard.
   bool slowRun = false;
+  // A run with the steering assist ("SteeringAssist"): the car straightens by itself, so the run
+  // is marked and kept from the records as a learner's run is (slowRunText says which).
+  bool assistedRun = false;
   Label* slowRunText = nullptr;
+  // The run counts for the best score, the leaderboard and the kept best replay.
+  bool keepsRecords() const { return !slowRun && !assistedRun; }
 
   int collectMultiplier = 0;     // zombies smashed since the last clearing
   int collectScoreForCoins = 0;  // Rally: points since the last coin earned from points

@@ -115,6 +115,13 @@ void GameManager::OnSceneStart() {
     world().setSpeedFactor(kLearnerSpeedFactor);
     logLine("Slow game speed: x" + std::to_string(kLearnerSpeedFactor).substr(0, 4));
   }
+  // The car reads the assist itself; the run only marks it. The note is chosen here, where a
+  // scene may allocate, rather than at the finish.
+  assistedRun = accessOn(store, AccessOption::SteeringAssist);
+  if (assistedRun) {
+    logLine("Steering assist: on");
+    if (slowRunText) slowRunText->setKey(slowRun ? "assistsRunNote" : "steeringAssistNote");
+  }
 
   // The main camera.
   if (GameObject* cam = world().findWithTag("MainCamera")) {
@@ -339,9 +346,9 @@ Sequence GameManager::Crash() {
   if (finishScoreText) finishScoreText->text = std::to_string(score);
 
   const std::string& best = bestScoreKey();
-  if (slowRun) {
-    // Not a score of the game's own pace: it is shown, with the note in the best score's row,
-    // and kept from the records.
+  if (!keepsRecords()) {
+    // Not a score of the game's own pace or of the player's own steering: it is shown, with the
+    // note in the best score's row, and kept from the records.
     show(slowRunText, true);
   } else if (store.getInt(best) < score) {
     show(confettiCamera, true);

@@ -47,6 +47,7 @@ void MainMenuController::OnRemap(const RefMap& m) {
   m(loadingPanel);
   m(checkGPSButton);
   m(leaderboardButton);
+  m(quitButton);
   m(bestScoreText);
   m(leaderboardScreen);
 }
@@ -97,6 +98,9 @@ void MainMenuController::OnCreate() {
     isQuitPanel = false;
   });
   rebind(leaderboardButton, [this] { GPSLeaderboard(); });
+  rebind(quitButton, [this] {
+    if (!isQuitPanel) OpenQuitPanel();
+  });
   for (std::size_t i = 0; i < hardnessButtons.size(); ++i)
     rebind(hardnessButtons[i], [this, i] { SetHardness(static_cast<int>(i)); });
 
@@ -304,7 +308,7 @@ void MainMenuController::OpenErrorPanel() {
 }
 
 void MainMenuController::ShowMenuButtons(bool shown) {
-  for (Button* b : {carsButton, startGame, carsRoulette, facebookButton})
+  for (Button* b : {carsButton, startGame, carsRoulette, facebookButton, quitButton})
     if (b) b->gameObject().setActive(shown);
 }
 

@@ -2,7 +2,8 @@
 // graphics quality, checks connectivity, starts the menu music, runs the saved state's
 // first-launch initialisation, hands the current car's fade panel to the scene fader, binds its
 // buttons and shows the coin balance. Its buttons open the carousel, the roulette and the
-// settings, start a run with the current car, show the leaderboards, set the difficulty and quit.
+// settings, start a run with the current car, show the leaderboards, set the difficulty and quit
+// (the quit button opens the quit panel, whose yes ends the game).
 //
 // Keys: Escape opens and closes the quit panel (and clears the error panel's hold on the
 // buttons); Enter presses the default button of the panel in front (OK, yes, the leaderboard
@@ -45,6 +46,7 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   GameObject* loadingPanel = nullptr;
   Button* checkGPSButton = nullptr;
   Button* leaderboardButton = nullptr;
+  Button* quitButton = nullptr;                // opens the quit panel, as Escape does
   const Catalogue* soLevelSettings = nullptr;  // the car catalogue
   const std::vector<QuestInfo>* quests = nullptr;
   const AudioClip* levelSound = nullptr;  // menu music

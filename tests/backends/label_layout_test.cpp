@@ -36,6 +36,9 @@ const std::map<std::string, std::vector<std::string>>& runtimeKeys() {
       {"ReducedMotionState", {"on", "off"}},
       {"LargeTextState", {"on", "off"}},
       {"SlowGameSpeedState", {"on", "off"}},
+      {"SteeringAssistState", {"on", "off"}},
+      {"fullscreenStateText", {"on", "off"}},
+      {"slowRunText", {"steeringAssistNote", "assistsRunNote"}},
   };
   return keys;
 }
@@ -58,6 +61,8 @@ const std::map<std::string, std::vector<std::string>>& sampleTexts() {
       {"incScoreText", {"+100"}},
       {"freeGiftTimerText", {"0:04:00"}},
       {"tempGiftCarText", {"Gravewalker"}},
+      {"musicVolumeText", {"100 %"}},
+      {"effectsVolumeText", {"100 %"}},
   };
   return texts;
 }

@@ -193,6 +193,20 @@ void SdlFrontEnd::resized() {
   Canvas::screenSize() = virtualScreenFor(w, h);
 }
 
+bool SdlFrontEnd::setFullscreen(bool on) {
+  if (mode_ != Mode::Window || !window_) return false;
+  if (on == fullscreen_) return true;
+  if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+      0) {
+    logLine(std::string("SdlFrontEnd: full screen could not be ") + (on ? "entered: " : "left: ") +
+            SDL_GetError());
+    return false;
+  }
+  fullscreen_ = on;
+  resized();
+  return true;
+}
+
 bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
   const Vec2 screen = Canvas::screenSize();
@@ -233,13 +247,6 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
       const KeyCode code = keyCodeOf(e.key.keysym.scancode);
       if (code == KeyCode::None) break;
       input.queueKeyCode(code, e.type == SDL_KEYDOWN);
-      const auto k = input.bindings().keyFor(code);
-      if (k == Key::F11 && e.type == SDL_KEYDOWN && mode_ == Mode::Window) {
-        fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
-                                fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        resized();
-      }
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
