@@ -541,8 +541,11 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
   // starts from a fresh game) sees the keys as the run did.
   if (Focus* focus = w.service<Focus>()) focus->forget();
 
-  // Drives the water of every road segment that has some.
+  // Drives the water of every road segment and scenery tile that has some.
   w.create("WaterUVManager").add<WaterUVManager>();
+
+  // The land beside the road is the level's own.
+  addScenery(w, road.transform(), traits.level);
 
   // The holder is named after the level's spawner, so that a reader finds each level by it.
   addSpawner(w.create(spawnerTuning(traits.level).variant), road.transform(), data, traits.level);

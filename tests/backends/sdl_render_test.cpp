@@ -496,7 +496,8 @@ TEST_F(SdlRenderTest, ALaterScreenCameraWithAClearBackgroundDrawsOverTheFirst) {
 }
 
 TEST_F(SdlRenderTest, EveryObjectKindShowsWhereItStands) {
-  // A gallery of every kind that stands on its own (roads are tested above), on a grey floor.
+  // A gallery of every kind that stands on its own (roads and scenery are tested elsewhere), on a
+  // grey floor.
   Camera& cam = mainCamera();
   cam.transform().setPosition({0, 26, 30});
   cam.transform().setEulerAngles({45, 180, 0});
@@ -505,7 +506,7 @@ TEST_F(SdlRenderTest, EveryObjectKindShowsWhereItStands) {
   for (int k = static_cast<int>(MeshKind::Car); k < static_cast<int>(MeshKind::Count); ++k) {
     const auto kind = static_cast<MeshKind>(k);
     if (kind == MeshKind::Road || kind == MeshKind::RoadBorder || kind == MeshKind::RoadMarking ||
-        kind == MeshKind::Confetti)
+        kind == MeshKind::Scenery || kind == MeshKind::Confetti)
       continue;
     const Vec3 at{(static_cast<float>(n % 8) - 3.5f) * 5.5f, 0.5f, -static_cast<float>(n / 8) * 6.0f + 8};
     Visual& v = visual("Kind" + std::to_string(k), kind, at, {0.2f, 0.8f, 0.3f, 1});
