@@ -400,6 +400,9 @@ void EngineWorld::frame(float dt) {
 
   frameStarted_.raise();
   input_.beginFrame(dt);
+  // The application going away or coming back reaches the behaviours before this frame's input.
+  if (input_.getKeyDown(Key::AppPause)) appPause(true);
+  if (input_.getKeyUp(Key::AppPause)) appPause(false);
   routePointers();
   runSceneStarts();
   if (sparesDue_) {  // the new scene's objects have started: what they run from now on finds room

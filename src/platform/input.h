@@ -27,6 +27,8 @@ class GameObject;
 // ---- keys -------------------------------------------------------------------------------------
 
 // PadLeft and PadRight are held while a gamepad steers that way; the "Horizontal" axis reads them.
+// AppPause is held while the application is away (its window lost the focus or was minimised); the
+// engine hands each change of it to every behaviour's OnAppPause at the frame start.
 enum class Key : std::uint8_t {
   Escape,
   A,
@@ -40,6 +42,7 @@ enum class Key : std::uint8_t {
   Pause,
   PadLeft,
   PadRight,
+  AppPause,
   Count
 };
 std::optional<Key> keyFromName(std::string_view name);
@@ -66,9 +69,10 @@ std::optional<KeyCode> keyCodeFromName(std::string_view name);
 enum class Action : std::uint8_t { SteerLeft, SteerRight, Back, Pause, Autopilot, Fullscreen, Count };
 inline constexpr std::size_t kActionCount = static_cast<std::size_t>(Action::Count);
 
-// One keyboard key per action. The arrow keys, Enter and Space keep their meaning whatever the
-// bindings (the arrows steer, Enter and Space confirm, Space also pauses a run): they are
-// reserved and cannot be bound to another action.
+// One keyboard key per action. The arrow keys, Enter, Space and Pause keep their meaning whatever
+// the bindings (the arrows steer, Enter and Space confirm, Space and Pause pause a run and resume
+// it): they are reserved and cannot be bound to another action. The pause action's own key (P by
+// default) pauses too.
 class KeyBindings {
  public:
   KeyBindings() { reset(); }
@@ -109,8 +113,9 @@ class KeyBindings {
 enum class PadButton : std::uint8_t { A, B, Start, DpadLeft, DpadRight, LeftShoulder, RightShoulder, Count };
 std::optional<PadButton> padButtonFromName(std::string_view name);
 
-// The device the player used last, for the interface's hints. Touch and mouse count as keyboard.
-enum class InputDevice : std::uint8_t { Keyboard, Gamepad };
+// The device the player used last, for the interface's hints: the keyboard, a gamepad, or a
+// pointer (mouse or touch), which is what a session starts with.
+enum class InputDevice : std::uint8_t { Pointer, Keyboard, Gamepad };
 
 struct PointerEvent {
   Vec2 position;  // virtual-screen pixels, origin at the bottom left
@@ -160,7 +165,7 @@ class Input {
   // Device side: queued now, applied by the next frame.
   void queueKey(Key k, bool down);
   void queuePointer(PointerAction a) {
-    if (!a.fromKey) lastDevice_ = InputDevice::Keyboard;
+    if (!a.fromKey) lastDevice_ = InputDevice::Pointer;
     nextPointer() = std::move(a);
   }
   // A physical keyboard key, through the bindings: it queues the game's key it presses, and the
@@ -174,6 +179,15 @@ class Input {
   void queuePadStick(float x);
   // Lets go of everything a gamepad holds (it was unplugged).
   void releasePad();
+  // A gamepad was unplugged: lets go of what it held, and when a gamepad was the device used last
+  // (the player was playing with it) pauses the application as a lost focus does, for one frame
+  // (AppPause goes down and up again), unless the application is away already.
+  void padUnplugged();
+
+  // The application pause, as the window reports it: away (true) when it lost the focus or was
+  // minimised, back (false) when it has the focus again. AppPause is held while away. Neither
+  // counts as a device the player used.
+  void queueAppPause(bool away);
 
   // The keyboard key that went down this frame (the first, when several did), bound or not:
   // what a screen that binds keys waits for. None when no keyboard key went down.
@@ -190,7 +204,7 @@ class Input {
     p.pointerId = pointerId;
     p.widget.assign(widget);
     p.fromKey = false;
-    lastDevice_ = InputDevice::Keyboard;
+    lastDevice_ = InputDevice::Pointer;
   }
 
   // Key changes queued for the next frame, in order (a replay records them).
@@ -232,7 +246,8 @@ class Input {
   float horizontal_ = 0;
   KeyBindings bindings_;
   KeyCode codeDown_ = KeyCode::None, nextCodeDown_ = KeyCode::None;
-  InputDevice lastDevice_ = InputDevice::Keyboard;
+  InputDevice lastDevice_ = InputDevice::Pointer;
+  bool away_ = false;  // as the device side last reported it (queueAppPause)
   // What holds a gamepad's steering, per side (0 left, 1 right): bits by PadButton, and the stick.
   std::array<std::uint8_t, 2> padSteer_{};
   std::uint8_t padPressed_ = 0;  // gamepad buttons held, bits by PadButton

@@ -31,10 +31,17 @@ constexpr std::size_t kMaxReplayDictionary = 52 * 52;
 constexpr std::size_t kSeqCharsPerLine = 2000;
 constexpr double kMaxPointerCoordinate = 100000;  // virtual pixels
 
-constexpr std::pair<std::string_view, Key> kReplayKeyNames[] = {
-    {"Escape", Key::Escape},       {"A", Key::A},         {"D", Key::D},         {"Left", Key::Left},
-    {"Right", Key::Right},         {"Space", Key::Space}, {"Enter", Key::Enter}, {"F11", Key::F11},
-    {"Autopilot", Key::Autopilot}, {"Pause", Key::Pause}};
+constexpr std::pair<std::string_view, Key> kReplayKeyNames[] = {{"Escape", Key::Escape},
+                                                                {"A", Key::A},
+                                                                {"D", Key::D},
+                                                                {"Left", Key::Left},
+                                                                {"Right", Key::Right},
+                                                                {"Space", Key::Space},
+                                                                {"Enter", Key::Enter},
+                                                                {"F11", Key::F11},
+                                                                {"Autopilot", Key::Autopilot},
+                                                                {"Pause", Key::Pause},
+                                                                {"AppPause", Key::AppPause}};
 
 constexpr std::pair<std::string_view, PointerAction::Kind> kReplayPointerKinds[] = {
     {"down", PointerAction::Kind::Down},

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,8 +44,10 @@ class SdlFrontEnd {
 
   // Feeds this frame's device events to `input` as keys (keyboard keys through `input`'s
   // bindings), gamepad buttons and pointer actions, resizes the virtual screen with the window,
-  // and toggles fullscreen on the full-screen action's key (F11 unless rebound). False once the
-  // window was closed.
+  // and toggles fullscreen on the full-screen action's key (F11 unless rebound). The window's
+  // focus lost or minimised, and its focus back or restored, are the application pause
+  // (Input::queueAppPause); a gamepad unplugged is Input::padUnplugged. False once the window was
+  // closed.
   bool poll(Input& input);
   // Draws the frame to the window and presents it, paced by vsync where it works and by a frame
   // cap where it does not.
@@ -61,10 +62,6 @@ class SdlFrontEnd {
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
   GlRenderer& renderer() { return *renderer_; }
-
-  // Called with true when the window is minimised or the application goes to the background,
-  // and with false when it comes back (the engine's application pause).
-  std::function<void(bool paused)> onAppPause;
 
   // Handles one SDL event (poll calls it; tests feed synthetic events). `event` is an SDL_Event.
   bool handleEvent(const void* event, Input& input);
