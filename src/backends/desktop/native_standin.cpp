@@ -127,7 +127,7 @@ void NativeStandin::buildOverlay() {
   GameObject& panel = w.create("NativeAdPanel", &root);
   auto& shade = panel.add<Image>();
   shade.fill();
-  shade.color = {0.05f, 0.07f, 0.12f, 0.94f};
+  shade.color = {0.05f, 0.07f, 0.12f, 1};
   shade.raycastTarget = true;  // the game under the bonus screen takes no pointer input
   panel_ = Ref<GameObject>(&panel);
   text_ = &addLabel(w, panel, "NativeAdText", {0.5f, 0.62f}, {1000, 90}, 56);
