@@ -213,7 +213,7 @@ TEST_F(RunTest, EscapePausesARunAndLeavesFromThePauseAndFinishPanels) {
   struct Case {
     const char* when;
     State state;
-    bool pauses, leaves;
+    bool pauses, leaves;  // pauses: when it stays
   } cases[] = {
       {"before the start tap", State::StartScreen, false, false},
       {"over the first tutorial", State::Tutorial, false, false},
@@ -238,8 +238,11 @@ TEST_F(RunTest, EscapePausesARunAndLeavesFromThePauseAndFinishPanels) {
       ASSERT_TRUE(shown("finishPanel"));
     }
     key(Key::Escape);
-    EXPECT_EQ(gm.isPaused, c.pauses);
-    if (!c.leaves) EXPECT_EQ(shown("pausePanel"), c.pauses);
+    // A level that is left may be gone already (the finish panel's way out loads at once).
+    if (!c.leaves) {
+      EXPECT_EQ(gm.isPaused, c.pauses);
+      EXPECT_EQ(shown("pausePanel"), c.pauses);
+    }
     frames(30);  // a background load finishes within a few frames
     EXPECT_EQ(world().sceneName(), c.leaves ? "MainMenu" : "City");
   }
