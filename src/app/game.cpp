@@ -413,7 +413,6 @@ int runGame(const Options& given) {
   engine.loadSceneNow(content::kBootScene);
   // The player learns once, on screen, that this session's progress waits in memory.
   if (!store->canWrite()) content::showSaveNotice(engine);
-  if (windowed) front->onAppPause = [&engine](bool paused) { engine.appPause(paused); };
   const std::uint64_t frames = o.frames.value_or(windowed || replaying ? UINT64_MAX : 3600);
   // Boot reaches the level within a few frames; a replay whose level never comes is broken.
   constexpr std::uint64_t kReplayBootFrames = 120;
@@ -441,7 +440,7 @@ int runGame(const Options& given) {
     }
     if (feedInputScript(script, nextCommand, f, engine.input())) break;
     if (bestReplays) bestReplays->poll();  // a replay's copy of the game is reaped once it ends
-    // A replay's recorded inputs hold what the autopilot did, and its P key must not wake it.
+    // A replay's recorded inputs hold what the autopilot did, and its key (F2) must not wake it.
     if (!replaying) autopilot.drive(engine);
     // In a window a frame lasts the real time it took (the first one the nominal step), in whole
     // microseconds so that a replay holds it; a replay's frames last what they lasted.

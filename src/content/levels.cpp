@@ -237,7 +237,8 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     Label& start = text(w, gm.startPanel->gameObject(), "StartText", "tapToStart", c, {0, 40}, 56);
     startText = &start;
     auto& hint = start.gameObject().add<DeviceHint>();
-    hint.keyboardKey = "tapToStart";
+    hint.keyboardKey = "keysToStart";
+    hint.pointerKey = "tapToStart";
     hint.gamepadKey = "padToStart";
   }
   {
@@ -442,6 +443,14 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.tutorialText = &label(w, box.gameObject(), "tutorialText", "", c, {0, 90}, 40);
     gm.tutorialText->sizeDelta.y = 140;
     gm.localizeTutorial = gm.tutorialText;
+    // The first tutorial names the device's controls; ShowTutorial turns the hint on for it.
+    DeviceHint& steer = gm.tutorialText->gameObject().add<DeviceHint>();
+    steer.pointerKey = "tutorial1";
+    steer.keyboardKey = "tutorial1Keys";
+    steer.boundKeyboardKey = "tutorial1KeysBound";
+    steer.gamepadKey = "tutorial1Pad";
+    steer.setEnabled(false);
+    gm.tutorialTextHint = &steer;
     gm.tutorialKeysText = &text(w, box.gameObject(), "tutorialKeysText", "tutorialKeys", c, {0, -15}, 26);
     gm.tutorialKeysText->sizeDelta.y = 70;
     gm.tutorialKeysText->color = Color{0.8f, 0.85f, 0.95f, 1};

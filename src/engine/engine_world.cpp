@@ -402,6 +402,9 @@ void EngineWorld::frame(float dt) {
 
   frameStarted_.raise();
   input_.beginFrame(dt);
+  // The application going away or coming back reaches the behaviours before this frame's input.
+  if (input_.getKeyDown(Key::AppPause)) appPause(true);
+  if (input_.getKeyUp(Key::AppPause)) appPause(false);
   // A mouse or a finger (not a key holding a steering button) hides the keyboard focus.
   const auto pointers = input_.pendingPointers();
   const bool pointerUsed =

@@ -63,7 +63,9 @@ class EngineWorld final : public World {
   void frame(float unscaledDt);
   // Builds a scene at once, replacing the current one (boot and tests). False if unknown.
   bool loadSceneNow(std::string_view name);
-  // The application lost (true) or regained (false) the foreground.
+  // The application went away (true: its window lost the focus or was minimised, or the gamepad
+  // in use was unplugged) or came back (false): every running behaviour's OnAppPause. The frame
+  // loop calls it on each change of the key AppPause, which the devices and scripts queue.
   void appPause(bool paused);
   bool quitRequested() const { return quit_; }
 

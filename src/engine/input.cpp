@@ -31,15 +31,16 @@ struct ActionRow {
 };
 // By Action.
 constexpr ActionRow kActionRows[] = {
-    {KeyCode::A, Key::A},         {KeyCode::D, Key::D},         {KeyCode::Escape, Key::Escape},
-    {KeyCode::Pause, Key::Pause}, {KeyCode::P, Key::Autopilot}, {KeyCode::F11, Key::F11},
+    {KeyCode::A, Key::A},     {KeyCode::D, Key::D},          {KeyCode::Escape, Key::Escape},
+    {KeyCode::P, Key::Pause}, {KeyCode::F2, Key::Autopilot}, {KeyCode::F11, Key::F11},
 };
 static_assert(std::size(kActionRows) == kActionCount);
 
 // The keys whose meaning no binding changes.
 constexpr std::pair<KeyCode, Key> kReservedKeys[] = {
-    {KeyCode::Left, Key::Left}, {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
-    {KeyCode::Down, Key::Down}, {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space}};
+    {KeyCode::Left, Key::Left},   {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
+    {KeyCode::Down, Key::Down},   {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space},
+    {KeyCode::Pause, Key::Pause}};
 
 constexpr std::size_t actionIndex(Action a) { return static_cast<std::size_t>(a); }
 }  // namespace
@@ -160,8 +161,13 @@ static_assert(static_cast<unsigned>(PadButton::Count) <= 16, "the held buttons f
 }  // namespace
 
 void Input::queueKey(Key k, bool down) {
-  if (k != Key::PadLeft && k != Key::PadRight) lastDevice_ = InputDevice::Keyboard;
+  if (k != Key::PadLeft && k != Key::PadRight && k != Key::AppPause) lastDevice_ = InputDevice::Keyboard;
   keys_.push_back({k, down});
+}
+
+void Input::queueAppPause(bool away) {
+  away_ = away;
+  keys_.push_back({Key::AppPause, away});
 }
 
 void Input::queueSteeringButton(int side, bool down, int pointerId) {
@@ -239,6 +245,13 @@ void Input::releasePad() {
   for (PadButton b : {PadButton::A, PadButton::B, PadButton::Start, PadButton::DpadUp, PadButton::DpadDown})
     if (padPressed_ & padBit(b)) keys_.push_back({padKeyOf(b), false});
   padPressed_ = 0;
+}
+
+void Input::padUnplugged() {
+  releasePad();
+  if (lastDevice_ != InputDevice::Gamepad || away_) return;
+  keys_.push_back({Key::AppPause, true});
+  keys_.push_back({Key::AppPause, false});
 }
 
 // ---- the input queue --------------------------------------------------------------------------

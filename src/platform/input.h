@@ -29,6 +29,8 @@ class GameObject;
 
 // PadLeft and PadRight are held while a gamepad steers that way; the "Horizontal" axis reads them.
 // Up and Down (the arrows, a gamepad's d-pad) move the keyboard focus in menus and steer nothing.
+// AppPause is held while the application is away (its window lost the focus or was minimised); the
+// engine hands each change of it to every behaviour's OnAppPause at the frame start.
 enum class Key : std::uint8_t {
   Escape,
   A,
@@ -44,12 +46,13 @@ enum class Key : std::uint8_t {
   PadRight,
   Up,
   Down,
+  AppPause,
   Count
 };
 // Every key's name, in Key order: what input scripts and replays call the keys.
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
     "Escape", "A",         "D",     "Left",    "Right",    "Space", "Enter",
-    "F11",    "Autopilot", "Pause", "PadLeft", "PadRight", "Up",    "Down"};
+    "F11",    "Autopilot", "Pause", "PadLeft", "PadRight", "Up",    "Down", "AppPause"};
 // A key added to Key without its name here would be written and read as no key at all.
 static_assert(
     [] {
@@ -86,9 +89,10 @@ std::optional<KeyCode> keyCodeFromName(std::string_view name);
 enum class Action : std::uint8_t { SteerLeft, SteerRight, Back, Pause, Autopilot, Fullscreen, Count };
 inline constexpr std::size_t kActionCount = static_cast<std::size_t>(Action::Count);
 
-// One keyboard key per action. The arrow keys, Enter and Space keep their meaning whatever the
-// bindings (the arrows steer and move the focus in menus, Enter and Space confirm, Space also
-// pauses a run): they are reserved and cannot be bound to another action.
+// One keyboard key per action. The arrow keys, Enter, Space and Pause keep their meaning whatever
+// the bindings (the arrows steer and move the focus in menus, Enter and Space confirm, Space and
+// Pause pause a run and resume it): they are reserved and cannot be bound to another action. The
+// pause action's own key (P by default) pauses too.
 class KeyBindings {
  public:
   KeyBindings() { reset(); }
@@ -141,8 +145,9 @@ enum class PadButton : std::uint8_t {
 };
 std::optional<PadButton> padButtonFromName(std::string_view name);
 
-// The device the player used last, for the interface's hints. Touch and mouse count as keyboard.
-enum class InputDevice : std::uint8_t { Keyboard, Gamepad };
+// The device the player used last, for the interface's hints: the keyboard, a gamepad, or a
+// pointer (mouse or touch), which is what a session starts with.
+enum class InputDevice : std::uint8_t { Pointer, Keyboard, Gamepad };
 
 struct PointerEvent {
   Vec2 position;  // virtual-screen pixels, origin at the bottom left
@@ -222,7 +227,7 @@ class Input {
   // Device side: queued now, applied by the next frame.
   void queueKey(Key k, bool down);
   void queuePointer(PointerAction a) {
-    if (!a.fromKey) lastDevice_ = InputDevice::Keyboard;
+    if (!a.fromKey) lastDevice_ = InputDevice::Pointer;
     nextPointer() = std::move(a);
   }
   // A physical keyboard key, through the bindings: it queues the game's key it presses, and the
@@ -236,6 +241,15 @@ class Input {
   void queuePadStick(float x);
   // Lets go of everything a gamepad holds (it was unplugged).
   void releasePad();
+  // A gamepad was unplugged: lets go of what it held, and when a gamepad was the device used last
+  // (the player was playing with it) pauses the application as a lost focus does, for one frame
+  // (AppPause goes down and up again), unless the application is away already.
+  void padUnplugged();
+
+  // The application pause, as the window reports it: away (true) when it lost the focus or was
+  // minimised, back (false) when it has the focus again. AppPause is held while away. Neither
+  // counts as a device the player used.
+  void queueAppPause(bool away);
 
   // The keyboard key that went down this frame (the first, when several did), bound or not:
   // what a screen that binds keys waits for. None when no keyboard key went down.
@@ -252,7 +266,7 @@ class Input {
     p.pointerId = pointerId;
     p.widget.assign(widget);
     p.fromKey = false;
-    lastDevice_ = InputDevice::Keyboard;
+    lastDevice_ = InputDevice::Pointer;
   }
 
   // Key changes queued for the next frame, in order (a replay records them).
@@ -294,7 +308,8 @@ class Input {
   float horizontal_ = 0;
   KeyBindings bindings_;
   KeyCode codeDown_ = KeyCode::None, nextCodeDown_ = KeyCode::None;
-  InputDevice lastDevice_ = InputDevice::Keyboard;
+  InputDevice lastDevice_ = InputDevice::Pointer;
+  bool away_ = false;  // as the device side last reported it (queueAppPause)
   // What holds a gamepad's steering, per side (0 left, 1 right): bits by PadButton, and the stick.
   std::array<std::uint8_t, 2> padSteer_{};
   std::uint16_t padPressed_ = 0;  // gamepad buttons held, bits by PadButton

@@ -42,6 +42,7 @@
 namespace brak {
 
 struct AudioClip;
+class DeviceHint;
 
 class GameManager : public BehaviourOf<GameManager> {
  public:
@@ -157,6 +158,9 @@ class GameManager : public BehaviourOf<GameManager> {
   GameObject* tutorialPanel = nullptr;
   Label* tutorialText = nullptr;
   Label* localizeTutorial = nullptr;  // the same label, through its key
+  // On the tutorial's label: the first tutorial's text for the device used last ("Tap", the
+  // steering keys or the gamepad's stick); off for the other tutorials.
+  DeviceHint* tutorialTextHint = nullptr;
   Label* tutorialKeysText = nullptr;  // the desktop's steering keys, under the first tutorial
   Button* okTutorialButton = nullptr;
 
@@ -245,6 +249,9 @@ class GameManager : public BehaviourOf<GameManager> {
   void OnSceneStart() override;
   void OnFrame() override;
   void OnRemap(const RefMap& m) override;
+  // The window lost the focus or was minimised, or the gamepad in use was unplugged: a running
+  // run pauses as its pause button would, and stays paused when the window comes back.
+  void OnAppPause(bool paused) override;
 
   // --- Lifecycle ------------------------------------------------------------------------------
   bool IsGameStarted() const { return isGameStarted; }
@@ -353,6 +360,9 @@ class GameManager : public BehaviourOf<GameManager> {
 
  private:
   void AdvanceWallTapTimer();  // every frame while isWallTapStage
+  // The run is under way and may be paused: its pause button is there to press.
+  bool RunCanPause() const;
+  void BackKey();  // Escape (a gamepad's B): back on a panel, a pause in a running run
 
   // One running banner (WallTapIn then WallTapOut) or timer hiding, waiting for its next step.
   struct WallTapStep {

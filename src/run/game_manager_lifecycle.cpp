@@ -18,6 +18,7 @@
 #include "run/run_links.h"
 #include "run/shown.h"
 #include "run/time_scale_independent_wait.h"
+#include "shell/device_hint.h"
 #include "shell/scene_fader.h"
 
 namespace brak {
@@ -71,6 +72,7 @@ void GameManager::OnRemap(const RefMap& m) {
   m(tutorialText);
   m(localizeTutorial);
   m(tutorialKeysText);
+  m(tutorialTextHint);
   m(okTutorialButton);
   m(questPanel);
   m(tempGiftCarStage);
@@ -256,30 +258,22 @@ void GameManager::StartGame() {
 
 void GameManager::OnFrame() {
   const Input& in = world().input();
-  const bool escape = in.getKeyDown(Key::Escape);
-  if (isPaused && escape) ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
-  // The back key on the lent car's panel: on the offer it presses the cross, at the loan's end
-  // "later".
-  if (escape && tempGiftCarPanel && tempGiftCarPanel->activeSelf()) {
-    if (laterButton && laterButton->isInteractable())
-      laterButton->click();
-    else if (closeGiftCarButton && closeGiftCarButton->isInteractable())
-      closeGiftCarButton->click();
-    else
-      CloseTempGiftPanel();
-  }
+  if (in.getKeyDown(Key::Escape)) BackKey();
   if (isWallTapStage) AdvanceWallTapTimer();
   if (IsTutorialShown()) {
     ConfirmTutorialByKey();
     return;
   }
-  // Desktop keys: Space or Pause pauses the run and resumes it; Enter presses the default button
+  // Desktop keys: Space, Pause and the pause action's key (P) pause the run and resume it, and
+  // Space, a confirming key, gives the start tap before the run; Enter presses the default button
   // of the panel in front (restart on the finish panel, the start tap before the run).
   if (in.getKeyDown(Key::Space) || in.getKeyDown(Key::Pause)) {
     if (isPaused)
       Resume();
-    else if (pauseButton && pauseButton->isInteractable())
+    else if (RunCanPause())
       pauseButton->click();
+    else if (in.getKeyDown(Key::Space) && startButton && startButton->isInteractable())
+      startButton->click();
   } else if (in.getKeyDown(Key::Enter) && !isPaused) {
     if (finishPanel && finishPanel->gameObject().activeSelf() && !finishButtons.empty() &&
         finishButtons.front())
@@ -290,6 +284,31 @@ void GameManager::OnFrame() {
 }
 
 // ---- pause and resume -------------------------------------------------------------------------
+
+bool GameManager::RunCanPause() const { return !isPaused && pauseButton && pauseButton->isInteractable(); }
+
+void GameManager::BackKey() {
+  if (tempGiftCarPanel && tempGiftCarPanel->activeSelf()) {
+    // On the offer it presses the cross, at the loan's end "later".
+    if (laterButton && laterButton->isInteractable())
+      laterButton->click();
+    else if (closeGiftCarButton && closeGiftCarButton->isInteractable())
+      closeGiftCarButton->click();
+    else
+      CloseTempGiftPanel();
+  } else if (isPaused) {
+    ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
+  } else if (finishPanel && finishPanel->gameObject().activeSelf()) {
+    // As the finish panel's Menu button.
+    if (finishButtons.size() > 1 && finishButtons[1]) finishButtons[1]->click();
+  } else if (RunCanPause()) {
+    pauseButton->click();
+  }
+}
+
+void GameManager::OnAppPause(bool paused) {
+  if (paused && RunCanPause()) Pause();
+}
 
 void GameManager::Pause() {
   world().setTimeScale(0);

@@ -121,6 +121,32 @@ TEST(ReplayFile, WhatIsWrittenReadsBackToTheSameRun) {
   }
 }
 
+// A window run paused by its focus going holds the application pause among its inputs: it must
+// read back as that, not as another key (a replay would then press the wrong one).
+TEST(ReplayFile, TheApplicationPauseReadsBackAsItself) {
+  Replay r = sampleReplay();
+  ReplayInput away;
+  away.frame = 50;
+  away.key = Key::AppPause;
+  away.down = true;
+  ReplayInput back = away;
+  back.frame = 80;
+  back.down = false;
+  r.inputs.push_back(away);
+  r.inputs.push_back(back);
+  r.held.keys[static_cast<std::size_t>(Key::AppPause)] = true;
+  const std::string text = writeReplay(r);
+  EXPECT_NE(text.find("KAppPause+"), std::string::npos) << text;
+  const ReplayRead read = parseReplay(text);
+  ASSERT_TRUE(read) << read.error;
+  ASSERT_EQ(read.replay.inputs.size(), 5u);
+  EXPECT_EQ(read.replay.inputs[3].key, Key::AppPause);
+  EXPECT_TRUE(read.replay.inputs[3].down);
+  EXPECT_EQ(read.replay.inputs[4].key, Key::AppPause);
+  EXPECT_FALSE(read.replay.inputs[4].down);
+  EXPECT_EQ(read.replay.held.keys, r.held.keys);
+}
+
 TEST(ReplayFile, ManyDistinctInputsTakeTwoLettersEach) {
   Replay r = sampleReplay();
   r.inputs.clear();

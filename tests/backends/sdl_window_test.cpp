@@ -223,19 +223,48 @@ TEST_F(SdlInputTest, KeysFeedTheHorizontalAxisAndEscape) {
   EXPECT_FALSE(world().input().getKeyDown(Key::Escape));
 }
 
-TEST_F(SdlInputTest, MinimisingPausesTheApplicationAndRestoringResumesIt) {
+// Records the application pause as the behaviours get it.
+class AppPauseLog : public BehaviourOf<AppPauseLog> {
+ public:
   std::vector<bool> calls;
-  fe_->onAppPause = [&](bool paused) { calls.push_back(paused); };
-  auto windowEvent = [&](SDL_WindowEventID id) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = id;
-    fe_->handleEvent(&e, world().input());
+  void OnAppPause(bool paused) override { calls.push_back(paused); }
+};
+
+TEST_F(SdlInputTest, TheWindowsFocusAndMinimisingReachTheBehavioursAsTheApplicationPause) {
+  auto& log = world().create("Log").add<AppPauseLog>();
+  frames(1);  // it starts
+  // Real SDL events, queued in SDL and polled as the frame loop polls them.
+  auto windowEvents = [&](const std::vector<SDL_WindowEventID>& ids) {
+    for (SDL_WindowEventID id : ids) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = id;
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    ASSERT_TRUE(fe_->poll(world().input()));
+    frames(1);
   };
-  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
-  windowEvent(SDL_WINDOWEVENT_RESTORED);
-  windowEvent(SDL_WINDOWEVENT_MOVED);
-  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+  struct Case {
+    const char* what;
+    std::vector<SDL_WindowEventID> events;
+    std::vector<bool> calls;  // all calls so far
+  };
+  const Case cases[] = {
+      {"focus lost", {SDL_WINDOWEVENT_FOCUS_LOST}, {true}},
+      {"minimised while away", {SDL_WINDOWEVENT_MINIMIZED}, {true}},
+      {"restored", {SDL_WINDOWEVENT_RESTORED}, {true, false}},
+      {"moved", {SDL_WINDOWEVENT_MOVED}, {true, false}},
+      {"minimised", {SDL_WINDOWEVENT_MINIMIZED}, {true, false, true}},
+      {"focus back", {SDL_WINDOWEVENT_FOCUS_GAINED}, {true, false, true, false}},
+      {"away and back in one frame",
+       {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+       {true, false, true, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    windowEvents(c.events);
+    EXPECT_EQ(log.calls, c.calls);
+  }
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_FALSE(fe_->handleEvent(&quit, world().input())) << "closing the window ends the run";

@@ -61,10 +61,12 @@ TEST(KeyBindingsTable, BindingRefusesTakenAndReservedKeysAndKeepsOneKeyPerAction
   const Case cases[] = {
       {Action::SteerLeft, KeyCode::J, KeyBindings::Outcome::Bound, KeyCode::J},
       {Action::SteerRight, KeyCode::J, KeyBindings::Outcome::Taken, KeyCode::D},
-      {Action::Pause, KeyCode::Escape, KeyBindings::Outcome::Taken, KeyCode::Pause},
-      {Action::Pause, KeyCode::Space, KeyBindings::Outcome::Reserved, KeyCode::Pause},
+      {Action::Pause, KeyCode::Escape, KeyBindings::Outcome::Taken, KeyCode::P},
+      {Action::Pause, KeyCode::Space, KeyBindings::Outcome::Reserved, KeyCode::P},
+      {Action::Autopilot, KeyCode::Pause, KeyBindings::Outcome::Reserved, KeyCode::F2},
+      {Action::Autopilot, KeyCode::P, KeyBindings::Outcome::Taken, KeyCode::F2},
       {Action::Back, KeyCode::Enter, KeyBindings::Outcome::Reserved, KeyCode::Escape},
-      {Action::Autopilot, KeyCode::Left, KeyBindings::Outcome::Reserved, KeyCode::P},
+      {Action::Autopilot, KeyCode::Left, KeyBindings::Outcome::Reserved, KeyCode::F2},
       {Action::SteerRight, KeyCode::Right, KeyBindings::Outcome::Bound, KeyCode::Right},
       {Action::SteerLeft, KeyCode::J, KeyBindings::Outcome::Bound, KeyCode::J},
       {Action::Fullscreen, KeyCode::D, KeyBindings::Outcome::Bound, KeyCode::D},
@@ -81,6 +83,9 @@ TEST(KeyBindingsTable, BindingRefusesTakenAndReservedKeysAndKeepsOneKeyPerAction
   EXPECT_EQ(b.keyFor(KeyCode::D), Key::F11) << "D was freed by steer right and taken by fullscreen";
   EXPECT_EQ(b.keyFor(KeyCode::A), std::nullopt) << "A was freed by steer left";
   EXPECT_EQ(b.keyFor(KeyCode::Left), Key::Left) << "the arrows steer whatever the bindings";
+  EXPECT_EQ(b.keyFor(KeyCode::Pause), Key::Pause) << "the Pause key pauses whatever the bindings";
+  EXPECT_EQ(b.keyFor(KeyCode::P), Key::Pause);
+  EXPECT_EQ(b.keyFor(KeyCode::F2), Key::Autopilot);
   b.reset();
   EXPECT_TRUE(b.isDefault());
   EXPECT_EQ(b.keyFor(KeyCode::A), Key::A);
@@ -156,7 +161,7 @@ TEST(InputGamepad, AConfirmsBGoesBackStartPausesAndTheLastDeviceFollows) {
         Case{PadButton::DpadUp, Key::Up}, Case{PadButton::DpadDown, Key::Down}}) {
     SCOPED_TRACE(static_cast<int>(c.button));
     Input in;
-    EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
+    EXPECT_EQ(in.lastDevice(), InputDevice::Pointer);
     in.queuePadButton(c.button, true);
     in.beginFrame(0.1f);
     EXPECT_TRUE(in.getKeyDown(c.key));
@@ -171,7 +176,72 @@ TEST(InputGamepad, AConfirmsBGoesBackStartPausesAndTheLastDeviceFollows) {
   Input in;
   in.queuePadButton(PadButton::A, true);
   in.queuePointer({PointerAction::Kind::Down, {5, 5}, 1, {}});
-  EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard) << "a touch counts as the keyboard's side";
+  EXPECT_EQ(in.lastDevice(), InputDevice::Pointer) << "a touch or a mouse is a device of its own";
+  in.queueKey(Key::Escape, true);
+  EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
+}
+
+TEST(InputAppPause, TheFocusAndAnUnpluggedPadInUseMoveTheAppPauseKey) {
+  // What the devices report, in order, and what AppPause does in the frame that follows.
+  enum class Report { PadUsed, KeyUsed, FocusLost, FocusGained, PadUnplugged };
+  struct Case {
+    const char* what;
+    std::vector<Report> reports;
+    bool wentDown, wentUp, held;
+    InputDevice device;
+  };
+  const Case cases[] = {
+      {"focus lost", {Report::KeyUsed, Report::FocusLost}, true, false, true, InputDevice::Keyboard},
+      {"focus back", {Report::FocusLost, Report::FocusGained}, true, true, false, InputDevice::Pointer},
+      {"the pad in use unplugged",
+       {Report::PadUsed, Report::PadUnplugged},
+       true,
+       true,
+       false,
+       InputDevice::Gamepad},
+      {"a pad unplugged while the keyboard plays",
+       {Report::PadUsed, Report::KeyUsed, Report::PadUnplugged},
+       false,
+       false,
+       false,
+       InputDevice::Keyboard},
+      {"the pad unplugged while away",
+       {Report::PadUsed, Report::FocusLost, Report::PadUnplugged},
+       true,
+       false,
+       true,
+       InputDevice::Gamepad},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Input in;
+    for (Report r : c.reports) {
+      switch (r) {
+        case Report::PadUsed:
+          in.queuePadButton(PadButton::A, true);
+          in.queuePadButton(PadButton::A, false);
+          break;
+        case Report::KeyUsed:
+          in.queueKeyCode(KeyCode::Space, true);
+          in.queueKeyCode(KeyCode::Space, false);
+          break;
+        case Report::FocusLost:
+          in.queueAppPause(true);
+          break;
+        case Report::FocusGained:
+          in.queueAppPause(false);
+          break;
+        case Report::PadUnplugged:
+          in.padUnplugged();
+          break;
+      }
+    }
+    in.beginFrame(0.1f);
+    EXPECT_EQ(in.getKeyDown(Key::AppPause), c.wentDown);
+    EXPECT_EQ(in.getKeyUp(Key::AppPause), c.wentUp);
+    EXPECT_EQ(in.getKey(Key::AppPause), c.held);
+    EXPECT_EQ(in.lastDevice(), c.device) << "the application pause is no device the player used";
+  }
 }
 
 TEST(InputKeyCodes, TheUpAndDownArrowsAreTheFocusKeysWhateverTheBindingsAndATakenPressIsGone) {

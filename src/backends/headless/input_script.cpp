@@ -100,8 +100,10 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
       c.verb = ScriptCommand::Verb::Keyboard;
       c.keyCode = *code;
       c.keyDown = w[3] == "down";
+    } else if (verb == "pad" && w.size() == 3 && w[2] == "unplug") {
+      c.verb = ScriptCommand::Verb::PadUnplug;
     } else if (verb == "pad") {
-      if (w.size() != 4) return fail("pad takes a button name and down or up");
+      if (w.size() != 4) return fail("pad takes a button name and down or up, or unplug");
       const auto b = padButtonFromName(w[2]);
       if (!b)
         return fail("unknown pad button " + std::string(w[2]) +
@@ -116,6 +118,10 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
       if (sec != std::errc() || sp != w[2].data() + w[2].size() || !(c.stick >= -1 && c.stick <= 1))
         return fail("the stick's x must be a number from -1 to 1");
       c.verb = ScriptCommand::Verb::Stick;
+    } else if (verb == "focus") {
+      if (w.size() != 3 || (w[2] != "lost" && w[2] != "gained")) return fail("focus takes lost or gained");
+      c.verb = ScriptCommand::Verb::Focus;
+      c.keyDown = w[2] == "lost";
     } else if (verb == "quit") {
       if (w.size() != 2) return fail("quit takes nothing");
       c.verb = ScriptCommand::Verb::Quit;
@@ -168,6 +174,12 @@ bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t
         break;
       case ScriptCommand::Verb::Stick:
         input.queuePadStick(c.stick);
+        break;
+      case ScriptCommand::Verb::PadUnplug:
+        input.padUnplugged();
+        break;
+      case ScriptCommand::Verb::Focus:
+        input.queueAppPause(c.keyDown);
         break;
       case ScriptCommand::Verb::Quit:
         quit = true;

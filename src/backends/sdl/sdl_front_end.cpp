@@ -227,14 +227,17 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         resized();
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onAppPause) onAppPause(true);
-      if (e.window.event == SDL_WINDOWEVENT_RESTORED && onAppPause) onAppPause(false);
+      // The player turned to another window: a running level pauses and waits for them.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        input.queueAppPause(true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        input.queueAppPause(false);
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-      if (onAppPause) onAppPause(true);
+      input.queueAppPause(true);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      if (onAppPause) onAppPause(false);
+      input.queueAppPause(false);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -346,8 +349,9 @@ void SdlFrontEnd::closeController(int instanceId, Input& input) {
     if (it->first == instanceId) {
       SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
       controllers_.erase(it);
-      // What the unplugged pad held is let go of, so that the car does not steer on by itself.
-      input.releasePad();
+      // What the unplugged pad held is let go of, so that the car does not steer on by itself,
+      // and a run played with it pauses.
+      input.padUnplugged();
       return;
     }
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,8 +45,10 @@ class SdlFrontEnd final : public Display {
 
   // Feeds this frame's device events to `input` as keys (keyboard keys through `input`'s
   // bindings), gamepad buttons and pointer actions, and resizes the virtual screen with the
-  // window. False once the window was closed. The full-screen key is the game's to answer
-  // (shell/window_mode.h), through this front end's Display side.
+  // window. The window's focus lost or minimised, and its focus back or restored, are the
+  // application pause (Input::queueAppPause); a gamepad unplugged is Input::padUnplugged. False
+  // once the window was closed. The full-screen key is the game's to answer (shell/window_mode.h),
+  // through this front end's Display side.
 
   bool poll(Input& input);
   // Draws the frame to the window and presents it, paced by vsync where it works and by a frame
@@ -68,10 +69,6 @@ class SdlFrontEnd final : public Display {
   // offscreen surface is never full screen and refuses.
   bool fullscreen() const override { return fullscreen_; }
   bool setFullscreen(bool on) override;
-
-  // Called with true when the window is minimised or the application goes to the background,
-  // and with false when it comes back (the engine's application pause).
-  std::function<void(bool paused)> onAppPause;
 
   // Handles one SDL event (poll calls it; tests feed synthetic events). `event` is an SDL_Event.
   bool handleEvent(const void* event, Input& input);
