@@ -14,6 +14,7 @@
 #include "backends/desktop/replay_file.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/loopback_http.h"
+#include "core/version.h"
 #include "platform/clock.h"
 #include "scenarios/game_process.h"
 
@@ -237,7 +238,8 @@ TEST_F(ReplayScenario, ABrokenOrRefusedFileExitsTwoNamingWhatIsWrong) {
       {"no end", good.substr(0, good.rfind("{\"end\"")), "end line is missing"},
       {"bad digest", replaced("\"digest\":\"", "\"digest\":\"zz"), "\"digest\""},
       {"bad level", replaced("\"level\":\"City\"", "\"level\":\"Moon\""), "\"level\""},
-      {"old rules", replaced("\"rules\":1", "\"rules\":0"), "rules version 0"},
+      {"old rules", replaced("\"rules\":" + std::to_string(kGameRulesVersion), "\"rules\":0"),
+       "rules version 0"},
       {"not json", replaced("{\"state\"", "{{\"state\""), "line 2"},
   };
   for (const auto& c : cases) {

@@ -269,36 +269,73 @@ TEST_F(ObstaclePlacement, PillarStretchKeepsFourRowsOnTheSideOfThePillar) {
 struct WindowCase {
   bool collect;
   int nextSlot;  // 3: left wall-tap segment, 4: right
-  float lo;
+  float lo;      // where obstacles to avoid lie in the window: off the wall the car rides
   float hi;
+  Levels row = Levels::City;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << (c.collect ? "collect" : "avoid") << " slot " << c.nextSlot << " level " << static_cast<int>(c.row);
+}
 
-class WallTapWindow : public SpawnerTest, public ::testing::WithParamInterface<WindowCase> {};
+class WallTapWindow : public SpawnerTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  void startCase(const WindowCase& c) {
+    level = c.row;
+    start(c.collect ? testCar(kZombieTrack) : testCar());
+    gm->isGameStarted = true;
+    spawner->nextRoad = c.nextSlot;
+  }
+  // Recycles `rows` rows and checks that those to avoid lie from lo to hi, the rest on the road.
+  void expectRowsOffTheWall(const WindowCase& c, int rows) {
+    int checked = 0;
+    for (int i = 0; i < rows; ++i) {
+      GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+      recycleOne();
+      const float x = localX(o);
+      if (o->compareTag("Obstacle")) {
+        EXPECT_GE(x, c.lo) << "row " << i;
+        EXPECT_LE(x, c.hi) << "row " << i;
+        ++checked;
+      } else {
+        EXPECT_LE(std::abs(x), spawner->commonObstaclesBound);
+      }
+    }
+    EXPECT_GT(checked, 0);
+  }
+};
 
 TEST_P(WallTapWindow, ObstaclesToAvoidKeepOffTheWallSide) {
   const WindowCase c = GetParam();
-  start(c.collect ? testCar(kZombieTrack) : testCar());
-  gm->isGameStarted = true;
-  spawner->nextRoad = c.nextSlot;
-  int checked = 0;
-  for (int i = 0; i < 10; ++i) {
+  startCase(c);
+  expectRowsOffTheWall(c, 10);
+  EXPECT_FALSE(spawner->is360);
+}
+
+// A turn-360 stretch that runs into a wall-tap window: the window's rows still keep off the
+// wall the car rides on, the stretch waits, and past the window its rows keep to the edges.
+TEST_P(WallTapWindow, ATurnStretchInTheWindowKeepsOffTheWallSideAndGoesOnAtTheEdgesAfter) {
+  const WindowCase c = GetParam();
+  startCase(c);
+  spawner->is360 = true;
+  expectRowsOffTheWall(c, 4);
+  EXPECT_TRUE(spawner->is360);
+  EXPECT_EQ(spawner->limitObstaclesCount, 0);
+
+  spawner->nextRoad = 2;  // a plain segment: no window ahead
+  const float B = spawner->commonObstaclesBound;
+  for (int i = 0; i < 5; ++i) {
     GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
     recycleOne();
     const float x = localX(o);
-    if (o->compareTag("Obstacle")) {
-      EXPECT_GE(x, c.lo) << "row " << i;
-      EXPECT_LE(x, c.hi) << "row " << i;
-      ++checked;
-    } else {
-      EXPECT_LE(std::abs(x), spawner->commonObstaclesBound);
-    }
+    EXPECT_TRUE(x == B || x == -B) << "row " << i << " at x " << x;
   }
-  EXPECT_GT(checked, 0);
   EXPECT_FALSE(spawner->is360);
 }
 
 INSTANTIATE_TEST_SUITE_P(Track, WallTapWindow,
                          ::testing::Values(WindowCase{false, 3, -14, 0}, WindowCase{false, 4, 0, 14},
+                                           WindowCase{false, 3, -13, -3, Levels::Bridge},
+                                           WindowCase{false, 4, 3, 13, Levels::Bridge},
                                            WindowCase{true, 3, -11.3f, -3}, WindowCase{true, 4, 3, 11.3f}));
 
 TEST_F(ObstaclePlacement, RecycledObstaclesToAvoidGetARandomSpin) {
