@@ -2,11 +2,13 @@
 // near wall-tap segments and in turn-360 stretches, hiding, and scoring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "platform/animator.h"
 #include "platform/physics.h"
+#include "support/log_capture.h"
 #include "track/spawner_fixture.h"
 
 namespace brak::test {
@@ -69,6 +71,65 @@ TEST_P(Spacing, FirstRecycleGoesBeyondTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Track, Spacing,
                          ::testing::Values(SpacingCase{0, 20, 220}, SpacingCase{5, 20, 220},
                                            SpacingCase{6, 15, 170}, SpacingCase{40, 15, 170}));
+
+// The saved difficulty: easy (and a save that never chose one) plays the level's own rows; normal
+// and hard bring the rows closer and add as many as keep the far row as far ahead; a value that
+// is no difficulty plays normal, with one log line. Desert makes copy i of template i, so the
+// copies hard adds repeat its own copies rather than ask the car for templates it lacks.
+struct DifficultyCase {
+  Levels row;
+  int races;
+  int hardness;  // -1: never chosen
+  int distance;
+  int count;
+  bool logged = false;
+};
+void PrintTo(const DifficultyCase& c, std::ostream* os) {
+  *os << static_cast<int>(c.row) << " races " << c.races << " hardness " << c.hardness;
+}
+
+class Difficulty : public SpawnerTest, public ::testing::WithParamInterface<DifficultyCase> {
+ protected:
+  LogCapture log;
+};
+
+TEST_P(Difficulty, SetsTheSpacingAndCountOfTheObstacleRows) {
+  const DifficultyCase c = GetParam();
+  level = c.row;
+  raceCount = c.races;
+  if (c.hardness >= 0) store.setInt(keys::kHardness, c.hardness);
+  const std::vector<std::string> six = {"obstacle/cone",   "obstacle/barrier", "obstacle/rock",
+                                        "obstacle/cactus", "obstacle/barrel",  "obstacle/crate"};
+  start(
+      testCar(c.row == Levels::Desert ? six : std::vector<std::string>{"obstacle/cone", "obstacle/barrier"}));
+  ASSERT_TRUE(spawner->isAvoidanceLevel);
+  EXPECT_EQ(spawner->obstacleDistance, c.distance);
+  ASSERT_EQ(static_cast<int>(spawner->obstacles.size()), c.count);
+  std::vector<float> ys;
+  for (const GameObject* o : spawner->obstacles) ys.push_back(localY(o));
+  std::sort(ys.begin(), ys.end());
+  for (std::size_t i = 1; i < ys.size(); ++i)
+    EXPECT_FLOAT_EQ(ys[i] - ys[i - 1], static_cast<float>(c.distance));
+  EXPECT_EQ(log.contains("is not 0, 1 or 2; playing 1"), c.logged);
+  EXPECT_FALSE(log.contains("wants obstacle template"));
+  if (c.row == Levels::Desert) {
+    // Its own five copies are templates 0 to 4; the copies after them repeat those in order.
+    std::vector<std::string> names;
+    for (const GameObject* o : spawner->levelObstacles) names.push_back(o->name());
+    ASSERT_EQ(static_cast<int>(names.size()), c.count);
+    for (int i = 0; i < c.count; ++i)
+      EXPECT_EQ(names[static_cast<std::size_t>(i)], six[static_cast<std::size_t>(i % 5)]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Track, Difficulty,
+    ::testing::Values(DifficultyCase{Levels::City, 0, -1, 20, 10}, DifficultyCase{Levels::City, 0, 0, 20, 10},
+                      DifficultyCase{Levels::City, 0, 1, 15, 14}, DifficultyCase{Levels::City, 0, 2, 10, 20},
+                      DifficultyCase{Levels::City, 6, 0, 15, 10}, DifficultyCase{Levels::City, 6, 2, 8, 19},
+                      DifficultyCase{Levels::City, 0, 7, 15, 14, true},
+                      DifficultyCase{Levels::Desert, 0, 0, 40, 5},
+                      DifficultyCase{Levels::Desert, 0, 2, 20, 10}));
 
 TEST_F(ObstaclePlacement, ObstacleTemplatesCarryTheirTagsAndTriggerVolumes) {
   start(testCar({"obstacle/cone", "obstacle/zombie", "obstacle/snowman"}));
