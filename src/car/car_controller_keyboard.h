@@ -1,5 +1,5 @@
 // The keyboard variant of the car controller: the "Horizontal" axis steers it, read once per
-// physics step. It takes no part in the on-screen buttons.
+// physics step. The steering keys, a gamepad and the on-screen halves all move that axis.
 #pragma once
 
 #include "car/car_controller.h"

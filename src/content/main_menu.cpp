@@ -105,15 +105,27 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   menu.checkGPSButton->gameObject().setActive(false);
   onClick(*menu.checkGPSButton, [&menu] { menu.GPSLeaderboard(); });
 
-  // The difficulty row above the start button (and above the cars and roulette row in portrait).
+  // The difficulty row above the start button (and above the cars and roulette row in portrait):
+  // its title, the three buttons, and under them a line saying what the chosen one changes. A
+  // landscape screen has the room beside the buttons for the title, and the row then stays below
+  // the car on the road; a portrait one stacks the three.
   Image& row = image(w, canvas, "HardnessBox", Color{0, 0, 0, 0.5f});
-  place(row, kBottom, {0, portrait ? 340.0f : 248.0f}, {540, 132});
-  text(w, row.gameObject(), "HardnessTitle", "difficulty", {0.5f, 1}, {0, -24}, 28, 360);
   const std::array<std::string_view, MainMenuController::kHardnessLevels> keys = {"easy", "normal", "hard"};
+  Vec2 titleAt{0, 56}, firstButton{-170, 6}, hint{0, -48};
+  float titleWidth = 360, buttonHeight = 52;
+  if (portrait) {
+    place(row, kBottom, {0, 354}, {540, 160});
+  } else {
+    place(row, kBottom, {0, 202}, {760, 88});
+    titleAt = {-285, 4}, firstButton = {-95, 13}, hint = {75, -28}, titleWidth = 170, buttonHeight = 48;
+  }
+  text(w, row.gameObject(), "HardnessTitle", "difficulty", kC, titleAt, 28, titleWidth);
   for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)
-    menu.hardnessButtons.push_back(&button(w, row.gameObject(), "hardnessButtons" + std::to_string(i),
-                                           keys[static_cast<std::size_t>(i)], kC,
-                                           {static_cast<float>(i - 1) * 170, -22}, {160, 64}));
+    menu.hardnessButtons.push_back(
+        &button(w, row.gameObject(), "hardnessButtons" + std::to_string(i), keys[static_cast<std::size_t>(i)],
+                kC, firstButton + Vec2{static_cast<float>(i) * 170, 0}, {160, buttonHeight}));
+  menu.hardnessHint =
+      &text(w, row.gameObject(), "hardnessHint", MainMenuController::kHardnessHints[0], kC, hint, 20, 500);
 }
 
 // ---- its dialogs and the leaderboard screen ---------------------------------------------------

@@ -38,8 +38,8 @@ static_assert(std::size(kActionRows) == kActionCount);
 
 // The keys whose meaning no binding changes.
 constexpr std::pair<KeyCode, Key> kReservedKeys[] = {
-    {KeyCode::Left, Key::Left},   {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
-    {KeyCode::Down, Key::Down},   {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space},
+    {KeyCode::Left, Key::Left},  {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
+    {KeyCode::Down, Key::Down},  {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space},
     {KeyCode::Pause, Key::Pause}};
 
 constexpr std::size_t actionIndex(Action a) { return static_cast<std::size_t>(a); }
@@ -254,18 +254,56 @@ void Input::padUnplugged() {
   keys_.push_back({Key::AppPause, false});
 }
 
+// ---- the steering halves ----------------------------------------------------------------------
+
+// A finger or the mouse by its id, the key and pad stand-ins each by their own bit, and any other
+// id by the last one.
+std::uint32_t Input::steeringBit(int pointerId) {
+  if (pointerId >= 0 && pointerId <= kMaxTouchPointerId) return 1u << pointerId;
+  const auto source = pointerSource(pointerId);
+  if (source == PointerSource::Key) return 1u << (kMaxTouchPointerId + 1 + (pointerId - kKeyPointerBase));
+  if (source == PointerSource::Pad) return 1u << (kMaxTouchPointerId + 5 + (pointerId - kPadPointerBase));
+  return 1u << 31;
+}
+
+void Input::holdSteeringButton(int side, int pointerId, bool held) {
+  if (side != 0 && side != 1) return;
+  const std::uint32_t holders = steeringHeld_[static_cast<std::size_t>(side)];
+  setSteeringHolders(side, held ? (holders | steeringBit(pointerId)) : (holders & ~steeringBit(pointerId)));
+}
+
+void Input::releaseSteeringButton(int side) {
+  if (side == 0 || side == 1) setSteeringHolders(side, 0);
+}
+
+void Input::setSteeringHolders(int side, std::uint32_t holders) {
+  const float before = getAxisRaw("Horizontal");
+  steeringHeld_[static_cast<std::size_t>(side)] = holders;
+  const float target = getAxisRaw("Horizontal");
+  if (target != before) horizontal_ = stepAxis(horizontalBefore_, target, frameDt_);
+}
+
 // ---- the input queue --------------------------------------------------------------------------
 
 float Input::getAxisRaw(std::string_view name) const {
   if (name != "Horizontal") return 0;
-  const bool left = getKey(Key::A) || getKey(Key::Left) || getKey(Key::PadLeft);
-  const bool right = getKey(Key::D) || getKey(Key::Right) || getKey(Key::PadRight);
+  const bool left = getKey(Key::A) || getKey(Key::Left) || getKey(Key::PadLeft) || steeringHeld_[0] != 0;
+  const bool right = getKey(Key::D) || getKey(Key::Right) || getKey(Key::PadRight) || steeringHeld_[1] != 0;
   return static_cast<float>(right) - static_cast<float>(left);
 }
 
 void Input::takeKeyDown(Key k) {
   wentDown_[idx(k)] = false;
   if (codeDown_ != KeyCode::None && bindings_.keyFor(codeDown_) == k) codeDown_ = KeyCode::None;
+}
+
+float Input::stepAxis(float axis, float target, float dt) {
+  if (target == 0) {
+    const float fall = kAxisGravity * dt;
+    return std::fabs(axis) <= fall ? 0.0f : axis - std::copysign(fall, axis);
+  }
+  if (axis * target < 0) axis = 0;  // snap through 0 on a reversal
+  return std::clamp(axis + target * kAxisSensitivity * dt, -1.0f, 1.0f);
 }
 
 float Input::getAxis(std::string_view name) const { return name == "Horizontal" ? horizontal_ : 0.0f; }
@@ -283,14 +321,9 @@ void Input::beginFrame(float dt) {
   codeDown_ = nextCodeDown_;
   nextCodeDown_ = KeyCode::None;
 
-  const float target = getAxisRaw("Horizontal");
-  if (target == 0) {
-    const float fall = kAxisGravity * dt;
-    horizontal_ = std::fabs(horizontal_) <= fall ? 0.0f : horizontal_ - std::copysign(fall, horizontal_);
-  } else {
-    if (horizontal_ * target < 0) horizontal_ = 0;  // snap through 0 on a reversal
-    horizontal_ = std::clamp(horizontal_ + target * kAxisSensitivity * dt, -1.0f, 1.0f);
-  }
+  horizontalBefore_ = horizontal_;
+  frameDt_ = dt;
+  horizontal_ = stepAxis(horizontal_, getAxisRaw("Horizontal"), dt);
 }
 
 }  // namespace brak

@@ -51,8 +51,8 @@ enum class Key : std::uint8_t {
 };
 // Every key's name, in Key order: what input scripts and replays call the keys.
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "Escape", "A",         "D",     "Left",    "Right",    "Space", "Enter",
-    "F11",    "Autopilot", "Pause", "PadLeft", "PadRight", "Up",    "Down", "AppPause"};
+    "Escape",    "A",     "D",       "Left",     "Right", "Space", "Enter",   "F11",
+    "Autopilot", "Pause", "PadLeft", "PadRight", "Up",    "Down",  "AppPause"};
 // A key added to Key without its name here would be written and read as no key at all.
 static_assert(
     [] {
@@ -217,7 +217,8 @@ class Input {
   // pressed its button with Enter): getKeyDown(k) is false from now on, and so is the keyboard
   // key that pressed it in keyCodeDown().
   void takeKeyDown(Key k);
-  // "Horizontal": -1 (left: A, Left, PadLeft) to +1 (right: D, Right, PadRight), smoothed like an analogue
+  // "Horizontal": -1 (left: A, Left, PadLeft, the left half held) to +1 (right: D, Right, PadRight, the
+  // right half held), smoothed like an analogue
   // stick: it moves toward the keys at 3 units a second, snaps through 0 on a reversal, and falls back to 0
   // at 3 units a second when no key is held. Unknown axes read 0.
   float getAxis(std::string_view name) const;
@@ -251,6 +252,14 @@ class Input {
   // counts as a device the player used.
   void queueAppPause(bool away);
 
+  // The on-screen steering halves, for the cars that steer by the axis: pointer `pointerId`
+  // holds or lets go of side 0 (left) or 1 (right), and a half held by any pointer counts as its
+  // steering key held, from the start of the frame (pointer actions reach the widgets after the
+  // frame's keys are applied and before anything reads the axis). Another side does nothing.
+  void holdSteeringButton(int side, int pointerId, bool held);
+  // Lets go of a steering half whoever holds it (its widget went away).
+  void releaseSteeringButton(int side);
+
   // The keyboard key that went down this frame (the first, when several did), bound or not:
   // what a screen that binds keys waits for. None when no keyboard key went down.
   KeyCode keyCodeDown() const { return codeDown_; }
@@ -280,10 +289,12 @@ class Input {
     std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
     float horizontal = 0;
   };
+  // The steering halves are the scene's: a scene about to be built has none held.
   Held held() const { return {held_, horizontal_}; }
   void setHeld(const Held& h) {
     held_ = h.keys;
     horizontal_ = h.horizontal;
+    steeringHeld_ = {};
   }
 
   // Frame loop side.
@@ -306,6 +317,15 @@ class Input {
   std::vector<PointerAction> pointers_;  // the first pointerCount_ are queued
   std::size_t pointerCount_ = 0;
   float horizontal_ = 0;
+  // The axis as the frame found it, and the frame's length: the steering halves, held or let go
+  // of after the frame's keys were applied, step the axis again from there.
+  float horizontalBefore_ = 0;
+  float frameDt_ = 0;
+  // Who holds each steering half (0 left, 1 right): a bit per pointer, by steeringBit().
+  std::array<std::uint32_t, 2> steeringHeld_{};
+  static std::uint32_t steeringBit(int pointerId);
+  void setSteeringHolders(int side, std::uint32_t holders);
+  static float stepAxis(float axis, float target, float dt);
   KeyBindings bindings_;
   KeyCode codeDown_ = KeyCode::None, nextCodeDown_ = KeyCode::None;
   InputDevice lastDevice_ = InputDevice::Pointer;

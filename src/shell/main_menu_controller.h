@@ -10,7 +10,9 @@
 // screen's close button, else start).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -35,6 +37,7 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   GameObject* errorPanel = nullptr;
   Button* okButton = nullptr;
   std::vector<Button*> hardnessButtons;  // index = difficulty value
+  Label* hardnessHint = nullptr;         // under the buttons: what the difficulty played changes
   Button* startGame = nullptr;
   Button* carsButton = nullptr;
   Button* carsRoulette = nullptr;
@@ -90,8 +93,10 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   void OnFrame() override;
   void OnRemap(const RefMap& m) override;
 
-  // The difficulty buttons' count: easy, normal, hard.
+  // The difficulty buttons' count: easy, normal, hard; and the hint of each, by difficulty.
   static constexpr int kHardnessLevels = 3;
+  static constexpr std::array<std::string_view, kHardnessLevels> kHardnessHints = {"easyHint", "normalHint",
+                                                                                   "hardHint"};
   static constexpr int kRewardCoins = 100;
 
  private:
@@ -100,6 +105,8 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   void OpenErrorPanel();
   void ShowMenuButtons(bool shown);
   void ShowBestScore();
+  // Greys the button of `saved` and says what the difficulty it plays changes.
+  void ShowHardness(int saved);
   void pressByKey(Button& b);
 };
 

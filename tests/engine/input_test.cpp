@@ -39,6 +39,43 @@ TEST(Input, KeysGoDownAndUpForOneFrameAndTheAxisEasesInAndOut) {
   EXPECT_EQ(in.getAxis("Vertical"), 0);
 }
 
+// A steering half held or let go of after the frame's keys were applied moves the axis as that
+// side's key would have from the frame's start; two pointers on one half hold it until both let
+// go, and a half let go of whoever holds it (its widget went away) stops steering at once.
+TEST(Input, ASteeringHalfMovesTheAxisAsItsKeyDoesFromTheStartOfTheFrame) {
+  constexpr float dt = 0.1f;
+  Input keys, halves;
+  const auto both = [&](auto&& keyStep, auto&& halfStep) {
+    keyStep();
+    keys.beginFrame(dt);
+    halves.beginFrame(dt);
+    halfStep();
+    EXPECT_EQ(halves.getAxis("Horizontal"), keys.getAxis("Horizontal"));
+    EXPECT_EQ(halves.getAxisRaw("Horizontal"), keys.getAxisRaw("Horizontal"));
+  };
+  both([&] { keys.queueKey(Key::A, true); }, [&] { halves.holdSteeringButton(0, 1, true); });
+  EXPECT_NEAR(halves.getAxis("Horizontal"), -0.3f, 1e-6);
+  both([] {}, [&] { halves.holdSteeringButton(0, 2, true); });  // a second finger
+  both([] {}, [&] { halves.holdSteeringButton(0, 1, false); });
+  EXPECT_NEAR(halves.getAxis("Horizontal"), -0.9f, 1e-6) << "the second finger still holds it";
+  // A reversal onto the right half, as a thumb hands over.
+  both(
+      [&] {
+        keys.queueKey(Key::A, false);
+        keys.queueKey(Key::D, true);
+      },
+      [&] {
+        halves.holdSteeringButton(0, 2, false);
+        halves.holdSteeringButton(1, 2, true);
+      });
+  EXPECT_NEAR(halves.getAxis("Horizontal"), 0.3f, 1e-6);
+  both([&] { keys.queueKey(Key::D, false); }, [&] { halves.releaseSteeringButton(1); });
+  EXPECT_FLOAT_EQ(halves.getAxis("Horizontal"), 0.0f);
+  // A side that is neither does nothing.
+  both([] {}, [&] { halves.holdSteeringButton(2, 1, true); });
+  EXPECT_EQ(halves.getAxisRaw("Horizontal"), 0);
+}
+
 // What the queue holds for the steering buttons this frame: "down LeftButton#2000" and the like.
 std::vector<std::string> queuedSteering(Input& in) {
   std::vector<std::string> out;

@@ -14,6 +14,7 @@
 #include "backends/desktop/replay_file.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/loopback_http.h"
+#include "core/version.h"
 #include "platform/clock.h"
 #include "core/version.h"
 #include "scenarios/game_process.h"
