@@ -50,24 +50,6 @@ Ticks nextReminderDue(Ticks due, Ticks step, Ticks now) {
   return reminderDueInRange(next) ? next : -1;
 }
 
-// An SQLite URI that opens `path` read-only without taking locks: the characters a URI gives
-// meaning to are escaped.
-std::string reminderImmutableUri(const std::string& path) {
-  std::string uri = "file:";
-  for (const char c : path) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '?' || c == '#' || c == '%' || u < 0x20 || u >= 0x7f) {
-      constexpr char hex[] = "0123456789ABCDEF";
-      uri += '%';
-      uri += hex[u >> 4];
-      uri += hex[u & 15];
-    } else {
-      uri += c;
-    }
-  }
-  return uri + "?immutable=1";
-}
-
 // A column as the log shows it: its text form, or the type of a BLOB or NULL.
 std::string reminderColumnText(sqlite3_stmt* st, int col) {
   switch (sqlite3_column_type(st, col)) {
@@ -141,8 +123,8 @@ bool ScheduledNotifications::attach() {
   if (!read_ && readOnly) {
     // A read-only folder cannot hold the locks of a WAL file: read it as a file nobody changes.
     sqlite3* file = nullptr;
-    if (sqlite3_open_v2(reminderImmutableUri(path_).c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(SqliteStore::immutableUri(path_).c_str(), &file,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
       read_ = load(file);
     sqlite3_close(file);
   }
