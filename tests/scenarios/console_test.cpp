@@ -169,6 +169,29 @@ INSTANTIATE_TEST_SUITE_P(
                              "1 run of City, 1 crash"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A replay watched from the leaderboard runs beside the session that started it: its log is a
+// file of its own, and the session's log stays where it is.
+TEST(DemoConsoleReplay, AReplayKeepsALogOfItsOwn) {
+  ScratchDir dir;
+  std::ofstream(dir / "start.txt") << "30 click startButton\n";
+  const GameRun session = runGame(dir, {"--headless", "--save", dir / "save.db", "--scene", "City", "--input",
+                                        dir / "start.txt", "--frames", "900"});
+  ASSERT_EQ(session.status, 0) << session.err;
+  const std::string replay = dir / "replays/run-000001.jsonl";
+  ASSERT_TRUE(fs::exists(replay)) << "no run was kept: " << session.err;
+  const fs::path logs = dir.path() / "state/brakkalor";
+  fs::create_directories(logs);
+  std::ofstream(logs / "brakkalor.log") << "the session's log\n";
+
+  const GameRun watched =
+      runGame(dir, {"--replay", replay, "--frames", "600"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  ASSERT_EQ(watched.status, 0) << watched.err;
+  EXPECT_EQ(readText(logs / "brakkalor.log"), "the session's log\n");
+  EXPECT_FALSE(fs::exists(logs / "brakkalor.log.1"));
+  EXPECT_TRUE(holds(readText(logs / "replay.log"), kNoteLine));
+  EXPECT_TRUE(holds(watched.err, "a replay of " + replay)) << watched.err;
+}
+
 // ---- a session in memory ---------------------------------------------------------------------
 
 // A session asked to keep nothing has nothing to warn about: through the menu, a run, its crash
