@@ -36,6 +36,10 @@ struct Options {
   // Replays: play a recorded run (in the window or headless), or check it headless at full speed.
   std::string replay;
   std::string verifyReplay;
+  // A player's session writes its log to a file and keeps the terminal quiet: --verbose prints
+  // the log on stderr as well, --log names the file (headless runs keep one only when named).
+  bool verbose = false;
+  std::string log;  // empty: $XDG_STATE_HOME/brakkalor/brakkalor.log in a player's session
 };
 
 struct ParsedOptions {

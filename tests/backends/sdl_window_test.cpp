@@ -23,6 +23,7 @@
 #include "engine/world_fixture.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
+#include "support/xvfb.h"
 
 namespace brak::test {
 namespace {
@@ -272,47 +273,6 @@ TEST_F(SdlInputTest, TheWindowsFocusAndMinimisingReachTheBehavioursAsTheApplicat
 
 // ---- the real window under Xvfb -----------------------------------------------------------------
 
-class Xvfb {
- public:
-  // Starts a virtual display on a free number; empty display() when Xvfb is not installed.
-  Xvfb() {
-    const char* bins[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-    std::string bin;
-    for (const char* b : bins)
-      if (std::filesystem::exists(b)) bin = b;
-    if (bin.empty()) return;
-    for (int n = 90 + ::getpid() % 100; n < 300; ++n) {
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (std::filesystem::exists(lock)) continue;
-      const std::string disp = ":" + std::to_string(n);
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::execl(bin.c_str(), bin.c_str(), disp.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (std::filesystem::exists(socket)) display_ = disp;
-      return;
-    }
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 struct WindowRun {
   int status = -1;
   std::string out, err;
@@ -334,6 +294,8 @@ WindowRun runInWindow(const std::string& display, const std::vector<std::string>
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
+    // The session's log goes to the scratch folder, not the log of whoever runs the tests.
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -351,7 +313,7 @@ WindowRun runInWindow(const std::string& display, const std::vector<std::string>
 }
 
 TEST(SdlWindow, RunsUnderXvfbToTheMenuAndStopsCleanly) {
-  Xvfb x;
+  XvfbDisplay x;
   if (x.display().empty())
     GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb); the window path is not tested";
   const auto dir =
