@@ -29,7 +29,15 @@ using TraceLine = nlohmann::json;
 
 class KeyTour {
  public:
-  explicit KeyTour(const ScratchDir& dir) : dir_(dir) {}
+  // The game's data, with the connectivity probe sent where nothing listens (port 1 of the
+  // loopback), so that it fails at once: each run of the tour probes at each menu visit.
+  explicit KeyTour(const ScratchDir& dir) : dir_(dir), data_(dir / "data") {
+    std::filesystem::copy(BRAKKALOR_DATA, data_, std::filesystem::copy_options::recursive);
+    nlohmann::json settings;
+    std::ifstream(data_ / "settings.json") >> settings;
+    settings["PROBE_URL"] = "http://127.0.0.1:1/";
+    std::ofstream(data_ / "settings.json", std::ios::trunc) << settings.dump();
+  }
 
   int frame() const { return frame_; }
   void press(const std::string& key) {
@@ -44,9 +52,9 @@ class KeyTour {
     std::filesystem::remove(dir_ / "save.db");
     std::filesystem::remove(dir_ / "save.db-wal");
     std::filesystem::remove(dir_ / "save.db-shm");
-    const GameRun r = runGame(dir_, {"--headless", "--save", dir_ / "save.db", "--seed", "5", "--frames",
-                                     std::to_string(frame_ + frames), "--input", dir_ / "input.txt",
-                                     "--trace", dir_ / "trace.jsonl"});
+    const GameRun r = runGame(dir_, {"--headless", "--save", dir_ / "save.db", "--seed", "5", "--data",
+                                     data_.string(), "--frames", std::to_string(frame_ + frames), "--input",
+                                     dir_ / "input.txt", "--trace", dir_ / "trace.jsonl"});
     EXPECT_EQ(r.status, 0) << r.err;
     return readTrace(dir_ / "trace.jsonl");
   }
@@ -125,6 +133,7 @@ class KeyTour {
   }
 
   const ScratchDir& dir_;
+  std::filesystem::path data_;
   std::string script_;
   int frame_ = 0;
 };
