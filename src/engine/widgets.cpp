@@ -76,6 +76,28 @@ Rect Button::focusRect() const {
   return w ? w->screenRect() : Rect{};
 }
 
+Focusable Focusable::of(GameObject& o) {
+  if (Button* b = o.get<Button>()) return {b, nullptr};
+  if (Slider* s = o.get<Slider>()) return {nullptr, s};
+  return {};
+}
+
+GameObject* Focusable::object() const {
+  if (button) return &button->gameObject();
+  return slider ? &slider->gameObject() : nullptr;
+}
+
+Rect Focusable::rect() const {
+  if (button) return button->focusRect();
+  const Widget* w = slider ? slider->gameObject().get<Widget>() : nullptr;
+  return w ? w->screenRect() : Rect{};
+}
+
+bool Focusable::isInteractable() const {
+  if (button) return button->isInteractable();
+  return slider && slider->isInteractable();
+}
+
 bool Button::isInteractable() const {
   if (!interactable || !isActiveAndEnabled()) return false;
   for (const GameObject* o = &gameObject(); o; o = o->parent())

@@ -3,7 +3,7 @@
 // that a behaviour holds in a field carry that field's name, which is how scripts find them.
 // Rectangles are in virtual-screen pixels with the origin at the bottom left.
 //
-// Sections: Widget, Canvas, WidgetGroup, RectMask, Image, RawImage, Label, Button, Focus, Slider.
+// Sections: Widget, Canvas, WidgetGroup, RectMask, Image, RawImage, Label, Button, Slider, Focus.
 #pragma once
 
 #include <string>
@@ -134,6 +134,10 @@ class Button : public BehaviourOf<Button> {
   // screen (the carousel between two cars) the focus stays on its place.
   Button* leftStep = nullptr;
   Button* rightStep = nullptr;
+  // The way out of an overlay that the screens under it know nothing of (the native layer's bonus
+  // screen): while a pointer could reach this button, Escape and a gamepad's B press it, and the
+  // screen under it sees neither them nor, while no focus shows, Enter and Space.
+  bool backKey = false;
   // The widget whose rectangle the focus outlines and moves from, when not the button's own (a
   // start tap that covers the whole screen outlines its caption).
   Widget* focusFrame = nullptr;
@@ -152,25 +156,6 @@ class Button : public BehaviourOf<Button> {
 
  private:
   bool pressed_ = false;
-};
-
-// Keyboard and gamepad focus over the buttons of the screen in front, as a desktop player's hands
-// expect: the arrows and the d-pad move it to the nearest button in their direction (the first
-// press shows it, on the screen's default button or where it was), Enter, Space and a gamepad's A
-// press the button it is on. Only buttons that a pointer at their centre would reach can have it,
-// so a panel in front takes it and gives it back when it closes; each screen keeps its own. A
-// mouse or a finger hides it until the next arrow. The engine provides it as a world service.
-class Focus {
- public:
-  virtual ~Focus() = default;
-  // The button the focus is shown on (an outline drawn around its focusRect()); null while it is
-  // hidden, or while the arrows steer.
-  virtual Button* shownOn() const = 0;
-  // Hides the focus and forgets where it was on the current screen: a level begins without it.
-  virtual void forget() = 0;
-  // While held (a screen waits for a key to bind), the arrows, Enter and Space go to the screen
-  // and the focus stays where it is. Every scene load lets go.
-  virtual void hold(bool on) = 0;
 };
 
 // A horizontal slider: a whole number from minValue to maxValue along its widget's width (the
@@ -211,6 +196,42 @@ class Slider : public BehaviourOf<Slider> {
   int value_ = 0;
   bool pressed_ = false;
   bool moved_ = false;  // the value changed since the press
+};
+
+// What the keyboard focus can be on: a button, which Enter presses, or a slider, which Left and
+// Right step. Exactly one of the two is set, or neither for no widget.
+struct Focusable {
+  Button* button = nullptr;
+  Slider* slider = nullptr;
+
+  // The button on `o`, else its slider, else none.
+  static Focusable of(GameObject& o);
+  GameObject* object() const;
+  // Where the focus outline goes around it, virtual pixels.
+  Rect rect() const;
+  bool isInteractable() const;
+  explicit operator bool() const { return button || slider; }
+};
+
+// Keyboard and gamepad focus over the buttons and sliders of the screen in front, as a desktop
+// player's hands expect: the arrows and the d-pad move it to the nearest of them in their direction
+// (the first press shows it, on the screen's default button or where it was), Enter, Space and a
+// gamepad's A press the button it is on; on a slider Left and Right step the value instead of
+// moving the focus, and Enter does nothing. Only widgets that a pointer at their centre would
+// reach can have it, so a panel in front takes it and gives it back when it closes; each screen
+// keeps its own. A mouse or a finger hides it until the next arrow. The engine provides it as a
+// world service.
+class Focus {
+ public:
+  virtual ~Focus() = default;
+  // The widget the focus is shown on (an outline drawn around its rect()); none while it is
+  // hidden, or while the arrows steer.
+  virtual Focusable shownOn() const = 0;
+  // Hides the focus and forgets where it was on the current screen: a level begins without it.
+  virtual void forget() = 0;
+  // While held (a screen waits for a key to bind), the arrows, Enter and Space go to the screen
+  // and the focus stays where it is. Every scene load lets go.
+  virtual void hold(bool on) = 0;
 };
 
 }  // namespace brak

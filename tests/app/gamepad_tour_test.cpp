@@ -1,7 +1,8 @@
 // A player goes through the screens with a gamepad alone: SDL's virtual game controller, plugged
 // into the real SDL back end (offscreen) that drives the whole game. The d-pad moves the focus, A
 // presses, B goes back: the menu, the cars and back, the roulette and back, the settings and
-// back, a run with its tutorial, and the finish panel's restart.
+// back, a run with its tutorial, and the finish panel's restart; and the bonus screen of a
+// rewarded video, which B skips and whose skip button the d-pad and A reach.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/desktop/native_standin.h"
 #include "backends/headless/audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
@@ -19,11 +21,19 @@
 #include "engine/engine_world.h"
 #include "engine/memory_store.h"
 #include "platform/clock.h"
+#include "platform/native.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
 
 namespace brak::test {
 namespace {
+
+// What the stand-in answers, in order.
+class Answers : public NativeListener {
+ public:
+  std::vector<std::string> got;
+  void sendToOmbrel(const std::string& message) override { got.push_back(message); }
+};
 
 class GamepadTour : public ::testing::Test {
  protected:
@@ -88,8 +98,8 @@ class GamepadTour : public ::testing::Test {
     return focused() == name;
   }
   std::string focused() const {
-    const Button* b = world_->service<Focus>()->shownOn();
-    return b ? b->gameObject().name() : "";
+    const Focusable f = world_->service<Focus>()->shownOn();
+    return f ? f.object()->name() : "";
   }
   // Frames until `name` is a shown button, at most `limit`.
   bool waitFor(const char* name, int limit) {
@@ -166,6 +176,36 @@ TEST_F(GamepadTour, TheDpadAAndBTakeAPlayerThroughTheMenusAndARun) {
   const std::vector<std::string> expected = {"MainMenu", "Cars",     "MainMenu", "Roulette", "MainMenu",
                                              "Settings", "MainMenu", "City",     "City"};
   EXPECT_EQ(scenes, expected);
+}
+
+TEST_F(GamepadTour, BSkipsTheBonusVideoAndTheDpadAndAReachItsSkipButton) {
+  ASSERT_TRUE(waitFor("startGame", 60));
+  NativeStandin standin(*world_);
+  auto answers = std::make_shared<Answers>();
+  standin.setListener(answers);
+  const std::string video = R"({"cmd":"6"})", skipped = R"({"cmd":"8","flag":"0"})";
+
+  standin.receiveOmbrelMessage(video);
+  frames(2);
+  ASSERT_EQ(standin.showing(), NativeStandin::Showing::Video);
+  press(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Nothing) << "B skips the video";
+  EXPECT_EQ(answers->got, std::vector<std::string>{skipped});
+  GameObject* quit = world_->find("quitPanel");
+  EXPECT_FALSE(quit && quit->activeInHierarchy()) << "the menu under the bonus screen saw no B";
+
+  standin.receiveOmbrelMessage(video);
+  frames(2);
+  press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Video) << "A with no focus shown throws nothing away";
+  press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_EQ(focused(), "SkipAdButton") << "the d-pad shows the focus on the skip button";
+  press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Nothing) << "A presses it";
+  EXPECT_EQ(answers->got, (std::vector<std::string>{skipped, skipped}));
+  frames(2);
+  EXPECT_EQ(scenes, std::vector<std::string>{"MainMenu"}) << "the menu under it took no A either";
+  EXPECT_EQ(focused(), "startGame") << "the focus comes back to the menu";
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ class WindowPause : public ::testing::Test {
 
   // SDL's events, as the frame loop polls them, then a frame.
   void frame() {
-    if (fe_) ASSERT_TRUE(fe_->poll(world_->input()));
+    if (fe_) {
+      ASSERT_TRUE(fe_->poll(world_->input()));
+    }
     world_->frame(kFrameSeconds);
   }
   void pushWindowEvent(SDL_WindowEventID id) {

@@ -2,7 +2,8 @@
 // first press shows it on the default button, Enter presses the focused button as a click and
 // takes Enter from the screen, a panel in front takes the focus and gives it back, a mouse hides
 // it, the steering halves keep the arrows, a key-binding wait holds it, and the carousel's car
-// button steps through its arrows.
+// button steps through its arrows; a slider takes the focus as a button does, Left and Right step
+// its value, and an overlay's back button takes Escape from the screen under it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +25,11 @@ class Clicks : public BehaviourOf<Clicks> {
 class EnterSeen : public BehaviourOf<EnterSeen> {
  public:
   int seen = 0;
-  void OnFrame() override { seen += world().input().getKeyDown(Key::Enter) ? 1 : 0; }
+  int escapes = 0;  // Escape seen going down
+  void OnFrame() override {
+    seen += world().input().getKeyDown(Key::Enter) ? 1 : 0;
+    escapes += world().input().getKeyDown(Key::Escape) ? 1 : 0;
+  }
 };
 
 class FocusTest : public WorldTest {
@@ -63,8 +68,8 @@ class FocusTest : public WorldTest {
     frames(1);
   }
   std::string focused() {
-    const Button* b = world().service<Focus>()->shownOn();
-    return b ? b->gameObject().name() : "";
+    const Focusable f = world().service<Focus>()->shownOn();
+    return f ? f.object()->name() : "";
   }
   int clicks(const std::string& name) { return world().find(name)->get<Clicks>()->clicks; }
 
@@ -220,6 +225,72 @@ TEST_F(FocusTest, TheCarButtonStepsThroughItsArrowsAndKeepsItsPlaceWhileHidden) 
   EXPECT_EQ(focused(), "adsPurchaseButton");
   key(Key::Up);
   EXPECT_EQ(focused(), "leftButton") << "up and down move the focus off the car";
+}
+
+TEST_F(FocusTest, ASliderHasTheFocusLikeAButtonAndLeftAndRightStepItsValue) {
+  grid();
+  // A volume row between the top button and the middle row.
+  GameObject& o = world().create("volume", canvas_);
+  Image& i = o.add<Image>();
+  i.anchorMin = i.anchorMax = {0, 0};
+  i.anchoredPosition = {640, 480};
+  i.sizeDelta = {460, 58};
+  i.raycastTarget = true;
+  Slider& volume = o.add<Slider>();
+  volume.setValue(100);
+  std::vector<int> kept;
+  volume.onValueCommitted.subscribe([&kept](int v) { kept.push_back(v); });
+  frames(1);
+  key(Key::Down);
+  ASSERT_EQ(focused(), "MidCentre");
+  key(Key::Up);
+  EXPECT_EQ(focused(), "volume") << "the arrows reach it in its place";
+  key(Key::Left);
+  key(Key::Left);
+  key(Key::PadRight);
+  EXPECT_EQ(focused(), "volume") << "Left and Right keep the focus there";
+  EXPECT_EQ(kept, (std::vector<int>{95, 90, 95})) << "each a step, kept";
+  key(Key::Enter);
+  EXPECT_EQ(enter_->seen, 0) << "Enter there is taken";
+  EXPECT_EQ(kept.size(), 3u) << "and does nothing";
+  EXPECT_EQ(clicks("MidCentre") + clicks("Top"), 0);
+  key(Key::Up);
+  EXPECT_EQ(focused(), "Top");
+  key(Key::Down);
+  key(Key::Down);
+  EXPECT_EQ(focused(), "MidCentre") << "Down leaves it too";
+  volume.interactable = false;
+  key(Key::Up);
+  EXPECT_EQ(focused(), "Top") << "a slider that cannot be used is passed over";
+}
+
+TEST_F(FocusTest, AnOverlaysBackButtonTakesEscapeAndTheConfirmingKeysFromTheScreenUnderIt) {
+  grid();
+  GameObject& overlay = world().create("Overlay");
+  overlay.add<Canvas>().sortingOrder = 1000;
+  GameObject& shade = world().create("shade", &overlay);
+  Image& cover = shade.add<Image>();
+  cover.fill();
+  cover.raycastTarget = true;
+  Button& skip = button(shade, "Skip", {640, 200});
+  skip.backKey = true;
+  frames(1);
+  key(Key::Escape);
+  EXPECT_EQ(clicks("Skip"), 1) << "Escape presses it";
+  EXPECT_EQ(enter_->escapes, 0) << "and the screen under it does not see Escape";
+  key(Key::Enter);
+  EXPECT_EQ(enter_->seen, 0) << "nor Enter, while no focus shows";
+  EXPECT_EQ(clicks("Skip") + clicks("MidCentre"), 1) << "which presses nothing";
+  key(Key::Down);
+  EXPECT_EQ(focused(), "Skip");
+  key(Key::Enter);
+  EXPECT_EQ(clicks("Skip"), 2) << "Enter presses it once it has the focus";
+  overlay.setActive(false);
+  frames(1);
+  key(Key::Escape);
+  key(Key::Enter);
+  EXPECT_EQ(enter_->escapes, 1) << "without the overlay Escape is the screen's again";
+  EXPECT_EQ(skip.gameObject().get<Clicks>()->clicks, 2);
 }
 
 }  // namespace

@@ -151,7 +151,9 @@ TEST_F(RouletteTest, TheChanceBoardShowsWhatTheDrawDoesInEveryCollection) {
       const double share = counts[g] * 100.0 / n;
       // Three standard deviations of a share of 4,000 draws are at most 2.4 points.
       EXPECT_NEAR(std::stod(chance[g]), share, 2.4) << c.what << ", group " << g << ": board " << chance[g];
-      if (counts[g] == 0) EXPECT_EQ(chance[g], "0.0%") << c.what << ", group " << g;
+      if (counts[g] == 0) {
+        EXPECT_EQ(chance[g], "0.0%") << c.what << ", group " << g;
+      }
     }
   }
 }

@@ -229,7 +229,9 @@ TEST_F(RunTest, EscapePausesARunAndLeavesFromThePauseAndFinishPanels) {
     store.setInt(keys::kShownFirstTutorial, 0);
     GameManager& gm = load("City");
     if (c.state != State::StartScreen) click("startButton");
-    if (c.state == State::Tutorial) ASSERT_TRUE(shown("tutorialPanel"));
+    if (c.state == State::Tutorial) {
+      ASSERT_TRUE(shown("tutorialPanel"));
+    }
     if (c.state == State::Paused || c.state == State::Resumed) click("pauseButton");
     if (c.state == State::Resumed) click("Resume");
     if (c.state == State::Finished) {

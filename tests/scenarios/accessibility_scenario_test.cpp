@@ -149,13 +149,16 @@ TEST_F(AccessibilityScenario, TheSteeringAssistStraightensTheCarAfterATapAndKeep
     const double turned = yaw(kReleased);
     ASSERT_GT(turned, 5) << "the tap turned the car";
     for (int f = kHalfSecondLater; f < kHalfSecondLater + 60; ++f) {
-      if (assist == 1)
+      if (assist == 1) {
         EXPECT_NEAR(yaw(f), 0, 1e-3) << f;
-      else
+      } else {
         EXPECT_DOUBLE_EQ(yaw(f), turned) << f;
+      }
     }
     // The way back is a steady turn: a tenth of a second after the release, 4.5 degrees less.
-    if (assist == 1) EXPECT_NEAR(yaw(kReleased + 6), turned - 45.0 * 6 / 60, 1.0);
+    if (assist == 1) {
+      EXPECT_NEAR(yaw(kReleased + 6), turned - 45.0 * 6 / 60, 1.0);
+    }
     const auto events = traceEvents(frames);
     EXPECT_EQ(accessEventSeen(events, "log:Steering assist: on"), assist == 1);
     EXPECT_TRUE(accessEventSeen(events, "log:游戏结束==============================="));

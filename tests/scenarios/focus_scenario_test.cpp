@@ -1,11 +1,13 @@
-// Every screen without a mouse, on the real game: a walk with the arrows reaches every button that
-// can be pressed there and no other (a panel in front keeps the focus to itself), Enter on each of
-// them does what a click on it does, and Escape does what the screen's back button does.
+// Every screen without a mouse, on the real game: a walk with the arrows reaches every button and
+// slider that can be used there and no other (a panel in front keeps the focus to itself), Enter on
+// each button does what a click on it does, Left on each slider moves its value a step and saves
+// it while Enter there does nothing, and Escape does what the screen's back button does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/loopback_http.h"
+#include "scenarios/focus_walk.h"
 #include "scenarios/prepared_save.h"
 
 namespace brak::test {
@@ -28,56 +31,23 @@ enum class Save { Fresh, Coins, Played, Loan };
 struct Screen {
   const char* what;
   const char* scene;
-  std::string setup;  // script lines that bring the screen up
-  int walkFrom;       // the frame of the first arrow
-  std::set<std::string> buttons;
-  const char* back;  // the button that Escape stands for; null where Escape does something else
+  std::string setup;              // script lines that bring the screen up
+  int walkFrom;                   // the frame of the first arrow
+  std::set<std::string> buttons;  // and sliders: every widget the focus reaches
+  const char* back;               // the button that Escape stands for; null where Escape does something else
   Save save = Save::Fresh;
   bool online = false;
   int after = 60;  // frames watched after a press
   // Buttons whose press shows in nothing the trace holds: the carousel's left arrow on the first
   // car, the language arrows (they change the shown name only). Enter must still do as a click.
   std::set<std::string> inert = {};
+  // Each slider of `buttons`, with the event that Left on it makes (the value a step down, kept).
+  std::map<std::string, std::string> sliders = {};
+  // How many of the walk's keys are pressed; 0 all of them (a screen that goes by itself, such as
+  // the bonus video, takes only the first few).
+  std::size_t walkLength = 0;
 };
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.what; }
-
-// The arrows up and left into the corner, then a snake down and up the columns, one along the
-// rows, and from each bottom button up a few steps along each row: every button of a screen's
-// layout lies on it.
-std::vector<std::string> walkKeys() {
-  std::vector<std::string> keys(6, "Up");
-  keys.insert(keys.end(), 8, "Left");
-  for (int i = 0; i < 9; ++i) {
-    keys.insert(keys.end(), 7, "Down");
-    keys.push_back("Right");
-    keys.insert(keys.end(), 7, "Up");
-    keys.push_back("Right");
-  }
-  keys.insert(keys.end(), 8, "Left");
-  for (int i = 0; i < 9; ++i) {
-    keys.insert(keys.end(), 8, "Right");
-    keys.push_back("Down");
-    keys.insert(keys.end(), 8, "Left");
-    keys.push_back("Down");
-  }
-  // From each button of the bottom row, up one row at a time, a few steps each way along it.
-  for (int column = 0; column < 4; ++column) {
-    keys.insert(keys.end(), 7, "Down");
-    keys.insert(keys.end(), 8, "Left");
-    keys.insert(keys.end(), static_cast<std::size_t>(column), "Right");
-    for (int row = 0; row < 5; ++row) {
-      keys.push_back("Up");
-      keys.insert(keys.end(), 3, "Right");
-      keys.insert(keys.end(), 3, "Left");
-    }
-  }
-  return keys;
-}
-
-std::string keyLines(int frame, const std::string& key) {
-  return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 1) + " key " + key +
-         " up\n";
-}
 
 class FocusScreens : public PreparedSaveTest, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -134,46 +104,67 @@ class FocusScreens : public PreparedSaveTest, public ::testing::WithParamInterfa
 
 TEST_P(FocusScreens, TheArrowsReachEveryButtonEnterPressesEachAndEscapeIsTheBackButton) {
   const Screen& s = GetParam();
-  // The walk: the first frame the focus shows on each button, and the keys that led there.
+  const std::vector<std::string> keys = focusWalkKeys(s.walkLength);
+  // The walk: the first frame the focus shows on each widget, and the keys that led there.
   std::string walk;
   int frame = s.walkFrom;
   std::vector<int> keyFrames;
-  for (const std::string& k : walkKeys()) {
+  for (const std::string& k : keys) {
     walk += keyLines(frame, k);
     keyFrames.push_back(frame);
     frame += 2;
   }
   const auto frames = run(walk, frame + 5);
   std::set<std::string> reached;
-  std::vector<std::pair<std::string, int>> firstAt;  // button, frame of the key that reached it
+  std::vector<std::pair<std::string, int>> firstAt;  // widget, frame of the key that reached it
   for (const auto& f : frames)
     if (f.contains("focus")) {
       const std::string name = f["focus"]["button"].get<std::string>();
       if (reached.insert(name).second) firstAt.emplace_back(name, f["frame"].get<int>());
     }
-  EXPECT_EQ(reached, s.buttons) << "the buttons the arrows reach are those that can be pressed";
+  EXPECT_EQ(reached, s.buttons) << "the widgets the arrows reach are those that can be used";
 
   for (const auto& [name, at] : firstAt) {
     if (!s.buttons.count(name)) continue;
     SCOPED_TRACE(name);
-    // The keys up to the one that brought the focus there, then Enter on the next key's frame.
+    // The keys up to the one that brought the focus there, then the next key on the next key's
+    // frame.
     std::string prefix;
     std::size_t k = 0;
-    for (; k < keyFrames.size() && keyFrames[k] <= at; ++k) prefix += keyLines(keyFrames[k], walkKeys()[k]);
+    for (; k < keyFrames.size() && keyFrames[k] <= at; ++k) prefix += keyLines(keyFrames[k], keys[k]);
     const int press = at + 2;
     const int end = press + s.after;
     const auto byEnter = run(prefix + keyLines(press, "Enter"), end);
-    const auto byClick = run(prefix + std::to_string(press) + " click " + name + "\n", end);
     const auto untouched = run(prefix, end);
-    ASSERT_GT(byClick.size(), static_cast<std::size_t>(press));
+    ASSERT_GT(byEnter.size(), static_cast<std::size_t>(press));
     const nlohmann::json& before = byEnter[static_cast<std::size_t>(press - 1)];
     ASSERT_TRUE(before.contains("focus"));
     EXPECT_EQ(before["focus"]["button"], name) << "the focus is on it when Enter goes down";
+    const auto sliderEvent = s.sliders.find(name);
+    if (sliderEvent != s.sliders.end()) {
+      EXPECT_EQ(seen(byEnter, press), seen(untouched, press)) << "Enter on a slider does nothing";
+      const auto byLeft = run(prefix + keyLines(press, "Left"), end);
+      ASSERT_GT(byLeft.size(), static_cast<std::size_t>(press + 1));
+      const auto& events = byLeft[static_cast<std::size_t>(press)]["events"];
+      EXPECT_TRUE(std::find(events.begin(), events.end(), sliderEvent->second) != events.end())
+          << "Left moves the value a step and keeps it (" << sliderEvent->second << "): " << events.dump();
+      EXPECT_EQ(byLeft[static_cast<std::size_t>(press + 1)]["focus"]["button"], name)
+          << "and the focus stays on the slider";
+      for (const char* leave : {"Up", "Down"}) {
+        const auto byLeaving = run(prefix + keyLines(press, leave), end);
+        ASSERT_GT(byLeaving.size(), static_cast<std::size_t>(press + 1));
+        EXPECT_NE(byLeaving[static_cast<std::size_t>(press + 1)]["focus"]["button"], name)
+            << leave << " moves the focus off the slider";
+      }
+      continue;
+    }
+    const auto byClick = run(prefix + std::to_string(press) + " click " + name + "\n", end);
     EXPECT_EQ(seen(byEnter, press), seen(byClick, press)) << "Enter does what a click does";
     if (!s.inert.count(name)) {
       EXPECT_NE(seen(byClick, press), seen(untouched, press)) << "and the click does something";
     }
   }
+  for (const auto& [slider, event] : s.sliders) EXPECT_TRUE(s.buttons.count(slider)) << slider;
 
   if (s.back) {
     const int press = s.walkFrom;
@@ -199,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                "",
                20,
                {"startGame", "carsButton", "carsRoulette", "settingsButton", "GPSLeaderboard",
-                "facebookButton", "hardnessButtons1", "hardnessButtons2"},
+                "facebookButton", "hardnessButtons1", "hardnessButtons2", "quitButton"},
                nullptr},
         Screen{"QuitPanel",
                "MainMenu",
@@ -242,13 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
                "Settings",
                "",
                20,
-               {"BackToMenu", "Mute", "Accessibility", "PreviousLanguage", "NextLanguage", "Apply",
-                "SetQualitySettings0", "SetQualitySettings1", "ShowFps", "Controls", "Credits", "LikeUs"},
+               {"BackToMenu", "Mute", "Accessibility", "musicSlider", "effectsSlider", "PreviousLanguage",
+                "NextLanguage", "Apply", "SetQualitySettings0", "SetQualitySettings1", "ShowFps", "Controls",
+                "Fullscreen", "ResetProgress", "Credits", "LikeUs"},
                "BackToMenu",
                Save::Fresh,
                false,
                60,
-               {"PreviousLanguage", "NextLanguage"}},
+               {"PreviousLanguage", "NextLanguage"},
+               {{"musicSlider", "save:MusicVolume=95"}, {"effectsSlider", "save:EffectsVolume=95"}}},
         Screen{"Credits", "Credits", "", 20, {"Soundtrack", "SpecialThanks", "BackToMenu"}, "BackToMenu"},
         Screen{"Controls",
                "Controls",
@@ -261,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                "Accessibility",
                "",
                20,
-               {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed", "BackToMenu"},
+               {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed", "SteeringAssist",
+                "BackToMenu"},
                "BackToMenu"},
         Screen{"StartPanel", "City", "", 20, {"startButton", "shield4AdButton"}, nullptr},
         Screen{"Tutorial",
@@ -290,7 +284,17 @@ INSTANTIATE_TEST_SUITE_P(
                1250,
                {"closeGiftCarButton", "okGiftCarButton"},
                "closeGiftCarButton",
-               Save::Loan}),
+               Save::Loan},
+        // The bonus screen of the video that the finish panel offers: it goes by itself after 3
+        // s, so the walk is short. Escape (and B) skip it; the screen under it sees no key.
+        Screen{.what = "BonusVideo",
+               .scene = "City",
+               .setup = kFocusRunStart + "1250 click adsButton\n",
+               .walkFrom = 1260,
+               .buttons = {"SkipAdButton"},
+               .back = "SkipAdButton",
+               .save = Save::Played,
+               .walkLength = 12}),
     [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -2,60 +2,197 @@
 // cars and back, the roulette and back, the settings with their credits, controls and
 // accessibility pages, a run with its tutorials, the finish panel's restart, a second run and the
 // way back to the menu. The script holds keys only: no click, no touch.
+//
+// The tour finds its way as a player does, by what the screen shows: each step runs the game on
+// the script so far and reads the trace (where the focus is, which scene is in front, whether the
+// run is held by a tutorial), so that a screen whose buttons moved or grew in number is still
+// crossed, by the shortest way the arrows take there.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <deque>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "scenarios/focus_walk.h"
 #include "scenarios/game_process.h"
 
 namespace brak::test {
 namespace {
 
-// "@F" moves to frame F; every other word is a key pressed there and let go a frame later, the
-// next key two frames on.
-std::string keyScript(const std::string& plan) {
-  std::istringstream words(plan);
-  std::string w, out;
-  int frame = 20;
-  while (words >> w) {
-    if (w[0] == '@') {
-      frame = std::stoi(w.substr(1));
-      continue;
-    }
-    out +=
-        std::to_string(frame) + " key " + w + " down\n" + std::to_string(frame + 1) + " key " + w + " up\n";
-    frame += 2;
+using TraceLine = nlohmann::json;
+
+class KeyTour {
+ public:
+  // The game's data, with the connectivity probe sent where nothing listens (port 1 of the
+  // loopback), so that it fails at once: each run of the tour probes at each menu visit.
+  explicit KeyTour(const ScratchDir& dir) : dir_(dir), data_(dir / "data") {
+    std::filesystem::copy(BRAKKALOR_DATA, data_, std::filesystem::copy_options::recursive);
+    nlohmann::json settings;
+    std::ifstream(data_ / "settings.json") >> settings;
+    settings["PROBE_URL"] = "http://127.0.0.1:1/";
+    std::ofstream(data_ / "settings.json", std::ios::trunc) << settings.dump();
   }
-  return out;
-}
+
+  int frame() const { return frame_; }
+  void press(const std::string& key) {
+    script_ += keyLines(frame_, key);
+    frame_ += 2;
+  }
+  void wait(int frames) { frame_ += frames; }
+
+  // The game on the script so far and `extra`, up to `frames` frames past the current one.
+  std::vector<TraceLine> run(const std::string& extra, int frames) const {
+    std::ofstream(dir_ / "input.txt", std::ios::trunc) << script_ << extra;
+    std::filesystem::remove(dir_ / "save.db");
+    std::filesystem::remove(dir_ / "save.db-wal");
+    std::filesystem::remove(dir_ / "save.db-shm");
+    const GameRun r = runGame(dir_, {"--headless", "--save", dir_ / "save.db", "--seed", "5", "--data",
+                                     data_.string(), "--frames", std::to_string(frame_ + frames), "--input",
+                                     dir_ / "input.txt", "--trace", dir_ / "trace.jsonl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return readTrace(dir_ / "trace.jsonl");
+  }
+
+  // Waits, at most `limit` frames, for the first frame from now on that `holds`; false when none
+  // does.
+  bool waitFor(const std::function<bool(const TraceLine&)>& holds, int limit) {
+    const auto lines = run("", limit);
+    for (const TraceLine& l : lines)
+      if (l["frame"].get<int>() >= frame_ && holds(l)) {
+        frame_ = l["frame"].get<int>();
+        return true;
+      }
+    return false;
+  }
+  bool waitForEvent(const std::string& event, int limit) {
+    return waitFor(
+        [&](const TraceLine& l) {
+          for (const auto& e : l["events"])
+            if (e == event) return true;
+          return false;
+        },
+        limit);
+  }
+  // A scene came in front and has settled (its fade is over): the keys are its own.
+  bool arrive(const std::string& scene) {
+    if (!waitForEvent("scene:" + scene, 600)) return false;
+    wait(kSettle);
+    return true;
+  }
+
+  // Moves the focus onto `widget` of the screen in front: a walk with the arrows over the screen
+  // shows where each arrow leads from each widget, and the tour takes the shortest way from where
+  // the focus is (or is not yet shown).
+  bool focusOn(const std::string& widget) {
+    // The walk's first keys find most widgets; the whole walk the rest.
+    return focusOn(widget, kShortWalk) || focusOn(widget, 0);
+  }
+
+  static constexpr int kSettle = 60;  // frames for a new screen's fade
+  static constexpr std::size_t kShortWalk = 120;
+
+ private:
+  bool focusOn(const std::string& widget, std::size_t walkLength) {
+    const std::vector<std::string> keys = focusWalkKeys(walkLength);
+    std::string walk;
+    for (std::size_t i = 0; i < keys.size(); ++i) walk += keyLines(frame_ + 2 * static_cast<int>(i), keys[i]);
+    const auto lines = run(walk, 2 * static_cast<int>(keys.size()) + 2);
+    auto focusAt = [&](int f) -> std::string {
+      const TraceLine& l = lines.at(static_cast<std::size_t>(f));
+      return l.contains("focus") ? l["focus"]["button"].get<std::string>() : std::string();
+    };
+    std::map<std::pair<std::string, std::string>, std::string> leadsTo;  // (from, key) -> to
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const int at = frame_ + 2 * static_cast<int>(i);
+      leadsTo.emplace(std::pair{focusAt(at - 1), keys[i]}, focusAt(at + 1));
+    }
+    // Breadth first from where the focus is now ("" while it is not shown).
+    const std::string start = focusAt(frame_ - 1);
+    std::map<std::string, std::pair<std::string, std::string>> cameFrom{{start, {"", ""}}};
+    std::deque<std::string> open{start};
+    while (!open.empty() && !cameFrom.count(widget)) {
+      const std::string from = open.front();
+      open.pop_front();
+      for (const auto& [edge, to] : leadsTo)
+        if (edge.first == from && !cameFrom.count(to)) {
+          cameFrom[to] = {from, edge.second};
+          open.push_back(to);
+        }
+    }
+    if (!cameFrom.count(widget)) return false;
+    std::vector<std::string> way;
+    for (std::string at = widget; at != start; at = cameFrom[at].first) way.push_back(cameFrom[at].second);
+    for (auto k = way.rbegin(); k != way.rend(); ++k) press(*k);
+    return true;
+  }
+
+  const ScratchDir& dir_;
+  std::filesystem::path data_;
+  std::string script_;
+  int frame_ = 0;
+};
+
+bool heldByATutorial(const TraceLine& l) { return l.contains("run") && l["timeScale"].get<double>() == 0; }
 
 TEST(KeyboardTour, ANewPlayerGoesThroughEveryScreenWithTheKeyboardAlone) {
   ScratchDir dir;
-  const std::string plan =
-      "Left Left Enter "                           // the menu: the focus to Cars, pressed
-      "@120 Escape "                               // back from the carousel
-      "@200 Right Right Enter "                    // the focus is on Cars again: on to Roulette
-      "@320 Escape "                               // back
-      "@400 Up Up Enter "                          // Leaderboards, Settings
-      "@520 Down Down Down Down Down Left Enter "  // down the settings to Credits
-      "@640 Escape "                               // back to the settings, on Credits
-      "@720 Up Right Enter "                       // Controls
-      "@840 Escape "                               //
-      "@920 Up Up Up Enter "                       // Accessibility
-      "@1040 Escape @1120 Escape "                 // back to the settings, back to the menu
-      "@1200 Down Down Left Enter "                // on Settings still: down to Roulette, Play
-      "@1400 Enter @1460 Enter @1830 Enter "       // the start tap, the first tutorial, the 360 one
-      "@2300 Down Enter @2400 Enter "              // the finish panel: skip the video, restart
-      "@2520 Enter "                               // the second run's start tap
-      "@3320 Down Right Enter";                    // its finish panel: Menu
-  std::ofstream(dir / "input.txt") << keyScript(plan);
-  const GameRun r = runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "5", "--frames", "3500",
-                                  "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto frames = readTrace(dir / "trace.jsonl");
+  KeyTour tour(dir);
+  ASSERT_TRUE(tour.arrive("MainMenu"));
+  // Each page of the menu, and back.
+  for (const char* page : {"Cars", "Roulette"}) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(tour.focusOn(page == std::string("Cars") ? "carsButton" : "carsRoulette"));
+    tour.press("Enter");
+    ASSERT_TRUE(tour.arrive(page));
+    tour.press("Escape");
+    ASSERT_TRUE(tour.arrive("MainMenu"));
+  }
+  ASSERT_TRUE(tour.focusOn("settingsButton"));
+  tour.press("Enter");
+  ASSERT_TRUE(tour.arrive("Settings"));
+  // The settings' own pages, each left with Escape back to the settings.
+  for (const char* page : {"Credits", "Controls", "Accessibility"}) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(tour.focusOn(page));
+    tour.press("Enter");
+    ASSERT_TRUE(tour.arrive(page));
+    tour.press("Escape");
+    ASSERT_TRUE(tour.arrive("Settings"));
+  }
+  tour.press("Escape");
+  ASSERT_TRUE(tour.arrive("MainMenu"));
+  ASSERT_TRUE(tour.focusOn("startGame"));
+  tour.press("Enter");
+  ASSERT_TRUE(tour.arrive("City"));
+  tour.press("Enter");  // the start tap
+  // The first tutorial holds the run at once, the 360 one further on; Enter confirms each.
+  for (int tutorial = 0; tutorial < 2; ++tutorial) {
+    ASSERT_TRUE(tour.waitFor(heldByATutorial, 1200)) << "tutorial " << tutorial;
+    tour.wait(20);
+    tour.press("Enter");
+    tour.wait(10);
+  }
+  // The finish panel: restart, then the second run's start tap.
+  ASSERT_TRUE(tour.waitForEvent("sound:crashClip", 2000));
+  tour.wait(240);
+  ASSERT_TRUE(tour.focusOn("RestartLevel"));
+  tour.press("Enter");
+  ASSERT_TRUE(tour.arrive("City"));
+  tour.press("Enter");
+  // Its finish panel: back to the menu.
+  ASSERT_TRUE(tour.waitForEvent("sound:crashClip", 2000));
+  tour.wait(240);
+  ASSERT_TRUE(tour.focusOn("BackToMenu"));
+  tour.press("Enter");
+  tour.wait(120);
+
+  const auto frames = tour.run("", 0);
   std::vector<std::string> scenes;
   int tutorialsConfirmed = 0, crashes = 0;
   for (const std::string& e : traceEvents(frames)) {
@@ -69,6 +206,13 @@ TEST(KeyboardTour, ANewPlayerGoesThroughEveryScreenWithTheKeyboardAlone) {
   EXPECT_EQ(scenes, expected);
   EXPECT_EQ(tutorialsConfirmed, 2) << "the first tutorial and the 360 one, each by Enter";
   EXPECT_EQ(crashes, 2) << "two runs played to their finish panel";
+  std::istringstream script(readText(dir / "input.txt"));
+  for (std::string line; std::getline(script, line);) {
+    std::istringstream words(line);
+    std::string frame, verb;
+    words >> frame >> verb;
+    EXPECT_EQ(verb, "key") << "keys only: " << line;
+  }
 }
 
 }  // namespace

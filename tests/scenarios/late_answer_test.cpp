@@ -26,7 +26,10 @@ TEST(LateAnswer, AVideoWatchedBehindARestartRewardsNoSceneThatIsGone) {
   ScratchDir dir;
   {
     std::ofstream in(dir / "input.txt");
-    in << "60 click startButton\n850 click adsButton\n900 key Enter down\n";
+    // The stand-in's bonus screen keeps the keys and the pointer from the level under it, so the
+    // restart is pressed by name, as a layer whose video plays outside the game's window leaves
+    // the finish panel within reach.
+    in << "60 click startButton\n850 click adsButton\n900 click RestartLevel\n";
   }
   const GameRun r = runGame(dir, {"--headless", "--scene", "City", "--save", ":memory:", "--input",
                                   dir / "input.txt", "--trace", dir / "trace.jsonl"});
@@ -35,12 +38,12 @@ TEST(LateAnswer, AVideoWatchedBehindARestartRewardsNoSceneThatIsGone) {
   const auto frames = readTrace(dir / "trace.jsonl");
   ASSERT_EQ(frames.size(), 3600u) << "the game runs to its last frame";
 
-  // The run ends on an obstacle, the video is asked for, Enter restarts, and the answer comes
-  // only once the level was loaded again.
+  // The run ends on an obstacle, the video is asked for, the level restarts, and the answer
+  // comes only once the level was loaded again.
   const int asked = frameWith(frames, R"(native>{"cmd":"6"})");
   ASSERT_EQ(asked, 850);
   const int reloaded = frameWith(frames, "scene:City", asked);
-  ASSERT_GT(reloaded, asked) << "Enter restarted the level";
+  ASSERT_GT(reloaded, asked) << "the restart button restarted the level";
   const int answered = frameWith(frames, R"(native<{"cmd":"8","flag":"1"})", asked);
   ASSERT_GT(answered, reloaded) << "the answer came after the scene that asked was replaced";
 

@@ -16,7 +16,6 @@
 #include "backends/loopback_http.h"
 #include "core/version.h"
 #include "platform/clock.h"
-#include "core/version.h"
 #include "scenarios/game_process.h"
 
 namespace brak::test {

@@ -141,7 +141,12 @@ void NativeStandin::buildOverlay() {
   face.sizeDelta = {260, 80};
   face.color = {0.85f, 0.85f, 0.85f, 1};
   face.raycastTarget = true;
-  skip.add<Button>().onClick.subscribe([this] { this->skip(); });
+  auto& skipButton = skip.add<Button>();
+  skipButton.onClick.subscribe([this] { this->skip(); });
+  // The keys reach the bonus screen, not the screen under it that knows nothing of it: Escape and
+  // a gamepad's B skip, the arrows show the focus here and Enter then presses it.
+  skipButton.backKey = true;
+  skipButton.focusDefault = true;
   skipText_ = &addLabel(w, skip, "SkipAdText", {0.5f, 0.5f}, {240, 80}, 32);
   skipText_->color = {0.1f, 0.1f, 0.1f, 1};
 }

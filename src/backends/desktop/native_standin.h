@@ -8,7 +8,9 @@
 // Other commands need no answer. A request made while the bonus screen shows replaces it without
 // an answer for the one replaced (the bridge's callback slot holds the newer request's callback
 // by then). Answers reach the listener at a frame start. Times are real seconds, so the bonus
-// screen counts down while the game's time scale is 0.
+// screen counts down while the game's time scale is 0. While it shows, Escape and a gamepad's B
+// skip it, the arrows bring the keyboard focus onto its skip button, and the screen under it sees
+// none of these keys, nor Enter while the focus is not shown.
 //
 // Widget names, for input scripts: "NativeAdOverlay" (the canvas), "NativeAdPanel" (the bonus
 // screen), "NativeAdText" (its title and countdown), "NativeAdNote", "SkipAdButton".

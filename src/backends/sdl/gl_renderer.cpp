@@ -1473,17 +1473,17 @@ struct GlRenderer::Impl {
   }
 
   // The keyboard focus, over everything: a white band between two dark ones around the focused
-  // button, so that against any colour around it one of the bands stands out at 4.5:1 or more
-  // (no colour is within that of both white and black) and the white one against the dark ones
-  // at 15:1.
-  static constexpr float kFocusGap = 5;    // virtual pixels between the button and the outline
+  // button or slider, so that against any colour around it one of the bands stands out at 4.5:1
+  // or more (no colour is within that of both white and black) and the white one against the
+  // dark ones at 15:1.
+  static constexpr float kFocusGap = 5;    // virtual pixels between the widget and the outline
   static constexpr float kFocusDark = 2;   // each dark band
   static constexpr float kFocusLight = 4;  // the white band
   void drawFocus(World& world, int vw, int vh, float scale) {
     Focus* focus = world.service<Focus>();
-    const Button* b = focus ? focus->shownOn() : nullptr;
-    if (!b) return;
-    const Rect r = b->focusRect();
+    const Focusable f = focus ? focus->shownOn() : Focusable{};
+    if (!f) return;
+    const Rect r = f.rect();
     if (r.w <= 0 || r.h <= 0) return;
     auto ring = [&](float grow, float width, Color c) {
       const float x0 = std::round((r.x - grow - width) * scale),
