@@ -418,23 +418,25 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   }
 
   // The pause panel: the ways back into the run and out of it, and the sound switch, so that
-  // muting needs no trip to the settings. The ways out ask first.
+  // muting needs no trip to the settings. The switch sits in the bottom right corner, where the
+  // run shows nothing and the column of buttons leaves room on a portrait screen too. The ways
+  // out ask first.
   {
     Image& pause = panel(w, canvasObject, "pausePanel", Color{0, 0, 0, 0.7f}, false);
     gm.pausePanel = &pause;
     GameObject& p = pause.gameObject();
-    text(w, p, "PauseTitle", "paused", c, {0, 215}, 64);
-    Button& resume = button(w, p, "Resume", "resume", c, {0, 120}, {320, 90});
+    text(w, p, "PauseTitle", "paused", c, {0, 200}, 64);
+    Button& resume = button(w, p, "Resume", "resume", c, {0, 60}, {320, 90});
     resume.focusDefault = true;
     onClick(resume, [&gm] { gm.Resume(); });
-    Button& restart = button(w, p, "RestartLevel", "restart", c, {0, 20}, {320, 90});
+    Button& restart = button(w, p, "RestartLevel", "restart", c, {0, -50}, {320, 90});
     onClick(restart, [&gm] { gm.RestartLevel(); });
-    Button& settings = button(w, p, "SettingsLevel", "settings", c, {0, -80}, {320, 90});
+    Button& settings = button(w, p, "SettingsLevel", "settings", c, {0, -160}, {320, 90});
     onClick(settings, [&gm] { gm.SettingsLevel(); });
-    Button& menu = button(w, p, "BackToMenu", "menu", c, {0, -180}, {320, 90});
+    Button& menu = button(w, p, "BackToMenu", "menu", c, {0, -270}, {320, 90});
     onClick(menu, [&gm] { gm.BackToMenu(); });
-    // Below the ways out, in the colour of the buttons that change nothing in the run.
-    Button& mute = ui::iconButton(w, p, "Mute", "soundOn", gm.muteSprites[0], c, {0, -280}, {320, 80},
+    // In the colour of the buttons that change nothing in the run.
+    Button& mute = ui::iconButton(w, p, "Mute", "soundOn", gm.muteSprites[0], {1, 0}, {-170, 60}, {300, 80},
                                   Color{0.3f, 0.34f, 0.45f, 1});
     gm.muteImage = mute.gameObject().childAt(0).get<Image>();
     gm.muteText = mute.gameObject().childAt(1).get<Label>();
@@ -445,6 +447,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     const float boxWidth = portrait ? screen.x - 40 : 680;
     GameObject& box = ui::dialog(w, p, "leaveRunPanel", "leaveRunTitle", {boxWidth, 300});
     gm.leaveRunPanel = box.parent();
+    box.get<Image>()->color.a = 1;  // opaque: the panel's captions are right behind it
     Label& warning = text(w, box, "LeaveRunText", "leaveRunText", c, {0, 15}, 32, boxWidth - 60);
     warning.sizeDelta.y = 70;
     const float buttonWidth = std::min(260.0f, (boxWidth - 90) / 2);

@@ -232,7 +232,8 @@ TEST_F(RunTest, EscapePausesARunAsksOnThePausePanelAndLeavesFromTheFinishPanel) 
     GameManager& gm = load("City");
     if (c.state != State::StartScreen) click("startButton");
     if (c.state == State::Tutorial) ASSERT_TRUE(shown("tutorialPanel"));
-    if (c.state == State::Paused || c.state == State::Asked || c.state == State::Resumed) click("pauseButton");
+    if (c.state == State::Paused || c.state == State::Asked || c.state == State::Resumed)
+      click("pauseButton");
     if (c.state == State::Asked) {
       click("BackToMenu");
       ASSERT_TRUE(shown("leaveRunPanel"));
