@@ -38,8 +38,8 @@ static_assert(std::size(kActionRows) == kActionCount);
 
 // The keys whose meaning no binding changes.
 constexpr std::pair<KeyCode, Key> kReservedKeys[] = {
-    {KeyCode::Left, Key::Left},   {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
-    {KeyCode::Down, Key::Down},   {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space},
+    {KeyCode::Left, Key::Left},  {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
+    {KeyCode::Down, Key::Down},  {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space},
     {KeyCode::Pause, Key::Pause}};
 
 constexpr std::size_t actionIndex(Action a) { return static_cast<std::size_t>(a); }

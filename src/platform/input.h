@@ -51,8 +51,8 @@ enum class Key : std::uint8_t {
 };
 // Every key's name, in Key order: what input scripts and replays call the keys.
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "Escape", "A",         "D",     "Left",    "Right",    "Space", "Enter",
-    "F11",    "Autopilot", "Pause", "PadLeft", "PadRight", "Up",    "Down", "AppPause"};
+    "Escape",    "A",     "D",       "Left",     "Right", "Space", "Enter",   "F11",
+    "Autopilot", "Pause", "PadLeft", "PadRight", "Up",    "Down",  "AppPause"};
 // A key added to Key without its name here would be written and read as no key at all.
 static_assert(
     [] {

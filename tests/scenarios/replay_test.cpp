@@ -14,8 +14,8 @@
 #include "backends/desktop/replay_file.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/loopback_http.h"
-#include "platform/clock.h"
 #include "core/version.h"
+#include "platform/clock.h"
 #include "scenarios/game_process.h"
 
 namespace brak::test {
