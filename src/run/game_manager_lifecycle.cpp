@@ -356,6 +356,7 @@ void GameManager::AskToLeave(LeaveWay way) {
 bool GameManager::IsLeaveRunAsked() const { return leaveRunPanel && leaveRunPanel->activeSelf(); }
 
 void GameManager::LeaveRun() {
+  if (leaveRunPanel && !IsLeaveRunAsked()) return;  // answered already (a second press in the frame)
   show(leaveRunPanel, false);
   switch (leaveWay_) {
     case LeaveWay::Settings:

@@ -257,6 +257,46 @@ TEST_F(RunTest, EscapePausesARunAsksOnThePausePanelAndLeavesFromTheFinishPanel) 
   store.setInt(keys::kGameStartedFirstTime, 0);
 }
 
+// The pause key over the question to leave resumes the run as it does on the pause panel: the
+// question goes with the panel, and the next pause shows the panel without it.
+TEST_F(RunTest, ThePauseKeyOverTheQuestionResumesTheRunAndTheQuestionGoesWithThePanel) {
+  for (Key k : {Key::Pause, Key::Space}) {
+    SCOPED_TRACE(k == Key::Pause ? "Pause" : "Space");
+    world_.reset();
+    GameManager& gm = load("City");
+    click("startButton");
+    click("pauseButton");
+    click("SettingsLevel");
+    ASSERT_TRUE(shown("leaveRunPanel"));
+    key(k);
+    EXPECT_FALSE(gm.isPaused);
+    EXPECT_FALSE(shown("pausePanel"));
+    EXPECT_FALSE(gm.leaveRunPanel->activeSelf());
+    click("pauseButton");
+    EXPECT_TRUE(shown("pausePanel"));
+    EXPECT_FALSE(shown("leaveRunPanel"));
+    frames(30);
+    EXPECT_EQ(world().sceneName(), "City");
+  }
+}
+
+// Leave answers the question once: pressed when it is not asked (a second press of the same
+// frame, after Stay) it leaves nothing.
+TEST_F(RunTest, LeaveWithoutTheQuestionLeavesNothing) {
+  GameManager& gm = load("City");
+  click("startButton");
+  click("pauseButton");
+  gm.LeaveRun();
+  frames(30);
+  ASSERT_EQ(world().sceneName(), "City") << "nothing was asked";
+  click("BackToMenu");
+  click("StayInRun");
+  gm.LeaveRun();
+  frames(30);
+  ASSERT_EQ(world().sceneName(), "City") << "the question was answered";
+  EXPECT_TRUE(gm.isPaused);
+}
+
 // The window lost the focus (or was minimised, or the gamepad in use was unplugged): only a run
 // under way pauses, as its pause button would, and the focus coming back resumes nothing.
 TEST_F(RunTest, TheApplicationPausePausesOnlyARunUnderWayAndNothingResumesIt) {
