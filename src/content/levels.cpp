@@ -417,7 +417,10 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.randomButton = &button(w, f, "randomButton", "randomCar", {0.5f, 0}, {0, 200}, {300, 80}, false);
   }
 
-  // The pause panel.
+  // The pause panel: the ways back into the run and out of it, and the sound switch, so that
+  // muting needs no trip to the settings. The switch sits in the bottom right corner, where the
+  // run shows nothing and the column of buttons leaves room on a portrait screen too. The ways
+  // out ask first.
   {
     Image& pause = panel(w, canvasObject, "pausePanel", Color{0, 0, 0, 0.7f}, false);
     gm.pausePanel = &pause;
@@ -432,6 +435,29 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     onClick(settings, [&gm] { gm.SettingsLevel(); });
     Button& menu = button(w, p, "BackToMenu", "menu", c, {0, -270}, {320, 90});
     onClick(menu, [&gm] { gm.BackToMenu(); });
+    // In the colour of the buttons that change nothing in the run.
+    Button& mute = ui::iconButton(w, p, "Mute", "soundOn", gm.muteSprites[0], {1, 0}, {-170, 60}, {300, 80},
+                                  Color{0.3f, 0.34f, 0.45f, 1});
+    gm.muteImage = mute.gameObject().childAt(0).get<Image>();
+    gm.muteText = mute.gameObject().childAt(1).get<Label>();
+    onClick(mute, [&gm] { gm.Mute(); });
+
+    // The question before leaving, in front of the panel's buttons; on a portrait screen the
+    // box takes the screen's width less a margin rather than shrinking its text.
+    const float boxWidth = portrait ? screen.x - 40 : 680;
+    GameObject& box = ui::dialog(w, p, "leaveRunPanel", "leaveRunTitle", {boxWidth, 300});
+    gm.leaveRunPanel = box.parent();
+    box.get<Image>()->color.a = 1;  // opaque: the panel's captions are right behind it
+    Label& warning = text(w, box, "LeaveRunText", "leaveRunText", c, {0, 15}, 32, boxWidth - 60);
+    warning.sizeDelta.y = 70;
+    const float buttonWidth = std::min(260.0f, (boxWidth - 90) / 2);
+    const float apart = buttonWidth / 2 + 15;
+    Button& leave =
+        button(w, box, "LeaveRun", "leave", c, {-apart, -90}, {buttonWidth, 90}, true, ui::kDangerColour);
+    onClick(leave, [&gm] { gm.LeaveRun(); });
+    Button& stay = button(w, box, "StayInRun", "stay", c, {apart, -90}, {buttonWidth, 90});
+    stay.focusDefault = true;  // the answer that loses nothing
+    onClick(stay, [&gm] { gm.StayInRun(); });
   }
 
   // The tutorial panel; the run binds its OK button when it shows a tutorial.
@@ -504,6 +530,7 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
   gm.gotItTutorialSound = &bank.gotItTutorialSound;
   gm.turn360Sound = &bank.turn360Sound;
   gm.ballHitSound = &bank.ballHitSound;
+  gm.muteSound = &bank.muteSound;
   gm.quests = &data.quests;
   gm.levelSounds = {&bank.levelMusic(traits.level)};
 

@@ -97,6 +97,14 @@ class GameManager : public BehaviourOf<GameManager> {
   // The level's best score on the start screen, filled at scene start.
   Label* startBestScoreText = nullptr;
   Image* pausePanel = nullptr;
+  // On the pause panel: the question asked before a button leaves the run (its score would be
+  // lost), a dialog in front of the panel's buttons, hidden until asked.
+  GameObject* leaveRunPanel = nullptr;
+  // On the pause panel: the sound switch, the Settings page's mute setting ("Mute"). Its icon
+  // shows muteSprites[0] while the sound is on, [1] while muted, and its caption says which.
+  std::array<std::string, 2> muteSprites{"sound", "mute"};
+  Image* muteImage = nullptr;
+  Label* muteText = nullptr;
   const Template* carCrashFxTemplate = nullptr;
   const Template* playerDeath = nullptr;
   GameObject* cameraCrackImage = nullptr;
@@ -175,6 +183,7 @@ class GameManager : public BehaviourOf<GameManager> {
   const AudioClip* gotItTutorialSound = nullptr;
   const AudioClip* turn360Sound = nullptr;
   const AudioClip* ballHitSound = nullptr;
+  const AudioClip* muteSound = nullptr;
   std::vector<const AudioClip*> levelSounds;  // level music, at least 1
 
   // --- Run state ------------------------------------------------------------------------------
@@ -260,12 +269,23 @@ class GameManager : public BehaviourOf<GameManager> {
   void StartGame();
   void Pause();
   void Resume();
+  // The menu button: from the finish panel straight to the main menu; from the pause panel, where
+  // the run would be lost, only once the player says to leave (LeaveRun).
   void BackToMenu();
   void RestartLevel();
   void RandomLevel();
   void RouletteScene();
   void CarsLevel();
+  // The pause panel's settings button: asks first, then leaves for the Settings page (whose back
+  // button leads to the main menu).
   void SettingsLevel();
+  // The pause panel's question: LeaveRun does what the button that asked (or Escape) would have
+  // done without it; StayInRun (Escape too) closes it and keeps the run paused.
+  void LeaveRun();
+  void StayInRun();
+  bool IsLeaveRunAsked() const;
+  // The pause panel's sound switch: mutes or unmutes every sound, as the Settings page's does.
+  void Mute();
   void CarCrashFx(Vec3 position);
   void RandomCars();
   // Requests the probe address and calls `action` with whether it answered without an error.
@@ -363,6 +383,14 @@ class GameManager : public BehaviourOf<GameManager> {
   // The run is under way and may be paused: its pause button is there to press.
   bool RunCanPause() const;
   void BackKey();  // Escape (a gamepad's B): back on a panel, a pause in a running run
+
+  // How the run is left once the player says so: the settings button, the menu button, or
+  // Escape on the pause panel (each goes its own way, as it did before the question).
+  enum class LeaveWay : std::uint8_t { Settings, Menu, BackKey };
+  LeaveWay leaveWay_ = LeaveWay::Menu;
+  void AskToLeave(LeaveWay way);
+  void LeaveForSettings();
+  void ShowMuteState();
 
   // One running banner (WallTapIn then WallTapOut) or timer hiding, waiting for its next step.
   struct WallTapStep {

@@ -76,6 +76,9 @@ void GameManager::OnRemap(const RefMap& m) {
   m(okTutorialButton);
   m(questPanel);
   m(tempGiftCarStage);
+  m(leaveRunPanel);
+  m(muteImage);
+  m(muteText);
   m(tempGiftCarImage);
   for (GameObject*& o : tempGiftCarSprites) m(o);
   for (Label** l : {&questStartScoreText, &localizeCurrentQuestType, &questDurationText,
@@ -211,6 +214,7 @@ void GameManager::OnSceneStart() {
   raceCount = store.hasKey(keys::kRaceCount) ? store.getInt(keys::kRaceCount) : 0;
   ExpireShieldAndOfferButton();
   ChooseLeaderboardGPS();
+  ShowMuteState();
 }
 
 // ---- start of the run -------------------------------------------------------------------------
@@ -296,8 +300,10 @@ void GameManager::BackKey() {
       closeGiftCarButton->click();
     else
       CloseTempGiftPanel();
+  } else if (IsLeaveRunAsked()) {
+    StayInRun();
   } else if (isPaused) {
-    ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
+    AskToLeave(LeaveWay::BackKey);
   } else if (finishPanel && finishPanel->gameObject().activeSelf()) {
     // As the finish panel's Menu button.
     if (finishButtons.size() > 1 && finishButtons[1]) finishButtons[1]->click();
@@ -325,6 +331,8 @@ void GameManager::Pause() {
 
 void GameManager::Resume() {
   isPaused = false;
+  // Resumed by its key over the question: the question goes with the panel.
+  show(leaveRunPanel, false);
   show(pausePanel, false);
   show(pauseButton, true);
   if (startWallTapTimer) show(wallTapMask, true);
@@ -332,6 +340,53 @@ void GameManager::Resume() {
   runlink::PlayButtonSound(pauseTapSound);
   runlink::ResumeCarSound();
   runlink::ResumeEngineSound();
+}
+
+// Each way out of a paused run asks first: the run's score and coins are not kept.
+void GameManager::AskToLeave(LeaveWay way) {
+  leaveWay_ = way;
+  if (!leaveRunPanel) {
+    LeaveRun();  // a scene built without the question leaves at once
+    return;
+  }
+  runlink::PlayButtonSound(pauseTapSound);
+  show(leaveRunPanel, true);
+}
+
+bool GameManager::IsLeaveRunAsked() const { return leaveRunPanel && leaveRunPanel->activeSelf(); }
+
+void GameManager::LeaveRun() {
+  if (leaveRunPanel && !IsLeaveRunAsked()) return;  // answered already (a second press in the frame)
+  show(leaveRunPanel, false);
+  switch (leaveWay_) {
+    case LeaveWay::Settings:
+      LeaveForSettings();
+      break;
+    case LeaveWay::Menu:
+      ChangeScene(world(), SceneChange::LevelMenuButton);
+      break;
+    case LeaveWay::BackKey:
+      ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
+      break;
+  }
+}
+
+void GameManager::StayInRun() {
+  if (!IsLeaveRunAsked()) return;
+  runlink::PlayButtonSound(pauseTapSound);
+  show(leaveRunPanel, false);
+}
+
+void GameManager::Mute() {
+  runlink::PlayButtonSound(muteSound);
+  runlink::ToggleMute();
+  ShowMuteState();
+}
+
+void GameManager::ShowMuteState() {
+  const bool muted = runlink::IsMute();
+  if (muteImage) muteImage->sprite = muteSprites[muted ? 1 : 0];
+  if (muteText) muteText->setKey(muted ? "soundOff" : "soundOn");
 }
 
 // ---- crash ------------------------------------------------------------------------------------
@@ -560,11 +615,23 @@ void GameManager::CarsLevel() {
 }
 
 void GameManager::SettingsLevel() {
+  if (isPaused)
+    AskToLeave(LeaveWay::Settings);
+  else
+    LeaveForSettings();
+}
+
+void GameManager::LeaveForSettings() {
   runlink::PlayButtonSound(resultButtonSound);
   ChangeScene(world(), SceneChange::LevelMenuPage, menuName(Menus::Settings), loadingPanel);
 }
 
-void GameManager::BackToMenu() { ChangeScene(world(), SceneChange::LevelMenuButton); }
+void GameManager::BackToMenu() {
+  if (isPaused)
+    AskToLeave(LeaveWay::Menu);
+  else
+    ChangeScene(world(), SceneChange::LevelMenuButton);
+}
 
 // ---- connectivity probe -----------------------------------------------------------------------
 

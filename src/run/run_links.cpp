@@ -46,6 +46,14 @@ void PlayGooseCackle() {
   if (auto* s = sound()) s->PlayGooseCackle();
 }
 
+void ToggleMute() {
+  if (auto* s = sound()) s->Mute();
+}
+bool IsMute() {
+  const auto* s = sound();
+  return s && s->IsMute();
+}
+
 void FadeIntoLevel(World& world, std::string_view fadePanel, std::string_view levelName, bool lentCar) {
   // The scene-change table holds the fade times.
   if (auto* fader = SceneFader::instance.get()) fader->SetUpAnimator(fadePanel);

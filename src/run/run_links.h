@@ -29,6 +29,10 @@ void StopEngineSound();
 void PlayCrashSound();
 void PlayExhaustSound();
 void PlayGooseCackle();
+// The player's mute setting ("Mute", the Settings page's switch): flips it, saved at once; and
+// whether every sound is muted now (false without a sound manager).
+void ToggleMute();
+bool IsMute();
 
 // Scene fader: hands it a car's fade panel template, then fades out, loads `levelName` and fades
 // back in (a restart takes 1 s, an accepted lent car 2 s). Without a fader the level is loaded

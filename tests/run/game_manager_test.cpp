@@ -206,21 +206,23 @@ TEST_F(RunTest, EnterTapsStartThenRestartsFromTheFinishPanel) {
   EXPECT_FALSE(shown("finishPanel"));
 }
 
-// Escape (a gamepad's B) pauses a running run, leaves from the pause panel and from the finish
-// panel (as its Menu button), and does nothing before the start tap or over a tutorial.
-TEST_F(RunTest, EscapePausesARunAndLeavesFromThePauseAndFinishPanels) {
-  enum class State { StartScreen, Tutorial, Running, Paused, Resumed, Finished };
+// Escape (a gamepad's B) pauses a running run, asks on the pause panel whether to leave, closes
+// that question again, leaves from the finish panel (as its Menu button), and does nothing before
+// the start tap or over a tutorial.
+TEST_F(RunTest, EscapePausesARunAsksOnThePausePanelAndLeavesFromTheFinishPanel) {
+  enum class State { StartScreen, Tutorial, Running, Paused, Asked, Resumed, Finished };
   struct Case {
     const char* when;
     State state;
-    bool pauses, leaves;  // pauses: when it stays
+    bool pauses, asks, leaves;  // pauses and asks: when it stays
   } cases[] = {
-      {"before the start tap", State::StartScreen, false, false},
-      {"over the first tutorial", State::Tutorial, false, false},
-      {"in a running run", State::Running, true, false},
-      {"while paused", State::Paused, true, true},
-      {"after resuming", State::Resumed, true, false},
-      {"on the finish panel", State::Finished, false, true},
+      {"before the start tap", State::StartScreen, false, false, false},
+      {"over the first tutorial", State::Tutorial, false, false, false},
+      {"in a running run", State::Running, true, false, false},
+      {"while paused", State::Paused, true, true, false},
+      {"over the question to leave", State::Asked, true, false, false},
+      {"after resuming", State::Resumed, true, false, false},
+      {"on the finish panel", State::Finished, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
@@ -232,7 +234,12 @@ TEST_F(RunTest, EscapePausesARunAndLeavesFromThePauseAndFinishPanels) {
     if (c.state == State::Tutorial) {
       ASSERT_TRUE(shown("tutorialPanel"));
     }
-    if (c.state == State::Paused || c.state == State::Resumed) click("pauseButton");
+    if (c.state == State::Paused || c.state == State::Asked || c.state == State::Resumed)
+      click("pauseButton");
+    if (c.state == State::Asked) {
+      click("BackToMenu");
+      ASSERT_TRUE(shown("leaveRunPanel"));
+    }
     if (c.state == State::Resumed) click("Resume");
     if (c.state == State::Finished) {
       gm.CarCrashFx({0, 0.5f, 0});
@@ -244,11 +251,52 @@ TEST_F(RunTest, EscapePausesARunAndLeavesFromThePauseAndFinishPanels) {
     if (!c.leaves) {
       EXPECT_EQ(gm.isPaused, c.pauses);
       EXPECT_EQ(shown("pausePanel"), c.pauses);
+      EXPECT_EQ(shown("leaveRunPanel"), c.asks);
     }
     frames(30);  // a background load finishes within a few frames
     EXPECT_EQ(world().sceneName(), c.leaves ? "MainMenu" : "City");
   }
   store.setInt(keys::kGameStartedFirstTime, 0);
+}
+
+// The pause key over the question to leave resumes the run as it does on the pause panel: the
+// question goes with the panel, and the next pause shows the panel without it.
+TEST_F(RunTest, ThePauseKeyOverTheQuestionResumesTheRunAndTheQuestionGoesWithThePanel) {
+  for (Key k : {Key::Pause, Key::Space}) {
+    SCOPED_TRACE(k == Key::Pause ? "Pause" : "Space");
+    world_.reset();
+    GameManager& gm = load("City");
+    click("startButton");
+    click("pauseButton");
+    click("SettingsLevel");
+    ASSERT_TRUE(shown("leaveRunPanel"));
+    key(k);
+    EXPECT_FALSE(gm.isPaused);
+    EXPECT_FALSE(shown("pausePanel"));
+    EXPECT_FALSE(gm.leaveRunPanel->activeSelf());
+    click("pauseButton");
+    EXPECT_TRUE(shown("pausePanel"));
+    EXPECT_FALSE(shown("leaveRunPanel"));
+    frames(30);
+    EXPECT_EQ(world().sceneName(), "City");
+  }
+}
+
+// Leave answers the question once: pressed when it is not asked (a second press of the same
+// frame, after Stay) it leaves nothing.
+TEST_F(RunTest, LeaveWithoutTheQuestionLeavesNothing) {
+  GameManager& gm = load("City");
+  click("startButton");
+  click("pauseButton");
+  gm.LeaveRun();
+  frames(30);
+  ASSERT_EQ(world().sceneName(), "City") << "nothing was asked";
+  click("BackToMenu");
+  click("StayInRun");
+  gm.LeaveRun();
+  frames(30);
+  ASSERT_EQ(world().sceneName(), "City") << "the question was answered";
+  EXPECT_TRUE(gm.isPaused);
 }
 
 // The window lost the focus (or was minimised, or the gamepad in use was unplugged): only a run
@@ -488,6 +536,7 @@ TEST_F(RunTest, CoinsOfARunLeftThroughThePausePanelAreNotSaved) {
   EXPECT_EQ(gm.coinText->text, "43");
   click("pauseButton");
   click("BackToMenu");
+  click("LeaveRun");
   frames(2);
   EXPECT_EQ(world().sceneName(), "MainMenu");
   EXPECT_EQ(store.getInt("Coins"), 40);
@@ -513,6 +562,7 @@ TEST_F(RunTest, MenuPagesLoadInTheBackgroundBehindTheLoadingPanel) {
       click("pauseButton");
     }
     click(c.button);
+    if (!c.fromFinishPanel) click("LeaveRun");  // the pause panel asks first
     EXPECT_TRUE(shown("loadingPanel"));
     EXPECT_FLOAT_EQ(world().timeScale(), c.timeScale);
     frames(30);

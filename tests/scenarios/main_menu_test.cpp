@@ -125,13 +125,15 @@ TEST_F(MenuScenario, ALevelsSettingsButtonOpensTheSettingsPageAndItsBackButtonTh
       "200 click okTutorialButton\n"  // which starts the run
       "240 click pauseButton\n"
       "250 click SettingsLevel\n"
+      "260 click LeaveRun\n"  // the pause panel asks before the run is left
       "300 click BackToMenu\n",
       380);
   const auto city = firstWith(frames, "scene:City");
   ASSERT_TRUE(city) << last.err;
   const auto settings = firstWith(frames, "scene:Settings", *city);
   ASSERT_TRUE(settings) << last.err;
-  EXPECT_LT(*settings, 260u);
+  EXPECT_GT(*settings, 260u);
+  EXPECT_LT(*settings, 270u);
   const auto menu = firstWith(frames, "scene:MainMenu", *settings);
   ASSERT_TRUE(menu);
   EXPECT_EQ(frames.back()["scene"], "MainMenu");

@@ -94,18 +94,19 @@ TEST_F(RunScenario, PauseFreezesTheRunAndAsksForAnInterstitial) {
   }
 }
 
-TEST_F(RunScenario, EscapePausesTheRunAndAgainLeavesWithoutSavingTheRunsCoins) {
+TEST_F(RunScenario, EscapePausesTheRunAgainAsksAndLeavesWhenToldWithoutSavingTheRunsCoins) {
   const auto frames = play(
       "30 click startButton\n90 key Escape down\n91 key Escape up\n"
-      "150 key Escape down\n151 key Escape up\n",
+      "150 key Escape down\n151 key Escape up\n"
+      "170 click LeaveRun\n",
       260);
-  ASSERT_GT(frames.size(), 150u);
+  ASSERT_GT(frames.size(), 170u);
   EXPECT_FALSE(frames[89]["run"]["paused"].get<bool>());
   EXPECT_TRUE(frames[90]["run"]["paused"].get<bool>()) << "Escape in a running run pauses it";
   EXPECT_TRUE(hasEvent(frames[90], "log:游戏暂停========================="));
   const auto menu = firstWith(frames, "scene:MainMenu");
   ASSERT_TRUE(menu);
-  EXPECT_GT(*menu, 150u);  // the second Escape, on the pause panel, goes back
+  EXPECT_GT(*menu, 170u);  // the second Escape, on the pause panel, asks; Leave goes back
   for (std::size_t f = 2; f < frames.size(); ++f)
     EXPECT_FALSE(hasEventStarting(frames[f], "save:Coins=")) << f;
 }
