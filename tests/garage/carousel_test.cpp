@@ -151,7 +151,7 @@ TEST_F(CarouselTest, ALockedCarsCardSaysHowItIsHad) {
     store.setInt(keys::kGameStartedFirstTime, c.giftSpinPending);
     store.setInt(keys::kCurrentCar, c.car);
     open("Cars");
-    EXPECT_EQ(shown("lockHint"), *c.hint != 0) << c.what;
+    ASSERT_EQ(shown("lockHint"), *c.hint != 0) << c.what;
     if (*c.hint) EXPECT_EQ(widget<Label>("lockHintText").text, c.hint) << c.what;
   }
   // An owned car and the power-ups keep what they show, without a padlock; the hint follows the
@@ -187,7 +187,7 @@ TEST_F(CarouselTest, TheVideoThatCompletesTheTargetIsCelebratedAndThenPlayShows)
     carousel().HandleShowResult();
     EXPECT_TRUE(owned(car));
     EXPECT_TRUE(carousel().celebrating());
-    EXPECT_TRUE(shown("unlockCelebration"));
+    ASSERT_TRUE(shown("unlockCelebration"));
     EXPECT_TRUE(shown("unlockedBadge"));
     EXPECT_TRUE(shown("unlockConfetti"));
     EXPECT_FALSE(shown("lockHint")) << "the padlock goes with the lock";

@@ -260,7 +260,7 @@ TEST_F(RouletteTest, NinetyNineCoinsSayWhatASpinCostsAndChangeNoKey) {
       roulette().CreateSpin();
     }
     frames(1);
-    EXPECT_TRUE(shown("shortOfCoins")) << p.how;
+    ASSERT_TRUE(shown("shortOfCoins")) << p.how;
     EXPECT_EQ(widget<Label>("shortOfCoinsText").text, "Not enough coins: a spin costs 100") << p.how;
     EXPECT_FALSE(roulette().isSpin) << p.how;
     EXPECT_EQ(savedKeys(store), before) << p.how << " changed a saved key";
