@@ -188,6 +188,30 @@ void buildCars(World& w, const GameData& data) {
     s.lockHintText = &t;
   }
 
+  // The celebration of a car the videos unlocked, over the centred card and under its labels and buttons: a
+  // flash that fades, the reveal's badge where the padlock was, and the finish panel's confetti falling over
+  // the card (its softer pieces with reduced motion).
+  {
+    Widget& party = w.create("unlockCelebration", &canvas).add<Widget>();
+    place(party, kCentre, {0, 40}, {880, 440});
+    Image& flash = image(w, party.gameObject(), "unlockFlash", Color{1, 0.95f, 0.75f, 0.7f});
+    flash.fill();
+    GameObject& confetti = w.create("unlockConfetti", &party.gameObject());
+    confetti.transform().setLocalPosition({0, 0, kConfettiDepth});
+    confetti.transform().setLocalScale({kConfettiScale, kConfettiScale, kConfettiScale});
+    Visual& pieces = confetti.add<Visual>();
+    pieces.kind = MeshKind::Confetti;
+    pieces.size = {10.8f, 6, 1};  // metres: within the card at kConfettiScale pixels a metre
+    if (accessOn(w.store(), AccessOption::ReducedMotion)) pieces.variant = kSoftConfettiVariant;
+    Image& badge = image(w, party.gameObject(), "unlockedBadge", kBadgeColour);
+    place(badge, kCentre, {0, hintY - 40}, {300, 72});
+    text(w, badge.gameObject(), "unlockedText", "unlocked", kCentre, {}, 40, 280);
+    party.gameObject().setActive(false);
+    s.unlockCelebration = &party.gameObject();
+    s.unlockFlash = &flash;
+    s.unlockConfetti = &confetti;
+  }
+
   // Labels of the centred entry.
   Label& rarity = text(w, canvas, "localizeRarity", "common", {0.5f, 1}, {0, -150}, 34, 420);
   s.localizeRarity = &rarity;
@@ -270,30 +294,6 @@ void buildCars(World& w, const GameData& data) {
     b.gameObject().get<Image>()->color = c;
     const int entry = groups[g].entry;
     onClick(b, [&s, entry] { s.GoToButton(entry); });
-  }
-
-  // The celebration of a car the videos unlocked, over the centred card: a flash that fades, the
-  // reveal's badge where the padlock was, and the finish panel's confetti falling over the card
-  // (its softer pieces with reduced motion).
-  {
-    Widget& party = w.create("unlockCelebration", &canvas).add<Widget>();
-    place(party, kCentre, {0, 40}, {880, 440});
-    Image& flash = image(w, party.gameObject(), "unlockFlash", Color{1, 0.95f, 0.75f, 0.7f});
-    flash.fill();
-    GameObject& confetti = w.create("unlockConfetti", &party.gameObject());
-    confetti.transform().setLocalPosition({0, 0, kConfettiDepth});
-    confetti.transform().setLocalScale({kConfettiScale, kConfettiScale, kConfettiScale});
-    Visual& pieces = confetti.add<Visual>();
-    pieces.kind = MeshKind::Confetti;
-    pieces.size = {10.8f, 6, 1};  // metres: within the card at kConfettiScale pixels a metre
-    if (accessOn(w.store(), AccessOption::ReducedMotion)) pieces.variant = kSoftConfettiVariant;
-    Image& badge = image(w, party.gameObject(), "unlockedBadge", kBadgeColour);
-    place(badge, kCentre, {0, hintY - 40}, {300, 72});
-    text(w, badge.gameObject(), "unlockedText", "unlocked", kCentre, {}, 40, 280);
-    party.gameObject().setActive(false);
-    s.unlockCelebration = &party.gameObject();
-    s.unlockFlash = &flash;
-    s.unlockConfetti = &confetti;
   }
 
   s.loadingPanel = &loadingPanel(w, canvas);
