@@ -1,6 +1,7 @@
 // Sections: shared pieces, the carousel, the roulette, the new-car reveal.
 #include "content/garage_scenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -64,7 +65,8 @@ Label& topCoinBalance(World& w, GameObject& canvas) {
 // pixels); a longer title shrinks to fit it.
 constexpr float kPortraitTitleWidth = 160;
 
-int groupIndex(const Catalogue& cat, int car) { return car < cat.endCommon ? 0 : car < cat.endRare ? 1 : 2; }
+// The reveal's "New!" badge red, which the carousel's "Unlocked!" badge shares.
+constexpr Color kBadgeColour{0.95f, 0.2f, 0.3f, 1};
 
 // ---- the carousel -----------------------------------------------------------------------------
 
@@ -73,6 +75,29 @@ constexpr float kCarModelYaw = 215, kCarModelTip = 14;
 constexpr float kCarShadowSize = 200;  // half width, interface pixels, of a car beside the centre
 constexpr float kPowerUpSize = 100;    // the power-up meshes, pixels per metre
 constexpr float kPowerUpShadowSize = 90;
+
+// The locked car's hint: where it stands (pixels above the screen's centre, across the card's
+// upper part; a portrait card stands lower under its labels), how wide it is at most, and its
+// pill's colour.
+constexpr float kHintY = 95, kPortraitHintY = 200, kHintWidth = 560;
+constexpr Color kHintColour{0.07f, 0.08f, 0.13f, 0.92f};
+// The celebration's confetti: in front of the car model (negative depth comes toward the viewer),
+// at this many interface pixels a metre.
+constexpr float kConfettiDepth = -400, kConfettiScale = 70;
+
+// A padlock of three shapes centred at `at` on `parent`: a gold ring (the shackle) whose lower
+// half the body covers, and a hole in the ring of the pill's colour.
+void padlock(World& w, GameObject& parent, Vec2 at) {
+  const Color gold{1, 0.8f, 0.25f, 1};
+  Image& shackle = image(w, parent, "LockShackle", gold);
+  shackle.sprite = "round";
+  place(shackle, {0, 0.5f}, at + Vec2{0, 7}, {24, 26});
+  Image& hole = image(w, parent, "LockHole", Color{kHintColour.r, kHintColour.g, kHintColour.b, 1});
+  hole.sprite = "round";
+  place(hole, {0, 0.5f}, at + Vec2{0, 7}, {12, 14});
+  Image& body = image(w, parent, "LockBody", gold);
+  place(body, {0, 0.5f}, at + Vec2{0, -7}, {32, 24});
+}
 
 void buildCars(World& w, const GameData& data) {
   const Catalogue& cat = data.catalogue;
@@ -89,6 +114,7 @@ void buildCars(World& w, const GameData& data) {
   s.backSound = &bank.backSound;
   s.playSound = &bank.playSound;
   s.nextCarSound = &bank.nextCarSound;
+  s.newCarSound = &bank.newCarSound;
   // An owned power-up's badge turns from an empty slot into a star.
   s.enabledMagnetSprite = "star";
   s.enabledShieldSprite = "star";
@@ -107,7 +133,7 @@ void buildCars(World& w, const GameData& data) {
   const int entries = cat.size() + 2;
   for (int i = 0; i < entries; ++i) {
     const bool car = i < cat.size();
-    const int group = car ? groupIndex(cat, i) : 3;
+    const int group = car ? cat.rarityOf(i) : 3;
     Color tint = rarityColour(w, group);
     tint.a = 0.22f;
     Image& p = image(w, strip.gameObject(), "CarPanel" + std::to_string(i), tint);
@@ -145,6 +171,45 @@ void buildCars(World& w, const GameData& data) {
       (i == cat.magnetEntry() ? s.magnetImage : s.shieldImage) = &badge;
     }
     rarityMarks(w, p.gameObject(), group, {0, 1}, {40, -36});
+  }
+
+  // The centred locked car's padlock and the way to have it, across the card above the model.
+  const bool portrait = portraitScreen();
+  const float hintY = portrait ? kPortraitHintY : kHintY;
+  {
+    const float width = std::min(kHintWidth, Canvas::screenSize().x - 40);
+    Image& hint = image(w, canvas, "lockHint", kHintColour, false);
+    place(hint, kCentre, {0, hintY}, {width, 56});
+    padlock(w, hint.gameObject(), {34, 0});
+    Label& t =
+        label(w, hint.gameObject(), "lockHintText", "", {0, 0.5f}, {(width + 56) / 2, 0}, 28, width - 80);
+    t.sizeDelta.y = 52;
+    s.lockHint = &hint.gameObject();
+    s.lockHintText = &t;
+  }
+
+  // The celebration of a car the videos unlocked, over the centred card and under its labels and buttons: a
+  // flash that fades, the reveal's badge where the padlock was, and the finish panel's confetti falling over
+  // the card (its softer pieces with reduced motion).
+  {
+    Widget& party = w.create("unlockCelebration", &canvas).add<Widget>();
+    place(party, kCentre, {0, 40}, {880, 440});
+    Image& flash = image(w, party.gameObject(), "unlockFlash", Color{1, 0.95f, 0.75f, 0.7f});
+    flash.fill();
+    GameObject& confetti = w.create("unlockConfetti", &party.gameObject());
+    confetti.transform().setLocalPosition({0, 0, kConfettiDepth});
+    confetti.transform().setLocalScale({kConfettiScale, kConfettiScale, kConfettiScale});
+    Visual& pieces = confetti.add<Visual>();
+    pieces.kind = MeshKind::Confetti;
+    pieces.size = {10.8f, 6, 1};  // metres: within the card at kConfettiScale pixels a metre
+    if (accessOn(w.store(), AccessOption::ReducedMotion)) pieces.variant = kSoftConfettiVariant;
+    Image& badge = image(w, party.gameObject(), "unlockedBadge", kBadgeColour);
+    place(badge, kCentre, {0, hintY - 40}, {300, 72});
+    text(w, badge.gameObject(), "unlockedText", "unlocked", kCentre, {}, 40, 280);
+    party.gameObject().setActive(false);
+    s.unlockCelebration = &party.gameObject();
+    s.unlockFlash = &flash;
+    s.unlockConfetti = &confetti;
   }
 
   // Labels of the centred entry.
@@ -331,15 +396,29 @@ void buildRoulette(World& w, const GameData& data) {
   spin.gameObject().get<Image>()->color = kPlayColour;
   onClick(spin, [&r] { r.CreateSpin(); });
   spin.gameObject().add<PressTween>();
+  spin.gameObject().add<SpinPriceCheck>();
   spin.focusDefault = true;
   r.spinButton = &spin;
   {
     Image& coin = image(w, canvas, "PriceIcon", Color{0.98f, 0.78f, 0.1f, 1});
     place(coin, spinAnchor, spinAt + Vec2{-40, -90}, {40, 40});
     coin.sprite = "coin";
-    label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), spinAnchor,
-          spinAt + Vec2{40, -90}, 34, 100)
-        .align = Label::Align::Left;
+    Label& price = label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), spinAnchor,
+                         spinAt + Vec2{40, -90}, 34, 100);
+    price.align = Label::Align::Left;
+    r.priceText = &price;
+  }
+  // The note of a spin asked for without the price: under the price; on a portrait screen, whose
+  // price row is at the bottom edge, above the button, over the foot of the column.
+  {
+    const Vec2 size = portrait ? Vec2{280, 84} : Vec2{340, 84};
+    const Vec2 at = portrait ? Vec2{-150, spinAt.y + 100} : spinAt + Vec2{0, -170};
+    Image& note = image(w, canvas, "shortOfCoins", Color{0.45f, 0.1f, 0.1f, 0.94f}, false);
+    place(note, spinAnchor, at, size);
+    Label& t = text(w, note.gameObject(), "shortOfCoinsText", "shortOfCoins", kCentre, {}, 26, size.x - 24);
+    t.sizeDelta.y = size.y - 12;  // room for two lines once the text shrinks
+    r.shortOfCoins = &note.gameObject();
+    r.shortOfCoinsText = &t;
   }
   Label& all =
       text(w, canvas, "allUnlockedText", "allUnlocked", spinAnchor, spinAt, 34, portrait ? 240 : 340);
@@ -398,9 +477,19 @@ void buildNewCar(World& w, const GameData& data) {
   Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60,
                       std::min(640.0f, Canvas::screenSize().x - 40));
 
-  Image& badge = image(w, canvas, "newImage", Color{0.95f, 0.2f, 0.3f, 1});
+  Image& badge = image(w, canvas, "newImage", kBadgeColour);
   place(badge, {0.5f, 1}, portrait ? Vec2{0, -195} : Vec2{330, -125}, {150, 64});
   text(w, badge.gameObject(), "NewText", "new", kCentre, {}, 34, 130);
+  // The car's rarity in its carousel colour under the name (under the badge on a portrait
+  // screen), and the levels it drives above Play.
+  Label& rarity = text(w, canvas, "carRarityText", "common", {0.5f, 1}, {0, portrait ? -255.0f : -185.0f}, 36,
+                       std::min(420.0f, Canvas::screenSize().x - 40));
+  // The levels on a dark pill, which reads on the pale platform and the dark floor alike.
+  const float levelsWidth = std::min(680.0f, Canvas::screenSize().x - 40);
+  Image& levelsBox = image(w, canvas, "carLevelsBox", Color{0.07f, 0.08f, 0.13f, 0.88f});
+  place(levelsBox, {0.5f, 0}, {0, 184}, {levelsWidth, 64});
+  Label& levels = label(w, levelsBox.gameObject(), "carLevelsText", "", kCentre, {}, 30, levelsWidth - 30);
+  levels.sizeDelta.y = 60;  // two lines, once a long list has shrunk
 
   auto& n = w.create("NewCarMenuController").add<NewCarMenuController>();
   n.carsSO = &cat;
@@ -410,6 +499,9 @@ void buildNewCar(World& w, const GameData& data) {
   n.newCarSound = &bank.newCarSound;
   n.stage = &cars;
   n.carNameText = &name;
+  n.rarityText = &rarity;
+  n.levelsText = &levels;
+  for (int g = 0; g < 3; ++g) n.rarityColours[static_cast<std::size_t>(g)] = rarityColour(w, g);
   n.newImage = &badge.gameObject();
   n.coinText = &topCoinBalance(w, canvas);
 

@@ -36,12 +36,6 @@ using ui::text;
 constexpr Vec2 kC = ui::kCentre;
 constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottom{0.5f, 0}, kBottomLeft{0, 0}, kBottomRight{1, 0};
 
-// The leaderboard screen's row label keys, in Levels order.
-constexpr std::array<std::string_view, kLevelCount> kLevelTitleKeys = {
-    "levelCity",       "levelBridge",   "levelFarmland", "levelTouge",   "levelWardesert",
-    "levelZombieland", "levelDesert",   "levelRally",    "levelPort",    "levelAuBeach",
-    "levelRusWinter",  "levelSurfSpot", "levelFormula1", "levelSkyRocks"};
-
 GameObject& canvasOf(World& w) {
   GameObject& canvas = w.create("Canvas");
   canvas.add<Canvas>();

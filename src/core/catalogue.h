@@ -72,6 +72,9 @@ struct Catalogue {
   int magnetEntry() const { return size(); }
   int shieldEntry() const { return size() + 1; }
   CarGroup groupOf(int carIndex) const { return extras.at(static_cast<std::size_t>(carIndex)).group; }
+  // The rarity the screens show, by the group ends: 0 common (the starting car too), 1 rare,
+  // 2 epic.
+  int rarityOf(int carIndex) const { return carIndex < endCommon ? 0 : carIndex < endRare ? 1 : 2; }
 
   // The group ends in the forms the screens hold them.
   std::array<int, 2> carGroupsCount() const { return {endCommon, endRare}; }  // carousel
@@ -86,6 +89,11 @@ struct Catalogue {
     return {videoCarCount(CarGroup::Common), videoCarCount(CarGroup::Rare)};
   }
 };
+
+// The localisation key of a rarity's name (0 common, 1 rare, 2 epic).
+constexpr std::string_view rarityKey(int rarity) {
+  return rarity <= 0 ? "common" : rarity == 1 ? "rare" : "epic";
+}
 
 struct GameData {
   Catalogue catalogue;

@@ -34,6 +34,12 @@ inline constexpr std::array<std::string_view, kLevelCount> kLevelNames = {
     "Rally", "Port",   "AuBeach",  "RusWinter", "SurfSpot",  "Formula1",   "SkyRocks"};
 
 constexpr std::string_view levelName(Levels l) { return kLevelNames[static_cast<int>(l)]; }
+// The localisation key of each level's name as the interface shows it, in Levels order.
+inline constexpr std::array<std::string_view, kLevelCount> kLevelTitleKeys = {
+    "levelCity",       "levelBridge",   "levelFarmland", "levelTouge",   "levelWardesert",
+    "levelZombieland", "levelDesert",   "levelRally",    "levelPort",    "levelAuBeach",
+    "levelRusWinter",  "levelSurfSpot", "levelFormula1", "levelSkyRocks"};
+constexpr std::string_view levelTitleKey(Levels l) { return kLevelTitleKeys[static_cast<int>(l)]; }
 std::optional<Levels> levelFromName(std::string_view name);
 
 enum class Menus : int {

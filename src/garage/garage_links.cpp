@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/keys.h"
+#include "platform/localisation.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -34,6 +35,35 @@ bool isUnlocked(Store& store, const Catalogue& cars, int car) {
 void unlock(Store& store, const Catalogue& cars, int car) {
   if (car < 0 || car >= cars.size()) return;
   store.setInt(keys::carUnlock(cars.cars[static_cast<std::size_t>(car)].carName), 1);
+}
+
+std::string localText(World& world, std::string_view key) {
+  const Localisation* loc = world.service<Localisation>();
+  const std::string* t = loc ? loc->find(key) : nullptr;
+  return t ? *t : std::string(key);
+}
+
+std::string withNumber(std::string text, int number) {
+  const std::string n = std::to_string(number);
+  for (std::size_t at = text.find("AAA"); at != std::string::npos; at = text.find("AAA", at + n.size()))
+    text.replace(at, 3, n);
+  return text;
+}
+
+std::string drivesText(World& world, const LevelSettings& car) {
+  const std::string separator = localText(world, "levelSeparator");
+  std::string list;
+  for (std::size_t i = 0; i < car.level.size(); ++i) {
+    if (i > 0) list += separator;
+    list += localText(world, levelTitleKey(car.level[i]));
+  }
+  std::string text = localText(world, "drives");
+  const std::string_view mark = "{levels}";
+  if (const auto at = text.find(mark); at != std::string::npos)
+    text.replace(at, mark.size(), list);
+  else
+    text = list;  // a language file without the mark still names the levels
+  return text;
 }
 
 void FadeIntoCarLevel(World& world, const Catalogue& cars, int car, SceneChange change) {

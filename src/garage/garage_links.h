@@ -3,6 +3,7 @@
 // absent (a test world, a scene entered without the boot scene).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/catalogue.h"
@@ -25,6 +26,14 @@ void StopLevelMusic();  // only when the level's music is playing
 // Whether "Car Unlock" + the car's name reads 1; the starting car (0) always is.
 bool isUnlocked(Store& store, const Catalogue& cars, int car);
 void unlock(Store& store, const Catalogue& cars, int car);
+
+// The text of `key` in the current language, or the key itself where there is none (a world
+// without localisation).
+std::string localText(World& world, std::string_view key);
+// `text` with every "AAA" (the number placeholder of the language files) replaced by `number`.
+std::string withNumber(std::string text, int number);
+// "Drives: City, Port": the car's levels by their interface names, in catalogue order.
+std::string drivesText(World& world, const LevelSettings& car);
 
 // Hands the fader the car's fade panel and fades into one of the car's levels (the only one, or
 // one at random) through `change`. Logs and does nothing for a car without levels.

@@ -50,7 +50,7 @@ void NewCarMenuController::OnCreate() {
       shown->setActive(true);
       shown->transform().setLocalScale({0.5f, 0.5f, 0.5f});
     }
-    if (carNameText) carNameText->text = carsSO->cars[static_cast<std::size_t>(rollCar)].carName;
+    ShowCarLabels(rollCar);
   }
   if (coinText) coinText->text = std::to_string(store.getInt(keys::kCoins));
   firstQuests = store.getInt(keys::kFirstQuests);
@@ -58,6 +58,20 @@ void NewCarMenuController::OnCreate() {
   const bool isNew = store.getInt(keys::kNew) == 1;
   if (newImage) newImage->setActive(isNew);
   if (isNew) garage::PlaySound(newCarSound);
+}
+
+void NewCarMenuController::ShowCarLabels(int car) {
+  if (!carsSO || car < 0 || car >= carsSO->size()) return;
+  const std::size_t c = static_cast<std::size_t>(car);
+  // The name as the carousel and the loan offer show it.
+  if (carNameText)
+    carNameText->text = c < carsSO->displayNames.size() ? carsSO->displayNames[c] : carsSO->cars[c].carName;
+  const int rarity = carsSO->rarityOf(car);
+  if (rarityText) {
+    rarityText->setKey(rarityKey(rarity));
+    rarityText->color = rarityColours[static_cast<std::size_t>(rarity)];
+  }
+  if (levelsText) levelsText->text = garage::drivesText(world(), carsSO->cars[c]);
 }
 
 void NewCarMenuController::OnFrame() {

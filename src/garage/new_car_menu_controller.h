@@ -1,8 +1,10 @@
 // The new-car reveal ("RouletteNewCar"), after every roulette spin: the won car ("Roll Car")
-// grows from half size on a stage with its name and, when the spin unlocked it ("New" 1), a
-// "new" badge and its sound. Play starts a run with it; back returns to the roulette.
+// grows from half size on a stage with its name, its rarity in the carousel's colour and the
+// levels it drives, and, when the spin unlocked it ("New" 1), a "new" badge and its sound. Play
+// starts a run with it; back returns to the roulette.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +26,11 @@ class NewCarMenuController : public BehaviourOf<NewCarMenuController> {
   Label* coinText = nullptr;
   GameObject* newImage = nullptr;
   Label* carNameText = nullptr;
+  Label* rarityText = nullptr;  // "Common", "Rare" or "Epic"
+  Label* levelsText = nullptr;  // "Drives: City, Port"
+  // The rarities' colours on the carousel (common, rare, epic), in the colour-blind-safe set
+  // when the player chose it.
+  std::array<Color, 3> rarityColours{Color::white(), Color::white(), Color::white()};
   const Catalogue* carsSO = nullptr;
   const std::vector<QuestInfo>* quests = nullptr;
   const AudioClip* backSound = nullptr;
@@ -42,6 +49,8 @@ class NewCarMenuController : public BehaviourOf<NewCarMenuController> {
 
   void StartGame();
   void BackToRoulette();
+  // Names `car` on the labels: its name, rarity and levels.
+  void ShowCarLabels(int car);
 
   void OnCreate() override;
   void OnFrame() override;

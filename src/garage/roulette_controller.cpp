@@ -18,6 +18,11 @@
 
 namespace brak {
 
+namespace {
+// The price under the spin button when the player has less: the warning red of the interface.
+constexpr Color kShortOfCoinsColour{1, 0.45f, 0.4f, 1};
+}  // namespace
+
 // ---- the draw's rule --------------------------------------------------------------------------
 
 int rouletteGroupFor(int a, int commonNum, int rareNum, bool commonLeft, bool rareLeft) {
@@ -85,6 +90,9 @@ void RouletteController::OnCreate() {
     spinButton->interactable = false;
     if (auto* tween = spinButton->gameObject().get<PressTween>()) tween->setEnabled(false);
   }
+  // The price the player lacks reads in the warning colour.
+  if (coins < kSpinPrice && priceText) priceText->color = kShortOfCoinsColour;
+  if (shortOfCoins) shortOfCoins->setActive(false);
 
   rollCount = store.getInt(keys::kRollCount);
   commonCarRollCount = store.getInt(keys::kCommonCarRollCount);
@@ -133,6 +141,8 @@ void RouletteController::CreateSpin() {
     logLine("roulette: no car left to draw; no spin");
     return;
   }
+  // Without the price nothing is spun and no coin is taken.
+  if (SayShortOfCoins()) return;
   garage::PlaySound(startSpinSound);
   if (spinButton) spinButton->interactable = false;
 
@@ -197,6 +207,33 @@ void RouletteController::pick(int group) {
     store.setInt(keys::kCommonCarRollCount, ++commonCarRollCount);
   else
     store.setInt(keys::kRareCarRollCount, ++rareCarRollCount);
+}
+
+bool RouletteController::SayShortOfCoins() {
+  if (coins >= kSpinPrice) return false;
+  // While a spin runs the balance is already paid down; the note is not what the press meant.
+  if (isSpin) return true;
+  if (shortOfCoinsText) {
+    shortOfCoinsText->refresh();  // the current language's text, then the price in it
+    shortOfCoinsText->text = garage::withNumber(shortOfCoinsText->text, kSpinPrice);
+  }
+  if (shortOfCoins) shortOfCoins->setActive(true);
+  if (shortOfCoinsHide_) stop(shortOfCoinsHide_);
+  shortOfCoinsHide_ = start(HideShortOfCoins());
+  return true;
+}
+
+Sequence RouletteController::HideShortOfCoins() {
+  co_await Wait::RealSeconds(kShortOfCoinsSeconds);
+  if (shortOfCoins) shortOfCoins->setActive(false);
+  shortOfCoinsHide_ = {};
+}
+
+bool SpinPriceCheck::OnPointerClick(const PointerEvent&) {
+  const Button* spin = gameObject().get<Button>();
+  if (RouletteController* r = RouletteController::instance.get(); r && spin && !spin->interactable)
+    r->SayShortOfCoins();
+  return false;  // the button itself takes the click
 }
 
 Sequence RouletteController::DisablePressAnimation() {

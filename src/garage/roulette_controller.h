@@ -3,9 +3,10 @@
 // centre mark, and opens the new-car reveal. The draw avoids owned cars until `repeatCarNumber`
 // spins were made, never offers the starting car nor the video cars, and a new player's first
 // spin is a gift that lands on an epic car. Before a spin the screen shows each group's chance
-// and how many cars it can still give, computed by the same rule the draw follows.
+// and how many cars it can still give, computed by the same rule the draw follows. Without the
+// price the spin button cannot be used; pressing it says what a spin costs for two seconds.
 //
-// Sections: the draw's rule, RouletteController.
+// Sections: the draw's rule, RouletteController, SpinPriceCheck.
 #pragma once
 
 #include <array>
@@ -47,6 +48,9 @@ class RouletteController : public BehaviourOf<RouletteController> {
   Button* spinButton = nullptr;
   Label* allUnlockedText = nullptr;
   Label* coinText = nullptr;
+  Label* priceText = nullptr;          // the price under the spin button
+  GameObject* shortOfCoins = nullptr;  // "Not enough coins", near the spin button
+  Label* shortOfCoinsText = nullptr;
   Widget* panel = nullptr;       // the strip
   std::vector<Label*> carTypes;  // the strip's labels, equally spaced
   const Catalogue* carsSO = nullptr;
@@ -83,6 +87,8 @@ class RouletteController : public BehaviourOf<RouletteController> {
   static constexpr std::int32_t kSpinPrice = 100;
   static constexpr float kRareHeight = 189, kCommonHeight = 378, kEpicHeight = 567;
   static constexpr float kCommonTarget = 15119, kRareTarget = 15497, kEpicTarget = 15308;
+  // Real seconds the note of a spin asked for without the price stays up.
+  static constexpr float kShortOfCoinsSeconds = 2;
 
   void CreateSpin();
   void BackToMenu();
@@ -96,6 +102,10 @@ class RouletteController : public BehaviourOf<RouletteController> {
   // the board both sort cars by it.
   int RouletteGroupOf(int car) const;
   bool IsGiftSpin() const;
+  // When the player has less than kSpinPrice: true, and (unless a spin is under way) the note
+  // that a spin costs that much shows for kShortOfCoinsSeconds of real time from the latest
+  // press. Nothing is spun, saved or played.
+  bool SayShortOfCoins();
 
   void OnCreate() override;
   void OnSceneStart() override;
@@ -107,6 +117,18 @@ class RouletteController : public BehaviourOf<RouletteController> {
   void showOdds();
   bool isLocked(int car) const;
   Sequence DisablePressAnimation();
+  Sequence HideShortOfCoins();
+  SequenceId shortOfCoinsHide_;
+};
+
+// ---- SpinPriceCheck ---------------------------------------------------------------------------
+
+// On the spin button. Without the price the button is not interactable, so its own click does
+// nothing and the keyboard's focus passes it by; a pointer's press on it still comes here and has
+// the roulette say what a spin costs.
+class SpinPriceCheck : public BehaviourOf<SpinPriceCheck> {
+ public:
+  bool OnPointerClick(const PointerEvent&) override;
 };
 
 }  // namespace brak

@@ -1,4 +1,5 @@
-// Sections: creation, every frame, moving along the strip, actions, videos, bobbing, drags.
+// Sections: how a locked car is had, creation, every frame, moving along the strip, actions,
+// videos, the celebration, bobbing, drags.
 #include "garage/scroll_rect_selection.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "core/accessibility.h"
 #include "core/keys.h"
 #include "core/quests.h"
 #include "core/saved_state_init.h"
@@ -35,6 +37,8 @@ constexpr float kPowerUpShadowGrowth = 1.1f;
 constexpr float kSettle = 50, kSnap = 3;
 // Bobbing: a triangle wave of 40 pixels at 50 pixels a second, centred on 0.
 constexpr float kBobSpan = 40, kBobSpeed = 50;
+// The celebration's flash starts at this opacity and fades to nothing.
+constexpr float kFlashAlpha = 0.7f;
 
 float pingPong(float t, float length) {
   const float m = std::fmod(t, 2 * length);
@@ -46,6 +50,39 @@ void show(Button* b, bool shown) {
 }
 
 }  // namespace
+
+// ---- how a locked car is had ------------------------------------------------------------------
+
+CarHint carHint(Store& store, const Catalogue& cars, int car) {
+  if (car < 0 || car >= cars.size() || garage::isUnlocked(store, cars, car)) return CarHint::None;
+  const std::size_t c = static_cast<std::size_t>(car);
+  if (c < cars.adsPurchaseCarNumbers.size() && cars.adsPurchaseCarNumbers[c]) return CarHint::Videos;
+  if (cars.rarityOf(car) < 2) return CarHint::Roulette;
+  // The gift spin is pending until the first spin (or the reveal's play) is made.
+  return store.getInt(keys::kGameStartedFirstTime) == 1 ? CarHint::EpicGift : CarHint::EpicLent;
+}
+
+CarHintText carHintText(Store& store, const Catalogue& cars, int car) {
+  switch (carHint(store, cars, car)) {
+    case CarHint::None:
+      return {};
+    case CarHint::Roulette:
+      return {"lockRoulette"};
+    case CarHint::EpicGift:
+      return {"lockEpicGift"};
+    case CarHint::EpicLent:
+      return {"lockEpicLent"};
+    case CarHint::Videos: {
+      const std::size_t c = static_cast<std::size_t>(car);
+      const int target = c < cars.adsPurchaseTarget.size() ? cars.adsPurchaseTarget[c] : 0;
+      const int left = target - store.getInt(keys::kAdsShownCount);
+      // None left: the car is the player's as soon as the strip settles on it.
+      if (left <= 0) return {};
+      return left == 1 ? CarHintText{"lockVideo", 1} : CarHintText{"lockVideos", left};
+    }
+  }
+  return {};
+}
 
 // ---- creation -------------------------------------------------------------------------------
 
@@ -195,6 +232,7 @@ void ScrollRectSelection::GoToButton(int buttonIndex) {
 }
 
 void ScrollRectSelection::StartDrag() {
+  endCelebration();  // the badge stands over the centre, not on the card that moves
   lerpSpeed = 5;
   isDragging = true;
   show(playButton, false);
@@ -246,6 +284,7 @@ void ScrollRectSelection::SetVehicle(int index) {
             centred ? s->orthographicSize * kPowerUpShadowGrowth : s->orthographicSize / kPowerUpShadowGrowth;
     }
   };
+  if (index != currentCenterVehicle) endCelebration();
   if (currentCenterVehicle >= 0 && currentCenterVehicle < buttonLength) place(currentCenterVehicle, false);
   place(index, true);
   currentCenterVehicle = index;
@@ -270,6 +309,15 @@ void ScrollRectSelection::setLabels(int entry) {
     if (localizeRarity) localizeRarity->setKey("powerUps");
     if (localizeCarName) localizeCarName->setKey(entry == buttonLength - 2 ? "magnet" : "shield");
   }
+  showLockHint(entry);
+}
+
+void ScrollRectSelection::showLockHint(int entry) {
+  const CarHintText hint =
+      isCar(entry) && carsSO ? carHintText(world().store(), *carsSO, entry) : CarHintText{};
+  if (lockHint) lockHint->setActive(!hint.key.empty());
+  if (lockHintText && !hint.key.empty())
+    lockHintText->text = garage::withNumber(garage::localText(world(), hint.key), hint.number);
 }
 
 // ---- actions --------------------------------------------------------------------------------
@@ -294,6 +342,11 @@ int ScrollRectSelection::videoTarget(int car) const {
 }
 
 void ScrollRectSelection::ButtonChecker() {
+  // Play comes once the celebration is over.
+  if (celebrating_) {
+    hideActions();
+    return;
+  }
   const int entry = minButtonNum;
   if (isCar(entry)) {
     if (isUnlocked(entry)) {
@@ -315,6 +368,7 @@ void ScrollRectSelection::ButtonChecker() {
         unlock(entry);
         show(playButton, true);
         show(adsPurchaseButton, false);
+        showLockHint(entry);
       }
     }
   } else if (entry >= 0 && entry < buttonLength) {
@@ -372,11 +426,49 @@ void ScrollRectSelection::HandleShowResult() {
   if (adsShownCount < videoTarget(entry)) {
     show(adsPurchaseButton, true);
     if (adsPurchaseCurrent) adsPurchaseCurrent->text = std::to_string(adsShownCount);
+    showLockHint(entry);
   } else {
     unlock(entry);
-    show(playButton, true);
-    show(adsPurchaseButton, false);
+    celebrate(entry);
   }
+}
+
+// ---- the celebration ----------------------------------------------------------------------------
+
+void ScrollRectSelection::celebrate(int car) {
+  endCelebration();
+  celebrating_ = true;
+  hideActions();
+  showLockHint(car);  // owned now: the padlock goes
+  if (unlockCelebration) unlockCelebration->setActive(true);
+  if (unlockConfetti) unlockConfetti->setActive(true);
+  garage::PlaySound(newCarSound);
+  celebration_ = start(Celebrate(car));
+}
+
+void ScrollRectSelection::endCelebration() {
+  if (celebration_) stop(celebration_);
+  celebration_ = {};
+  celebrating_ = false;
+  if (unlockCelebration) unlockCelebration->setActive(false);
+  if (unlockConfetti) unlockConfetti->setActive(false);
+}
+
+Sequence ScrollRectSelection::Celebrate(int car) {
+  // Real time: the carousel runs at time scale 1, but the celebration does not depend on it.
+  const bool flash = unlockFlash && !accessOn(world().store(), AccessOption::ReducedMotion);
+  if (unlockFlash) unlockFlash->gameObject().setActive(flash);
+  const double began = world().time().realtimeSinceStartup;
+  for (float t = 0; t < kCelebrationSeconds;
+       t = static_cast<float>(world().time().realtimeSinceStartup - began)) {
+    if (flash) unlockFlash->color.a = kFlashAlpha * std::max(0.0f, 1 - t / kFlashSeconds);
+    co_await Wait::NextFrame();
+  }
+  if (unlockFlash) unlockFlash->gameObject().setActive(false);
+  celebrating_ = false;
+  celebration_ = {};
+  // The badge and the confetti stay on the card until the strip moves; Play comes now.
+  if (minButtonNum == car) ButtonChecker();
 }
 
 // ---- bobbing ----------------------------------------------------------------------------------

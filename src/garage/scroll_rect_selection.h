@@ -1,14 +1,16 @@
 // The car carousel ("Cars"): a horizontal strip of panels, one per car and then the magnet and
 // the shield, each holding its entry's 3D model. ScrollRectSelection centres the strip on an
 // entry, glides it there, enlarges the centred model, labels it and decides what it offers:
-// play with an owned car, or rewarded videos toward a video car. CarSelectionController relays
-// the strip's drags.
+// play with an owned car, or rewarded videos toward a video car. A locked car's card carries a
+// padlock and the way to have it (carHint); the video that completes a video car's target is
+// celebrated on its card before Play shows. CarSelectionController relays the strip's drags.
 //
-// Sections: ScrollRectSelection, CarSelectionController.
+// Sections: how a locked car is had, ScrollRectSelection, CarSelectionController.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -20,6 +22,25 @@
 #include "platform/widgets.h"
 
 namespace brak {
+
+class Store;
+
+// ---- how a locked car is had --------------------------------------------------------------------
+
+// What a car's card says of it, by the catalogue's rules: an owned car says nothing; a video car
+// is had by videos (the rewarded videos watched anywhere count toward its target); the roulette
+// deals the other common and rare cars; an epic car that is no video car comes only from a new
+// player's first spin (a gift of an epic car) and is otherwise only lent, now and then, for a
+// few races.
+enum class CarHint : std::uint8_t { None, Roulette, Videos, EpicGift, EpicLent };
+CarHint carHint(Store& store, const Catalogue& cars, int car);
+// The hint's localisation key ("lockVideo" for one video left, "lockVideos" holding "AAA" for
+// more), and the number for its "AAA": the videos still to watch. Empty for CarHint::None.
+struct CarHintText {
+  std::string_view key;
+  int number = 0;
+};
+CarHintText carHintText(Store& store, const Catalogue& cars, int car);
 
 // ---- ScrollRectSelection ----------------------------------------------------------------------
 
@@ -57,6 +78,15 @@ class ScrollRectSelection : public BehaviourOf<ScrollRectSelection> {
   const AudioClip* nextCarSound = nullptr;
   Button* leftButton = nullptr;
   Button* rightButton = nullptr;
+  // The centred locked car's padlock and hint.
+  GameObject* lockHint = nullptr;
+  Label* lockHintText = nullptr;
+  // The celebration of a car the videos unlocked: a badge over its card and confetti, which stay
+  // until the strip moves, and a flash that reduced motion leaves out.
+  GameObject* unlockCelebration = nullptr;
+  Image* unlockFlash = nullptr;
+  GameObject* unlockConfetti = nullptr;
+  const AudioClip* newCarSound = nullptr;
 
   // Set at creation.
   std::int32_t startButton = 0;
@@ -73,6 +103,9 @@ class ScrollRectSelection : public BehaviourOf<ScrollRectSelection> {
 
   // The panels stand this far apart, in interface pixels.
   static constexpr float kPanelSpacing = 1100;
+  // Real seconds the celebration of a car the videos unlocked plays before Play shows, and the
+  // seconds its flash takes to fade.
+  static constexpr float kCelebrationSeconds = 1.6f, kFlashSeconds = 0.5f;
 
   void NextCar();
   void PreviousCar();
@@ -89,6 +122,8 @@ class ScrollRectSelection : public BehaviourOf<ScrollRectSelection> {
   void ButtonChecker();
   // The rewarded video's success action.
   void HandleShowResult();
+  // Whether the celebration of a car the videos unlocked is playing.
+  bool celebrating() const { return celebrating_; }
 
   bool isCar(int entry) const { return entry >= 0 && entry < buttonLength - 2; }
   // The entry whose panel lies nearest the strip's centre where the strip is now.
@@ -105,8 +140,14 @@ class ScrollRectSelection : public BehaviourOf<ScrollRectSelection> {
   bool isVideoCar(int car) const;
   int videoTarget(int car) const;
   void hideActions();
+  void showLockHint(int entry);
+  void celebrate(int car);
+  void endCelebration();
   bool actionsShown_ = true;  // the gliding entry's actions are up (ButtonChecker ran)
+  bool celebrating_ = false;
+  SequenceId celebration_;
   Sequence Bob(int entry, float delay);
+  Sequence Celebrate(int car);
 };
 
 // ---- CarSelectionController --------------------------------------------------------------------

@@ -10,9 +10,13 @@
 
 #include "backends/sdl/text_cache.h"
 #include "content/scenes.h"
+#include "core/accessibility.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
 #include "engine/world_fixture.h"
+#include "garage/garage_links.h"
+#include "garage/new_car_menu_controller.h"
+#include "garage/scroll_rect_selection.h"
 #include "platform/widgets.h"
 #include "support/game_data.h"
 #include "support/locales.h"
@@ -39,6 +43,8 @@ const std::map<std::string, std::vector<std::string>>& runtimeKeys() {
       {"SteeringAssistState", {"on", "off"}},
       {"fullscreenStateText", {"on", "off"}},
       {"slowRunText", {"steeringAssistNote", "assistsRunNote"}},
+      {"carRarityText", {"rare", "epic"}},
+      {"lockHintText", {"lockRoulette", "lockVideo", "lockVideos", "lockEpicGift", "lockEpicLent"}},
   };
   return keys;
 }
@@ -141,6 +147,68 @@ void LabelLayoutTest::everyLabelFitsItsPanelInEveryLanguage() {
     }
   }
   EXPECT_GT(checked, 1000);
+}
+
+// The garage's texts that are put together while it runs, in every language, on a landscape and
+// a portrait screen, with and without larger text: each locked car's hint with its number, the
+// reveal's level list of every car, and the note of a spin without the price.
+TEST_F(LabelLayoutTest, TheGaragesComposedTextsFitInEveryLanguageAndOnAPortraitScreen) {
+  content::registerAll(scenes, templates, gameData(), "MainMenu");
+  auto table = provideLocales(world(), store);
+  const Catalogue& cars = gameData().catalogue;
+  const Vec2 saved = Canvas::screenSize();
+  int checked = 0;
+  auto fits = [&](const char* name, const std::string& text, const std::string& where) {
+    GameObject* o = nullptr;  // shown or not
+    world().forEachObject([&](GameObject& x) {
+      if (x.name() == name && x.get<Label>()) o = &x;
+    });
+    ASSERT_NE(o, nullptr) << name;
+    const Label& l = *o->get<Label>();
+    const Rect box = l.screenRect();
+    const TextFit& fit = cache.fit(l.font, l.shownFontSize(), l.fontFloor(), text, static_cast<int>(box.w),
+                                   static_cast<int>(box.h));
+    EXPECT_TRUE(fit.fits) << where << " " << name << ": \"" << text << "\" at " << fit.pixelSize << " px is "
+                          << fit.width << "x" << fit.height << " in a " << box.w << "x" << box.h << " box";
+    EXPECT_TRUE(box.x >= 0 && box.x + box.w <= Canvas::screenSize().x) << where << " " << name;
+    ++checked;
+  };
+  for (const Vec2 screen : {Vec2{1280, 720}, Vec2{560, 1000}}) {
+    Canvas::screenSize() = screen;
+    for (int large : {0, 1}) {
+      store.setInt(keys::kLargeText, large);
+      for (const Language& lang : kLanguages) {
+        table->ApplyLanguage(lang.code);
+        const std::string where = std::string(lang.tag) + " " + std::to_string(static_cast<int>(screen.x)) +
+                                  "x" + std::to_string(static_cast<int>(screen.y)) +
+                                  (large ? " larger text" : "");
+        ASSERT_TRUE(world().loadSceneNow("Cars"));
+        applyTextSize(store);
+        for (int car = 1; car < cars.size(); ++car) {
+          store.setInt(keys::kGameStartedFirstTime, car % 2);
+          const CarHintText hint = carHintText(store, cars, car);
+          if (hint.key.empty()) continue;
+          fits("lockHintText", garage::withNumber(*table->find(hint.key), hint.number), where);
+        }
+        fits("unlockedText", *table->find("unlocked"), where);
+        ASSERT_TRUE(world().loadSceneNow("RouletteNewCar"));
+        NewCarMenuController* reveal = NewCarMenuController::instance.get();
+        ASSERT_NE(reveal, nullptr);
+        for (int car = 0; car < cars.size(); ++car) {
+          reveal->ShowCarLabels(car);
+          fits("carLevelsText", world().find("carLevelsText")->get<Label>()->text, where);
+          fits("carRarityText", world().find("carRarityText")->get<Label>()->text, where);
+          fits("carNameText", world().find("carNameText")->get<Label>()->text, where);
+        }
+        ASSERT_TRUE(world().loadSceneNow("Roulette"));
+        fits("shortOfCoinsText", garage::withNumber(*table->find("shortOfCoins"), 100), where);
+      }
+    }
+  }
+  store.setInt(keys::kLargeText, 0);
+  applyTextSize(store);
+  Canvas::screenSize() = saved;
+  EXPECT_GT(checked, 2000);
 }
 
 TEST_F(LabelLayoutTest, EveryKeyTheGameSetsHasAText) {

@@ -606,6 +606,31 @@ TEST_F(SdlInterfaceModelTest, AModelOffTheScreenIsCulledAndAShadowDarkensUnderIt
   EXPECT_GT(edge.r + edge.g + edge.b, 60);
 }
 
+// Confetti inside an interface (the carousel's celebration) falls as in a scene: a second later
+// the pieces stand elsewhere. Other interface models keep still (the frame before shows that).
+TEST_F(SdlInterfaceModelTest, ConfettiInAnInterfaceFallsAsTheSecondsPass) {
+  GameObject& panel = panelAt({0, 0});
+  panel.get<Image>()->sizeDelta = {300, 160};
+  GameObject& model = world().create("Confetti", &panel);
+  model.transform().setLocalPosition({0, 0, -100});
+  model.transform().setLocalScale({20, 20, 20});
+  auto& v = model.add<Visual>();
+  v.kind = MeshKind::Confetti;
+  v.size = {12, 6, 1};
+  render();
+  const std::vector<unsigned char> first = pixels_;
+  ASSERT_GT(countIf(0, 0, kW, kH,
+                    [](Pixel p) {
+                      return std::max({p.r, p.g, p.b}) > 120;
+                    }),
+            100)
+      << "the pieces show";
+  for (int i = 0; i < 60; ++i) render();  // shown every frame, as on a screen
+  int moved = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) moved += first[i] != pixels_[i];
+  EXPECT_GT(moved, 400) << "the pieces stood still for a second";
+}
+
 TEST_F(SdlInterfaceModelTest, AWidgetScaledByItsTransformShrinksAboutItsCentre) {
   GameObject& panel = panelAt({0, 0});
   panel.get<Image>()->color = {0, 1, 0, 1};

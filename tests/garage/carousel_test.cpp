@@ -1,12 +1,16 @@
-// The car carousel: where it opens, the ends of the strip, video cars, power-ups, drags, play.
+// The car carousel: where it opens, the ends of the strip, video cars, the hints of locked cars,
+// the celebration of a car the videos unlocked, power-ups, drags, play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "content/meshes.h"
 #include "garage/garage_fixture.h"
 #include "garage/scroll_rect_selection.h"
+#include "platform/render.h"
 #include "platform/store.h"
+#include "support/locales.h"
 
 namespace brak::test {
 namespace {
@@ -113,8 +117,114 @@ TEST_F(CarouselTest, TargetThreeWithTwoWatchedShowsBothAndOneMoreUnlocks) {
   carousel().HandleShowResult();
   EXPECT_EQ(store.getInt(keys::kAdsShownCount), 3);
   EXPECT_TRUE(owned(car));
-  EXPECT_TRUE(shown("playButton"));
   EXPECT_FALSE(shown("adsPurchaseButton"));
+}
+
+// Each way a locked car is had, on its card, from a save set up for it.
+TEST_F(CarouselTest, ALockedCarsCardSaysHowItIsHad) {
+  auto texts = provideLocales(world(), store);
+  struct Case {
+    const char* what;
+    int car;
+    int videosWatched;
+    int giftSpinPending;  // "GameStartedFirstTime"
+    int language;
+    const char* hint;  // empty: no padlock, no hint
+  };
+  const Case cases[] = {
+      {"a common roulette car", 1, 0, 0, language::kEnglish, "Win it in the roulette"},
+      {"a rare roulette car", 18, 0, 0, language::kEnglish, "Win it in the roulette"},
+      {"a video car, two to go", 9, 1, 0, language::kEnglish, "Watch 2 more videos to unlock"},
+      {"a video car, one to go", 9, 2, 0, language::kEnglish, "Watch 1 more video to unlock"},
+      {"an epic video car", 30, 4, 0, language::kEnglish, "Watch 11 more videos to unlock"},
+      {"a video car in German", 10, 1, 0, language::kGerman, "Noch 4 Videos bis zur Freischaltung"},
+      {"an epic car, the gift spin made", 23, 0, 0, language::kEnglish,
+       "Lent to you for 3 races now and then"},
+      {"an epic car, the gift spin to come", 23, 0, 1, language::kEnglish,
+       "Your first roulette spin wins an epic car"},
+      {"an epic car in Russian", 24, 0, 0, language::kRussian, "Иногда даётся напрокат на 3 заезда"},
+      {"the starting car", 0, 0, 0, language::kEnglish, ""},
+  };
+  for (const Case& c : cases) {
+    texts->ApplyLanguage(c.language);
+    store.setInt(keys::kAdsShownCount, c.videosWatched);
+    store.setInt(keys::kGameStartedFirstTime, c.giftSpinPending);
+    store.setInt(keys::kCurrentCar, c.car);
+    open("Cars");
+    ASSERT_EQ(shown("lockHint"), *c.hint != 0) << c.what;
+    if (*c.hint) EXPECT_EQ(widget<Label>("lockHintText").text, c.hint) << c.what;
+  }
+  // An owned car and the power-ups keep what they show, without a padlock; the hint follows the
+  // centred entry along the strip at once, before the strip settles.
+  texts->ApplyLanguage(language::kEnglish);
+  own(1);
+  store.setInt(keys::kCurrentCar, 1);
+  open("Cars");
+  EXPECT_FALSE(shown("lockHint"));
+  carousel().NextCar();
+  EXPECT_TRUE(shown("lockHint"));
+  EXPECT_EQ(widget<Label>("lockHintText").text, "Win it in the roulette");
+  for (int entry : {cat().magnetEntry(), cat().shieldEntry()}) {
+    carousel().GoToButton(entry);
+    settle();
+    EXPECT_FALSE(shown("lockHint")) << entry;
+    EXPECT_TRUE(shown("infinityImage")) << entry;
+  }
+}
+
+// The video that completes a video car's target, watched on the carousel: the car's card
+// celebrates (a badge, confetti and, without reduced motion, a flash), and Play comes after.
+TEST_F(CarouselTest, TheVideoThatCompletesTheTargetIsCelebratedAndThenPlayShows) {
+  const int car = 9;  // target 3
+  const int frames60 = static_cast<int>(ScrollRectSelection::kCelebrationSeconds * 60);
+  for (int reducedMotion : {0, 1}) {
+    store.setInt(keys::kReducedMotion, reducedMotion);
+    store.setInt(keys::kAdsShownCount, 2);
+    store.setInt(keys::carUnlock(cat().cars[car].carName), 0);
+    store.setInt(keys::kCurrentCar, car);
+    open("Cars");
+    EXPECT_FALSE(shown("unlockCelebration"));
+    carousel().HandleShowResult();
+    EXPECT_TRUE(owned(car));
+    EXPECT_TRUE(carousel().celebrating());
+    ASSERT_TRUE(shown("unlockCelebration"));
+    EXPECT_TRUE(shown("unlockedBadge"));
+    EXPECT_TRUE(shown("unlockConfetti"));
+    EXPECT_FALSE(shown("lockHint")) << "the padlock goes with the lock";
+    EXPECT_EQ(shown("unlockFlash"), reducedMotion == 0) << "reduced motion has no flash";
+    const Visual& confetti = *world().find("unlockConfetti")->get<Visual>();
+    EXPECT_EQ(confetti.kind, MeshKind::Confetti);
+    EXPECT_EQ(confetti.variant == content::kSoftConfettiVariant, reducedMotion == 1);
+    EXPECT_FALSE(shown("playButton")) << "Play waits for the celebration";
+    EXPECT_FALSE(shown("adsPurchaseButton"));
+    // The flash fades out.
+    if (reducedMotion == 0) {
+      const float start = widget<Image>("unlockFlash").color.a;
+      frames(15);
+      EXPECT_LT(widget<Image>("unlockFlash").color.a, start);
+    } else {
+      frames(15);
+    }
+    frames(frames60 - 25);
+    EXPECT_FALSE(shown("playButton")) << reducedMotion;
+    frames(15);
+    EXPECT_FALSE(carousel().celebrating());
+    EXPECT_TRUE(shown("playButton")) << reducedMotion;
+    EXPECT_FALSE(shown("unlockFlash"));
+    EXPECT_TRUE(shown("unlockedBadge")) << "the badge stays on the car's card";
+  }
+  // Moving on during the celebration ends it; the next card, a locked video car, offers no Play.
+  store.setInt(keys::kAdsShownCount, 2);
+  store.setInt(keys::carUnlock(cat().cars[car].carName), 0);
+  open("Cars");
+  carousel().HandleShowResult();
+  carousel().rightButton->click();
+  EXPECT_FALSE(shown("unlockCelebration"));
+  EXPECT_FALSE(carousel().celebrating());
+  frames(frames60 + 30);
+  EXPECT_EQ(carousel().minButtonNum, car + 1);
+  EXPECT_FALSE(shown("playButton"));
+  EXPECT_TRUE(shown("adsPurchaseButton"));
 }
 
 TEST_F(CarouselTest, ALockedCarThatIsNoVideoCarOffersNothing) {

@@ -1,11 +1,15 @@
-// The new-car reveal: the hidden copies, the growing won car, the badge, play and back.
+// The new-car reveal: the hidden copies, the growing won car, its name, rarity and levels, the
+// badge, play and back.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "content/ui.h"
+#include "core/accessibility.h"
 #include "garage/garage_fixture.h"
 #include "garage/new_car_menu_controller.h"
 #include "platform/store.h"
+#include "support/locales.h"
 
 namespace brak::test {
 namespace {
@@ -36,7 +40,7 @@ TEST_F(NewCarTest, OnlyTheWonCarShowsAndItGrowsFromHalfSize) {
   EXPECT_FALSE(car.childAt(2).activeSelf());
   EXPECT_TRUE(car.child("FrontWheelLeft")->activeSelf());
   EXPECT_TRUE(owned(22));
-  EXPECT_EQ(widget<Label>("carNameText").text, cat().cars[22].carName);
+  EXPECT_EQ(widget<Label>("carNameText").text, cat().displayNames[22]);
   float last = 0.5f;
   for (int i = 0; i < 120; ++i) {
     frames(1);
@@ -46,6 +50,55 @@ TEST_F(NewCarTest, OnlyTheWonCarShowsAndItGrowsFromHalfSize) {
   }
   // Each frame covers a frame time's share of the rest of the way.
   EXPECT_NEAR(last, 1 - 0.5 * std::pow(1 - 1.0 / 60, 120), 1e-3);
+}
+
+// The reveal names the car as the carousel does, its rarity in the carousel's colour (the
+// colour-blind-safe one with that palette) and the levels it drives.
+TEST_F(NewCarTest, TheRevealNamesTheRarityInItsColourAndTheLevels) {
+  auto texts = provideLocales(world(), store);
+  struct Case {
+    int car;
+    int palette;
+    const char* name;
+    const char* rarity;
+    Color colour;
+    const char* levels;
+  };
+  const Case cases[] = {
+      {3, 0, "Pangolin", "Common", content::ui::kCommonColour, "Drives: Desert"},
+      {17, 0, "Ghoul Hound", "Rare", content::ui::kRareColour, "Drives: Zombieland, War desert, Desert"},
+      {22, 0, "Basilisk", "Epic", content::ui::kEpicColour, "Drives: Sky rocks, Touge, Rally"},
+      {3, 1, "Pangolin", "Common", safe_colour::kGrey, "Drives: Desert"},
+      {27, 1, "Obsidian", "Epic", safe_colour::kReddishPurple, "Drives: Formula, City, Bridge"},
+  };
+  for (const Case& c : cases) {
+    store.setInt(keys::kColourBlindPalette, c.palette);
+    store.setInt(keys::kRollCar, c.car);
+    open("RouletteNewCar");
+    EXPECT_EQ(widget<Label>("carNameText").text, c.name);
+    EXPECT_EQ(widget<Label>("carRarityText").text, c.rarity) << c.car;
+    const Color shown = widget<Label>("carRarityText").color;
+    EXPECT_TRUE(shown.r == c.colour.r && shown.g == c.colour.g && shown.b == c.colour.b)
+        << c.car << " palette " << c.palette;
+    EXPECT_EQ(widget<Label>("carLevelsText").text, c.levels);
+  }
+  // Every language names each level as its other screens do, in the list its file gives.
+  store.setInt(keys::kRollCar, 14);  // four levels
+  for (const Language& lang : kLanguages) {
+    texts->ApplyLanguage(lang.code);
+    open("RouletteNewCar");
+    const std::string levels = widget<Label>("carLevelsText").text;
+    EXPECT_EQ(levels.find("{levels}"), std::string::npos) << lang.tag;
+    std::size_t from = 0;
+    for (Levels l : cat().cars[14].level) {
+      const std::string* name = texts->find(levelTitleKey(l));
+      ASSERT_NE(name, nullptr);
+      const std::size_t at = levels.find(*name, from);
+      EXPECT_NE(at, std::string::npos) << lang.tag << ": " << levels << " lacks " << *name;
+      if (at != std::string::npos) from = at + name->size();
+    }
+    EXPECT_EQ(widget<Label>("carRarityText").text, *texts->find("rare")) << lang.tag;
+  }
 }
 
 TEST_F(NewCarTest, TheBadgeShowsOnlyForANewCar) {

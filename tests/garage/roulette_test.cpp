@@ -3,22 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/memory_store.h"
 #include "garage/garage_fixture.h"
 #include "garage/roulette_controller.h"
 #include "platform/store.h"
+#include "support/locales.h"
 
 namespace brak::test {
 namespace {
 
 class RouletteTest : public GarageTest {
  protected:
+  // Enough for the tens of thousands of spins the odds are measured with: a spin without the
+  // price is refused.
+  static constexpr int kPlentyOfCoins = 10'000'000;
   void SetUp() override {
     GarageTest::SetUp();
     store.setInt(keys::kGameStartedFirstTime, 0);
-    store.setInt(keys::kCoins, 100000);
+    store.setInt(keys::kCoins, kPlentyOfCoins);
   }
   RouletteController& roulette() {
     RouletteController* r = RouletteController::instance.get();
@@ -192,7 +198,7 @@ TEST_F(RouletteTest, PastTheRepeatThresholdAnOwnedCarCanCome) {
   EXPECT_FALSE(shown("spinButton"));
   EXPECT_TRUE(shown("allUnlockedText"));
   roulette().CreateSpin();
-  EXPECT_EQ(store.getInt(keys::kCoins), 100000) << "a spin with nothing to win takes no coins";
+  EXPECT_EQ(store.getInt(keys::kCoins), kPlentyOfCoins) << "a spin with nothing to win takes no coins";
   EXPECT_FALSE(store.hasKey(keys::kRollCar));
 
   openAfterSpins(threshold + 1);
@@ -225,13 +231,62 @@ TEST_F(RouletteTest, TheGiftSpinLandsOnTheEpicLabelAndUnlocksAnEpicCarVideoCarsI
   EXPECT_EQ(world().sceneName(), "RouletteNewCar");
 }
 
-TEST_F(RouletteTest, NinetyNineCoinsCannotSpin) {
+// Every saved key and its value.
+std::map<std::string, MemoryStore::Value> savedKeys(const MemoryStore& store) {
+  std::map<std::string, MemoryStore::Value> out;
+  store.forEach([&](std::string_view key, const MemoryStore::Value& v) { out.emplace(key, v); });
+  return out;
+}
+
+// A spin asked for with 99 coins, by a pointer's press on the button (which cannot be used) and
+// by a call: it says what a spin costs, near the button, for two seconds of real time, and spins,
+// plays and saves nothing.
+TEST_F(RouletteTest, NinetyNineCoinsSayWhatASpinCostsAndChangeNoKey) {
+  auto texts = provideLocales(world(), store);
   store.setInt(keys::kCoins, 99);
   openAfterSpins(0);
-  widget<Button>("spinButton").click();
-  EXPECT_EQ(store.getInt(keys::kCoins), 99);
-  EXPECT_FALSE(store.hasKey(keys::kRollCar));
-  EXPECT_FALSE(roulette().isSpin);
+  EXPECT_FALSE(widget<Button>("spinButton").interactable);
+  EXPECT_FALSE(shown("shortOfCoins"));
+  // The time scale plays no part: the note counts real seconds.
+  world().setTimeScale(0);
+  const auto before = savedKeys(store);
+  struct Press {
+    const char* how;
+    bool byPointer;
+  };
+  for (const Press p : {Press{"a press on the button", true}, Press{"a call", false}}) {
+    if (p.byPointer) {
+      PointerAction click{PointerAction::Kind::Click, {}, 0, "spinButton", false};
+      world().input().queuePointer(click);
+    } else {
+      roulette().CreateSpin();
+    }
+    frames(1);
+    ASSERT_TRUE(shown("shortOfCoins")) << p.how;
+    EXPECT_EQ(widget<Label>("shortOfCoinsText").text, "Not enough coins: a spin costs 100") << p.how;
+    EXPECT_FALSE(roulette().isSpin) << p.how;
+    EXPECT_EQ(savedKeys(store), before) << p.how << " changed a saved key";
+    frames(110);  // 1.85 s
+    EXPECT_TRUE(shown("shortOfCoins")) << p.how;
+    frames(12);  // 2.05 s
+    EXPECT_FALSE(shown("shortOfCoins")) << p.how << ": the note stays two seconds";
+  }
+  EXPECT_EQ(savedKeys(store), before);
+  EXPECT_EQ(world().sceneName(), "Roulette");
+}
+
+TEST_F(RouletteTest, WithThePriceThePressSpinsAndNoNoteShows) {
+  store.setInt(keys::kCoins, 100);
+  openAfterSpins(0);
+  PointerAction click{PointerAction::Kind::Click, {}, 0, "spinButton", false};
+  world().input().queuePointer(click);
+  frames(1);
+  EXPECT_TRUE(roulette().isSpin);
+  EXPECT_EQ(store.getInt(keys::kCoins), 0);
+  // The button is not interactable while it spins, and the balance is short now: still no note.
+  world().input().queuePointer(click);
+  frames(1);
+  EXPECT_FALSE(shown("shortOfCoins"));
 }
 
 TEST_F(RouletteTest, ReopeningShowsTheLabelOfTheLastWin) {

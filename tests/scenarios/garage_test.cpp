@@ -112,6 +112,47 @@ TEST_F(GarageScenario, TheFinishPanelsCarsButtonLandsInTheCarousel) {
   EXPECT_EQ(sceneAfter(events, "City"), "Cars");
 }
 
+TEST_F(GarageScenario, ASpinPressedWithNinetyNineCoinsSavesAndPlaysNothing) {
+  firstLaunch();
+  edit([](Store& s) {
+    s.setInt(keys::kCoins, 99);
+    s.setInt(keys::kGameStartedFirstTime, 0);
+  });
+  const auto events = run("Roulette", "10 click spinButton\n70 click spinButton\n", 300);
+  for (const std::string& e : events) {
+    EXPECT_NE(e.rfind("save:", 0), 0u) << e;
+    EXPECT_NE(e.rfind("sound:", 0), 0u) << e;
+    EXPECT_NE(e.rfind("log:input:", 0), 0u) << e << ": the press reached the button";
+  }
+  EXPECT_EQ(readInt(keys::kCoins), 99);
+  EXPECT_EQ(sceneAfter(events, "Roulette"), "");
+}
+
+// Through the stand-in native layer: the video that completes the target is watched, the car is
+// the player's and celebrated, Play comes after the celebration and drives it.
+TEST_F(GarageScenario, TheLastVideoOfAVideoCarIsCelebratedAndThenPlayDrivesIt) {
+  const int car = 9;  // target 3
+  firstLaunch();
+  edit([](Store& s) {
+    s.setInt(keys::kCurrentCar, car);
+    s.setInt(keys::kAdsShownCount, 2);
+  });
+  // The stand-in's video lasts about three seconds; its answer comes near frame 220. Play is
+  // pressed during the celebration, then after it.
+  const auto events =
+      run("Cars", "40 click adsPurchaseButton\n250 click playButton\n400 click playButton\n", 600);
+  const auto at = [&](const std::string& e) {
+    return std::find(events.begin(), events.end(), e) - events.begin();
+  };
+  const std::string unlock = "save:" + std::string(keys::carUnlock(catalogue().cars[car].carName)) + "=1";
+  ASSERT_TRUE(has(events, unlock));
+  EXPECT_EQ(at("sound:newCarSound"), at(unlock) + 1) << "the celebration's sound follows the unlock";
+  EXPECT_GT(at("log:input: no shown widget named playButton"), at(unlock))
+      << "no Play during the celebration";
+  EXPECT_TRUE(has(events, "save:Current Car=" + std::to_string(car)));
+  EXPECT_TRUE(isLevelOf(car, sceneAfter(events, "Cars"))) << sceneAfter(events, "Cars");
+}
+
 // The left and right edges (pixels) of the centred card in row `y` of a 1280x720 carousel
 // picture: the first pixels, from the gaps beside the arrows inward, that differ from the
 // backdrop there; {-1, -1} when the picture cannot be read.

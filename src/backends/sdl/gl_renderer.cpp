@@ -1405,6 +1405,7 @@ struct GlRenderer::Impl {
 
   bool uiDepthCleared = false;
   bool uiModelView = false;  // the interface's models' view set in this frame
+  double uiNow = 0;          // the frame's real seconds since start, for the interface's models
 
   // A 3D model inside an interface, in an orthographic view of the virtual screen, lit from
   // the upper left in front.
@@ -1446,9 +1447,12 @@ struct GlRenderer::Impl {
     Color p = v.color;
     p.a *= groupAlpha(v.gameObject());
     glUniform4f(mu.paint, p.r, p.g, p.b, p.a);
-    glUniform1f(mu.time, 0);
+    // Paper pieces fall in the interface as in a scene, from when they came into view, and glow
+    // unlit; every other model stands still there.
+    const bool falls = m.animation == MeshData::Animation::Fall;
+    glUniform1f(mu.time, falls ? shownFor(v, uiNow) : 0);
     glUniform1f(mu.span, std::max(v.size.y, 1.0f));
-    glUniform1i(mu.lit, 1);
+    glUniform1i(mu.lit, falls ? 0 : 1);
     glDepthMask(GL_TRUE);
     if (!uiDepthCleared) {
       // Models inside the interface have a depth buffer of their own, cleared once a frame and
@@ -1460,7 +1464,11 @@ struct GlRenderer::Impl {
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
+    // Paper pieces tumble and show both sides.
+    if (falls)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glBindVertexArray(m.vao);
@@ -1508,6 +1516,7 @@ struct GlRenderer::Impl {
     glViewport(0, 0, w, h);
     uiDepthCleared = false;
     uiModelView = false;
+    uiNow = world.time().realtimeSinceStartup;
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     blending = true;
