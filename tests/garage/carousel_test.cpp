@@ -152,7 +152,9 @@ TEST_F(CarouselTest, ALockedCarsCardSaysHowItIsHad) {
     store.setInt(keys::kCurrentCar, c.car);
     open("Cars");
     ASSERT_EQ(shown("lockHint"), *c.hint != 0) << c.what;
-    if (*c.hint) EXPECT_EQ(widget<Label>("lockHintText").text, c.hint) << c.what;
+    if (*c.hint) {
+      EXPECT_EQ(widget<Label>("lockHintText").text, c.hint) << c.what;
+    }
   }
   // An owned car and the power-ups keep what they show, without a padlock; the hint follows the
   // centred entry along the strip at once, before the strip settles.
