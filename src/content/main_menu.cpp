@@ -35,6 +35,9 @@ using ui::text;
 
 constexpr Vec2 kC = ui::kCentre;
 constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottom{0.5f, 0}, kBottomLeft{0, 0}, kBottomRight{1, 0};
+// The difficulty row's middle on a narrow screen, virtual pixels from the bottom: 40 px over the
+// cars and roulette row (up to 263) are left for a line under it, and the row ends under the car.
+constexpr float kNarrowHardnessY = 369;
 
 // The leaderboard screen's row label keys, in Levels order.
 constexpr std::array<std::string_view, kLevelCount> kLevelTitleKeys = {
@@ -57,18 +60,9 @@ GameObject& loadingPanelOn(World& w, GameObject& canvas) {
 // ---- the main menu --------------------------------------------------------------------------
 
 void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
-  // A portrait screen is too narrow for the title beside the coin balance and for the three
-  // bottom buttons side by side: the title takes the top row alone, the right-hand column moves
-  // down a row, and the cars and roulette buttons stand in a row above the start button, with
-  // the difficulty row above them.
-  const Vec2 screen = Canvas::screenSize();
-  const bool portrait = ui::portraitScreen();
-  const float rightRow = portrait ? -83 : 0;  // the right-hand column's shift, virtual pixels
-  Label& title = portrait ? text(w, canvas, "Title", "gameTitle", {0.5f, 1}, {0, -62}, 64, screen.x - 40)
-                          : text(w, canvas, "Title", "gameTitle", kTopLeft, {270, -62}, 64, 500);
+  Label& title = text(w, canvas, "Title", "gameTitle", kTopLeft, {270, -62}, 64, 500);
   title.color = Color{1, 0.92f, 0.55f, 1};
-  if (portrait) title.sizeDelta.y = 80;  // clear of the row under it
-  menu.coinText = &ui::coinBalance(w, canvas, "coinText", kTopRight, {-150, portrait ? -135.0f : -52.0f});
+  menu.coinText = &ui::coinBalance(w, canvas, "coinText", kTopRight, {-150, -52});
 
   Image& best = image(w, canvas, "BestBox", Color{0, 0, 0, 0.55f});
   place(best, kTopLeft, {150, -135}, {260, 64});
@@ -76,40 +70,87 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   bestTitle.color = Color{0.8f, 0.85f, 0.95f, 1};
   menu.bestScoreText = &label(w, best.gameObject(), "bestScoreText", "0", {1, 0.5f}, {-62, 0}, 34, 110);
 
-  Button& start = iconButton(w, canvas, "startGame", "play", "play", kBottom, {0, 95},
-                             {std::min(380.0f, screen.x - 40), 110}, ui::kPlayColour);
+  Button& start =
+      iconButton(w, canvas, "startGame", "play", "play", kBottom, {0, 95}, {380, 110}, ui::kPlayColour);
   start.gameObject().add<PressTween>();
   auto& flick = start.gameObject().add<ButtonFlick>();
   flick.buttonColors = {ui::kPlayColour, Color{0.3f, 0.85f, 0.42f, 1}};
   menu.startGame = &start;
 
-  // Beside the start button, or in a row of their own above it.
-  const float sideWidth = portrait ? std::min(300.0f, (screen.x - 60) / 2) : 300;
-  const Vec2 side = portrait ? Vec2{20 + sideWidth / 2, 215} : Vec2{180, 95};
   menu.carsButton =
-      &button(w, canvas, "carsButton", "cars", kBottomLeft, side, {sideWidth, 96}, true, ui::kRareColour);
-  menu.carsRoulette = &button(w, canvas, "carsRoulette", "roulette", kBottomRight, {-side.x, side.y},
-                              {sideWidth, 96}, true, ui::kEpicColour);
-  menu.settingsButton = &iconButton(w, canvas, "settingsButton", "settings", "settings", kTopRight,
-                                    {-150, -135 + rightRow}, {260, 76});
-  Button& board = iconButton(w, canvas, "GPSLeaderboard", "leaderboards", "star", kTopRight,
-                             {-150, -222 + rightRow}, {260, 76});
+      &button(w, canvas, "carsButton", "cars", kBottomLeft, {}, {300, 96}, true, ui::kRareColour);
+  menu.carsRoulette =
+      &button(w, canvas, "carsRoulette", "roulette", kBottomRight, {}, {300, 96}, true, ui::kEpicColour);
+  menu.settingsButton =
+      &iconButton(w, canvas, "settingsButton", "settings", "settings", kTopRight, {}, {260, 76});
+  Button& board = iconButton(w, canvas, "GPSLeaderboard", "leaderboards", "star", kTopRight, {}, {260, 76});
   onClick(board, [&menu] { menu.GPSLeaderboard(); });
   menu.facebookButton = &button(w, canvas, "facebookButton", "likeUs", kTopLeft, {150, -222}, {260, 76});
-  menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight,
-                                    {-150, -300 + rightRow}, {260, 56}, ui::kCommonColour);
+  menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight, {}, {260, 56},
+                                    ui::kCommonColour);
   menu.checkGPSButton->gameObject().setActive(false);
   onClick(*menu.checkGPSButton, [&menu] { menu.GPSLeaderboard(); });
 
-  // The difficulty row above the start button (and above the cars and roulette row in portrait).
+  // The difficulty row: a title over three buttons, with room under it for a line.
   Image& row = image(w, canvas, "HardnessBox", Color{0, 0, 0, 0.5f});
-  place(row, kBottom, {0, portrait ? 340.0f : 248.0f}, {540, 132});
   text(w, row.gameObject(), "HardnessTitle", "difficulty", {0.5f, 1}, {0, -24}, 28, 360);
   const std::array<std::string_view, MainMenuController::kHardnessLevels> keys = {"easy", "normal", "hard"};
   for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)
     menu.hardnessButtons.push_back(&button(w, row.gameObject(), "hardnessButtons" + std::to_string(i),
-                                           keys[static_cast<std::size_t>(i)], kC,
-                                           {static_cast<float>(i - 1) * 170, -22}, {160, 64}));
+                                           keys[static_cast<std::size_t>(i)], kC, {}, {160, 64}));
+
+  // A narrow screen (portrait, or about square) is too narrow for the title beside the coin
+  // balance and for the three bottom buttons side by side: the title takes the top row alone,
+  // the right-hand column moves down a row, and the cars and roulette buttons stand in a row
+  // above the start button, with the difficulty row above them. On a wide one the difficulty row
+  // stands in the left-hand column, clear of the car in the middle of the picture.
+  ui::layout(w, canvas, [&menu, &title, &board, &row] {
+    const Vec2 screen = Canvas::screenSize();
+    const bool narrow = ui::narrowScreen();
+    const float rightRow = narrow ? -83 : 0;  // the right-hand column's shift, virtual pixels
+    if (narrow) {
+      place(title, {0.5f, 1}, {0, -62}, {screen.x - 40, 80});  // clear of the row under it
+    } else {
+      place(title, kTopLeft, {270, -62}, {500, 64 * 1.6f});
+    }
+    ui::placeCoinBalance(*menu.coinText, kTopRight, {-150, narrow ? -135.0f : -52.0f});
+    Image& start = *menu.startGame->gameObject().get<Image>();
+    const float startWidth = std::min(380.0f, screen.x - 40);
+    start.sizeDelta.x = startWidth;
+    GameObject* captionObject = start.gameObject().child("startGameLabel");
+    if (Label* caption = captionObject ? captionObject->get<Label>() : nullptr) {
+      // The caption fills the button right of its icon (see ui::iconButton).
+      const float left = 2 * 12 + (110 - 2 * 12), width = startWidth - left - 12;
+      caption->anchoredPosition.x = left + width / 2;
+      caption->sizeDelta.x = width;
+    }
+    // Beside the start button, or in a row of their own above it.
+    const float sideWidth = narrow ? std::min(300.0f, (screen.x - 60) / 2) : 300;
+    const Vec2 side = narrow ? Vec2{20 + sideWidth / 2, 215} : Vec2{180, 95};
+    for (Button* b : {menu.carsButton, menu.carsRoulette}) {
+      Image& i = *b->gameObject().get<Image>();
+      i.anchoredPosition = {b == menu.carsButton ? side.x : -side.x, side.y};
+      i.sizeDelta.x = sideWidth;
+      i.gameObject().childAt(0).get<Label>()->sizeDelta.x = sideWidth - 24;
+    }
+    menu.settingsButton->gameObject().get<Image>()->anchoredPosition = {-150, -135 + rightRow};
+    board.gameObject().get<Image>()->anchoredPosition = {-150, -222 + rightRow};
+    menu.checkGPSButton->gameObject().get<Image>()->anchoredPosition = {-150, -300 + rightRow};
+
+    // Narrow: 540 wide above the cars and roulette row; wide: 420 wide under the like button.
+    const float buttonWidth = narrow ? 160 : 125, gap = 10;
+    const float rowWidth = 3 * buttonWidth + 2 * gap + (narrow ? 40 : 25);
+    if (narrow)
+      place(row, kBottom, {0, kNarrowHardnessY}, {rowWidth, 132});
+    else
+      place(row, kTopLeft, {20 + rowWidth / 2, -356}, {rowWidth, 132});
+    for (std::size_t i = 0; i < menu.hardnessButtons.size(); ++i) {
+      Image& b = *menu.hardnessButtons[i]->gameObject().get<Image>();
+      b.anchoredPosition = {(static_cast<float>(i) - 1) * (buttonWidth + gap), -22};
+      b.sizeDelta.x = buttonWidth;
+      b.gameObject().childAt(0).get<Label>()->sizeDelta.x = buttonWidth - 24;
+    }
+  });
 }
 
 // ---- its dialogs and the leaderboard screen ---------------------------------------------------

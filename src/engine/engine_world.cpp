@@ -50,6 +50,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
   destroyBatch_.reserve(256);
   destroyTops_.reserve(256);
   setService(typeid(Physics), static_cast<Physics*>(&physics_));
+  laidOutFor_ = Canvas::screenSize();
 }
 
 // The sequence runner is declared last, so coroutine frames go before the objects they use.
@@ -399,6 +400,11 @@ void EngineWorld::frame(float dt) {
   sequences_.time() = {time_.time, time_.realtimeSinceStartup, time_.frameCount};
 
   frameStarted_.raise();
+  // Before pointers are routed, so that a press lands on the widgets where they now are.
+  if (const Vec2 screen = Canvas::screenSize(); screen.x != laidOutFor_.x || screen.y != laidOutFor_.y) {
+    laidOutFor_ = screen;
+    screenResized_.raise();
+  }
   input_.beginFrame(dt);
   routePointers();
   runSceneStarts();

@@ -239,6 +239,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void OnSceneStart() override;
   void OnFrame() override;
   void OnRemap(const RefMap& m) override;
+  void OnDestroy() override;
 
   // --- Lifecycle ------------------------------------------------------------------------------
   bool IsGameStarted() const { return isGameStarted; }
@@ -393,6 +394,9 @@ class GameManager : public BehaviourOf<GameManager> {
   const std::string& bestScoreKey() const { return bestScoreKey_; }
   std::string bestScoreKey_;
   std::string otherTutorialText_;  // a tutorial text that is none of the four fields
+  // What follows the screen's size: the confetti's picture and the bonus pop-up's default place.
+  void FitToScreen();
+  Subscription screenResized_;
 };
 
 }  // namespace brak
