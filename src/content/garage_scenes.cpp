@@ -47,22 +47,38 @@ GameObject& canvasFor(World& w, bool backdrop = true) {
 // right. A portrait screen narrows all three to share its width.
 
 Button& backButton(World& w, GameObject& canvas, std::string name = "BackButton") {
-  const bool portrait = portraitScreen();
-  Button& b = button(w, canvas, std::move(name), "back", {0, 1}, {portrait ? 90.0f : 120.0f, -56},
-                     {portrait ? 140.0f : 200.0f, 76});
-  b.gameObject().get<Image>()->color = kBackColour;
+  Button& b = button(w, canvas, name, "back", {0, 1}, {120, -56}, {200, 76});
+  Image& i = *b.gameObject().get<Image>();
+  i.color = kBackColour;
+  Label* caption = i.gameObject().childAt(0).get<Label>();
+  layout(w, i.gameObject(), [&i, caption] {
+    const bool portrait = portraitScreen();
+    i.anchoredPosition = {portrait ? 90.0f : 120.0f, -56};
+    i.sizeDelta.x = portrait ? 140.0f : 200.0f;
+    if (caption) caption->sizeDelta.x = i.sizeDelta.x - 24;
+  });
   return b;
 }
 
 Label& topCoinBalance(World& w, GameObject& canvas) {
-  const bool portrait = portraitScreen();
-  return coinBalance(w, canvas, "coinText", {1, 1}, {portrait ? -110.0f : -170.0f, -56},
-                     portrait ? 180 : 260);
+  Label& amount = coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+  layout(w, amount.gameObject(), [&amount] {
+    const bool portrait = portraitScreen();
+    placeCoinBalance(amount, {1, 1}, {portrait ? -110.0f : -170.0f, -56}, portrait ? 180 : 260);
+  });
+  return amount;
 }
 
 // The title's box on a portrait screen, between the back button and the coin balance (virtual
 // pixels); a longer title shrinks to fit it.
 constexpr float kPortraitTitleWidth = 160;
+
+// A title whose box narrows to kPortraitTitleWidth on a portrait screen.
+void narrowsInPortrait(World& w, Label& heading) {
+  const float wide = heading.sizeDelta.x;
+  layout(w, heading.gameObject(),
+         [&heading, wide] { heading.sizeDelta.x = portraitScreen() ? kPortraitTitleWidth : wide; });
+}
 
 int groupIndex(const Catalogue& cat, int car) { return car < cat.endCommon ? 0 : car < cat.endRare ? 1 : 2; }
 
@@ -166,7 +182,7 @@ void buildCars(World& w, const GameData& data) {
   Button& back = backButton(w, canvas);
   onClick(back, [&s] { s.BackToMenuButton(); });
   Label& heading = title(w, canvas, "cars");
-  if (portraitScreen()) heading.sizeDelta.x = kPortraitTitleWidth;
+  narrowsInPortrait(w, heading);
   s.coinText = &topCoinBalance(w, canvas);
 
   s.leftButton = &spriteButton(w, canvas, "leftButton", "arrowleft", {0, 0.5f}, {90, 30}, {110, 110});
@@ -285,14 +301,16 @@ void buildRoulette(World& w, const GameData& data) {
 
   // The chance board: what the next spin can give, left of the column; on a portrait screen,
   // smaller, under it at the left.
-  const bool portrait = portraitScreen();
   Image& board = image(w, canvas, "ChanceBoard", kBoxColour);
-  if (portrait) {
-    place(board, {0, 0}, {134, 119}, {380, 330});
-    board.transform().setLocalScale({0.6f, 0.6f, 1});
-  } else {
-    place(board, {0, 0.5f}, {210, 0}, {380, 330});
-  }
+  layout(w, board.gameObject(), [&board] {
+    const bool portrait = portraitScreen();
+    if (portrait)
+      place(board, {0, 0}, {134, 119}, {380, 330});
+    else
+      place(board, {0, 0.5f}, {210, 0}, {380, 330});
+    const float scale = portrait ? 0.6f : 1.0f;
+    board.transform().setLocalScale({scale, scale, 1});
+  });
   text(w, board.gameObject(), "ChanceTitle", "chances", {0.5f, 1}, {0, -36}, 34, 340);
   text(w, board.gameObject(), "CarsLeftHeader", "carsLeft", {1, 1}, {-70, -84}, 22, 120);
   for (int g = 0; g < 3; ++g) {
@@ -313,30 +331,37 @@ void buildRoulette(World& w, const GameData& data) {
   Button& back = backButton(w, canvas);
   onClick(back, [&r] { r.BackToMenu(); });
   Label& heading = title(w, canvas, "roulette");
-  if (portrait) heading.sizeDelta.x = kPortraitTitleWidth;
+  narrowsInPortrait(w, heading);
   r.coinText = &topCoinBalance(w, canvas);
 
-  // Right of the column; on a portrait screen, under it at the right, beside the chance board.
-  const Vec2 spinAnchor = portrait ? Vec2{1, 0} : Vec2{1, 0.5f};
-  const Vec2 spinAt = portrait ? Vec2{-140, 130} : Vec2{-210, 20};
-  Button& spin =
-      button(w, canvas, "spinButton", "spin", spinAnchor, spinAt, portrait ? Vec2{240, 88} : Vec2{300, 110});
+  Button& spin = button(w, canvas, "spinButton", "spin", {1, 0.5f}, {}, {300, 110});
   spin.gameObject().get<Image>()->color = kPlayColour;
   onClick(spin, [&r] { r.CreateSpin(); });
   spin.gameObject().add<PressTween>();
   r.spinButton = &spin;
-  {
-    Image& coin = image(w, canvas, "PriceIcon", Color{0.98f, 0.78f, 0.1f, 1});
-    place(coin, spinAnchor, spinAt + Vec2{-40, -90}, {40, 40});
-    coin.sprite = "coin";
-    label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), spinAnchor,
-          spinAt + Vec2{40, -90}, 34, 100)
-        .align = Label::Align::Left;
-  }
-  Label& all =
-      text(w, canvas, "allUnlockedText", "allUnlocked", spinAnchor, spinAt, 34, portrait ? 240 : 340);
+  Image& coin = image(w, canvas, "PriceIcon", Color{0.98f, 0.78f, 0.1f, 1});
+  coin.sprite = "coin";
+  Label& price =
+      label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), {1, 0.5f}, {}, 34, 100);
+  price.align = Label::Align::Left;
+  Label& all = text(w, canvas, "allUnlockedText", "allUnlocked", {1, 0.5f}, {}, 34, 340);
   all.gameObject().setActive(false);
   r.allUnlockedText = &all;
+  // Right of the column; on a portrait screen, under it at the right, beside the chance board.
+  layout(w, spin.gameObject(), [&spin, &coin, &price, &all] {
+    const bool portrait = portraitScreen();
+    const Vec2 anchor = portrait ? Vec2{1, 0} : Vec2{1, 0.5f};
+    const Vec2 at = portrait ? Vec2{-140, 130} : Vec2{-210, 20};
+    Image& button = *spin.gameObject().get<Image>();
+    place(button, anchor, at, portrait ? Vec2{240, 88} : Vec2{300, 110});
+    if (Label* caption = button.gameObject().childAt(0).get<Label>()) {
+      caption->sizeDelta.x = button.sizeDelta.x - 24;
+      caption->sizeDelta.y = button.sizeDelta.y - 12;
+    }
+    place(coin, anchor, at + Vec2{-40, -90}, {40, 40});
+    place(price, anchor, at + Vec2{40, -90}, price.sizeDelta);
+    place(all, anchor, at, {portrait ? 240.0f : 340.0f, all.sizeDelta.y});
+  });
 
   r.loadingPanel = &loadingPanel(w, canvas);
 }
@@ -383,15 +408,16 @@ void buildNewCar(World& w, const GameData& data) {
 
   GameObject& canvas = canvasFor(w, false);
   // On a portrait screen the heading shares the top row, and the badge goes under the name.
-  const bool portrait = portraitScreen();
-  Label& heading =
-      text(w, canvas, "NewCarTitle", "youWon", {0.5f, 1}, {0, -60}, 48, portrait ? kPortraitTitleWidth : 600);
+  Label& heading = text(w, canvas, "NewCarTitle", "youWon", {0.5f, 1}, {0, -60}, 48, 600);
   heading.color = Color{1, 0.9f, 0.5f, 1};
-  Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60,
-                      std::min(640.0f, Canvas::screenSize().x - 40));
+  narrowsInPortrait(w, heading);
+  Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60, 640);
+  layout(w, name.gameObject(), [&name] { name.sizeDelta.x = std::min(640.0f, Canvas::screenSize().x - 40); });
 
   Image& badge = image(w, canvas, "newImage", Color{0.95f, 0.2f, 0.3f, 1});
-  place(badge, {0.5f, 1}, portrait ? Vec2{0, -195} : Vec2{330, -125}, {150, 64});
+  layout(w, badge.gameObject(), [&badge] {
+    place(badge, {0.5f, 1}, portraitScreen() ? Vec2{0, -195} : Vec2{330, -125}, {150, 64});
+  });
   text(w, badge.gameObject(), "NewText", "new", kCentre, {}, 34, 130);
 
   auto& n = w.create("NewCarMenuController").add<NewCarMenuController>();

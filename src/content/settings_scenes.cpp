@@ -42,55 +42,82 @@ constexpr float kSideMargin = 20;  // kept free at each side of a page shrunk to
 // The page behind everything, its title, the coin balance at the top right, and two holders
 // for what the page shows: `content` about the middle of the screen and `bottom` along its
 // bottom edge. Where the screen is narrower than their widths (virtual pixels, as laid out for
-// 16:9) they shrink to fit it, and on a portrait screen the title moves under the top row.
+// 16:9) they shrink to fit it, and on a narrow screen the title moves under the top row. All of
+// it follows the screen when the window is resized.
 struct Page {
+  World* world;
   GameObject* canvas;
   GameObject* content;
   GameObject* bottom;
-  // A portrait screen: the pages lay their rows out in a narrower column, a row's title above
-  // its controls where the row is too wide for one line, so that the controls keep their size
+  // A narrow screen: the pages lay their rows out in a narrower column, a row's title above its
+  // controls where the row is too wide for one line, so that the controls keep their size
   // instead of shrinking to half of it.
-  bool portrait;
-  // The position for this orientation.
-  Vec2 at(Vec2 wide, Vec2 tall) const { return portrait ? tall : wide; }
+  static bool narrow() { return ui::narrowScreen(); }
+  // Puts `x` at `wide` on a wide screen and at `tall` on a narrow one, now and after every
+  // resize; given sizes, it sizes it so too (a button's caption follows its width).
+  template <class W>
+  W& at(W& x, Vec2 wide, Vec2 tall, Vec2 wideSize = {}, Vec2 tallSize = {}) const {
+    ui::layout(*world, x.gameObject(), [&x, wide, tall, wideSize, tallSize] {
+      const bool n = narrow();
+      x.anchoredPosition = n ? tall : wide;
+      if (wideSize.x > 0) {
+        x.sizeDelta = n ? tallSize : wideSize;
+        if (GameObject* caption = x.gameObject().child(x.gameObject().name() + "Label"))
+          if (Label* l = caption->get<Label>()) l->sizeDelta.x = x.sizeDelta.x - 24;
+      }
+    });
+    return x;
+  }
+  // The same for a button's picture.
+  Button& at(Button& b, Vec2 wide, Vec2 tall, Vec2 wideSize = {}, Vec2 tallSize = {}) const {
+    at(*b.gameObject().get<Image>(), wide, tall, wideSize, tallSize);
+    return b;
+  }
 };
-// `contentWidth`: the width the content is laid out in, x on a landscape screen, y on a portrait one.
+// `contentWidth`: the width the content is laid out in, x on a wide screen, y on a narrow one.
 Page page(World& w, std::string_view titleKey, Label*& coinText, Vec2 contentWidth, float bottomWidth) {
   GameObject& canvas = w.create("Canvas");
   canvas.add<Canvas>();
   panel(w, canvas, "Background", Color{0.07f, 0.09f, 0.15f, 1}, true).raycastTarget = false;
-  const Vec2 screen = Canvas::screenSize();
-  const bool portrait = ui::portraitScreen();
-  text(w, canvas, "Title", titleKey, {0.5f, 1}, {0, portrait ? -150.0f : -70.0f}, 56);
+  Page p{&w, &canvas, nullptr, nullptr};
+  p.at(text(w, canvas, "Title", titleKey, {0.5f, 1}, {}, 56), {0, -70}, {0, -150});
   coinText = &ui::coinBalance(w, canvas, "coinText", {1, 1}, {-160, -60});
-  auto holder = [&](const char* name, float width, Vec2 pivot) {
+  auto holder = [&](const char* name, Vec2 widths, Vec2 pivot) {
     GameObject& o = w.create(name, &canvas);
     Widget& box = o.add<Widget>();
     box.fill();
     box.pivot = pivot;
-    const float fit = std::min(1.0f, (screen.x - 2 * kSideMargin) / width);
-    o.transform().setLocalScale({fit, fit, 1});
+    ui::layout(w, o, [&o, widths] {
+      const float width = Page::narrow() ? widths.y : widths.x;
+      const float fit = std::min(1.0f, (Canvas::screenSize().x - 2 * kSideMargin) / width);
+      o.transform().setLocalScale({fit, fit, 1});
+    });
     return &o;
   };
-  return {&canvas, holder("Content", portrait ? contentWidth.y : contentWidth.x, {0.5f, 0.5f}),
-          holder("Bottom", bottomWidth, {0.5f, 0}), portrait};
+  p.content = holder("Content", contentWidth, {0.5f, 0.5f});
+  p.bottom = holder("Bottom", {bottomWidth, bottomWidth}, {0.5f, 0});
+  return p;
 }
 
-// The way back to the menu: where the page puts it, or at the top left on a portrait screen,
+// The way back to the menu: where the page puts it, or at the top left on a narrow screen,
 // where the bottom row takes the width.
 Button& backButton(World& w, const Page& p, Vec2 anchor, Vec2 position) {
-  if (p.portrait) {
-    anchor = {0, 1};
-    position = {130, -60};
-  }
-  return button(w, *p.canvas, "BackToMenu", "back", anchor, position, {200, 80});
+  Button& b = button(w, *p.canvas, "BackToMenu", "back", anchor, position, {200, 80});
+  Image& i = *b.gameObject().get<Image>();
+  ui::layout(w, i.gameObject(), [&i, anchor, position] {
+    const bool n = Page::narrow();
+    i.anchorMin = i.anchorMax = n ? Vec2{0, 1} : anchor;
+    i.anchoredPosition = n ? Vec2{130, -60} : position;
+  });
+  return b;
 }
 
-// A row's name at the left of the content column, or (portrait) above its row's controls, the
+// A row's name at the left of the content column, or (narrow) above its row's controls, the
 // column's width less its margins.
 void rowTitle(World& w, const Page& p, const char* name, std::string_view key, float y, float tallY) {
-  Label& l = text(w, *p.content, name, key, kCentre, p.at({-330, y}, {0, tallY}), 34, p.portrait ? 480 : 300);
+  Label& l = text(w, *p.content, name, key, kCentre, {}, 34, 300);
   l.align = Label::Align::Left;
+  p.at(l, {-330, y}, {0, tallY}, {300, l.sizeDelta.y}, {480, l.sizeDelta.y});
 }
 
 // ---- settings ---------------------------------------------------------------------------------
@@ -110,13 +137,13 @@ void buildSettings(World& w) {
 
   // Sound.
   rowTitle(w, p, "SoundTitle", "sound", 170, 270);
-  Button& mute = button(w, content, "Mute", "", kCentre, p.at({60, 170}, {-195, 205}), {90, 90});
+  Button& mute = p.at(button(w, content, "Mute", "", kCentre, {}, {90, 90}), {60, 170}, {-195, 205});
   settings.muteImage = mute.gameObject().get<Image>();
   settings.muteImage->sprite = "sound";
   onClick(mute, [&settings] { settings.Mute(); });
   settings.accessibilitySound = &bank.creditsSound;
-  Button& access =
-      button(w, content, "Accessibility", "accessibility", kCentre, p.at({340, 170}, {90, 205}), {300, 80});
+  Button& access = p.at(button(w, content, "Accessibility", "accessibility", kCentre, {}, {300, 80}),
+                        {340, 170}, {90, 205});
   onClick(access, [&settings] { settings.Accessibility(); });
 
   // Language: the arrows browse, Apply chooses; the name shows in its own language.
@@ -128,19 +155,20 @@ void buildSettings(World& w) {
     chooser.languages.push_back(name ? *name : std::string(l.tag));
   }
   chooser.leftButton =
-      &button(w, content, "PreviousLanguage", "", kCentre, p.at({60, 50}, {-200, 60}), {80, 80});
+      &p.at(button(w, content, "PreviousLanguage", "", kCentre, {}, {80, 80}), {60, 50}, {-200, 60});
   chooser.leftButton->gameObject().get<Image>()->sprite = "arrowLeft";
   onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
   Image& nameBox = image(w, content, "LanguageBox", Color{0, 0, 0, 0.35f});
-  place(nameBox, kCentre, p.at({250, 50}, {0, 60}), {280, 80});
+  place(nameBox, kCentre, {}, {280, 80});
+  p.at(nameBox, {250, 50}, {0, 60});
   chooser.languageText = &label(w, nameBox.gameObject(), "languageText", "", kCentre, {}, 34);
   auto& fonts = chooser.languageText->gameObject().add<FontChooser>();
   fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
   chooser.rightButton =
-      &button(w, content, "NextLanguage", "", kCentre, p.at({440, 50}, {200, 60}), {80, 80});
+      &p.at(button(w, content, "NextLanguage", "", kCentre, {}, {80, 80}), {440, 50}, {200, 60});
   chooser.rightButton->gameObject().get<Image>()->sprite = "arrowRight";
   onClick(*chooser.rightButton, [&chooser] { chooser.NextLanguage(); });
-  Button& apply = button(w, content, "Apply", "apply", kCentre, p.at({250, -30}, {0, -20}), {240, 64});
+  Button& apply = p.at(button(w, content, "Apply", "apply", kCentre, {}, {240, 64}), {250, -30}, {0, -20});
   onClick(apply, [&chooser] { chooser.Apply(); });
 
   // Graphics quality: three levels, the chosen one blue.
@@ -149,8 +177,9 @@ void buildSettings(World& w) {
   const char* keys[] = {"qualityLow", "qualityMedium", "qualityHigh"};
   for (int i = 0; i < 3; ++i) {
     const float k = static_cast<float>(i);
-    Button& b = button(w, content, "SetQualitySettings" + std::to_string(i), keys[i], kCentre,
-                       p.at({60 + 190 * k, -120}, {-160 + 160 * k, -170}), p.at({170, 70}, {150, 70}));
+    Button& b =
+        p.at(button(w, content, "SetQualitySettings" + std::to_string(i), keys[i], kCentre, {}, {170, 70}),
+             {60 + 190 * k, -120}, {-160 + 160 * k, -170}, {170, 70}, {150, 70});
     // The caption reads dark on the white buttons and white on the chosen blue one.
     b.gameObject().childAt(0).get<Label>()->color = Color{0.1f, 0.12f, 0.2f, 1};
     b.gameObject().get<Image>()->color = Color::white();
@@ -160,12 +189,12 @@ void buildSettings(World& w) {
 
   // The frame-rate read-out of the levels, off until turned on.
   rowTitle(w, p, "FpsTitle", "showFps", -205, -260);
-  Button& fps = button(w, content, "ShowFps", "", kCentre, p.at({60, -205}, {-155, -320}), {170, 60});
+  Button& fps = p.at(button(w, content, "ShowFps", "", kCentre, {}, {170, 60}), {60, -205}, {-155, -320});
   settings.fpsStateText = &text(w, fps.gameObject(), "fpsStateText", "off", kCentre, {}, 28, 150);
   onClick(fps, [&settings] { settings.ShowFps(); });
   // The way to the controls screen, at the end of the frame-rate row.
   Button& controls =
-      button(w, content, "Controls", "controls", kCentre, p.at({340, -205}, {90, -320}), {300, 60});
+      p.at(button(w, content, "Controls", "controls", kCentre, {}, {300, 60}), {340, -205}, {90, -320});
   onClick(controls, [&settings] { settings.Controls(); });
 
   // The other screens.
@@ -205,15 +234,16 @@ void buildCredits(World& w) {
   credits.backSound = &bank.backSound;
 
   Image& box = image(w, *p.content, "MadeWith", Color{0, 0, 0, 0.3f});
-  place(box, kCentre, {0, 20}, p.at({900, 420}, {520, 420}));
+  place(box, kCentre, {0, 20}, {900, 420});
+  p.at(box, {0, 20}, {0, 20}, {900, 420}, {520, 420});
   text(w, box.gameObject(), "MadeWithTitle", "madeWith", {0.5f, 1}, {0, -32}, 30);
   float y = -80;
   for (const auto& [what, licence] : kMadeWith) {
-    Label& name = label(w, box.gameObject(), "Library", what, {0.5f, 1}, p.at({-200, y}, {-115, y}), 26,
-                        p.portrait ? 270.0f : 420.0f);
+    Label& name = label(w, box.gameObject(), "Library", what, {0.5f, 1}, {}, 26, 420);
+    p.at(name, {-200, y}, {-115, y}, {420, name.sizeDelta.y}, {270, name.sizeDelta.y});
     name.align = Label::Align::Left;
-    Label& lic = label(w, box.gameObject(), "Licence", licence, {0.5f, 1}, p.at({230, y}, {140, y}), 26,
-                       p.portrait ? 220.0f : 360.0f);
+    Label& lic = label(w, box.gameObject(), "Licence", licence, {0.5f, 1}, {}, 26, 360);
+    p.at(lic, {230, y}, {140, y}, {360, lic.sizeDelta.y}, {220, lic.sizeDelta.y});
     lic.align = Label::Align::Left;
     lic.color = Color{0.7f, 0.78f, 0.9f, 1};
     y -= 36;
@@ -251,19 +281,21 @@ void buildControls(World& w) {
     const auto a = static_cast<Action>(i);
     const float y = kTop - kStep * static_cast<float>(i);
     // Portrait: the name and the key share the narrower row, half each.
-    Label& title = text(w, content, "ActionTitle", actionNameKey(a), kCentre, p.at({-330, y}, {-120, y}), 34,
-                        p.portrait ? 240 : 300);
+    Label& title = text(w, content, "ActionTitle", actionNameKey(a), kCentre, {}, 34, 300);
+    p.at(title, {-330, y}, {-120, y}, {300, title.sizeDelta.y}, {240, title.sizeDelta.y});
     title.align = Label::Align::Left;
-    Button& b = button(w, content, kBindButtons[i], "", kCentre, p.at({190, y}, {125, y}),
-                       p.at({260, 54}, {230, 54}));
-    controls.keyTexts[i] = &label(w, b.gameObject(), "keyText", "", kCentre, {}, 30, p.portrait ? 210 : 240);
+    Button& b = p.at(button(w, content, kBindButtons[i], "", kCentre, {}, {260, 54}), {190, y}, {125, y},
+                     {260, 54}, {230, 54});
+    controls.keyTexts[i] = &label(w, b.gameObject(), "keyText", "", kCentre, {}, 30, 240);
+    p.at(*controls.keyTexts[i], {}, {}, {240, 48}, {210, 48});
     onClick(b, [&controls, i] { controls.Choose(static_cast<int>(i)); });
   }
-  controls.messageText =
-      &text(w, content, "messageText", "", kCentre, {0, -178}, 28, p.portrait ? 500 : 1100);
+  controls.messageText = &text(w, content, "messageText", "", kCentre, {0, -178}, 28, 1100);
+  p.at(*controls.messageText, {0, -178}, {0, -178}, {1100, controls.messageText->sizeDelta.y},
+       {500, controls.messageText->sizeDelta.y});
   controls.messageText->color = Color{1, 0.85f, 0.4f, 1};
-  Label& pad = text(w, content, "padText", "controlsPad", kCentre, p.at({0, -222}, {0, -250}), 24,
-                    p.portrait ? 500 : 1150);
+  Label& pad = text(w, content, "padText", "controlsPad", kCentre, {}, 24, 1150);
+  p.at(pad, {0, -222}, {0, -250}, {1150, pad.sizeDelta.y}, {500, pad.sizeDelta.y});
   pad.color = Color{0.7f, 0.78f, 0.9f, 1};
 
   Button& reset = button(w, *p.bottom, "ResetToDefaults", "controlsReset", {0.5f, 0}, {170, 60}, {340, 70});
@@ -302,20 +334,21 @@ void buildAccessibility(World& w) {
   };
   static_assert(std::size(kRows) == kAccessOptions.size());
   // Portrait: each switch under its name.
-  float y = p.portrait ? 270 : 170;
+  float y = 170, tallY = 270;
   for (std::size_t i = 0; i < std::size(kRows); ++i) {
     const Row& r = kRows[i];
-    Label& title =
-        text(w, content, r.title, r.key, kCentre, p.at({-200, y}, {0, y}), 34, p.portrait ? 480 : 560);
+    Label& title = text(w, content, r.title, r.key, kCentre, {}, 34, 560);
+    p.at(title, {-200, y}, {0, tallY}, {560, title.sizeDelta.y}, {480, title.sizeDelta.y});
     title.align = Label::Align::Left;
-    Button& b = button(w, content, r.button, "", kCentre, p.at({300, y}, {-140, y - 60}), {200, 70});
+    Button& b = p.at(button(w, content, r.button, "", kCentre, {}, {200, 70}), {300, y}, {-140, tallY - 60});
     access.stateTexts[i] =
         &text(w, b.gameObject(), std::string(r.button) + "State", "off", kCentre, {}, 30, 180);
     onClick(b, [&access, toggle = r.toggle] { (access.*toggle)(); });
-    y -= p.portrait ? 135 : 100;
+    y -= 100;
+    tallY -= 135;
   }
-  Label& note = text(w, content, "AccessibilityNote", "accessibilityNote", kCentre,
-                     p.at({0, -200}, {0, -310}), 26, p.portrait ? 500 : 800);
+  Label& note = text(w, content, "AccessibilityNote", "accessibilityNote", kCentre, {}, 26, 800);
+  p.at(note, {0, -200}, {0, -310}, {800, note.sizeDelta.y}, {500, note.sizeDelta.y});
   note.color = Color{0.7f, 0.78f, 0.9f, 1};
 
   Button& back = backButton(w, p, {0, 0}, {130, 70});
