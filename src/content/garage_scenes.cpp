@@ -52,7 +52,7 @@ Button& backButton(World& w, GameObject& canvas, std::string name = "BackButton"
   i.color = kBackColour;
   Label* caption = i.gameObject().childAt(0).get<Label>();
   layout(w, i.gameObject(), [&i, caption] {
-    const bool portrait = portraitScreen();
+    const bool portrait = narrowScreen();
     i.anchoredPosition = {portrait ? 90.0f : 120.0f, -56};
     i.sizeDelta.x = portrait ? 140.0f : 200.0f;
     if (caption) caption->sizeDelta.x = i.sizeDelta.x - 24;
@@ -63,7 +63,7 @@ Button& backButton(World& w, GameObject& canvas, std::string name = "BackButton"
 Label& topCoinBalance(World& w, GameObject& canvas) {
   Label& amount = coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
   layout(w, amount.gameObject(), [&amount] {
-    const bool portrait = portraitScreen();
+    const bool portrait = narrowScreen();
     placeCoinBalance(amount, {1, 1}, {portrait ? -110.0f : -170.0f, -56}, portrait ? 180 : 260);
   });
   return amount;
@@ -77,7 +77,7 @@ constexpr float kPortraitTitleWidth = 160;
 void narrowsInPortrait(World& w, Label& heading) {
   const float wide = heading.sizeDelta.x;
   layout(w, heading.gameObject(),
-         [&heading, wide] { heading.sizeDelta.x = portraitScreen() ? kPortraitTitleWidth : wide; });
+         [&heading, wide] { heading.sizeDelta.x = narrowScreen() ? kPortraitTitleWidth : wide; });
 }
 
 int groupIndex(const Catalogue& cat, int car) { return car < cat.endCommon ? 0 : car < cat.endRare ? 1 : 2; }
@@ -303,7 +303,7 @@ void buildRoulette(World& w, const GameData& data) {
   // smaller, under it at the left.
   Image& board = image(w, canvas, "ChanceBoard", kBoxColour);
   layout(w, board.gameObject(), [&board] {
-    const bool portrait = portraitScreen();
+    const bool portrait = narrowScreen();
     if (portrait)
       place(board, {0, 0}, {134, 119}, {380, 330});
     else
@@ -349,7 +349,7 @@ void buildRoulette(World& w, const GameData& data) {
   r.allUnlockedText = &all;
   // Right of the column; on a portrait screen, under it at the right, beside the chance board.
   layout(w, spin.gameObject(), [&spin, &coin, &price, &all] {
-    const bool portrait = portraitScreen();
+    const bool portrait = narrowScreen();
     const Vec2 anchor = portrait ? Vec2{1, 0} : Vec2{1, 0.5f};
     const Vec2 at = portrait ? Vec2{-140, 130} : Vec2{-210, 20};
     Image& button = *spin.gameObject().get<Image>();
@@ -416,7 +416,7 @@ void buildNewCar(World& w, const GameData& data) {
 
   Image& badge = image(w, canvas, "newImage", Color{0.95f, 0.2f, 0.3f, 1});
   layout(w, badge.gameObject(), [&badge] {
-    place(badge, {0.5f, 1}, portraitScreen() ? Vec2{0, -195} : Vec2{330, -125}, {150, 64});
+    place(badge, {0.5f, 1}, narrowScreen() ? Vec2{0, -195} : Vec2{330, -125}, {150, 64});
   });
   text(w, badge.gameObject(), "NewText", "new", kCentre, {}, 34, 130);
 

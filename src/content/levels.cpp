@@ -89,6 +89,18 @@ struct LevelTraits {
   bool zombies = false;  // cars with zombie or snowman obstacles drive here
 };
 
+// A box wider than a narrow screen shows whole, smaller: its contents are laid out at full size,
+// then the box is scaled to the screen's width less 20 px each side. `holder` (the box's parent)
+// keeps the hook.
+void fitToScreenWidth(World& w, GameObject& holder, Image& box) {
+  ui::layout(w, holder, [&box] {
+    box.transform().setLocalScale({1, 1, 1});
+    ui::relayoutTree(box.gameObject());
+    const float fit = std::clamp((Canvas::screenSize().x - 40) / box.sizeDelta.x, 0.1f, 1.0f);
+    box.transform().setLocalScale({fit, fit, 1});
+  });
+}
+
 // The start screen's quest block: what is counted, in one run or in total, and the progress.
 void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   const Vec2 c = ui::kCentre;
@@ -168,6 +180,7 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   gm.localizeOkGiftCarText = gm.okGiftCarButton->gameObject().childAt(0).get<Label>();
   gm.laterButton = &button(w, box.gameObject(), "laterButton", "later", c, {0, -250}, {220, 50}, false);
   gm.laterButton->gameObject().get<Image>()->color = Color{0.3f, 0.34f, 0.45f, 1};
+  fitToScreenWidth(w, dim.gameObject(), box);
 
   const CarPortraits portraits = buildCarPortraits(w, catalogue, raw.texture, kPortraitWidth, kPortraitHeight,
                                                    kPortraitLayer, {0, -400, 0});
@@ -399,19 +412,28 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
       for (std::size_t i = 0; i < prizes.size(); ++i)
         for (std::size_t k = 0; k < gm.finishPanelsPosition.size(); ++k)
           if (prizes[i]->anchoredPosition == gm.finishPanelsPosition[k]) slotOf[i] = static_cast<int>(k);
-      // In a narrow screen prize panels shrink where three do not fit the band left between the
-      // score block (from the top to 260 px below the coin balance) and the buttons (250 px at
-      // the bottom).
+      // Prize panels stand in a row, shrunk where the screen is narrower than three of them;
+      // on a narrow screen tall enough for it they stack between the score block (from the top to
+      // 260 px below the coin balance) and the buttons (250 px at the bottom), shrunk where three
+      // do not fit that band.
       float prizeScale = 1;
-      if (narrow) {
-        const float band = screen.y - (260 + kBelowCoins) - 250;
+      const float band = screen.y - (260 + kBelowCoins) - 250;
+      if (narrow && band >= 3 * kPrizeHeight / 2 + 2 * kGap) {
         prizeScale = std::clamp((band - 2 * kGap) / (3 * kPrizeHeight), 0.5f, 1.0f);
         const float spacing = kPrizeHeight * prizeScale + kGap;
         const float middle = 250 + band / 2 - screen.y / 2;
         gm.finishPanelsPosition = {{0, middle + spacing}, {0, middle}, {0, middle - spacing}};
       } else {
-        // Between the best score's row and the random-car button.
-        gm.finishPanelsPosition = {{-380, -2}, {0, -2}, {380, -2}};
+        // Between the best score's row and the random-car button (its top 240 px up).
+        prizeScale = std::min(1.0f, (screen.x - 40) / (3 * 340 + 2 * 40));
+        float y = -2;
+        if (narrow) {
+          const float above = bestY - 28, below = 250 - screen.y / 2;
+          prizeScale = std::min(prizeScale, (above - below) / kPrizeHeight);
+          y = (above + below) / 2;
+        }
+        const float x = 380 * prizeScale;
+        gm.finishPanelsPosition = {{-x, y}, {0, y}, {x, y}};
       }
       for (std::size_t i = 0; i < prizes.size(); ++i) {
         // Their contents are laid out at full size, then scaled.
@@ -470,6 +492,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     hint.gamepadKey = "tutorialPad";
     gm.tutorialKeysText->gameObject().setActive(false);
     gm.okTutorialButton = &button(w, box.gameObject(), "okTutorialButton", "ok", c, {0, -125}, {240, 90});
+    fitToScreenWidth(w, tut.gameObject(), box);
   }
 
   buildTempGiftCarPanel(w, gm, canvasObject, *gm.carsSO);

@@ -38,6 +38,8 @@ constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottom{0.5f, 0}, kBottomLeft{0,
 // The difficulty row's middle on a narrow screen, virtual pixels from the bottom: 40 px over the
 // cars and roulette row (up to 263) are left for a line under it, and the row ends under the car.
 constexpr float kNarrowHardnessY = 369;
+// The least height of a narrow screen that gives the title a row of its own, virtual pixels.
+constexpr float kTitleRowHeight = 900;
 
 // The leaderboard screen's row label keys, in Levels order.
 constexpr std::array<std::string_view, kLevelCount> kLevelTitleKeys = {
@@ -107,13 +109,17 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   ui::layout(w, canvas, [&menu, &title, &board, &row] {
     const Vec2 screen = Canvas::screenSize();
     const bool narrow = ui::narrowScreen();
-    const float rightRow = narrow ? -83 : 0;  // the right-hand column's shift, virtual pixels
-    if (narrow) {
+    // A narrow screen short of height (a square window) keeps the title beside the coin balance,
+    // narrower, so that the right-hand column stays clear of the difficulty row.
+    const bool titleRow = narrow && screen.y >= kTitleRowHeight;
+    const float rightRow = titleRow ? -83 : 0;  // the right-hand column's shift, virtual pixels
+    if (titleRow) {
       place(title, {0.5f, 1}, {0, -62}, {screen.x - 40, 80});  // clear of the row under it
     } else {
-      place(title, kTopLeft, {270, -62}, {500, 64 * 1.6f});
+      const float width = std::min(500.0f, screen.x - 320);
+      place(title, kTopLeft, {20 + width / 2, -62}, {width, 64 * 1.6f});
     }
-    ui::placeCoinBalance(*menu.coinText, kTopRight, {-150, narrow ? -135.0f : -52.0f});
+    ui::placeCoinBalance(*menu.coinText, kTopRight, {-150, titleRow ? -135.0f : -52.0f});
     Image& start = *menu.startGame->gameObject().get<Image>();
     const float startWidth = std::min(380.0f, screen.x - 40);
     start.sizeDelta.x = startWidth;
