@@ -4,6 +4,8 @@ include(GNUInstallDirs)
 
 # The application's id: the name of its desktop entry, icon and metainfo file.
 set(BRAKKALOR_APP_ID "org.brakkalor.Brakkalor")
+# A reminder names the desktop entry, so that the desktop shows it with the game's name and icon.
+target_compile_definitions(brk_backends PRIVATE BRAKKALOR_APP_ID="${BRAKKALOR_APP_ID}")
 set(BRK_PACKAGING "${CMAKE_SOURCE_DIR}/packaging")
 
 # ---- the layout ------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/replay_session.h"
+#include "app/session_log.h"
 #include "app/trace_sections.h"
 #include "autopilot/autopilot.h"
 #include "backends/desktop/curl_web.h"
@@ -37,6 +38,7 @@
 #include "content/sounds.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
+#include "core/player_settings.h"
 #include "core/types.h"
 #include "core/version.h"
 #include "engine/engine_world.h"
@@ -136,6 +138,47 @@ struct LogSinkGuard {
 }  // namespace
 
 namespace {
+// What the demo tells at its end, in place of every event it played: the runs, how many ended in
+// a crash, the best score.
+class DemoTally {
+ public:
+  // One frame's events, and the running level's score after it.
+  void count(const std::vector<std::string>& events) {
+    for (const std::string& e : events) {
+      if (e.starts_with("scene:")) {
+        const std::string_view scene = std::string_view(e).substr(6);
+        if (levelFromName(scene)) {
+          ++runs_;
+          level_ = scene;
+        }
+      }
+      crashes_ += e == "sound:crashClip";
+    }
+    if (const GameManager* gm = GameManager::instance.get())
+      best_ = std::max({best_, static_cast<int>(gm->score), static_cast<int>(gm->highScore)});
+  }
+
+  std::string describe(std::uint64_t frames, float dt, int score, int coins) const {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.0f", static_cast<double>(frames) * static_cast<double>(dt));
+    std::string line = "the demo played " + std::to_string(frames) + " frames (" + seconds + " s): ";
+    if (runs_ == 0) return line + "no run, " + std::to_string(coins) + " coins";
+    const auto plural = [](int n, const char* one, const char* many) {
+      return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    return line + plural(runs_, "run", "runs") + " of " + level_ + ", " +
+           (crashes_ == 0 ? std::string("no crash") : plural(crashes_, "crash", "crashes")) + ", score " +
+           std::to_string(score) + ", best score " + std::to_string(std::max(best_, score)) + ", " +
+           std::to_string(coins) + " coins";
+  }
+
+ private:
+  int runs_ = 0;     // level scenes loaded: the first run and each restart
+  int crashes_ = 0;  // the crash clip starts once a crash
+  int best_ = 0;
+  std::string level_;
+};
+
 // Reads the replay that --replay or --verify-replay names and checks that this build can play it.
 // Empty when it can; else the message for a broken or refused file.
 std::string loadReplayFor(const std::string& path, Replay& out) {
@@ -175,19 +218,24 @@ int runGame(const Options& given) {
     o.height = replay.height;
     if (verifying) o.headless = true;
   }
+  // A player's session (a window, or the demo) keeps the terminal quiet and its log in a file;
+  // headless, everything goes to stderr. Lines logged before the file opens wait for it.
+  SessionLog console(!o.headless, o.verbose);
+  LogSinkGuard consoleSink{setLogSink([&console](std::string_view text) { console.note(text); })};
+  const auto tell = [&console](const std::string& line) { console.tell("brakkalor: " + line); };
   const auto dataDir = resolveDataDir(o.data);
   // Which copy of the data a run uses is the first thing to know when an installed game
-  // misbehaves; the line goes to stderr only, so that traces do not depend on the install path.
-  std::fprintf(stderr, "brakkalor: data from %s\n", dataDir.string().c_str());
+  // misbehaves; the line stays out of the trace, so that traces do not depend on the install path.
+  console.note("brakkalor: data from " + dataDir.string());
   auto loaded = loadGameData(dataDir);
   if (!loaded) {
-    std::fprintf(stderr, "brakkalor: %s\n", loaded.error.c_str());
+    tell(loaded.error);
     return 1;
   }
   const GameData& data = *loaded.value;
   auto locales = loadLocales(dataDir / "locales");
   if (!locales.value) {
-    std::fprintf(stderr, "brakkalor: %s\n", locales.error.c_str());
+    tell(locales.error);
     return 1;
   }
 
@@ -195,7 +243,7 @@ int runGame(const Options& given) {
   if (!o.input.empty()) {
     script = loadInputScript(o.input);
     if (!script.error.empty()) {
-      std::fprintf(stderr, "brakkalor: bad input script: %s\n", script.error.c_str());
+      tell("bad input script: " + script.error);
       return 2;
     }
   }
@@ -209,12 +257,11 @@ int runGame(const Options& given) {
     const fs::path parent = fs::path(o.save).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
-      std::fprintf(stderr, "brakkalor: --save: the folder %s does not exist and cannot be made\n",
-                   parent.string().c_str());
+      tell("--save: the folder " + parent.string() + " does not exist and cannot be made");
       return 2;
     }
     if (const std::string why = saveFileRefusal(o.save); !why.empty()) {
-      std::fprintf(stderr, "brakkalor: --save: %s\n", why.c_str());
+      tell("--save: " + why);
       return 2;
     }
   }
@@ -229,15 +276,23 @@ int runGame(const Options& given) {
     if (saveLock->heldElsewhere()) {
       const std::string message = "The game is already running on the save " + save +
                                   ". Close it first, or name another save with --save.";
-      std::fprintf(stderr, "brakkalor: the game is already running on the save %s (%s is held)\n",
-                   save.c_str(), saveLock->path().c_str());
+      tell("the game is already running on the save " + save + " (" + saveLock->path() + " is held)");
       // Without a display the box fails, and the line above is all there is.
       if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Brakkalor", message.c_str(), nullptr);
       return 1;
     }
     if (!saveLock->problem().empty())
-      std::fprintf(stderr, "brakkalor: %s; going on without the save's lock\n", saveLock->problem().c_str());
+      console.note("brakkalor: " + saveLock->problem() + "; going on without the save's lock");
   }
+  // The log file is started once the session is sure to run on its save, so that a second copy
+  // refused above leaves the first one's log where it is. A replay watched from the leaderboard
+  // runs beside the session that started it, and keeps a log of its own.
+  if (!o.log.empty())
+    console.openFile(o.log);
+  else if (!o.headless)
+    console.openFile(std::filesystem::path(defaultStateDir()) / (replaying ? "replay.log" : "brakkalor.log"));
+  else
+    console.withoutFile();
 
   // An output that cannot be written is found before anything runs (or is written to the save):
   // exit 1, as for a trace that fails later on.
@@ -246,23 +301,23 @@ int runGame(const Options& given) {
     errno = 0;
     if (!trace.open(o.trace)) {
       const int why = errno;
-      std::fprintf(stderr, "brakkalor: the trace cannot be written to %s%s%s\n", o.trace.c_str(),
-                   why != 0 ? ": " : "", why != 0 ? std::strerror(why) : "");
+      tell("the trace cannot be written to " + o.trace +
+           (why != 0 ? std::string(": ") + std::strerror(why) : ""));
       return 1;
     }
   }
 
   // A window where there is a display. Without one (or when no GL 3.3 context can be had) a run
-  // asked for a window falls back to the headless demo, which prints what happens. Headless runs
-  // that want screenshots render them offscreen through EGL.
+  // asked for a window falls back to the headless demo, which says why in one line and sums up
+  // what happened at its end. Headless runs that want screenshots render them offscreen through EGL.
   const RenderContent look{content::buildMesh, content::meshBakesSize, content::lookForScene};
   std::unique_ptr<SdlFrontEnd> front;
-  std::string whyNoWindow = "no display";
-  if (!o.headless && hasDisplay())
+  const bool display = hasDisplay();
+  std::string whyNoWindow = "no display (DISPLAY and WAYLAND_DISPLAY unset)";
+  if (!o.headless && display)
     front = SdlFrontEnd::open(SdlFrontEnd::Mode::Window, o.width, o.height, look, whyNoWindow);
   const bool windowed = front != nullptr;
   const bool demo = !o.headless && !windowed;
-  if (demo) std::fprintf(stderr, "brakkalor: %s; running the headless demo\n", whyNoWindow.c_str());
   // The demo shows the game being played: unless a scene or the autopilot was asked for, the
   // autopilot drives a City run rather than leaving the menu idle.
   std::string firstScene = o.scene;
@@ -270,12 +325,20 @@ int runGame(const Options& given) {
   if (demo && o.scene == "MainMenu" && !o.autopilot && !replaying) {
     firstScene = "City";
     autopilotOn = true;
-    std::fprintf(stderr, "brakkalor: the autopilot drives a City run\n");
+  }
+  if (demo) {
+    const std::string what = replaying ? "a replay of " + replayPath
+                             : firstScene == "City" && autopilotOn && o.scene == "MainMenu"
+                                 ? std::string("the autopilot drives a City run")
+                                 : "the scene " + firstScene + (autopilotOn ? ", the autopilot driving" : "");
+    tell(whyNoWindow + "; running the headless demo: " + what +
+         (o.save.empty() ? ", its progress kept in memory" : "") +
+         (display ? "; see --help" : ". Start the game in a desktop session for a window, or see --help"));
   }
   if (!windowed && !o.screenshots.empty()) {
     std::string why;
     front = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, o.width, o.height, look, why);
-    if (!front) std::fprintf(stderr, "brakkalor: no screenshots: %s\n", why.c_str());
+    if (!front) tell("no screenshots: " + why);
   }
   bool screenshotsOk = o.screenshots.empty() || front != nullptr;
 
@@ -292,8 +355,6 @@ int runGame(const Options& given) {
   // The demo plays by itself: it must not spend the player's coins or count races in their save.
   const std::string savePath = !o.save.empty() ? o.save : demo ? std::string(":memory:") : defaultSavePath();
   if (demo && o.save.empty()) saveLock.reset();
-  if (demo && o.save.empty())
-    std::fprintf(stderr, "brakkalor: the demo keeps its saved state in memory (--save PATH keeps it)\n");
   auto store = SqliteStore::open(savePath, clock, [](std::string_view key) { return !keys::holdsText(key); });
   EngineWorld* world = nullptr;
   RunStateStore runStore(*store);
@@ -318,8 +379,7 @@ int runGame(const Options& given) {
   if (!scenes.find(firstScene)) {
     std::string known;
     for (const auto& name : scenes.names()) known += (known.empty() ? "" : ", ") + name;
-    std::fprintf(stderr, "brakkalor: --scene: unknown scene \"%s\"; the scenes are %s\n", o.scene.c_str(),
-                 known.c_str());
+    tell("--scene: unknown scene \"" + o.scene + "\"; the scenes are " + known);
     return 2;
   }
   if (!windowed) Canvas::screenSize() = {static_cast<float>(o.width), static_cast<float>(o.height)};
@@ -333,12 +393,22 @@ int runGame(const Options& given) {
   LocalLeaderboard leaderboard(watched, *store, clock);
   engine.provide<Leaderboard>(&leaderboard);
   engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
+  // A window opens full screen when the player left it so, or when --fullscreen says so for this
+  // session (--windowed: not). The save is read past the run's notes: no run depends on it. A
+  // replay's window is the watcher's own: its recorded keys never reach it (F11 is answered below).
+  if (windowed) {
+    front->setFullscreen(o.fullscreen.value_or(savedFullscreen(*store)));
+    if (!replaying) engine.provide<Display>(front.get());
+  }
   addLevelSections(trace);
   addMenuSection(trace, engine);
+  addFocusSection(trace, engine);
   engine.setTracing(trace.isOpen() || demo);
 
+  // From here log lines are traced too; the guard hands them back to the console alone before
+  // the engine goes.
   LogSinkGuard guard{setLogSink([&](std::string_view text) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    console.note(text);
     if (engine.isTracing()) engine.trace("log:" + std::string(text));
   })};
   // The log counts its flood limits in the game's unscaled seconds, as the frames give them.
@@ -349,7 +419,7 @@ int runGame(const Options& given) {
   // replies in lockstep with the frames, so that they replay; a window never waits for them.
   const BridgeSettings bridgeSettings = loadBridgeSettings(dataDir / "settings.json");
   if (!bridgeSettings.refusal.empty()) {
-    std::fprintf(stderr, "brakkalor: %s\n", bridgeSettings.refusal.c_str());
+    tell(bridgeSettings.refusal);
     return 1;
   }
   applyBridgeSettings(bridgeSettings);
@@ -372,8 +442,9 @@ int runGame(const Options& given) {
                                               [&engine](std::string_view e) { engine.trace(e); });
   engine.provide<NativeLayer>(native.get());
 
-  // Reminders: kept in the save file; a window shows them through the desktop's notification
-  // service when they fall due, a headless run records each scheduling in the trace.
+  // Reminders: kept in the save file (in memory where the saved state is, as in the demo); a
+  // window shows them through the desktop's notification service when they fall due, a headless
+  // run records each scheduling in the trace.
   DbusNotifier desktop;
   // The store's file, or ":memory:" where it keeps nothing (the demo, a save left untouched).
   ScheduledNotifications notifications(
@@ -404,7 +475,6 @@ int runGame(const Options& given) {
   engine.loadSceneNow(content::kBootScene);
   // The player learns once, on screen, that this session's progress waits in memory.
   if (!store->canWrite()) content::showSaveNotice(engine);
-  if (windowed) front->onAppPause = [&engine](bool paused) { engine.appPause(paused); };
   const std::uint64_t frames = o.frames.value_or(windowed || replaying ? UINT64_MAX : 3600);
   // Boot reaches the level within a few frames; a replay whose level never comes is broken.
   constexpr std::uint64_t kReplayBootFrames = 120;
@@ -414,19 +484,20 @@ int runGame(const Options& given) {
   constexpr auto kShutdownWait = std::chrono::seconds(5);
   auto lastRetry = std::chrono::steady_clock::now();
   std::string lastScene = engine.sceneName();
+  DemoTally tally;
   for (std::uint64_t f = 0; f < frames; ++f) {
     if (stopSignal != 0) break;
     if (windowed && !front->poll(replaying ? ignored : engine.input())) break;  // the window was closed
     ignored.beginFrame(0);
     ignored.clearPointers();
+    if (windowed && replaying && ignored.getKeyDown(Key::F11)) front->setFullscreen(!front->fullscreen());
     if (replays->playing() && replays->over()) {
       if (!windowed) break;
       front->present(engine);  // the finished run stays on screen until the window is closed
       continue;
     }
     if (replays->playing() && !replays->started() && f >= kReplayBootFrames) {
-      std::fprintf(stderr, "brakkalor: broken replay: %s: the level %s never started\n", replayPath.c_str(),
-                   replays->replay().level.c_str());
+      tell("broken replay: " + replayPath + ": the level " + replays->replay().level + " never started");
       return 2;
     }
     // A window takes a script's resize as the window's new size; headless, the virtual screen does.
@@ -437,7 +508,7 @@ int runGame(const Options& given) {
                         windowed ? std::function<void(Vec2)>(resizeWindow) : std::function<void(Vec2)>()))
       break;
     if (bestReplays) bestReplays->poll();  // a replay's copy of the game is reaped once it ends
-    // A replay's recorded inputs hold what the autopilot did, and its P key must not wake it.
+    // A replay's recorded inputs hold what the autopilot did, and its key (F2) must not wake it.
     if (!replaying) autopilot.drive(engine);
     // In a window a frame lasts the real time it took (the first one the nominal step), in whole
     // microseconds so that a replay holds it; a replay's frames last what they lasted.
@@ -454,10 +525,7 @@ int runGame(const Options& given) {
     // A replay's trace holds the run's frames, numbered as the recorded session numbered them.
     if (!replays->playing() || replays->tracesRun(f)) trace.write(replays->traceFrame(f), engine, events);
     replays->afterFrame(f);
-    if (demo)
-      for (const auto& e : events)
-        if (e.rfind("log:", 0) != 0)
-          std::fprintf(stderr, "[%llu] %s\n", static_cast<unsigned long long>(f), e.c_str());
+    if (demo) tally.count(events);
     if (front && !windowed) front->renderer().observe(engine);  // effects play on between shots
     if (front)
       for (const auto& shot : o.screenshots)
@@ -465,11 +533,14 @@ int runGame(const Options& given) {
     if (windowed) front->present(engine);
     if (engine.quitRequested()) break;
     // Writes that failed (a lock held by another program, a full disk) are retried every second
-    // of real time and at every scene change, not only when a later write comes.
+    // of real time and at every scene change, not only when a later write comes: the saved
+    // state's and the reminders'.
     const auto now = std::chrono::steady_clock::now();
     const bool sceneLoaded = engine.sceneName() != lastScene;
-    if (store->hasPending() && (now - lastRetry >= kRetryEvery || sceneLoaded)) {
-      store->save();
+    if ((store->hasPending() || notifications.hasPending()) &&
+        (now - lastRetry >= kRetryEvery || sceneLoaded)) {
+      if (store->hasPending()) store->save();
+      if (notifications.hasPending()) notifications.save();
       lastRetry = now;
     }
     // A scene load is a pause the player expects: the write-ahead log is emptied into the file.
@@ -478,10 +549,15 @@ int runGame(const Options& given) {
   }
   const int stoppedBy = stopSignal;
   if (stoppedBy != 0)
-    std::fprintf(stderr, "brakkalor: stopped by signal %d (%s)\n", stoppedBy, strsignal(stoppedBy));
-  // The last writes of the session get a few seconds to get through; each key that still fails
-  // is logged.
+    console.note("brakkalor: stopped by signal " + std::to_string(stoppedBy) + " (" + strsignal(stoppedBy) +
+                 ")");
+  // The last writes of the session get a few seconds in all to get through; each key that still
+  // fails is logged, and the reminders that could not be written.
+  const auto shutdownBy = std::chrono::steady_clock::now() + kShutdownWait;
   store->flush(kShutdownWait);
+  notifications.flush(std::max(
+      std::chrono::milliseconds(0),
+      std::chrono::duration_cast<std::chrono::milliseconds>(shutdownBy - std::chrono::steady_clock::now())));
 
   if (verifying) {
     const Replay& r = replays->replay();
@@ -507,17 +583,15 @@ int runGame(const Options& given) {
     line["options"] = std::move(options);
     std::printf("%s\n", line.dump().c_str());
     if (match)
-      std::fprintf(stderr,
-                   "brakkalor: the replay verifies: score %d, end frame %llu and digest as recorded%s\n",
-                   got.score, static_cast<unsigned long long>(r.endFrame),
-                   shapedBy.empty() ? "" : ("; played with " + shapedBy + " on, not a ranked run").c_str());
+      console.note("brakkalor: the replay verifies: score " + std::to_string(got.score) + ", end frame " +
+                   std::to_string(r.endFrame) + " and digest as recorded" +
+                   (shapedBy.empty() ? "" : "; played with " + shapedBy + " on, not a ranked run"));
     else
-      std::fprintf(stderr,
-                   "brakkalor: the replay does not match: score %d (recorded %d), end frame %s (recorded "
-                   "%llu), digest %s (recorded %s)\n",
-                   got.score, r.score, got.endFrame ? std::to_string(*got.endFrame).c_str() : "never reached",
-                   static_cast<unsigned long long>(r.endFrame), digestText(got.digest).c_str(),
-                   digestText(r.digest).c_str());
+      console.note("brakkalor: the replay does not match: score " + std::to_string(got.score) +
+                   " (recorded " + std::to_string(r.score) + "), end frame " +
+                   (got.endFrame ? std::to_string(*got.endFrame) : std::string("never reached")) +
+                   " (recorded " + std::to_string(r.endFrame) + "), digest " + digestText(got.digest) +
+                   " (recorded " + digestText(r.digest) + ")");
     if (!trace.finish()) return 1;
     if (stoppedBy != 0) return 128 + stoppedBy;
     return match ? 0 : 1;
@@ -528,24 +602,29 @@ int runGame(const Options& given) {
   summary["scene"] = engine.sceneName();
   summary["score"] = GameManager::instance ? GameManager::instance->score : 0;
   summary["coins"] = watched.getInt(keys::kCoins);
+  if (demo) {
+    // A run's coins reach the save at its crash; until then the run holds the balance.
+    const int coins = GameManager::instance ? GameManager::instance->coins : summary["coins"].get<int>();
+    tell(tally.describe(ran, o.dt, summary["score"].get<int>(), coins));
+    if (const auto file = console.filePath(); !file.empty())
+      tell("the game's log is in " + file.string() + " (--verbose prints it here)");
+  }
   std::printf("%s\n", summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   if (stoppedBy != 0) {
-    if (!trace.finish())
-      std::fprintf(stderr, "brakkalor: the trace could not be written to %s\n", o.trace.c_str());
+    if (!trace.finish()) tell("the trace could not be written to " + o.trace);
     return 128 + stoppedBy;
   }
   for (const auto& shot : o.screenshots)
     if (shot.frame >= ran) {
-      std::fprintf(stderr, "brakkalor: the run ended before frame %llu of %s\n",
-                   static_cast<unsigned long long>(shot.frame), shot.file.c_str());
+      tell("the run ended before frame " + std::to_string(shot.frame) + " of " + shot.file);
       screenshotsOk = false;
     }
   if (!screenshotsOk) {
-    std::fprintf(stderr, "brakkalor: a screenshot could not be written\n");
+    tell("a screenshot could not be written");
     return 1;
   }
   if (!trace.finish()) {
-    std::fprintf(stderr, "brakkalor: the trace could not be written to %s\n", o.trace.c_str());
+    tell("the trace could not be written to " + o.trace);
     return 1;
   }
   return 0;

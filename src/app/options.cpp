@@ -15,11 +15,7 @@ constexpr const char* kUsage =
     "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
     "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] "
     "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... [--replay FILE] [--verify-replay FILE] "
-    "[--version] [--help]";
-
-// The last instant a clock may show: 9999-12-31 23:59:59.9999999. Later dates have no calendar
-// form, and the headroom keeps a long run's clock far from the 64-bit limit.
-constexpr Ticks kLatestTicks = 3'155'378'975'999'999'999;
+    "[--fullscreen | --windowed] [--verbose] [--log FILE] [--version] [--help]";
 
 // A whole number in plain decimal digits within [lo, hi]: no sign, no "0x", no blanks, not empty.
 bool decimal(const std::string& text, std::uint64_t lo, std::uint64_t hi, std::uint64_t& out) {
@@ -67,11 +63,21 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                  "Command started as the native layer (JSON lines on its stdin and stdout; split into "
                  "arguments, no shell)");
   app.add_flag("--autopilot", o.autopilot, "Let the autopilot tap start and steer");
+  bool fullscreen = false, windowed = false;
+  app.add_flag("--fullscreen", fullscreen,
+               "Open the window full screen this session (the saved setting stays)");
+  app.add_flag("--windowed", windowed,
+               "Open a window, not full screen, this session (the saved setting stays)");
   std::vector<std::string> shots;
   app.add_option("--screenshot", shots, "Render frame FRAME to the PNG FILE, as FILE@FRAME (repeatable)");
   app.add_option("--replay", o.replay, "Play the recorded run FILE (in the window, or headless)");
   app.add_option("--verify-replay", o.verifyReplay,
                  "Replay FILE headless at full speed and check its score, end frame and digest");
+  app.add_flag("--verbose", o.verbose,
+               "Print the game's log on stderr too (a window or the demo keeps it in a file)");
+  app.add_option("--log", o.log,
+                 "Log file (default $XDG_STATE_HOME/brakkalor/brakkalor.log in a window or the demo; "
+                 "headless runs keep none unless named)");
   // The help names each value by what it is, not by the text it is first read as.
   constexpr std::pair<const char*, const char*> kValueNames[] = {{"--save", "PATH"},
                                                                  {"--seed", "N"},
@@ -87,7 +93,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                                                                  {"--native-layer", "CMD"},
                                                                  {"--screenshot", "FILE@FRAME"},
                                                                  {"--replay", "FILE"},
-                                                                 {"--verify-replay", "FILE"}};
+                                                                 {"--verify-replay", "FILE"},
+                                                                 {"--log", "FILE"}};
   for (const auto& [name, value] : kValueNames) app.get_option(name)->type_name(value);
   // The release that packages carry, and the rules version that decides whether two runs compare.
   app.set_version_flag(
@@ -96,7 +103,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       "Print the game's version and its rules version, then exit");
   app.set_help_flag("-h,--help", "Print this help, then exit");
   app.footer(
-      "Without --headless the game opens a window, or runs a headless demo where there is no display.\n"
+      "Without --headless the game opens a window, or runs a headless demo where there is no display;\n"
+      "either keeps its log in $XDG_STATE_HOME/brakkalor/brakkalor.log (~/.local/state/brakkalor/),\n"
+      "the previous session's as brakkalor.log.1.\n"
       "The data comes from --data, else from the game's installed data, else from the source tree\n"
       "beside a build. Exit status: 0 after a clean stop, 1 when the data is broken or an output\n"
       "cannot be written, 2 on a bad argument.");
@@ -154,6 +163,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       return bad("--clock: expected ticks from 0 to " + std::to_string(kLatestTicks) +
                  " (year 9999), got \"" + clock + "\"");
     o.clock = static_cast<Ticks>(n);
+  }
+  if (fullscreen || windowed) {
+    if (fullscreen && windowed) return bad("--fullscreen and --windowed exclude each other");
+    const char* given = fullscreen ? "--fullscreen" : "--windowed";
+    if (o.headless) return bad(std::string(given) + " needs a window: it cannot be added to --headless");
+    if (!o.verifyReplay.empty())
+      return bad(std::string(given) + " needs a window: --verify-replay runs headless");
+    o.fullscreen = fullscreen;
   }
   if (!o.replay.empty() || !o.verifyReplay.empty()) {
     if (!o.replay.empty() && !o.verifyReplay.empty())

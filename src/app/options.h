@@ -25,6 +25,9 @@ struct Options {
   std::optional<Ticks> clock;  // headless start date in local ticks
   std::string nativeLayer;     // empty: the desktop stand-in; else a command run as a child
   bool autopilot = false;      // the autopilot plays (soak tests, benchmarks, attract mode)
+  // --fullscreen (true) or --windowed (false): how the window opens this session, whatever the
+  // saved "Fullscreen" says; unset: as saved.
+  std::optional<bool> fullscreen;
   struct Screenshot {
     std::string file;  // PNG
     std::uint64_t frame = 0;
@@ -33,6 +36,10 @@ struct Options {
   // Replays: play a recorded run (in the window or headless), or check it headless at full speed.
   std::string replay;
   std::string verifyReplay;
+  // A player's session writes its log to a file and keeps the terminal quiet: --verbose prints
+  // the log on stderr as well, --log names the file (headless runs keep one only when named).
+  bool verbose = false;
+  std::string log;  // empty: $XDG_STATE_HOME/brakkalor/brakkalor.log in a player's session
 };
 
 struct ParsedOptions {

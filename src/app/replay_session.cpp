@@ -300,7 +300,9 @@ void ReplaySession::finish(std::uint64_t runFrame) {
     logLine("replays: this run's replay does not read back (" + back.error + "); it is not kept");
     return;
   }
-  // A run at the learner's pace (or shaped by any option that changes play) is never a best.
+  // A learner's or an assisted run (or one shaped by any option that changes play) is kept among
+  // the last runs, never as the level's best: the leaderboard's watch button plays the run that
+  // made the score it shows.
   const bool best = playShapingOptions(rec_).empty() &&
                     (rec_.score > bestAtStart_ ||
                      (rec_.score > 0 && rec_.score == bestAtStart_ && shelf_->bestOf(rec_.level).empty()));
@@ -315,6 +317,11 @@ std::uint64_t ReplaySession::traceFrame(std::uint64_t frame) const {
 // ---- the leaderboard's watch buttons -----------------------------------------------------------
 
 BestReplays::~BestReplays() { poll(); }
+
+void BestReplays::forgetAll() {
+  const int removed = shelf_.removeAll();
+  logLine("replays: " + std::to_string(removed) + " kept replays deleted");
+}
 
 void BestReplays::poll() {
   if (child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) != 0) child_ = 0;

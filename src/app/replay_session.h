@@ -144,7 +144,7 @@ class ReplaySession {
 // time: while it runs, another watch starts nothing; it is reaped as soon as it ends.
 class BestReplays final : public Replays {
  public:
-  BestReplays(const ReplayShelf& shelf, std::string dataDir, bool headless)
+  BestReplays(ReplayShelf& shelf, std::string dataDir, bool headless)
       : shelf_(shelf), dataDir_(std::move(dataDir)), headless_(headless) {}
   ~BestReplays() override;
   BestReplays(const BestReplays&) = delete;
@@ -152,13 +152,14 @@ class BestReplays final : public Replays {
 
   bool hasBest(std::string_view level) const override { return !shelf_.bestOf(level).empty(); }
   Watch watchBest(std::string_view level) override;
+  void forgetAll() override;
   // Reaps the copy once it has ended (the loop calls it every frame; one system call while a copy
   // runs, none otherwise).
   void poll();
   bool playing() const { return child_ > 0; }
 
  private:
-  const ReplayShelf& shelf_;
+  ReplayShelf& shelf_;
   std::string dataDir_;
   bool headless_;
   int child_ = 0;  // the process id of the copy playing, until it is reaped

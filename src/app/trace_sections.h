@@ -1,5 +1,6 @@
 // The sections of the headless trace: "run", "car" and "road" in level scenes, "menu" in the menu
-// scenes. Each adds its key to a frame's line only while its subject exists.
+// scenes, "focus" in any scene while the keyboard focus shows. Each adds its key to a frame's line
+// only while its subject exists.
 #pragma once
 
 #include "backends/headless/trace_writer.h"
@@ -10,7 +11,8 @@ void addRunSection(TraceWriter& trace);   // trace_run.cpp
 void addCarSection(TraceWriter& trace);   // trace_car.cpp
 void addRoadSection(TraceWriter& trace);  // trace_road.cpp
 class World;
-void addMenuSection(TraceWriter& trace, World& world);  // trace_menu.cpp
+void addMenuSection(TraceWriter& trace, World& world);   // trace_menu.cpp
+void addFocusSection(TraceWriter& trace, World& world);  // trace_focus.cpp
 
 inline void addLevelSections(TraceWriter& trace) {
   addRunSection(trace);

@@ -106,8 +106,8 @@ class Autopilot {
   // wall the car is turned across and reaches kWallRideBand in from the face, and it cannot
   // steer round anything until the stage ends.
   bool wallRideBlocked(int side) const;
-  // Whether a turn-360 pickup is on the road ahead: the rows recycled meanwhile keep to the road's
-  // edges, the wall's side of a wall-tap zone included, so the car does not ride a wall then.
+  // Whether a turn-360 pickup is on the road ahead: the rows recycled meanwhile before a wall-tap
+  // window keep to the road's edges, the wall's edge included, so the car does not ride a wall then.
   bool spinStretch() const;
   // Finds the car, the road, the buttons and every obstacle (shown or not) of the scene. Runs
   // when the scene changes and, while there is no car, twice a second: never in a running

@@ -10,6 +10,7 @@
 
 #include "car/car_controller_keyboard.h"
 #include "car/car_controller_mobile.h"
+#include "core/accessibility.h"
 #include "core/keys.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -137,6 +138,7 @@ void CarController::OnSceneStart() {
   viewShift_ = 0;
   if (!frameStartSub_) frameStartSub_ = world().frameStarted().subscribe([this] { undoViewShift(); });
   isLockWheels = false;
+  steeringAssist = accessOn(world().store(), AccessOption::SteeringAssist);
   CheckShield();
   if (SoundManager* s = sound()) s->SetAccelerationPitch(maxSpeed, carSpeed, acceleration, 0);
 }
@@ -177,6 +179,7 @@ void CarController::OnPhysicsStep() {
       sidewayPlatform->translate({carSpeed * carRotation.y, 0, 0});
       wAngleCorrection = 0;
       SteeringAndAcceleration();
+      if (steeringAssist && !steeringHeld()) StraightenStep();
     }
   } else if (!tougeScene && !rallyScene) {
     // Before the start the road rolls slowly under the standing car.
@@ -224,6 +227,19 @@ void CarController::RightStep() {
   carRotation.y -= rotateSpeed;
   wAngleCorrection = -0.01f;
   carRotation.y = std::clamp(carRotation.y, -0.2f, 0.2f);
+  sidewayPlatform->setLocalRotation(carRotation.normalized());
+}
+
+void CarController::StraightenStep() {
+  // The steps turn the heading by moving the rotation's y with its w left as it was, so the
+  // heading is 2 atan(y / w); the assist's step is taken in degrees and put back the same way.
+  const float w = carRotation.w;
+  if (carRotation.y == 0 || std::fabs(w) < 1e-6f) return;
+  constexpr float kRadiansPerDegree = 3.14159265f / 180;
+  const float heading = 2 * std::atan(carRotation.y / w);
+  const float turn = kAssistReturnDegreesPerSecond * kRadiansPerDegree * Time::fixedDeltaTime;
+  const float to = std::fabs(heading) <= turn ? 0.0f : heading - std::copysign(turn, heading);
+  carRotation.y = w * std::tan(to / 2);
   sidewayPlatform->setLocalRotation(carRotation.normalized());
 }
 

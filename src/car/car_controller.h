@@ -84,6 +84,9 @@ class CarController : public Behaviour {
   const AudioClip* turboBlow = nullptr;  // played at every gear change
   EngineType engineType = EngineType::L4;
   Label* speedText = nullptr;  // may be absent
+  // The steering assist ("SteeringAssist", read at scene start): while neither side is steered,
+  // the heading returns to straight ahead at kAssistReturnDegreesPerSecond instead of holding.
+  bool steeringAssist = false;
 
   // --- Moments --------------------------------------------------------------------------------
   void OnCreate() override;
@@ -125,6 +128,9 @@ class CarController : public Behaviour {
   void RightStep();
   // Raises the gear when the speed has passed its threshold, then accelerates.
   void GearLogic();
+  // One physics step of the steering assist: the heading turns toward straight ahead by the
+  // assist's rate, and stops there.
+  void StraightenStep();
 
   // The gear-change threshold divisor, the speed read-out factor and the pause at the end of a
   // move off a wall: the points where the variants differ.
@@ -144,6 +150,8 @@ class CarController : public Behaviour {
   // carSpeed and maxSpeed at scene start for this level.
   virtual void startSpeeds(bool rally, float& speed, float& max) const = 0;
   virtual void SteeringAndAcceleration() = 0;
+  // Whether the player steered a side in this physics step.
+  virtual bool steeringHeld() const = 0;
   virtual void onSceneStartSpeeds() {}
 
   void Crash();

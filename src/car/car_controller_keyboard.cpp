@@ -14,6 +14,7 @@ void CarControllerKeyboard::startSpeeds(bool rally, float& speed, float& max) co
 
 void CarControllerKeyboard::SteeringAndAcceleration() {
   const float h = world().input().getAxis("Horizontal");
+  axis_ = h;
   if (world().timeScale() == 0) return;  // paused: no steering and no acceleration either
   wAngleCorrection = 0;
   Vec3 p = sidewayPlatform->localPosition();

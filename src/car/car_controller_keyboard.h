@@ -1,5 +1,5 @@
 // The keyboard variant of the car controller: the "Horizontal" axis steers it, read once per
-// physics step. It takes no part in the on-screen buttons.
+// physics step. The steering keys, a gamepad and the on-screen halves all move that axis.
 #pragma once
 
 #include "car/car_controller.h"
@@ -18,6 +18,10 @@ class CarControllerKeyboard : public BehaviourOf<CarControllerKeyboard, CarContr
   bool isTouchVariant() const override { return false; }
   void startSpeeds(bool rally, float& speed, float& max) const override;
   void SteeringAndAcceleration() override;
+  bool steeringHeld() const override { return axis_ != 0; }
+
+ private:
+  float axis_ = 0;  // the "Horizontal" axis as the last physics step read it
 };
 
 }  // namespace brak

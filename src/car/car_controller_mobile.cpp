@@ -74,30 +74,40 @@ void CarControllerMobile::SteeringAndAcceleration() {
   GearLogic();
 }
 
-bool PlayerMovementScript::OnPointerDown(const PointerEvent&) {
-  CarControllerMobile* car = CarControllerMobile::instance.get();
-  if (gameObject().compareTag(CarController::Tags::LeftButton)) {
-    if (car) car->MovePlayerLeft();
-    return true;
-  }
-  if (gameObject().compareTag(CarController::Tags::RightButton)) {
-    if (car) car->MovePlayerRight();
-    return true;
-  }
-  return false;
+int PlayerMovementScript::side() const {
+  if (gameObject().compareTag(CarController::Tags::LeftButton)) return 0;
+  if (gameObject().compareTag(CarController::Tags::RightButton)) return 1;
+  return -1;
 }
 
-bool PlayerMovementScript::OnPointerUp(const PointerEvent&) {
-  CarControllerMobile* car = CarControllerMobile::instance.get();
-  if (gameObject().compareTag(CarController::Tags::LeftButton)) {
-    if (car) car->StopMovingLeft();
-    return true;
+bool PlayerMovementScript::OnPointerDown(const PointerEvent& e) {
+  const int s = side();
+  if (s < 0) return false;
+  if (CarControllerMobile* car = CarControllerMobile::instance.get()) {
+    if (s == 0)
+      car->MovePlayerLeft();
+    else
+      car->MovePlayerRight();
   }
-  if (gameObject().compareTag(CarController::Tags::RightButton)) {
-    if (car) car->StopMovingRight();
-    return true;
+  world().input().holdSteeringButton(s, e.pointerId, true);
+  return true;
+}
+
+bool PlayerMovementScript::OnPointerUp(const PointerEvent& e) {
+  const int s = side();
+  if (s < 0) return false;
+  if (CarControllerMobile* car = CarControllerMobile::instance.get()) {
+    if (s == 0)
+      car->StopMovingLeft();
+    else
+      car->StopMovingRight();
   }
-  return false;
+  world().input().holdSteeringButton(s, e.pointerId, false);
+  return true;
+}
+
+void PlayerMovementScript::OnDisable() {
+  if (const int s = side(); s >= 0) world().input().releaseSteeringButton(s);
 }
 
 }  // namespace brak

@@ -45,16 +45,23 @@ class CarControllerMobile : public BehaviourOf<CarControllerMobile, CarControlle
   bool isTouchVariant() const override { return true; }
   void startSpeeds(bool rally, float& speed, float& max) const override;
   void SteeringAndAcceleration() override;
+  bool steeringHeld() const override { return moveLeft || moveRight; }
   void onSceneStartSpeeds() override { startSpeed = carSpeed; }
 };
 
 // Sits on each on-screen steering button; its object's tag ("LeftButton" or "RightButton")
-// says which side it steers. A button with neither tag does nothing.
+// says which side it steers: the touch car's, and the "Horizontal" axis that the cars steered by
+// keys read, as the steering keys do. A button with neither tag does nothing.
 // The level scene puts one on each button.
 class PlayerMovementScript : public BehaviourOf<PlayerMovementScript> {
  public:
   bool OnPointerDown(const PointerEvent& e) override;
   bool OnPointerUp(const PointerEvent& e) override;
+  // A button that goes away while held lets go of the axis: a pointer's release would not reach it.
+  void OnDisable() override;
+
+ private:
+  int side() const;  // 0 left, 1 right, -1 neither
 };
 
 }  // namespace brak

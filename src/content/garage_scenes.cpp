@@ -198,6 +198,13 @@ void buildCars(World& w, const GameData& data) {
   video.gameObject().get<Image>()->color = kVideoColour;
   onClick(video, [&s] { s.ShowAds(); });
   s.adsPurchaseButton = &video;
+  // The keyboard focus starts on the centred car's own button, and Left and Right there move
+  // along the strip through its arrows.
+  for (Button* b : {&play, &video}) {
+    b->focusDefault = true;
+    b->leftStep = s.leftButton;
+    b->rightStep = s.rightButton;
+  }
   {
     GameObject& v = video.gameObject();
     Image& mark = image(w, v, "VideoMark", Color{1, 1, 1, 0.95f});
@@ -338,6 +345,7 @@ void buildRoulette(World& w, const GameData& data) {
   spin.gameObject().get<Image>()->color = kPlayColour;
   onClick(spin, [&r] { r.CreateSpin(); });
   spin.gameObject().add<PressTween>();
+  spin.focusDefault = true;
   r.spinButton = &spin;
   Image& coin = image(w, canvas, "PriceIcon", Color{0.98f, 0.78f, 0.1f, 1});
   coin.sprite = "coin";
@@ -436,6 +444,7 @@ void buildNewCar(World& w, const GameData& data) {
   Button& play = button(w, canvas, "playButton", "play", {0.5f, 0}, {0, 90}, {320, 100});
   play.gameObject().get<Image>()->color = kPlayColour;
   onClick(play, [&n] { n.StartGame(); });
+  play.focusDefault = true;
   n.playButton = &play;
 }
 

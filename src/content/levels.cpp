@@ -165,10 +165,15 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   const Vec2 c = ui::kCentre;
   Image& dim = panel(w, canvas, "tempGiftCarPanel", Color{0, 0, 0, 0.6f}, false);
   gm.tempGiftCarPanel = &dim.gameObject();
+  // 720 wide; a narrower (portrait) screen shrinks the whole box to its width less a margin.
+  constexpr float boxWidth = 720;
   Image& box = image(w, dim.gameObject(), "tempGiftCarBox", Color{0.1f, 0.13f, 0.22f, 0.97f});
-  place(box, c, {0, 0}, {720, 580});
-  gm.tempGiftCarTitle =
-      &text(w, box.gameObject(), "tempGiftCarTitle", "tempCarOffer", {0.5f, 1}, {0, -45}, 36);
+  place(box, c, {0, 0}, {boxWidth, 580});
+  // The title keeps clear of the offer's cross in the top right corner (56 wide, 14 from the
+  // edge), on both sides so that it stays centred.
+  constexpr float kCrossRoom = 2 * (56 + 14 + 6);
+  gm.tempGiftCarTitle = &text(w, box.gameObject(), "tempGiftCarTitle", "tempCarOffer", {0.5f, 1}, {0, -45},
+                              36, boxWidth - kCrossRoom);
   GameObject& picture = w.create("tempGiftCarImage", &box.gameObject());
   RawImage& raw = picture.add<RawImage>();
   place(raw, c, {0, 55}, {static_cast<float>(kPortraitWidth), static_cast<float>(kPortraitHeight)});
@@ -180,6 +185,10 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   gm.localizeOkGiftCarText = gm.okGiftCarButton->gameObject().childAt(0).get<Label>();
   gm.laterButton = &button(w, box.gameObject(), "laterButton", "later", c, {0, -250}, {220, 50}, false);
   gm.laterButton->gameObject().get<Image>()->color = Color{0.3f, 0.34f, 0.45f, 1};
+  // The offer's way out, in the box's top right corner: a cross (the "close" sprite's glyph).
+  gm.closeGiftCarButton = &button(w, box.gameObject(), "closeGiftCarButton", "", {1, 1}, {-14 - 28, -45},
+                                  {56, 56}, false, Color{0.3f, 0.34f, 0.45f, 1});
+  gm.closeGiftCarButton->gameObject().get<Image>()->sprite = "close";
   fitToScreenWidth(w, dim.gameObject(), box);
 
   const CarPortraits portraits = buildCarPortraits(w, catalogue, raw.texture, kPortraitWidth, kPortraitHeight,
@@ -207,6 +216,25 @@ void buildQuestPrize(World& w, GameManager& gm, Image& prize) {
   gm.questRewardCoinsText->color = Color{1, 0.9f, 0.35f, 1};
 }
 
+// The keyboard focus in a run: the steering halves take the arrows while the car can be steered,
+// so the focus only comes up over a panel; Space and Pause press the pause button, which the
+// arrows pass over; the start tap (the whole screen) outlines its caption; and on each panel the
+// focus starts on the button Enter presses there.
+void markFocus(GameManager& gm, Label& startText) {
+  for (Button* half : gm.buttons) {
+    half->holdsArrows = true;
+    half->focusable = false;
+  }
+  if (gm.pauseButton) gm.pauseButton->focusable = false;
+  if (gm.startButton) {
+    gm.startButton->focusDefault = true;
+    gm.startButton->focusFrame = &startText;
+  }
+  for (Button* b : {gm.okTutorialButton, gm.okGiftCarButton})
+    if (b) b->focusDefault = true;
+  if (!gm.finishButtons.empty() && gm.finishButtons.front()) gm.finishButtons.front()->focusDefault = true;
+}
+
 void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   GameObject& canvasObject = w.create("Canvas");
   Canvas& canvas = canvasObject.add<Canvas>();
@@ -226,10 +254,13 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // The start screen.
   gm.startPanel = &panel(w, canvasObject, "startPanel", Color{0, 0, 0, 0.35f}, true);
   gm.startPanel->raycastTarget = false;
+  Label* startText = nullptr;
   {
     Label& start = text(w, gm.startPanel->gameObject(), "StartText", "tapToStart", c, {0, 40}, 56);
+    startText = &start;
     auto& hint = start.gameObject().add<DeviceHint>();
-    hint.keyboardKey = "tapToStart";
+    hint.keyboardKey = "keysToStart";
+    hint.pointerKey = "tapToStart";
     hint.gamepadKey = "padToStart";
   }
   {
@@ -325,11 +356,12 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     place(*crack, {0, 0}, {640, 360}, {520, 520});
   }
 
-  // The confetti picture, behind the finish panel.
+  // The confetti picture, behind the finish panel; shown with its camera on a new best score.
   {
     GameObject& o = w.create("confettiImage", &canvasObject);
     RawImage& raw = o.add<RawImage>();
     raw.fill();
+    o.setActive(false);
     gm.confettiImage = &raw;
   }
 
@@ -465,6 +497,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     GameObject& p = pause.gameObject();
     text(w, p, "PauseTitle", "paused", c, {0, 200}, 64);
     Button& resume = button(w, p, "Resume", "resume", c, {0, 60}, {320, 90});
+    resume.focusDefault = true;
     onClick(resume, [&gm] { gm.Resume(); });
     Button& restart = button(w, p, "RestartLevel", "restart", c, {0, -50}, {320, 90});
     onClick(restart, [&gm] { gm.RestartLevel(); });
@@ -483,6 +516,14 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.tutorialText = &label(w, box.gameObject(), "tutorialText", "", c, {0, 90}, 40);
     gm.tutorialText->sizeDelta.y = 140;
     gm.localizeTutorial = gm.tutorialText;
+    // The first tutorial names the device's controls; ShowTutorial turns the hint on for it.
+    DeviceHint& steer = gm.tutorialText->gameObject().add<DeviceHint>();
+    steer.pointerKey = "tutorial1";
+    steer.keyboardKey = "tutorial1Keys";
+    steer.boundKeyboardKey = "tutorial1KeysBound";
+    steer.gamepadKey = "tutorial1Pad";
+    steer.setEnabled(false);
+    gm.tutorialTextHint = &steer;
     gm.tutorialKeysText = &text(w, box.gameObject(), "tutorialKeysText", "tutorialKeys", c, {0, -15}, 26);
     gm.tutorialKeysText->sizeDelta.y = 70;
     gm.tutorialKeysText->color = Color{0.8f, 0.85f, 0.95f, 1};
@@ -508,6 +549,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   // Over everything while a scene loads in the background.
   gm.loadingPanel = &panel(w, canvasObject, "loadingPanel", Color{0, 0, 0, 1}, false).gameObject();
   text(w, *gm.loadingPanel, "LoadingText", "loading", c, {}, 48);
+  markFocus(gm, *startText);
 }
 
 // ---- the level scene --------------------------------------------------------------------------
@@ -579,9 +621,15 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
   gm.road = &road.transform();
 
   buildInterface(w, gm, traits);
+  // A run begins without the focus, whatever the screen before showed, so that its replay (which
+  // starts from a fresh game) sees the keys as the run did.
+  if (Focus* focus = w.service<Focus>()) focus->forget();
 
-  // Drives the water of every road segment that has some.
+  // Drives the water of every road segment and scenery tile that has some.
   w.create("WaterUVManager").add<WaterUVManager>();
+
+  // The land beside the road is the level's own.
+  addScenery(w, road.transform(), traits.level);
 
   // The holder is named after the level's spawner, so that a reader finds each level by it.
   addSpawner(w.create(spawnerTuning(traits.level).variant), road.transform(), data, traits.level);

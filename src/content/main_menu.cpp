@@ -35,9 +35,12 @@ using ui::text;
 
 constexpr Vec2 kC = ui::kCentre;
 constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottom{0.5f, 0}, kBottomLeft{0, 0}, kBottomRight{1, 0};
-// The difficulty row's middle on a narrow screen, virtual pixels from the bottom: 40 px over the
-// cars and roulette row (up to 263) are left for a line under it, and the row ends under the car.
-constexpr float kNarrowHardnessY = 369;
+// The difficulty row's middle on a narrow screen, virtual pixels from the bottom: 10 px over the
+// cars and roulette row (up to 263), and the row, 156 high with its line, ends under the car.
+constexpr float kNarrowHardnessY = 351;
+// The least height of a narrow screen that has room for the stacked difficulty row between the
+// cars and roulette row and the quit button (down to 347 from the top), virtual pixels.
+constexpr float kStackedRowHeight = kNarrowHardnessY + 78 + 10 + 347;
 // The least height of a narrow screen that gives the title a row of its own, virtual pixels.
 constexpr float kTitleRowHeight = 900;
 
@@ -78,6 +81,7 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   auto& flick = start.gameObject().add<ButtonFlick>();
   flick.buttonColors = {ui::kPlayColour, Color{0.3f, 0.85f, 0.42f, 1}};
   menu.startGame = &start;
+  start.focusDefault = true;  // the keyboard focus starts where Enter presses
 
   menu.carsButton =
       &button(w, canvas, "carsButton", "cars", kBottomLeft, {}, {300, 96}, true, ui::kRareColour);
@@ -88,25 +92,32 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   Button& board = iconButton(w, canvas, "GPSLeaderboard", "leaderboards", "star", kTopRight, {}, {260, 76});
   onClick(board, [&menu] { menu.GPSLeaderboard(); });
   menu.facebookButton = &button(w, canvas, "facebookButton", "likeUs", kTopLeft, {150, -222}, {260, 76});
+  // Under it, the way out: the quit panel, as Escape opens it.
+  menu.quitButton = &iconButton(w, canvas, "quitButton", "quit", "close", kTopLeft, {150, -309}, {260, 76},
+                                ui::kDangerColour);
   menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight, {}, {260, 56},
                                     ui::kCommonColour);
   menu.checkGPSButton->gameObject().setActive(false);
   onClick(*menu.checkGPSButton, [&menu] { menu.GPSLeaderboard(); });
 
-  // The difficulty row: a title over three buttons, with room under it for a line.
+  // The difficulty row: its title, the three buttons, and under them a line saying what the
+  // chosen one changes.
   Image& row = image(w, canvas, "HardnessBox", Color{0, 0, 0, 0.5f});
-  text(w, row.gameObject(), "HardnessTitle", "difficulty", {0.5f, 1}, {0, -24}, 28, 360);
+  Label& rowTitle = text(w, row.gameObject(), "HardnessTitle", "difficulty", kC, {}, 28, 360);
   const std::array<std::string_view, MainMenuController::kHardnessLevels> keys = {"easy", "normal", "hard"};
   for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)
     menu.hardnessButtons.push_back(&button(w, row.gameObject(), "hardnessButtons" + std::to_string(i),
-                                           keys[static_cast<std::size_t>(i)], kC, {}, {160, 64}));
+                                           keys[static_cast<std::size_t>(i)], kC, {}, {160, 52}));
+  menu.hardnessHint =
+      &text(w, row.gameObject(), "hardnessHint", MainMenuController::kHardnessHints[0], kC, {}, 20, 500);
 
   // A narrow screen (portrait, or about square) is too narrow for the title beside the coin
   // balance and for the three bottom buttons side by side: the title takes the top row alone,
   // the right-hand column moves down a row, and the cars and roulette buttons stand in a row
   // above the start button, with the difficulty row above them. On a wide one the difficulty row
-  // stands in the left-hand column, clear of the car in the middle of the picture.
-  ui::layout(w, canvas, [&menu, &title, &board, &row] {
+  // stands in the left-hand column under the quit button, clear of the car in the middle of the
+  // picture.
+  ui::layout(w, canvas, [&menu, &title, &board, &row, &rowTitle] {
     const Vec2 screen = Canvas::screenSize();
     const bool narrow = ui::narrowScreen();
     // A narrow screen short of height (a square window) keeps the title beside the coin balance,
@@ -143,17 +154,36 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
     board.gameObject().get<Image>()->anchoredPosition = {-150, -222 + rightRow};
     menu.checkGPSButton->gameObject().get<Image>()->anchoredPosition = {-150, -300 + rightRow};
 
-    // Narrow: 540 wide above the cars and roulette row; wide: 420 wide under the like button.
-    const float buttonWidth = narrow ? 160 : 125, gap = 10;
-    const float rowWidth = 3 * buttonWidth + 2 * gap + (narrow ? 40 : 25);
-    if (narrow)
-      place(row, kBottom, {0, kNarrowHardnessY}, {rowWidth, 132});
-    else
-      place(row, kTopLeft, {20 + rowWidth / 2, -356}, {rowWidth, 132});
+    // Three shapes of the row, positions from its centre: stacked (title, buttons, line) 540 wide
+    // above the cars and roulette row on a tall narrow screen; one row, the title beside the
+    // buttons and the line under them, where a narrow screen is too short for the stack under the
+    // quit button or where the car stands lower, about square; stacked 420 wide in the left-hand
+    // column on a wide screen.
+    const bool stacked = !narrow || (screen.y >= kStackedRowHeight && screen.y >= 1.25f * screen.x);
+    float buttonWidth = 160, rowWidth = 540, rowHeight = 156;
+    Vec2 titleAt{0, 55}, firstButton{-170, 4}, hintAt{0, -48};
+    float titleWidth = 360, hintWidth = 500;
+    if (!narrow) {
+      buttonWidth = 125, rowWidth = 420, firstButton.x = -135, hintWidth = 400;
+      place(row, kTopLeft, {20 + rowWidth / 2, -357 - rowHeight / 2}, {rowWidth, rowHeight});
+    } else if (stacked) {
+      place(row, kBottom, {0, kNarrowHardnessY}, {rowWidth, rowHeight});
+    } else {
+      rowWidth = std::min(680.0f, screen.x - 40), rowHeight = 88, buttonWidth = 150, titleWidth = 150;
+      const float left = -rowWidth / 2 + 12;
+      titleAt = {left + titleWidth / 2, 0};
+      firstButton = {left + titleWidth + 10 + buttonWidth / 2, 13};
+      hintAt = {firstButton.x + buttonWidth + 10, -28}, hintWidth = 3 * buttonWidth + 20;
+      place(row, kBottom, {0, kNarrowHardnessY - (156 - rowHeight) / 2}, {rowWidth, rowHeight});
+    }
+    rowTitle.anchoredPosition = titleAt;
+    rowTitle.sizeDelta.x = titleWidth;
+    menu.hardnessHint->anchoredPosition = hintAt;
+    menu.hardnessHint->sizeDelta.x = hintWidth;
     for (std::size_t i = 0; i < menu.hardnessButtons.size(); ++i) {
       Image& b = *menu.hardnessButtons[i]->gameObject().get<Image>();
-      b.anchoredPosition = {(static_cast<float>(i) - 1) * (buttonWidth + gap), -22};
-      b.sizeDelta.x = buttonWidth;
+      b.anchoredPosition = firstButton + Vec2{static_cast<float>(i) * (buttonWidth + 10), 0};
+      b.sizeDelta = {buttonWidth, stacked ? 52.0f : 48.0f};
       b.gameObject().childAt(0).get<Label>()->sizeDelta.x = buttonWidth - 24;
     }
   });
@@ -167,6 +197,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     menu.quitPanel = box.parent();
     text(w, box, "QuitText", "quitText", kC, {0, 20}, 30, 600);
     menu.yesButton = &button(w, box, "yesButton", "yes", kC, {-140, -90}, {240, 90}, true, ui::kDangerColour);
+    menu.yesButton->focusDefault = true;
     menu.noButton = &button(w, box, "noButton", "no", kC, {140, -90}, {240, 90});
   }
   {
@@ -175,6 +206,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     Label& message = text(w, box, "ErrorText", "errorText", kC, {0, 15}, 30, 680);
     message.sizeDelta.y = 110;
     menu.okButton = &button(w, box, "okButton", "ok", kC, {0, -110}, {240, 90});
+    menu.okButton->focusDefault = true;
   }
   {
     GameObject& root = w.create("LeaderboardScreen", &canvas);
@@ -208,6 +240,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     noteText.sizeDelta.y = 110;
     screen.watchMessageText = &noteText;
     screen.watchMessageOkButton = &button(w, note, "watchMessageOkButton", "ok", kC, {0, -110}, {240, 90});
+    screen.closeLeaderboardButton->focusDefault = true;
     menu.leaderboardScreen = &screen;
   }
   menu.loadingPanel = &loadingPanelOn(w, canvas);

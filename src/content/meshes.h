@@ -17,8 +17,8 @@ namespace brak::content {
 
 // ---- meshes
 
-// Road kinds are built to their size (so that scenery is not stretched), confetti is spread over
-// it (its pieces keep their size); every other kind is built at its natural size and scaled by
+// Road and scenery kinds are built to their size (so that what stands on them is not stretched), confetti is
+// spread over it (its pieces keep their size); every other kind is built at its natural size and scaled by
 // the renderer.
 bool meshBakesSize(MeshKind kind);
 // Fills `out` with the mesh of a kind in a style (Visual::variant). `size` matters only where
@@ -27,6 +27,10 @@ void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out);
 // The pickups' style in the colour-blind-safe palette, and the confetti's with reduced motion.
 inline constexpr int kSafePaletteVariant = 1;
 inline constexpr int kSoftConfettiVariant = 1;
+// A Scenery variant is the level (Levels); this added to it gives only the level's water, drawn
+// apart so that its light can ripple. Only levels for which sceneryHasWater have any.
+inline constexpr int kSceneryWaterPart = 64;
+bool sceneryHasWater(Levels level);
 
 // ---- looks
 

@@ -23,6 +23,7 @@
 #include "shell/gps_login.h"
 #include "shell/key_bindings.h"
 #include "shell/scene_fader.h"
+#include "shell/window_mode.h"
 
 namespace brak::content {
 namespace {
@@ -37,6 +38,7 @@ void buildBoot(World& w, const std::string& firstScene) {
   w.create("GPSLogin").add<GPSLogin>();
   w.create("AdsManagerInfo").add<AdsManagerInfo>();
   w.create("AdmobController").add<AdmobController>();
+  w.create("FullscreenKey").add<FullscreenKey>();
   w.create("Boot").add<BootLoader>().firstScene = firstScene;
   // The keyboard answers the player's bindings from the first scene on.
   loadKeyBindings(w.store(), w.input().bindings());
@@ -53,7 +55,7 @@ void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameDa
   registerTrackTemplates(scenes, templates, data);
   registerFadePanels(scenes, templates, data);
   registerLevelScenes(scenes, templates, data);
-  registerSettingsScenes(scenes);
+  registerSettingsScenes(scenes, data);
   attachVisuals(templates, data);  // last: dresses what the registrations above left bare
   // Larger text reaches every label, those kept across scenes too: the scale is read from the
   // save as each scene is built.

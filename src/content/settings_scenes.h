@@ -3,8 +3,13 @@
 
 #include "platform/scene.h"
 
+namespace brak {
+struct GameData;
+}
+
 namespace brak::content {
 
-void registerSettingsScenes(SceneRegistry& scenes);
+// `data` (the cars and quests the reset of the progress clears) outlives the registry.
+void registerSettingsScenes(SceneRegistry& scenes, const GameData& data);
 
 }  // namespace brak::content

@@ -8,7 +8,7 @@
 // origin, so the car has then left it (by 5), and it judges a wall-tap stage lost at 170 past
 // the origin, while the car is still on the segment (30 before its end).
 //
-// Sections: road segments, obstacles, registration, the spawner.
+// Sections: road segments, obstacles, registration, the spawner, the level's scenery.
 #include "content/track.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "platform/render.h"
 #include "platform/world.h"
 #include "track/roads.h"
+#include "track/scenery_strip.h"
 #include "track/spawn_manager_farmland.h"
 #include "track/spawn_manager_winding.h"
 
@@ -96,18 +97,6 @@ void buildRoad(Template& t) {
     Visual& v = *marking.get<Visual>();
     v.materials = {Material{}};
     marking.add<MoveUVS>().Rend = &v;
-  }
-  // The sea beside the docks and the surf: its light scrolls, through the level's shared shimmer.
-  const auto look = static_cast<RoadTheme>(theme);
-  if (look == RoadTheme::Port || look == RoadTheme::Surf) {
-    GameObject& water = root.createChild("Water");
-    water.transform().setLocalPosition({-(kRoadWidth / 2 + 24), -0.34f, kSegmentMiddle});
-    addVisual(water, MeshKind::Box, theme, {42, 0.02f, kSegmentLength});
-    Visual& v = *water.get<Visual>();
-    v.materials = {Material{Color{0.18f, 0.52f, 0.76f, 1}, {}}};
-    WaterUV& uv = water.add<WaterUV>();
-    uv.rend = &v;
-    uv.isWater = true;
   }
   addArrows(root, kArrowsLeftName, +1, theme);
   addArrows(root, kArrowsRightName, -1, theme);
@@ -381,6 +370,35 @@ void configureSpawner(SpawnManagerCity& s, Transform& roadContainer, const GameD
   s.turn360Delay = kSpawnerTurn360Delay;
   s.ballDelay = kSpawnerBallDelay;
   s.coinTemplate = s.world().findTemplate(kCoinTemplate);
+}
+
+// ---- the level's scenery --------------------------------------------------------------------
+
+void addScenery(World& w, Transform& roadContainer, Levels level) {
+  const SpawnerStrategy kind = spawnerTuning(level).strategy;
+  const bool winding = kind == SpawnerStrategy::Touge || kind == SpawnerStrategy::Rally;
+  const Vec3 size{winding ? kWindingRoadWidth : kRoadWidth, 1, kSegmentLength};
+  GameObject& holder = w.create("Scenery", &roadContainer.gameObject());
+  SceneryStrip& strip = holder.add<SceneryStrip>();
+  strip.road = &roadContainer;
+  // Two tiles cover what the spawner's two shown segments cover.
+  for (int i = 0; i < 2; ++i) {
+    GameObject& tile = w.create("SceneryTile", &holder);
+    tile.transform().setRotation(Quat::identity());  // upright, as the segments
+    addVisual(tile, MeshKind::Scenery, static_cast<int>(level), size, {0, 0, kSegmentMiddle});
+    if (sceneryHasWater(level)) {
+      GameObject& sea = tile.createChild("Sea");
+      addVisual(sea, MeshKind::Scenery, static_cast<int>(level) + kSceneryWaterPart, size,
+                {0, 0, kSegmentMiddle});
+      // Its light ripples through the level's shared shimmer, as the docks' water does.
+      Visual& v = *sea.get<Visual>();
+      v.materials = {Material{}};
+      WaterUV& uv = sea.add<WaterUV>();
+      uv.rend = &v;
+      uv.isWater = true;
+    }
+    strip.tiles.push_back(&tile);
+  }
 }
 
 }  // namespace brak::content

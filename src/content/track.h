@@ -25,4 +25,9 @@ SpawnManagerCity& addSpawner(GameObject& holder, Transform& roadContainer, const
                              Levels level = Levels::City);
 void configureSpawner(SpawnManagerCity& spawner, Transform& roadContainer, const GameData& data);
 
+// The level's own scenery beside the road, whichever car drives it: tiles a segment long under
+// the road container, carried ahead of the car as it leaves them. The car's road templates give
+// only the road itself (surface, markings, shoulders, walls).
+void addScenery(World& world, Transform& roadContainer, Levels level);
+
 }  // namespace brak::content

@@ -126,6 +126,26 @@ Button& spriteButton(World& w, GameObject& parent, std::string name, std::string
   return i.gameObject().add<Button>();
 }
 
+Slider& slider(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
+  // The whole size takes the pointer, the bar itself is thinner: easy to hit, light to look at.
+  Image& hit = image(w, parent, name, Color{0, 0, 0, 0});
+  place(hit, anchor, position, size);
+  hit.raycastTarget = true;
+  constexpr float kTrackHeight = 14, kHandleWidth = 28;
+  Image& track = image(w, hit.gameObject(), name + "Track", Color{0, 0, 0, 0.45f});
+  track.anchorMin = {0, 0.5f};
+  track.anchorMax = {1, 0.5f};
+  track.sizeDelta = {0, kTrackHeight};
+  Image& fill = image(w, track.gameObject(), name + "Fill", kButtonColour);
+  Image& handle = image(w, hit.gameObject(), name + "Handle", Color{0.92f, 0.95f, 1, 1});
+  handle.sizeDelta = {kHandleWidth, std::max(kTrackHeight, size.y - 12)};
+  Slider& s = hit.gameObject().add<Slider>();
+  s.fillRect = &fill;
+  s.handleRect = &handle;
+  s.setValue(s.maxValue);
+  return s;
+}
+
 bool portraitScreen() { return Canvas::screenSize().y > Canvas::screenSize().x; }
 
 bool narrowScreen() { return Canvas::screenSize().x < Canvas::screenSize().y * (4.0f / 3.0f); }

@@ -80,6 +80,11 @@ void placeCoinBalance(Label& amount, Vec2 anchor, Vec2 position, float width = 2
 // title from `titleKey` near its top. Returns the box, for the dialog's message and buttons.
 GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_view titleKey, Vec2 boxSize);
 
+// A slider `name` from 0 to 100 in steps of 5 over `size` (the part that takes the pointer): a
+// dark track along its middle, the fill from the track's left end to the value, and a handle on
+// the value.
+Slider& slider(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size);
+
 // A button that shows a sprite's picture (an arrow, a video mark) and no caption.
 Button& spriteButton(World& w, GameObject& parent, std::string name, std::string sprite, Vec2 anchor,
                      Vec2 position, Vec2 size, Color color = kButtonColour, bool shown = true);

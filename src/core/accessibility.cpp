@@ -15,6 +15,8 @@ std::string_view accessKey(AccessOption option) {
       return keys::kLargeText;
     case AccessOption::SlowGameSpeed:
       return keys::kSlowGameSpeed;
+    case AccessOption::SteeringAssist:
+      return keys::kSteeringAssist;
   }
   return keys::kColourBlindPalette;
 }
@@ -26,6 +28,7 @@ bool accessChangesPlay(AccessOption option) {
     case AccessOption::LargeText:
       return false;
     case AccessOption::SlowGameSpeed:
+    case AccessOption::SteeringAssist:
       return true;
   }
   return true;

@@ -1,6 +1,7 @@
 // The accessibility options as the game reads them from the saved state: a colour-blind-safe
-// palette, reduced motion, larger text and a slower game for learners. All four are off until
-// the player turns them on on the "Accessibility" screen.
+// palette, reduced motion, larger text, a slower game for learners and a steering assist that
+// straightens the car when no side is steered. All five are off until the player turns them on
+// on the "Accessibility" screen.
 #pragma once
 
 #include <array>
@@ -14,11 +15,17 @@ namespace brak {
 
 class Store;
 
-enum class AccessOption : std::uint8_t { ColourBlindPalette, ReducedMotion, LargeText, SlowGameSpeed };
+enum class AccessOption : std::uint8_t {
+  ColourBlindPalette,
+  ReducedMotion,
+  LargeText,
+  SlowGameSpeed,
+  SteeringAssist
+};
 
-inline constexpr std::array<AccessOption, 4> kAccessOptions = {
+inline constexpr std::array<AccessOption, 5> kAccessOptions = {
     AccessOption::ColourBlindPalette, AccessOption::ReducedMotion, AccessOption::LargeText,
-    AccessOption::SlowGameSpeed};
+    AccessOption::SlowGameSpeed, AccessOption::SteeringAssist};
 
 // The saved key of each option.
 std::string_view accessKey(AccessOption option);
@@ -32,6 +39,9 @@ bool toggleAccess(Store& store, AccessOption option);
 
 // The factor on the time scale of a run at the learner's pace.
 inline constexpr float kLearnerSpeedFactor = 0.75f;
+// With the steering assist, how fast the car's heading returns to straight ahead while neither
+// side is steered: degrees per scaled second (a full lock of about 22.6 degrees in half a second).
+inline constexpr float kAssistReturnDegreesPerSecond = 45.0f;
 // The factor on every label's font size with larger text. Boxes keep their size: a text too wide
 // for its box shrinks back toward the box's own size, as every language's text does.
 inline constexpr float kLargeTextScale = 1.25f;

@@ -11,6 +11,16 @@ bool holdsText(std::string_view key) {
          key == kKeySteerRight || key == kKeyBack || key == kKeyPause || key == kKeyAutopilot ||
          key == kKeyFullscreen;
 }
+
+bool isSetting(std::string_view key) {
+  for (std::string_view k :
+       {kQuality, kMute, kLocale, kShowFps, kMusicVolume, kEffectsVolume, kFullscreen, kHardness,
+        kKeySteerLeft, kKeySteerRight, kKeyBack, kKeyPause, kKeyAutopilot, kKeyFullscreen,
+        kColourBlindPalette, kReducedMotion, kLargeText, kSlowGameSpeed, kSteeringAssist})
+    if (key == k) return true;
+  return false;
+}
+
 namespace {
 
 std::string concat(std::initializer_list<std::string_view> parts) {

@@ -66,6 +66,10 @@ inline constexpr std::string_view kMute = "Mute";
 inline constexpr std::string_view kLocale = "locale";
 inline constexpr std::string_view kShowFps = "ShowFPS";      // 1: the levels show the frame rate
 inline constexpr std::string_view kLastEnter = "LastEnter";  // text: local time in 100-ns ticks
+// The volumes in percent, 0 to 100; absent: 100. The mute switch silences both whatever they are.
+inline constexpr std::string_view kMusicVolume = "MusicVolume";
+inline constexpr std::string_view kEffectsVolume = "EffectsVolume";
+inline constexpr std::string_view kFullscreen = "Fullscreen";  // 1: a window opens full screen
 
 // --- Key bindings (text: a keyboard key's name, such as "J" or "F5"; absent: the default) ---
 inline constexpr std::string_view kKeySteerLeft = "Key Steer Left";
@@ -79,6 +83,7 @@ inline constexpr std::string_view kColourBlindPalette = "ColourBlindPalette";  /
 inline constexpr std::string_view kReducedMotion = "ReducedMotion";            // no flashing, softer confetti
 inline constexpr std::string_view kLargeText = "LargeText";                    // every label larger
 inline constexpr std::string_view kSlowGameSpeed = "SlowGameSpeed";            // runs at a learner's pace
+inline constexpr std::string_view kSteeringAssist = "SteeringAssist";  // the car straightens when not steered
 
 // --- Parts of composed keys ---
 inline constexpr std::string_view kCarUnlockPrefix = "Car Unlock";
@@ -95,6 +100,10 @@ inline constexpr std::string_view kQuestBeatenPrefix = "Quest Beaten";
 // True for the keys that hold text (the dates, the locale and the key bindings); every other key
 // holds a whole number.
 bool holdsText(std::string_view key);
+
+// True for the player's settings (sound, volumes, language, graphics, frame rate, full screen,
+// difficulty, accessibility) and key bindings: what a reset of the progress keeps.
+bool isSetting(std::string_view key);
 
 // --- Composed keys ---
 // "Car Unlock" + car name: 1 = the player owns the car.

@@ -133,4 +133,62 @@ void setFirstStart(Store& store, int carsLength, const std::vector<QuestInfo>& q
   store.save();
 }
 
+int resetProgress(Store& store, const Catalogue& catalogue, const std::vector<QuestInfo>& quests) {
+  int deleted = 0;
+  auto drop = [&](std::string_view key) {
+    if (!store.hasKey(key)) return;
+    store.deleteKey(key);
+    ++deleted;
+  };
+  for (std::string_view key : {keys::kCoins,
+                               keys::kCurrentCar,
+                               keys::kAdsShownCount,
+                               keys::kHasMagnet,
+                               keys::kHasShield,
+                               keys::kRollCount,
+                               keys::kCommonCarRollCount,
+                               keys::kRareCarRollCount,
+                               keys::kEpicCarRollCount,
+                               keys::kRouletteType,
+                               keys::kRollCar,
+                               keys::kNew,
+                               keys::kRaceCount,
+                               keys::kCurrentQuest,
+                               keys::kFirstQuests,
+                               keys::kGiftCount,
+                               keys::kFirstGiftTime,
+                               keys::kFirstLaunchCoinReward,
+                               keys::kTemporaryGift,
+                               keys::kTemporaryGiftRaceCount,
+                               keys::kTempCar,
+                               keys::kAllTempCarShown,
+                               keys::kTempShield,
+                               keys::kRaceCountOnStartShieldReward,
+                               keys::kTempMagnet,
+                               keys::kRaceCountOnStartMagnetReward,
+                               keys::kRate,
+                               keys::kGameStartedFirstTime,
+                               keys::kShownFirstTutorial,
+                               keys::kShown360Tutorial,
+                               keys::kShownWallTapTutorial,
+                               keys::kShownZombieTutorial,
+                               keys::kTutorialWallTapCount,
+                               keys::kLastEnter})
+    drop(key);
+  for (const LevelSettings& car : catalogue.cars) {
+    drop(keys::carUnlock(car.carName));
+    drop(keys::shownTempCar(car.carName));
+  }
+  for (int l = 0; l < kLevelCount; ++l) drop(keys::bestScore(static_cast<Levels>(l)));
+  for (const QuestInfo& q : quests) drop(keys::questBeaten(q.tag));
+  for (int car = 0; car < catalogue.size(); ++car) {
+    drop(keys::carHasQuest(car));
+    drop(keys::carSetQuest(car));
+    for (const QuestInfo& q : quests) drop(keys::carQuestCurrent(car, q.tag));
+  }
+  store.save();
+  logLine("saved state: the progress was reset (" + std::to_string(deleted) + " keys deleted)");
+  return deleted;
+}
+
 }  // namespace brak

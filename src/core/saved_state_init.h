@@ -1,6 +1,6 @@
-// The two operations that shape a whole saved state: the first-launch initialisation the main menu
-// runs each time it is created, and the first-start reset that puts the store back into the state
-// of a new player.
+// The operations that shape a whole saved state: the first-launch initialisation the main menu
+// runs each time it is created, the first-start reset that puts the store back into the state
+// of a new player, and the player's reset of their progress from the settings screen.
 #pragma once
 
 #include <vector>
@@ -29,5 +29,12 @@ bool endTemporaryGiftLoan(Store& store);
 // "Current Quest", the "Set Quest" keys, "TempCar", "Quality", "Mute" and "Hardness" alone.
 void setFirstStart(Store& store, int carsLength, const std::vector<QuestInfo>& quests,
                    const std::vector<LevelSettings>& cars);
+
+// The player's "Reset progress": deletes every progress key (coins, the cars owned and lent, best
+// scores, quests, gifts, tutorials shown, race and roulette counts, the first-launch mark) of the
+// cars of `catalogue`, the quests of `quests` and every level, so that the next main menu writes
+// the starting state as on a first launch. The settings and key bindings (keys::isSetting) stay.
+// Returns the number of keys deleted.
+int resetProgress(Store& store, const Catalogue& catalogue, const std::vector<QuestInfo>& quests);
 
 }  // namespace brak

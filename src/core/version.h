@@ -1,5 +1,5 @@
 #pragma once
 namespace brak {
 inline constexpr const char* kGameVersion = "1.0.0";  // the release, as packages and --version show it
-inline constexpr int kGameRulesVersion = 1;           // raised whenever a rule of the game changes
+inline constexpr int kGameRulesVersion = 2;           // raised whenever a rule of the game changes
 }  // namespace brak

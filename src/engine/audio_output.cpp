@@ -13,6 +13,7 @@ AudioOutput::AudioOutput(const AudioOutput& o)
       clip_(o.clip_),
       loop_(o.loop_),
       volume_(o.volume_),
+      groupGain_(o.groupGain_),
       pitch_(o.pitch_),
       mute_(o.mute_) {}
 
@@ -23,7 +24,7 @@ void AudioOutput::OnCreate() {
   device_ = w ? w->service<Audio>() : nullptr;
   if (!device_) return;
   voice_ = device_->openVoice(gameObject().name());
-  device_->setVolume(voice_, volume_);
+  device_->setVolume(voice_, volume_ * groupGain_);
   device_->setPitch(voice_, pitch_);
   device_->setMute(voice_, mute_);
 }
@@ -43,7 +44,13 @@ void AudioOutput::setClip(const AudioClip* clip) {
 void AudioOutput::setVolume(float volume) {
   if (std::isnan(volume)) return;
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  if (Audio* d = device()) d->setVolume(voice_, volume_);
+  if (Audio* d = device()) d->setVolume(voice_, volume_ * groupGain_);
+}
+
+void AudioOutput::setGroupGain(float gain) {
+  if (std::isnan(gain)) return;
+  groupGain_ = std::clamp(gain, 0.0f, 1.0f);
+  if (Audio* d = device()) d->setVolume(voice_, volume_ * groupGain_);
 }
 
 void AudioOutput::setPitch(float pitch) {

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "engine/object_internals.h"
+#include "engine/widget_hits.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 
@@ -51,6 +52,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
   destroyTops_.reserve(256);
   setService(typeid(Physics), static_cast<Physics*>(&physics_));
   laidOutFor_ = Canvas::screenSize();
+  setService(typeid(Focus), static_cast<Focus*>(&focus_));
 }
 
 // The sequence runner is declared last, so coroutine frames go before the objects they use.
@@ -406,6 +408,13 @@ void EngineWorld::frame(float dt) {
     screenResized_.raise();
   }
   input_.beginFrame(dt);
+  // The application going away or coming back reaches the behaviours before this frame's input.
+  if (input_.getKeyDown(Key::AppPause)) appPause(true);
+  if (input_.getKeyUp(Key::AppPause)) appPause(false);
+  // A mouse or a finger (not a key holding a steering button) hides the keyboard focus.
+  const auto pointers = input_.pendingPointers();
+  const bool pointerUsed =
+      std::any_of(pointers.begin(), pointers.end(), [](const PointerAction& a) { return !a.fromKey; });
   routePointers();
   runSceneStarts();
   if (sparesDue_) {  // the new scene's objects have started: what they run from now on finds room
@@ -414,10 +423,15 @@ void EngineWorld::frame(float dt) {
     sparesDue_ = false;
   }
   physicsSteps();
+  // The arrows and Enter act on the focus before the behaviours read the keys, so that a press
+  // the focus took is not also the screen's; after the physics steps, where a screen's own
+  // answer to Enter comes too, so that Enter on the default button does what it does unfocused.
+  if (GameObject* pressed = focus_.beginFrame(input_, pointerUsed)) pressAsClick(*pressed);
   eachRunning(OI::kFrame, [](Behaviour& b) { guarded("OnFrame", [&] { b.OnFrame(); }); });
   sequences_.resumeAll();
   eachRunning(OI::kAfterFrame, [](Behaviour& b) { guarded("OnAfterFrame", [&] { b.OnAfterFrame(); }); });
   endOfFrame();
+  focus_.endFrame();
 }
 
 void* EngineWorld::findService(std::type_index type) {
@@ -501,27 +515,6 @@ GameObject* dispatch(GameObject* o, PointerEvent& ev, M method) {
   return nullptr;
 }
 
-bool blockedAbove(const GameObject& o) {
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (auto* g = p->get<WidgetGroup>(); g && g->isActiveAndEnabled() && !g->blocksRaycasts) return true;
-  return false;
-}
-
-// Whether p lies inside the rectangle of every mask over `o` (its own included).
-bool insideMasks(const GameObject& o, Vec2 p) {
-  for (const GameObject* m = &o; m; m = m->parent())
-    if (auto* r = m->get<RectMask>(); r && r->isActiveAndEnabled())
-      if (auto* w = m->get<Widget>(); w && !w->screenRect().contains(p)) return false;
-  return true;
-}
-
-int canvasOrder(const GameObject& o) {
-  int order = 0;
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (auto* c = p->get<Canvas>()) order = c->sortingOrder;
-  return order;
-}
-
 struct Press {
   Ref<GameObject> target;  // where the press was taken
   Ref<GameObject> hit;     // the widget first hit
@@ -539,11 +532,10 @@ void EngineWorld::routePointers() {
     GameObject* best = nullptr;
     int bestOrder = 0;
     forEachObject([&](GameObject& o) {
-      if (!o.activeInHierarchy()) return;
-      auto* w = o.get<Widget>();
-      if (!w || !w->raycastTarget || !w->isActiveAndEnabled() || blockedAbove(o)) return;
-      if (!w->screenRect().contains(p) || !insideMasks(o, p)) return;
-      const int order = canvasOrder(o);
+      const Widget* w = widget_hits::hitTarget(o);
+      if (!w) return;
+      if (!w->screenRect().contains(p) || !widget_hits::insideMasks(o, p)) return;
+      const int order = widget_hits::canvasOrder(o);
       if (!best || order >= bestOrder) {  // later in hierarchy order is drawn on top
         best = &o;
         bestOrder = order;
@@ -560,7 +552,7 @@ void EngineWorld::routePointers() {
       // A script names the widget: the action goes to it straight, so that several widgets can
       // be held at once (both steering halves during a hand-over).
       hit = find(a.widget);
-      if (!hit || blockedAbove(*hit)) {
+      if (!hit || widget_hits::blockedAbove(*hit)) {
         if (!a.fromKey) logLine("input: no shown widget named " + a.widget);
         continue;
       }
@@ -606,6 +598,14 @@ void EngineWorld::routePointers() {
     }
   }
   input_.clearPointers();
+}
+
+void EngineWorld::pressAsClick(GameObject& o) {
+  const Widget* w = o.get<Widget>();
+  PointerEvent ev{w ? w->screenRect().center() : Vec2{}, {}, 0, nullptr};
+  dispatch(&o, ev, &Behaviour::OnPointerDown);
+  dispatch(&o, ev, &Behaviour::OnPointerUp);
+  dispatch(&o, ev, &Behaviour::OnPointerClick);
 }
 
 // ---- destruction ----------------------------------------------------------------------------

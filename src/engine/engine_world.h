@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/focus_navigator.h"
 #include "engine/physics_world.h"
 #include "engine/sequence_runner.h"
 #include "platform/world.h"
@@ -63,7 +64,9 @@ class EngineWorld final : public World {
   void frame(float unscaledDt);
   // Builds a scene at once, replacing the current one (boot and tests). False if unknown.
   bool loadSceneNow(std::string_view name);
-  // The application lost (true) or regained (false) the foreground.
+  // The application went away (true: its window lost the focus or was minimised, or the gamepad
+  // in use was unplugged) or came back (false): every running behaviour's OnAppPause. The frame
+  // loop calls it on each change of the key AppPause, which the devices and scripts queue.
   void appPause(bool paused);
   bool quitRequested() const { return quit_; }
 
@@ -75,6 +78,7 @@ class EngineWorld final : public World {
   std::size_t behaviourCount() const;
   SequenceRunner& sequences() { return sequences_; }
   PhysicsWorld& physics() { return physics_; }
+  FocusNavigator& focus() { return focus_; }
   bool isPersistent(const GameObject& root) const;
 
   // Raised when a scene is about to be built, once the old scene's objects are gone and before
@@ -124,6 +128,8 @@ class EngineWorld final : public World {
   void runSceneStarts();
   void physicsSteps();
   void routePointers();
+  // Presses a button as a click on it would: the focus's answer to Enter.
+  void pressAsClick(GameObject& o);
   void endOfFrame();
   void removeDestroyed();
   void performLoad(const std::string& name);
@@ -140,6 +146,7 @@ class EngineWorld final : public World {
   const TemplateLibrary& templates_;
   const SceneRegistry& scenes_;
   Input input_;
+  FocusNavigator focus_{*this};
   Time time_;
   float timeScale_ = 1;
   float speedFactor_ = 1;

@@ -31,16 +31,16 @@ struct ActionRow {
 };
 // By Action.
 constexpr ActionRow kActionRows[] = {
-    {KeyCode::A, Key::A},         {KeyCode::D, Key::D},         {KeyCode::Escape, Key::Escape},
-    {KeyCode::Pause, Key::Pause}, {KeyCode::P, Key::Autopilot}, {KeyCode::F11, Key::F11},
+    {KeyCode::A, Key::A},     {KeyCode::D, Key::D},          {KeyCode::Escape, Key::Escape},
+    {KeyCode::P, Key::Pause}, {KeyCode::F2, Key::Autopilot}, {KeyCode::F11, Key::F11},
 };
 static_assert(std::size(kActionRows) == kActionCount);
 
 // The keys whose meaning no binding changes.
-constexpr std::pair<KeyCode, Key> kReservedKeys[] = {{KeyCode::Left, Key::Left},
-                                                     {KeyCode::Right, Key::Right},
-                                                     {KeyCode::Enter, Key::Enter},
-                                                     {KeyCode::Space, Key::Space}};
+constexpr std::pair<KeyCode, Key> kReservedKeys[] = {
+    {KeyCode::Left, Key::Left},  {KeyCode::Right, Key::Right}, {KeyCode::Up, Key::Up},
+    {KeyCode::Down, Key::Down},  {KeyCode::Enter, Key::Enter}, {KeyCode::Space, Key::Space},
+    {KeyCode::Pause, Key::Pause}};
 
 constexpr std::size_t actionIndex(Action a) { return static_cast<std::size_t>(a); }
 }  // namespace
@@ -125,7 +125,10 @@ std::optional<PadButton> padButtonFromName(std::string_view n) {
       {"DpadLeft", PadButton::DpadLeft},
       {"DpadRight", PadButton::DpadRight},
       {"LeftShoulder", PadButton::LeftShoulder},
-      {"RightShoulder", PadButton::RightShoulder}};
+      {"RightShoulder", PadButton::RightShoulder},
+      {"DpadUp", PadButton::DpadUp},
+      {"DpadDown", PadButton::DpadDown}};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(PadButton::Count), "every button has its name");
   for (const auto& [name, button] : kNames)
     if (name == n) return button;
   return std::nullopt;
@@ -135,15 +138,36 @@ namespace {
 constexpr float kStickPress = 0.5f;    // of the stick's travel, to start steering
 constexpr float kStickRelease = 0.3f;  // below which it lets go
 
-// The game's key that a gamepad's A, B or Start presses.
+// The game's key that a gamepad's A, B, Start or d-pad up and down presses.
 Key padKeyOf(PadButton b) {
-  return b == PadButton::A ? Key::Enter : b == PadButton::B ? Key::Escape : Key::Pause;
+  switch (b) {
+    case PadButton::A:
+      return Key::Enter;
+    case PadButton::B:
+      return Key::Escape;
+    case PadButton::DpadUp:
+      return Key::Up;
+    case PadButton::DpadDown:
+      return Key::Down;
+    default:
+      return Key::Pause;
+  }
 }
+
+constexpr std::uint16_t padBit(PadButton b) {
+  return static_cast<std::uint16_t>(1u << static_cast<unsigned>(b));
+}
+static_assert(static_cast<unsigned>(PadButton::Count) <= 16, "the held buttons fit their bits");
 }  // namespace
 
 void Input::queueKey(Key k, bool down) {
-  if (k != Key::PadLeft && k != Key::PadRight) lastDevice_ = InputDevice::Keyboard;
+  if (k != Key::PadLeft && k != Key::PadRight && k != Key::AppPause) lastDevice_ = InputDevice::Keyboard;
   keys_.push_back({k, down});
+}
+
+void Input::queueAppPause(bool away) {
+  away_ = away;
+  keys_.push_back({Key::AppPause, away});
 }
 
 void Input::queueSteeringButton(int side, bool down, int pointerId) {
@@ -176,21 +200,25 @@ void Input::setPadSteer(int side, std::uint8_t bit, bool on) {
 
 void Input::queuePadButton(PadButton b, bool down) {
   lastDevice_ = InputDevice::Gamepad;
-  const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(b));
-  padPressed_ = down ? (padPressed_ | bit) : (padPressed_ & ~bit);
+  const std::uint16_t bit = padBit(b);
+  padPressed_ = static_cast<std::uint16_t>(down ? (padPressed_ | bit) : (padPressed_ & ~bit));
+  // The steering sides keep one bit per button that holds them, below the stick's.
+  const auto steerBit = static_cast<std::uint8_t>(bit & 0x7f);
   switch (b) {
     case PadButton::A:
     case PadButton::B:
     case PadButton::Start:
+    case PadButton::DpadUp:
+    case PadButton::DpadDown:
       keys_.push_back({padKeyOf(b), down});
       break;
     case PadButton::DpadLeft:
     case PadButton::LeftShoulder:
-      setPadSteer(0, bit, down);
+      setPadSteer(0, steerBit, down);
       break;
     case PadButton::DpadRight:
     case PadButton::RightShoulder:
-      setPadSteer(1, bit, down);
+      setPadSteer(1, steerBit, down);
       break;
     case PadButton::Count:
       break;
@@ -214,18 +242,68 @@ void Input::releasePad() {
       padSteer_[side] = 1;  // any bit: the next call sees a change to nothing
       setPadSteer(side, 1, false);
     }
-  for (PadButton b : {PadButton::A, PadButton::B, PadButton::Start})
-    if (padPressed_ & (1u << static_cast<unsigned>(b))) keys_.push_back({padKeyOf(b), false});
+  for (PadButton b : {PadButton::A, PadButton::B, PadButton::Start, PadButton::DpadUp, PadButton::DpadDown})
+    if (padPressed_ & padBit(b)) keys_.push_back({padKeyOf(b), false});
   padPressed_ = 0;
+}
+
+void Input::padUnplugged() {
+  releasePad();
+  if (lastDevice_ != InputDevice::Gamepad || away_) return;
+  keys_.push_back({Key::AppPause, true});
+  keys_.push_back({Key::AppPause, false});
+}
+
+// ---- the steering halves ----------------------------------------------------------------------
+
+// A finger or the mouse by its id, the key and pad stand-ins each by their own bit, and any other
+// id by the last one.
+std::uint32_t Input::steeringBit(int pointerId) {
+  if (pointerId >= 0 && pointerId <= kMaxTouchPointerId) return 1u << pointerId;
+  const auto source = pointerSource(pointerId);
+  if (source == PointerSource::Key) return 1u << (kMaxTouchPointerId + 1 + (pointerId - kKeyPointerBase));
+  if (source == PointerSource::Pad) return 1u << (kMaxTouchPointerId + 5 + (pointerId - kPadPointerBase));
+  return 1u << 31;
+}
+
+void Input::holdSteeringButton(int side, int pointerId, bool held) {
+  if (side != 0 && side != 1) return;
+  const std::uint32_t holders = steeringHeld_[static_cast<std::size_t>(side)];
+  setSteeringHolders(side, held ? (holders | steeringBit(pointerId)) : (holders & ~steeringBit(pointerId)));
+}
+
+void Input::releaseSteeringButton(int side) {
+  if (side == 0 || side == 1) setSteeringHolders(side, 0);
+}
+
+void Input::setSteeringHolders(int side, std::uint32_t holders) {
+  const float before = getAxisRaw("Horizontal");
+  steeringHeld_[static_cast<std::size_t>(side)] = holders;
+  const float target = getAxisRaw("Horizontal");
+  if (target != before) horizontal_ = stepAxis(horizontalBefore_, target, frameDt_);
 }
 
 // ---- the input queue --------------------------------------------------------------------------
 
 float Input::getAxisRaw(std::string_view name) const {
   if (name != "Horizontal") return 0;
-  const bool left = getKey(Key::A) || getKey(Key::Left) || getKey(Key::PadLeft);
-  const bool right = getKey(Key::D) || getKey(Key::Right) || getKey(Key::PadRight);
+  const bool left = getKey(Key::A) || getKey(Key::Left) || getKey(Key::PadLeft) || steeringHeld_[0] != 0;
+  const bool right = getKey(Key::D) || getKey(Key::Right) || getKey(Key::PadRight) || steeringHeld_[1] != 0;
   return static_cast<float>(right) - static_cast<float>(left);
+}
+
+void Input::takeKeyDown(Key k) {
+  wentDown_[idx(k)] = false;
+  if (codeDown_ != KeyCode::None && bindings_.keyFor(codeDown_) == k) codeDown_ = KeyCode::None;
+}
+
+float Input::stepAxis(float axis, float target, float dt) {
+  if (target == 0) {
+    const float fall = kAxisGravity * dt;
+    return std::fabs(axis) <= fall ? 0.0f : axis - std::copysign(fall, axis);
+  }
+  if (axis * target < 0) axis = 0;  // snap through 0 on a reversal
+  return std::clamp(axis + target * kAxisSensitivity * dt, -1.0f, 1.0f);
 }
 
 float Input::getAxis(std::string_view name) const { return name == "Horizontal" ? horizontal_ : 0.0f; }
@@ -243,14 +321,9 @@ void Input::beginFrame(float dt) {
   codeDown_ = nextCodeDown_;
   nextCodeDown_ = KeyCode::None;
 
-  const float target = getAxisRaw("Horizontal");
-  if (target == 0) {
-    const float fall = kAxisGravity * dt;
-    horizontal_ = std::fabs(horizontal_) <= fall ? 0.0f : horizontal_ - std::copysign(fall, horizontal_);
-  } else {
-    if (horizontal_ * target < 0) horizontal_ = 0;  // snap through 0 on a reversal
-    horizontal_ = std::clamp(horizontal_ + target * kAxisSensitivity * dt, -1.0f, 1.0f);
-  }
+  horizontalBefore_ = horizontal_;
+  frameDt_ = dt;
+  horizontal_ = stepAxis(horizontal_, getAxisRaw("Horizontal"), dt);
 }
 
 }  // namespace brak

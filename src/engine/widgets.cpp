@@ -70,6 +70,12 @@ float& Label::textScale() {
   return scale;
 }
 
+Rect Button::focusRect() const {
+  if (focusFrame) return focusFrame->screenRect();
+  const Widget* w = gameObject().get<Widget>();
+  return w ? w->screenRect() : Rect{};
+}
+
 bool Button::isInteractable() const {
   if (!interactable || !isActiveAndEnabled()) return false;
   for (const GameObject* o = &gameObject(); o; o = o->parent())

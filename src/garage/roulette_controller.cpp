@@ -29,20 +29,26 @@ int rouletteGroupFor(int a, int commonNum, int rareNum, bool commonLeft, bool ra
   return commonLeft ? 1 : 2;
 }
 
+int RouletteController::RouletteGroupOf(int car) const {
+  if (car < 1 || car >= epicCount) return -1;
+  if (car < commonCount) return car < commonCount - adsCarCount[0] ? 0 : -1;
+  if (car < rareCount) return car < rareCount - adsCarCount[1] ? 1 : -1;
+  return 2;
+}
+
 RouletteOdds RouletteController::Odds() const {
   RouletteOdds odds;
+  for (int i = 1; i < epicCount; ++i)
+    if (const int g = RouletteGroupOf(i); g >= 0 && isLocked(i)) ++odds.cars[static_cast<std::size_t>(g)];
   if (IsGiftSpin()) {
-    odds.percent[2] = 100;
-    for (int i = rareCount; i < epicCount; ++i)
-      if (isLocked(i)) ++odds.cars[2];
+    odds.percent[2] = 100;  // CreateSpin's gift: always an epic car
     return odds;
   }
-  odds.cars[0] = static_cast<int>(commonPossibleCount.size());
-  odds.cars[1] = static_cast<int>(rarePossibleCount.size());
-  // Every one of the draw's 101 values, through the very rule the draw uses.
+  // Every one of the draw's 101 values, through the very rule drawOrdinary uses.
   std::array<int, 3> hits{};
   for (int a = 0; a <= 100; ++a) {
-    const int g = rouletteGroupFor(a, commonNum, rareNum, odds.cars[0] > 0, odds.cars[1] > 0);
+    const int g =
+        rouletteGroupFor(a, commonNum, rareNum, !commonPossibleCount.empty(), !rarePossibleCount.empty());
     if (g > 0) ++hits[static_cast<std::size_t>(g - 1)];
   }
   for (std::size_t g = 0; g < 3; ++g) odds.percent[g] = static_cast<float>(hits[g]) * 100.0f / 101.0f;
@@ -91,14 +97,13 @@ void RouletteController::OnSceneStart() { BuildCandidates(); }
 void RouletteController::BuildCandidates() {
   commonPossibleCount.clear();
   rarePossibleCount.clear();
-  if (epicCount > 1) {
-    for (int i = 1; i < epicCount; ++i) {
-      if (!(rollCount > repeatCarNumber || isLocked(i))) continue;
-      if (i < commonCount - adsCarCount[0])
-        commonPossibleCount.push_back(i);
-      else if (i >= commonCount && i < rareCount - adsCarCount[1])
-        rarePossibleCount.push_back(i);
-    }
+  for (int i = 1; i < epicCount; ++i) {
+    if (!(rollCount > repeatCarNumber || isLocked(i))) continue;
+    const int group = RouletteGroupOf(i);
+    if (group == 0)
+      commonPossibleCount.push_back(i);
+    else if (group == 1)
+      rarePossibleCount.push_back(i);
   }
   rareNum = 100;
   if (commonPossibleCount.empty() && rarePossibleCount.empty()) {

@@ -27,8 +27,10 @@ namespace brak {
 // has candidates, else common. 0 when neither list has one.
 int rouletteGroupFor(int a, int commonNum, int rareNum, bool commonLeft, bool rareLeft);
 
-// What the next spin can give, per group (common, rare, epic): the chance in percent and the
-// number of cars it can award.
+// The chance board, per group (common, rare, epic): the chance in percent that the next spin's car
+// is of the group, and the cars of the group that the player still lacks among those the
+// roulette deals in (all but the starting car and the common and rare video cars; the gift spin
+// may give any epic car). A group the next spin cannot give shows 0 % beside the cars it holds.
 struct RouletteOdds {
   std::array<float, 3> percent{};
   std::array<int, 3> cars{};
@@ -86,8 +88,13 @@ class RouletteController : public BehaviourOf<RouletteController> {
   void BackToMenu();
   // The candidate lists and the spin button's state for the current saved state.
   void BuildCandidates();
-  // The next spin's chances and cars per group, from the candidate lists and the thresholds.
+  // The next spin's chances per group, through the draw's own rule (the gift spin, or
+  // rouletteGroupFor over the candidate lists), and the locked cars of each group.
   RouletteOdds Odds() const;
+  // The group (0 common, 1 rare, 2 epic) whose cars the roulette deals `car` in, or -1 for a car
+  // it never gives (the starting car, the common and rare video cars). The candidate lists and
+  // the board both sort cars by it.
+  int RouletteGroupOf(int car) const;
   bool IsGiftSpin() const;
 
   void OnCreate() override;

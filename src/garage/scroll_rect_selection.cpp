@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/keys.h"
@@ -29,7 +30,8 @@ constexpr float kCarShadowGrowth = 1.4f;
 constexpr float kPowerUpScaleCentred = 1.5f, kPowerUpScaleAside = 1;
 constexpr float kPowerUpDepthCentred = -250;
 constexpr float kPowerUpShadowGrowth = 1.1f;
-// The glide stops within this many pixels of its target, and snaps within kSnap.
+// Within this many pixels of its target the gliding entry shows its actions; the glide goes on
+// until it snaps onto the target within kSnap.
 constexpr float kSettle = 50, kSnap = 3;
 // Bobbing: a triangle wave of 40 pixels at 50 pixels a second, centred on 0.
 constexpr float kBobSpan = 40, kBobSpeed = 50;
@@ -132,8 +134,27 @@ void ScrollRectSelection::LerpToButton(float position) {
   const float t = std::clamp(world().time().deltaTime * lerpSpeed, 0.0f, 1.0f);
   float x = from + (position - from) * t;
   if (std::fabs(position - x) < kSnap) x = position;
-  if (std::fabs(position - x) < kSettle) ButtonChecker();
+  if (!actionsShown_ && std::fabs(position - x) < kSettle) {
+    actionsShown_ = true;
+    ButtonChecker();
+  }
   panel->anchoredPosition.x = x;
+  if (x == position) isDragging = true;  // centred: the glide is over
+}
+
+int ScrollRectSelection::NearestEntry() const {
+  if (!panel || buttonLength <= 0) return minButtonNum;
+  int nearest = minButtonNum;
+  float best = std::numeric_limits<float>::infinity();
+  for (int i = 0; i < buttonLength; ++i) {
+    const float d =
+        std::fabs(panel->anchoredPosition.x + carPanels[static_cast<std::size_t>(i)]->anchoredPosition.x);
+    if (d < best) {
+      best = d;
+      nearest = i;
+    }
+  }
+  return nearest;
 }
 
 // ---- moving along the strip ---------------------------------------------------------------------
@@ -142,6 +163,7 @@ void ScrollRectSelection::NextCar() {
   if (minButtonNum >= buttonLength - 1) return;
   garage::PlaySound(nextCarSound);
   isDragging = false;
+  actionsShown_ = false;
   ++minButtonNum;
   LerpToButton(-carPanels[static_cast<std::size_t>(minButtonNum)]->anchoredPosition.x);
   SetVehicle(minButtonNum);
@@ -152,6 +174,7 @@ void ScrollRectSelection::PreviousCar() {
   if (minButtonNum <= 0) return;
   garage::PlaySound(nextCarSound);
   isDragging = false;
+  actionsShown_ = false;
   --minButtonNum;
   LerpToButton(-carPanels[static_cast<std::size_t>(minButtonNum)]->anchoredPosition.x);
   SetVehicle(minButtonNum);
@@ -167,6 +190,7 @@ void ScrollRectSelection::GoToButton(int buttonIndex) {
   minButtonNum = buttonIndex;
   SetVehicle(buttonIndex);
   isDragging = false;
+  actionsShown_ = false;
   hideActions();
 }
 
@@ -177,7 +201,18 @@ void ScrollRectSelection::StartDrag() {
   show(adsPurchaseButton, false);
 }
 
-void ScrollRectSelection::EndDrag() { isDragging = false; }
+void ScrollRectSelection::EndDrag() {
+  // Let go past half a card from the selected entry, the strip glides on to the entry nearest
+  // the centre (the neighbour, in the drag's direction); else back to the selected one.
+  if (const int nearest = NearestEntry(); nearest != minButtonNum) {
+    garage::PlaySound(nextCarSound);
+    minButtonNum = nearest;
+    SetVehicle(nearest);
+    hideActions();
+  }
+  isDragging = false;
+  actionsShown_ = false;
+}
 
 void ScrollRectSelection::hideActions() {
   show(playButton, false);
@@ -293,7 +328,6 @@ void ScrollRectSelection::ButtonChecker() {
       show(adsPurchaseButton, false);
     }
   }
-  isDragging = true;
 }
 
 void ScrollRectSelection::StartGame() {

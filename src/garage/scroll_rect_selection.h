@@ -91,6 +91,8 @@ class ScrollRectSelection : public BehaviourOf<ScrollRectSelection> {
   void HandleShowResult();
 
   bool isCar(int entry) const { return entry >= 0 && entry < buttonLength - 2; }
+  // The entry whose panel lies nearest the strip's centre where the strip is now.
+  int NearestEntry() const;
 
   void OnCreate() override;
   void OnSceneStart() override;
@@ -103,6 +105,7 @@ class ScrollRectSelection : public BehaviourOf<ScrollRectSelection> {
   bool isVideoCar(int car) const;
   int videoTarget(int car) const;
   void hideActions();
+  bool actionsShown_ = true;  // the gliding entry's actions are up (ButtonChecker ran)
   Sequence Bob(int entry, float delay);
 };
 

@@ -2,8 +2,10 @@
 // A clip is an asset with a name (the field that holds it, such as "coinSound") and a length in
 // seconds. An AudioOutput is a behaviour on a scene object, like a loudspeaker: it plays one
 // clip at a time (once or looped) plus any number of overlapping one-shots, and can pause,
-// continue, stop, mute, and take a volume and a pitch. The Audio service (world().service<Audio>())
-// is the device behind the outputs; with no service the outputs keep their state and stay silent.
+// continue, stop, mute, and take a volume and a pitch. Its group gain (the player's volume for
+// music or for effects) scales its own volume: the device plays the product of the two. The Audio service
+// (world().service<Audio>()) is the device behind the outputs; with no service the outputs keep their state
+// and stay silent.
 //
 // Sections: AudioClip, Audio (the device service), AudioOutput (the behaviour).
 #pragma once
@@ -81,6 +83,8 @@ class AudioOutput : public BehaviourOf<AudioOutput> {
   void setLoop(bool loop) { loop_ = loop; }
   float volume() const { return volume_; }
   void setVolume(float volume);  // clamped to 0..1; NaN is ignored
+  float groupGain() const { return groupGain_; }
+  void setGroupGain(float gain);  // clamped to 0..1; NaN is ignored
   float pitch() const { return pitch_; }
   // Clamped to [Audio::kMinPitch, Audio::kMaxPitch]; +inf gives the top, -inf the bottom, and
   // NaN leaves the pitch as it is.
@@ -111,6 +115,7 @@ class AudioOutput : public BehaviourOf<AudioOutput> {
   const AudioClip* clip_ = nullptr;
   bool loop_ = false;
   float volume_ = 1;
+  float groupGain_ = 1;
   float pitch_ = 1;
   bool mute_ = false;
   State state_ = State::Stopped;

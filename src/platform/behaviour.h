@@ -94,6 +94,8 @@ class Behaviour {
   virtual void OnAfterFrame() { emptyMoments_ |= kAfterFrameMoment; }
   virtual void OnTriggerContact(const TriggerContact&) {}
   virtual void OnSolidContact(const SolidContact&) {}
+  // At a frame start, before its input: the application went away (true: the window lost the
+  // focus or was minimised, or the gamepad in use was unplugged) or came back (false).
   virtual void OnAppPause(bool /*paused*/) {}
   virtual void OnDestroy() {}
 

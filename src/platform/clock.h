@@ -12,6 +12,9 @@ using Ticks = std::int64_t;
 inline constexpr Ticks kTicksPerSecond = 10'000'000;
 // Ticks at 1970-01-01 00:00, the Unix epoch.
 inline constexpr Ticks kUnixEpochTicks = 621'355'968'000'000'000;
+// The last instant a clock may show: 9999-12-31 23:59:59.9999999. Later dates have no calendar
+// form, and the headroom keeps a long run's clock far from the 64-bit limit.
+inline constexpr Ticks kLatestTicks = 3'155'378'975'999'999'999;
 
 class Clock {
  public:

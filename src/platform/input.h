@@ -28,6 +28,9 @@ class GameObject;
 // ---- keys -------------------------------------------------------------------------------------
 
 // PadLeft and PadRight are held while a gamepad steers that way; the "Horizontal" axis reads them.
+// Up and Down (the arrows, a gamepad's d-pad) move the keyboard focus in menus and steer nothing.
+// AppPause is held while the application is away (its window lost the focus or was minimised); the
+// engine hands each change of it to every behaviour's OnAppPause at the frame start.
 enum class Key : std::uint8_t {
   Escape,
   A,
@@ -41,12 +44,23 @@ enum class Key : std::uint8_t {
   Pause,
   PadLeft,
   PadRight,
+  Up,
+  Down,
+  AppPause,
   Count
 };
 // Every key's name, in Key order: what input scripts and replays call the keys.
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "Escape", "A",   "D",         "Left",  "Right",   "Space",
-    "Enter",  "F11", "Autopilot", "Pause", "PadLeft", "PadRight"};
+    "Escape",    "A",     "D",       "Left",     "Right", "Space", "Enter",   "F11",
+    "Autopilot", "Pause", "PadLeft", "PadRight", "Up",    "Down",  "AppPause"};
+// A key added to Key without its name here would be written and read as no key at all.
+static_assert(
+    [] {
+      for (const std::string_view name : kKeyNames)
+        if (name.empty()) return false;
+      return true;
+    }(),
+    "every key has its name");
 inline std::string_view keyName(Key k) {
   const auto i = static_cast<std::size_t>(k);
   return i < kKeyNames.size() ? kKeyNames[i] : std::string_view{};
@@ -75,9 +89,10 @@ std::optional<KeyCode> keyCodeFromName(std::string_view name);
 enum class Action : std::uint8_t { SteerLeft, SteerRight, Back, Pause, Autopilot, Fullscreen, Count };
 inline constexpr std::size_t kActionCount = static_cast<std::size_t>(Action::Count);
 
-// One keyboard key per action. The arrow keys, Enter and Space keep their meaning whatever the
-// bindings (the arrows steer, Enter and Space confirm, Space also pauses a run): they are
-// reserved and cannot be bound to another action.
+// One keyboard key per action. The arrow keys, Enter, Space and Pause keep their meaning whatever
+// the bindings (the arrows steer and move the focus in menus, Enter and Space confirm, Space and
+// Pause pause a run and resume it): they are reserved and cannot be bound to another action. The
+// pause action's own key (P by default) pauses too.
 class KeyBindings {
  public:
   KeyBindings() { reset(); }
@@ -114,12 +129,25 @@ class KeyBindings {
 // ---- gamepads -----------------------------------------------------------------------------------
 
 // The gamepad buttons the game answers: A confirms (as Enter), B goes back (as Escape), Start
-// pauses; the d-pad's and the shoulder buttons' left and right steer.
-enum class PadButton : std::uint8_t { A, B, Start, DpadLeft, DpadRight, LeftShoulder, RightShoulder, Count };
+// pauses; the d-pad's and the shoulder buttons' left and right steer (and move the focus in
+// menus), the d-pad's up and down press Up and Down.
+enum class PadButton : std::uint8_t {
+  A,
+  B,
+  Start,
+  DpadLeft,
+  DpadRight,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  Count
+};
 std::optional<PadButton> padButtonFromName(std::string_view name);
 
-// The device the player used last, for the interface's hints. Touch and mouse count as keyboard.
-enum class InputDevice : std::uint8_t { Keyboard, Gamepad };
+// The device the player used last, for the interface's hints: the keyboard, a gamepad, or a
+// pointer (mouse or touch), which is what a session starts with.
+enum class InputDevice : std::uint8_t { Pointer, Keyboard, Gamepad };
 
 struct PointerEvent {
   Vec2 position;  // virtual-screen pixels, origin at the bottom left
@@ -185,7 +213,12 @@ class Input {
   bool getKey(Key k) const { return held_[idx(k)]; }
   bool getKeyDown(Key k) const { return wentDown_[idx(k)]; }
   bool getKeyUp(Key k) const { return wentUp_[idx(k)]; }
-  // "Horizontal": -1 (left: A, Left, PadLeft) to +1 (right: D, Right, PadRight), smoothed like an analogue
+  // Takes this frame's press of `k` away from the code that reads keys after it (the focus
+  // pressed its button with Enter): getKeyDown(k) is false from now on, and so is the keyboard
+  // key that pressed it in keyCodeDown().
+  void takeKeyDown(Key k);
+  // "Horizontal": -1 (left: A, Left, PadLeft, the left half held) to +1 (right: D, Right, PadRight, the
+  // right half held), smoothed like an analogue
   // stick: it moves toward the keys at 3 units a second, snaps through 0 on a reversal, and falls back to 0
   // at 3 units a second when no key is held. Unknown axes read 0.
   float getAxis(std::string_view name) const;
@@ -195,7 +228,7 @@ class Input {
   // Device side: queued now, applied by the next frame.
   void queueKey(Key k, bool down);
   void queuePointer(PointerAction a) {
-    if (!a.fromKey) lastDevice_ = InputDevice::Keyboard;
+    if (!a.fromKey) lastDevice_ = InputDevice::Pointer;
     nextPointer() = std::move(a);
   }
   // A physical keyboard key, through the bindings: it queues the game's key it presses, and the
@@ -209,6 +242,23 @@ class Input {
   void queuePadStick(float x);
   // Lets go of everything a gamepad holds (it was unplugged).
   void releasePad();
+  // A gamepad was unplugged: lets go of what it held, and when a gamepad was the device used last
+  // (the player was playing with it) pauses the application as a lost focus does, for one frame
+  // (AppPause goes down and up again), unless the application is away already.
+  void padUnplugged();
+
+  // The application pause, as the window reports it: away (true) when it lost the focus or was
+  // minimised, back (false) when it has the focus again. AppPause is held while away. Neither
+  // counts as a device the player used.
+  void queueAppPause(bool away);
+
+  // The on-screen steering halves, for the cars that steer by the axis: pointer `pointerId`
+  // holds or lets go of side 0 (left) or 1 (right), and a half held by any pointer counts as its
+  // steering key held, from the start of the frame (pointer actions reach the widgets after the
+  // frame's keys are applied and before anything reads the axis). Another side does nothing.
+  void holdSteeringButton(int side, int pointerId, bool held);
+  // Lets go of a steering half whoever holds it (its widget went away).
+  void releaseSteeringButton(int side);
 
   // The keyboard key that went down this frame (the first, when several did), bound or not:
   // what a screen that binds keys waits for. None when no keyboard key went down.
@@ -225,7 +275,7 @@ class Input {
     p.pointerId = pointerId;
     p.widget.assign(widget);
     p.fromKey = false;
-    lastDevice_ = InputDevice::Keyboard;
+    lastDevice_ = InputDevice::Pointer;
   }
 
   // Key changes queued for the next frame, in order (a replay records them).
@@ -239,10 +289,12 @@ class Input {
     std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
     float horizontal = 0;
   };
+  // The steering halves are the scene's: a scene about to be built has none held.
   Held held() const { return {held_, horizontal_}; }
   void setHeld(const Held& h) {
     held_ = h.keys;
     horizontal_ = h.horizontal;
+    steeringHeld_ = {};
   }
 
   // Frame loop side.
@@ -265,12 +317,22 @@ class Input {
   std::vector<PointerAction> pointers_;  // the first pointerCount_ are queued
   std::size_t pointerCount_ = 0;
   float horizontal_ = 0;
+  // The axis as the frame found it, and the frame's length: the steering halves, held or let go
+  // of after the frame's keys were applied, step the axis again from there.
+  float horizontalBefore_ = 0;
+  float frameDt_ = 0;
+  // Who holds each steering half (0 left, 1 right): a bit per pointer, by steeringBit().
+  std::array<std::uint32_t, 2> steeringHeld_{};
+  static std::uint32_t steeringBit(int pointerId);
+  void setSteeringHolders(int side, std::uint32_t holders);
+  static float stepAxis(float axis, float target, float dt);
   KeyBindings bindings_;
   KeyCode codeDown_ = KeyCode::None, nextCodeDown_ = KeyCode::None;
-  InputDevice lastDevice_ = InputDevice::Keyboard;
+  InputDevice lastDevice_ = InputDevice::Pointer;
+  bool away_ = false;  // as the device side last reported it (queueAppPause)
   // What holds a gamepad's steering, per side (0 left, 1 right): bits by PadButton, and the stick.
   std::array<std::uint8_t, 2> padSteer_{};
-  std::uint8_t padPressed_ = 0;  // gamepad buttons held, bits by PadButton
+  std::uint16_t padPressed_ = 0;  // gamepad buttons held, bits by PadButton
   static constexpr std::uint8_t kStickBit = 0x80;
   void setPadSteer(int side, std::uint8_t bit, bool on);
   void queueSteeringButton(int side, bool down, int pointerId);

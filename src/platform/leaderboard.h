@@ -38,6 +38,9 @@ class Leaderboard {
   // The best score this device keeps for `id`, or null; a service that keeps none locally
   // always answers null.
   virtual const LeaderboardScore* localBest(std::string_view /*id*/) const { return nullptr; }
+  // Forgets every score this device keeps (the player reset their progress); a service that
+  // keeps none does nothing.
+  virtual void forgetLocalScores() {}
 
   // Raised by showLeaderboard when the service has no screen of its own and the game draws it
   // (the desktop): the identifier asked for, empty for all.

@@ -32,10 +32,13 @@ enum class MeshKind : std::uint8_t {
   Wheel,      // one wheel, its axle along x, centred on the object
   SecretCar,  // the gold secret car on the track
   // road: `variant` is a RoadTheme
-  Road,         // the surface of one segment with its shoulders and scenery, `size.z` long
+  Road,         // the surface of one segment with its edge lines and shoulders, `size.z` long
   RoadBorder,   // a side wall, `size.z` long
   RoadMarking,  // the dashed centre line, `size.z` long
   Arrow,        // a chevron on the road pointing toward +x (flip it with the rotation)
+  // a level's land beside one segment: ground or water and what stands on it; `variant` is the
+  // level (core's Levels), `size.x` the width of the road it flanks, `size.z` the length
+  Scenery,
   // obstacles
   Cone,
   Barrier,
@@ -80,7 +83,8 @@ enum class MeshKind : std::uint8_t {
   Count
 };
 
-// The look of a track: road, walls, shoulders and scenery.
+// The look of a car's track: road surface, markings, shoulders and walls (what lies beyond them
+// is the level's Scenery).
 enum class RoadTheme : std::uint8_t {
   City,
   Farm,

@@ -20,6 +20,8 @@ class Replays {
   };
   // Starts playing the level's best run.
   virtual Watch watchBest(std::string_view level) = 0;
+  // Deletes every kept replay, the bests and the last runs (the player reset their progress).
+  virtual void forgetAll() = 0;
 };
 
 }  // namespace brak

@@ -3,7 +3,7 @@
 // that a behaviour holds in a field carry that field's name, which is how scripts find them.
 // Rectangles are in virtual-screen pixels with the origin at the bottom left.
 //
-// Sections: Widget, Canvas, WidgetGroup, RectMask, Image, RawImage, Label, Button.
+// Sections: Widget, Canvas, WidgetGroup, RectMask, Image, RawImage, Label, Button, Focus, Slider.
 #pragma once
 
 #include <string>
@@ -120,6 +120,26 @@ class Button : public BehaviourOf<Button> {
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
+  // Keyboard and gamepad focus (see Focus). The arrows pass over a button that is not focusable
+  // (the pause button of a running level: Space and Pause press it).
+  bool focusable = true;
+  // The button the focus lands on first on its screen or panel: the one Enter presses there
+  // while no focus is shown.
+  bool focusDefault = false;
+  // A steering half: while a pointer can reach it the arrows steer, and the focus keeps out of
+  // the way (hidden, and Enter and Space do what they do without it).
+  bool holdsArrows = false;
+  // Buttons that Left and Right press while this one has the focus, instead of moving it: the
+  // carousel's arrows beside the centred car's own button. While this button is hidden by its
+  // screen (the carousel between two cars) the focus stays on its place.
+  Button* leftStep = nullptr;
+  Button* rightStep = nullptr;
+  // The widget whose rectangle the focus outlines and moves from, when not the button's own (a
+  // start tap that covers the whole screen outlines its caption).
+  Widget* focusFrame = nullptr;
+  // Where the focus outline goes around this button, virtual pixels.
+  Rect focusRect() const;
+
   // Interactable, enabled, shown, and no group above it turns input off.
   bool isInteractable() const;
   bool isPressed() const { return pressed_; }
@@ -132,6 +152,65 @@ class Button : public BehaviourOf<Button> {
 
  private:
   bool pressed_ = false;
+};
+
+// Keyboard and gamepad focus over the buttons of the screen in front, as a desktop player's hands
+// expect: the arrows and the d-pad move it to the nearest button in their direction (the first
+// press shows it, on the screen's default button or where it was), Enter, Space and a gamepad's A
+// press the button it is on. Only buttons that a pointer at their centre would reach can have it,
+// so a panel in front takes it and gives it back when it closes; each screen keeps its own. A
+// mouse or a finger hides it until the next arrow. The engine provides it as a world service.
+class Focus {
+ public:
+  virtual ~Focus() = default;
+  // The button the focus is shown on (an outline drawn around its focusRect()); null while it is
+  // hidden, or while the arrows steer.
+  virtual Button* shownOn() const = 0;
+  // Hides the focus and forgets where it was on the current screen: a level begins without it.
+  virtual void forget() = 0;
+  // While held (a screen waits for a key to bind), the arrows, Enter and Space go to the screen
+  // and the focus stays where it is. Every scene load lets go.
+  virtual void hold(bool on) = 0;
+};
+
+// A horizontal slider: a whole number from minValue to maxValue along its widget's width (the
+// widget on the same object, which must take pointer hits). A press or a drag on it puts the
+// value under the pointer; step(n) moves it by n steps of stepSize (the keyboard's Left and Right
+// where the focus is on it). The fill (stretched from the left edge) and the handle (centred on
+// the value), both optional children, follow the value.
+class Slider : public BehaviourOf<Slider> {
+ public:
+  int minValue = 0;
+  int maxValue = 100;
+  int stepSize = 5;
+  bool interactable = true;
+  Widget* fillRect = nullptr;
+  Widget* handleRect = nullptr;
+  // Raised with the new value on every change by the pointer or a step.
+  Event<int> onValueChanged;
+  // Raised with the value when a change is done: the pointer let go, or a step. What keeps the
+  // value (the save) listens here, so that a drag writes once.
+  Event<int> onValueCommitted;
+
+  int value() const { return value_; }
+  // Shows `v` (clamped to the range) and raises nothing: for a value read from the save.
+  void setValue(int v);
+  // Moves the value by `steps` steps, clamped to the range; raises both events when it moved.
+  void step(int steps);
+  // Interactable, enabled, shown, and no group above it turns input off.
+  bool isInteractable() const;
+
+  bool OnPointerDown(const PointerEvent& e) override;
+  bool OnDrag(const PointerEvent& e) override;
+  bool OnPointerUp(const PointerEvent& e) override;
+  void OnRemap(const RefMap& m) override;
+
+ private:
+  void moveTo(float screenX);
+  void show();
+  int value_ = 0;
+  bool pressed_ = false;
+  bool moved_ = false;  // the value changed since the press
 };
 
 }  // namespace brak

@@ -42,6 +42,7 @@
 namespace brak {
 
 struct AudioClip;
+class DeviceHint;
 
 class GameManager : public BehaviourOf<GameManager> {
  public:
@@ -144,6 +145,7 @@ class GameManager : public BehaviourOf<GameManager> {
   Button* okGiftCarButton = nullptr;
   Label* localizeOkGiftCarText = nullptr;  // the confirm button's caption
   Button* laterButton = nullptr;
+  Button* closeGiftCarButton = nullptr;         // the offer's corner cross: back to the whole finish panel
   RawImage* tempGiftCarImage = nullptr;         // shows the lent car's picture
   std::vector<GameObject*> tempGiftCarSprites;  // by car index: the picture (a still model)
   GameObject* tempGiftCarStage = nullptr;       // the camera that takes the picture
@@ -156,6 +158,9 @@ class GameManager : public BehaviourOf<GameManager> {
   GameObject* tutorialPanel = nullptr;
   Label* tutorialText = nullptr;
   Label* localizeTutorial = nullptr;  // the same label, through its key
+  // On the tutorial's label: the first tutorial's text for the device used last ("Tap", the
+  // steering keys or the gamepad's stick); off for the other tutorials.
+  DeviceHint* tutorialTextHint = nullptr;
   Label* tutorialKeysText = nullptr;  // the desktop's steering keys, under the first tutorial
   Button* okTutorialButton = nullptr;
 
@@ -196,7 +201,12 @@ class GameManager : public BehaviourOf<GameManager> {
   // finish panel says so in slowRunText, and the score reaches neither the best score nor the
   // leaderboard.
   bool slowRun = false;
+  // A run with the steering assist ("SteeringAssist"): the car straightens by itself, so the run
+  // is marked and kept from the records as a learner's run is (slowRunText says which).
+  bool assistedRun = false;
   Label* slowRunText = nullptr;
+  // The run counts for the best score, the leaderboard and the kept best replay.
+  bool keepsRecords() const { return !slowRun && !assistedRun; }
 
   int collectMultiplier = 0;     // zombies smashed since the last clearing
   int collectScoreForCoins = 0;  // Rally: points since the last coin earned from points
@@ -240,6 +250,9 @@ class GameManager : public BehaviourOf<GameManager> {
   void OnFrame() override;
   void OnRemap(const RefMap& m) override;
   void OnDestroy() override;
+  // The window lost the focus or was minimised, or the gamepad in use was unplugged: a running
+  // run pauses as its pause button would, and stays paused when the window comes back.
+  void OnAppPause(bool paused) override;
 
   // --- Lifecycle ------------------------------------------------------------------------------
   bool IsGameStarted() const { return isGameStarted; }
@@ -348,6 +361,9 @@ class GameManager : public BehaviourOf<GameManager> {
 
  private:
   void AdvanceWallTapTimer();  // every frame while isWallTapStage
+  // The run is under way and may be paused: its pause button is there to press.
+  bool RunCanPause() const;
+  void BackKey();  // Escape (a gamepad's B): back on a panel, a pause in a running run
 
   // One running banner (WallTapIn then WallTapOut) or timer hiding, waiting for its next step.
   struct WallTapStep {
@@ -386,6 +402,11 @@ class GameManager : public BehaviourOf<GameManager> {
   void EndTemporaryCar();            // RandomLevel with a temporary car
   void ShowTempCarPicture(int car);  // the lent car's picture on its panel
   void HideTempGiftPanel();
+  // The lent car's offer closed without trying the car (its cross, the back key): the finish
+  // panel comes back whole, with the score, its best-score line and the buttons the offer hid.
+  void CloseTempGiftPanel();
+  bool finishContentShown_ = false;  // FinishPanelContent ran this run
+  bool newBestShown_ = false;        // this run's finish panel says "New best score!"
 
   void ExpireShieldAndOfferButton();  // scene start: the lent shield's expiry
   void MakeZombieFxPool();            // scene start: the smashed-zombie effects

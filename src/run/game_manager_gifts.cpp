@@ -249,6 +249,14 @@ void GameManager::HideTempGiftPanel() {
   show(tempGiftCarStage, false);  // its camera draws only while the picture shows
 }
 
+void GameManager::CloseTempGiftPanel() {
+  HideTempGiftPanel();
+  for (Button* b : finishButtons) show(b, true);
+  show(finishScoreText, true);
+  show(newHighscoreText, newBestShown_);
+  if (!finishContentShown_) FinishPanelContent();
+}
+
 void GameManager::ShowTempGiftPanel(const std::string& tutorialText) {
   show(tempGiftCarPanel, true);
   if (tempGiftCarText) tempGiftCarText->text = tutorialText;
@@ -272,12 +280,23 @@ void GameManager::TempGiftCar() {
                         ? carsSO->displayNames[static_cast<std::size_t>(car)]
                         : rec.carName);
   show(laterButton, false);
+  if (closeGiftCarButton) {
+    show(closeGiftCarButton, true);
+    closeGiftCarButton->onClick.clear();
+    closeGiftCarButton->onClick.subscribe([this] {
+      runlink::PlayButtonSound(resultButtonSound);
+      CloseTempGiftPanel();
+    });
+  }
   if (!okGiftCarButton) return;
   okGiftCarButton->onClick.clear();
   okGiftCarButton->onClick.subscribe([this, car] {
-    HideTempGiftPanel();
     Store& s = world().store();
-    if (s.getInt(keys::kTemporaryGift) != 1 || raceCount != temporaryGiftRaceCount) return;
+    if (s.getInt(keys::kTemporaryGift) != 1 || raceCount != temporaryGiftRaceCount) {
+      CloseTempGiftPanel();  // no loan to start from this race: the finish panel stays usable
+      return;
+    }
+    HideTempGiftPanel();
     const LevelSettings& lentCar = carsSO->cars[static_cast<std::size_t>(car)];
     if (lentCar.level.empty()) {
       logLine("GameManager: lent car " + lentCar.carName + " has no level");
@@ -306,6 +325,7 @@ void GameManager::EndGiftCar() {
   if (localizeOkGiftCarText) localizeOkGiftCarText->setKey("getIt");
   if (tempGiftCarTitle) tempGiftCarTitle->setKey("tempCarEnd");
   show(laterButton, true);
+  show(closeGiftCarButton, false);  // "later" is this panel's way out
   auto due = [this] {
     return static_cast<long long>(raceCount) == static_cast<long long>(temporaryGiftRaceCount) + kLoanRaces;
   };

@@ -18,6 +18,7 @@
 #include "run/run_links.h"
 #include "run/shown.h"
 #include "run/time_scale_independent_wait.h"
+#include "shell/device_hint.h"
 #include "shell/scene_fader.h"
 
 namespace brak {
@@ -66,6 +67,7 @@ void GameManager::OnRemap(const RefMap& m) {
   m(tutorialText);
   m(localizeTutorial);
   m(tutorialKeysText);
+  m(tutorialTextHint);
   m(okTutorialButton);
   m(questPanel);
   m(tempGiftCarStage);
@@ -75,8 +77,8 @@ void GameManager::OnRemap(const RefMap& m) {
                     &finishQuestScoreText, &finishQuestType, &localizeFinishQuestType, &questRewardCoinsText,
                     &tempGiftCarText, &tempGiftCarTitle, &localizeOkGiftCarText, &freeGiftTimerText})
     m(*l);
-  for (Button** b : {&completeQuestRewardButton, &okGiftCarButton, &laterButton, &freeGiftButton, &adsButton,
-                     &rateUsButton})
+  for (Button** b : {&completeQuestRewardButton, &okGiftCarButton, &laterButton, &closeGiftCarButton,
+                     &freeGiftButton, &adsButton, &rateUsButton})
     m(*b);
   for (Button*& b : buttons) m(b);
   for (Button*& b : finishButtons) m(b);
@@ -123,6 +125,13 @@ void GameManager::OnSceneStart() {
   if (slowRun) {
     world().setSpeedFactor(kLearnerSpeedFactor);
     logLine("Slow game speed: x" + std::to_string(kLearnerSpeedFactor).substr(0, 4));
+  }
+  // The car reads the assist itself; the run only marks it. The note is chosen here, where a
+  // scene may allocate, rather than at the finish.
+  assistedRun = accessOn(store, AccessOption::SteeringAssist);
+  if (assistedRun) {
+    logLine("Steering assist: on");
+    if (slowRunText) slowRunText->setKey(slowRun ? "assistsRunNote" : "steeringAssistNote");
   }
 
   // The main camera.
@@ -254,24 +263,22 @@ void GameManager::StartGame() {
 
 void GameManager::OnFrame() {
   const Input& in = world().input();
-  const bool escape = in.getKeyDown(Key::Escape);
-  if (isPaused && escape) ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
-  if (escape && tempGiftCarPanel && tempGiftCarPanel->activeSelf()) {
-    HideTempGiftPanel();
-    FinishPanelContent();
-  }
+  if (in.getKeyDown(Key::Escape)) BackKey();
   if (isWallTapStage) AdvanceWallTapTimer();
   if (IsTutorialShown()) {
     ConfirmTutorialByKey();
     return;
   }
-  // Desktop keys: Space or Pause pauses the run and resumes it; Enter presses the default button
+  // Desktop keys: Space, Pause and the pause action's key (P) pause the run and resume it, and
+  // Space, a confirming key, gives the start tap before the run; Enter presses the default button
   // of the panel in front (restart on the finish panel, the start tap before the run).
   if (in.getKeyDown(Key::Space) || in.getKeyDown(Key::Pause)) {
     if (isPaused)
       Resume();
-    else if (pauseButton && pauseButton->isInteractable())
+    else if (RunCanPause())
       pauseButton->click();
+    else if (in.getKeyDown(Key::Space) && startButton && startButton->isInteractable())
+      startButton->click();
   } else if (in.getKeyDown(Key::Enter) && !isPaused) {
     if (finishPanel && finishPanel->gameObject().activeSelf() && !finishButtons.empty() &&
         finishButtons.front())
@@ -282,6 +289,31 @@ void GameManager::OnFrame() {
 }
 
 // ---- pause and resume -------------------------------------------------------------------------
+
+bool GameManager::RunCanPause() const { return !isPaused && pauseButton && pauseButton->isInteractable(); }
+
+void GameManager::BackKey() {
+  if (tempGiftCarPanel && tempGiftCarPanel->activeSelf()) {
+    // On the offer it presses the cross, at the loan's end "later".
+    if (laterButton && laterButton->isInteractable())
+      laterButton->click();
+    else if (closeGiftCarButton && closeGiftCarButton->isInteractable())
+      closeGiftCarButton->click();
+    else
+      CloseTempGiftPanel();
+  } else if (isPaused) {
+    ChangeScene(world(), SceneChange::LevelBackKey, {}, loadingPanel);
+  } else if (finishPanel && finishPanel->gameObject().activeSelf()) {
+    // As the finish panel's Menu button.
+    if (finishButtons.size() > 1 && finishButtons[1]) finishButtons[1]->click();
+  } else if (RunCanPause()) {
+    pauseButton->click();
+  }
+}
+
+void GameManager::OnAppPause(bool paused) {
+  if (paused && RunCanPause()) Pause();
+}
 
 void GameManager::Pause() {
   world().setTimeScale(0);
@@ -338,15 +370,17 @@ Sequence GameManager::Crash() {
   if (finishScoreText) finishScoreText->text = std::to_string(score);
 
   const std::string& best = bestScoreKey();
-  if (slowRun) {
-    // Not a score of the game's own pace: it is shown, with the note in the best score's row,
-    // and kept from the records.
+  if (!keepsRecords()) {
+    // Not a score of the game's own pace or of the player's own steering: it is shown, with the
+    // note in the best score's row, and kept from the records.
     show(slowRunText, true);
   } else if (store.getInt(best) < score) {
     show(confettiCamera, true);
-    world().setTimeScale(1);  // the confetti animates behind the finish panel
+    show(confettiImage, true);  // only while its camera draws into it
+    world().setTimeScale(1);    // the confetti animates behind the finish panel
     show(highScoreConfetti, true);
     show(newHighscoreText, true);
+    newBestShown_ = true;
     runlink::PlayButtonSound(highScoreSound);
     store.setInt(best, score);
     ReportScore(score, levelLeaderboard);
@@ -403,6 +437,7 @@ Sequence GameManager::PlayerDeathAnim(float xOffset) {
 // ---- finish panel -----------------------------------------------------------------------------
 
 void GameManager::FinishPanelContent() {
+  finishContentShown_ = true;
   finishPanels.clear();
   if (FillQuestFinishPanel()) {
     show(questFinishPanel, true);

@@ -13,6 +13,7 @@
 #include "run/game_manager.h"
 #include "run/run_links.h"
 #include "run/shown.h"
+#include "shell/device_hint.h"
 
 namespace brak {
 
@@ -40,6 +41,13 @@ void GameManager::ShowTutorial(const std::string& text) {
     // Any other text stands as it is given; an earlier tutorial's key must not replace it.
     label->text = text;
     label->setKey(key);
+  }
+  // The first tutorial tells how to steer: "Tap" for a touch or a mouse, else the steering keys
+  // or the gamepad's stick, following the device used last while it shows.
+  if (tutorialTextHint) {
+    const bool first = text == firstTutorialText;
+    tutorialTextHint->setEnabled(first);
+    if (first) tutorialTextHint->Refresh();
   }
   // The keys that steer, on a desktop, under the first tutorial only.
   show(tutorialKeysText, text == firstTutorialText);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/keys.h"
+#include "core/player_settings.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -34,6 +35,28 @@ void SoundManager::OnCreate() {
     isMute = false;
     store.setInt(keys::kMute, 0);
   }
+  // Absent volumes read as full and are not written: a first launch saves nothing more.
+  musicVolume = savedVolume(store, keys::kMusicVolume);
+  effectsVolume = savedVolume(store, keys::kEffectsVolume);
+  applyVolumes();
+}
+
+void SoundManager::applyVolumes() {
+  if (carSound) carSound->setGroupGain(volumeGain(musicVolume));
+  for (AudioOutput* o : {crashSound, buttonSource, carEngine})
+    if (o) o->setGroupGain(volumeGain(effectsVolume));
+}
+
+void SoundManager::SetMusicVolume(int percent, bool keep) {
+  musicVolume = std::clamp(percent, 0, kFullVolume);
+  applyVolumes();
+  if (keep) world().store().setInt(keys::kMusicVolume, musicVolume);
+}
+
+void SoundManager::SetEffectsVolume(int percent, bool keep) {
+  effectsVolume = std::clamp(percent, 0, kFullVolume);
+  applyVolumes();
+  if (keep) world().store().setInt(keys::kEffectsVolume, effectsVolume);
 }
 
 void SoundManager::OnEnable() {

@@ -1,6 +1,8 @@
 // The persistent sound manager: the one audio controller of the game. It owns four outputs (the
 // music, the car engine, one-shot button and pickup sounds, and crash/exhaust effects) and keeps
-// the player's mute setting under "Mute". Every other screen plays sound only through it.
+// the player's mute setting under "Mute" and the two volumes, "MusicVolume" (the music output) and
+// "EffectsVolume" (the other three), each the gain of its group of outputs. Every other screen
+// plays sound only through it.
 // A persistent singleton: a later copy destroys itself (and its outputs) at once.
 #pragma once
 
@@ -32,6 +34,8 @@ class SoundManager : public BehaviourOf<SoundManager> {
   bool isLevelSound = false;                   // level music is playing (or paused)
   bool isMainMenuSound = false;                // main-menu music is playing
   bool isMute = false;                         // the player muted all sound
+  int musicVolume = 100;                       // percent; the music output's group gain
+  int effectsVolume = 100;                     // percent; the other outputs' group gain
 
   // The music output's volume, set whenever the manager is enabled.
   static constexpr float kMusicVolume = 0.1f;
@@ -66,6 +70,10 @@ class SoundManager : public BehaviourOf<SoundManager> {
   void AccelerationLoop();
   // Flips the mute state of each output and of the saved setting.
   void Mute();
+  // Sets a group's volume in percent (clamped to 0 to 100) at once; `keep` also saves it. The
+  // mute switch stays as it is: a muted game stays silent at any volume.
+  void SetMusicVolume(int percent, bool keep);
+  void SetEffectsVolume(int percent, bool keep);
   bool IsMute() const { return isMute; }
   bool IsLevelSound() const { return isLevelSound; }
   bool IsMainMenuSound() const { return isMainMenuSound; }
@@ -81,6 +89,7 @@ class SoundManager : public BehaviourOf<SoundManager> {
   void OnRemap(const RefMap& map) override;
 
  private:
+  void applyVolumes();
   const AudioClip* draw(const std::vector<const AudioClip*>& clips, const char* field);
 };
 

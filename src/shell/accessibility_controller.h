@@ -1,6 +1,6 @@
-// The "Accessibility" screen: four switches (a colour-blind-safe palette, reduced motion, larger
-// text, a slower game for learners), each stored in the save at once, the coin balance, and the
-// way back to the settings by the Back button or Escape. Larger text shows at once (the screen is
+// The "Accessibility" screen: five switches (a colour-blind-safe palette, reduced motion, larger
+// text, a slower game for learners, a steering assist), each stored in the save at once, the coin balance,
+// and the way back to the settings by the Back button or Escape. Larger text shows at once (the screen is
 // built again in it); the others apply from the next scene or run.
 #pragma once
 
@@ -31,6 +31,7 @@ class AccessibilityController : public BehaviourOf<AccessibilityController> {
   void ReducedMotion() { Toggle(AccessOption::ReducedMotion); }
   void LargeText() { Toggle(AccessOption::LargeText); }
   void SlowGameSpeed() { Toggle(AccessOption::SlowGameSpeed); }
+  void SteeringAssist() { Toggle(AccessOption::SteeringAssist); }
   void BackToMenu();
 
  private:

@@ -56,6 +56,10 @@ void ControlsController::OnFrame() {
   if (code != KeyCode::None) Take(code);
 }
 
+void ControlsController::OnAfterFrame() {
+  if (Focus* focus = world().service<Focus>()) focus->hold(waiting_.has_value());
+}
+
 void ControlsController::Choose(int action) {
   if (action < 0 || action >= static_cast<int>(kActionCount)) return;
   playControlsSound(chooseSound);

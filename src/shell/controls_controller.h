@@ -29,6 +29,8 @@ class ControlsController : public BehaviourOf<ControlsController> {
 
   void OnSceneStart() override;
   void OnFrame() override;
+  // While a key is awaited the keys are the screen's: the keyboard focus stays on the action chosen.
+  void OnAfterFrame() override;
 
   // Waits for the key that `action` (an Action's index) is to be bound to.
   void Choose(int action);

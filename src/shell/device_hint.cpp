@@ -27,6 +27,10 @@ void DeviceHint::Show() {
     label->setKey(gamepadKey);
     return;
   }
+  if (shownDevice_ == InputDevice::Pointer && !pointerKey.empty()) {
+    label->setKey(pointerKey);
+    return;
+  }
   const bool rebound = shownLeft_ != KeyBindings::defaultCode(Action::SteerLeft) ||
                        shownRight_ != KeyBindings::defaultCode(Action::SteerRight);
   const Localisation* loc = world().service<Localisation>();

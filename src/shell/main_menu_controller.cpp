@@ -21,6 +21,7 @@
 #include "shell/gps_login.h"
 #include "shell/leaderboard_screen.h"
 #include "shell/scene_fader.h"
+#include "track/spawner_tuning.h"
 
 namespace brak {
 
@@ -36,6 +37,7 @@ void MainMenuController::OnRemap(const RefMap& m) {
   m(errorPanel);
   m(okButton);
   for (Button*& b : hardnessButtons) m(b);
+  m(hardnessHint);
   m(startGame);
   m(carsButton);
   m(carsRoulette);
@@ -47,6 +49,7 @@ void MainMenuController::OnRemap(const RefMap& m) {
   m(loadingPanel);
   m(checkGPSButton);
   m(leaderboardButton);
+  m(quitButton);
   m(bestScoreText);
   m(leaderboardScreen);
 }
@@ -97,15 +100,13 @@ void MainMenuController::OnCreate() {
     isQuitPanel = false;
   });
   rebind(leaderboardButton, [this] { GPSLeaderboard(); });
+  rebind(quitButton, [this] {
+    if (!isQuitPanel) OpenQuitPanel();
+  });
   for (std::size_t i = 0; i < hardnessButtons.size(); ++i)
     rebind(hardnessButtons[i], [this, i] { SetHardness(static_cast<int>(i)); });
 
-  // The difficulty buttons show the saved difficulty as the one that cannot be chosen again.
-  if (!hardnessButtons.empty()) {
-    const int hardness = store.getInt(keys::kHardness);
-    for (std::size_t i = 0; i < hardnessButtons.size(); ++i)
-      if (hardnessButtons[i]) hardnessButtons[i]->interactable = static_cast<int>(i) != hardness;
-  }
+  ShowHardness(store.getInt(keys::kHardness));
 
   coins = store.getInt(keys::kCoins);
   if (coinText) coinText->text = std::to_string(coins);
@@ -212,8 +213,15 @@ void MainMenuController::StartGame() {
 
 void MainMenuController::SetHardness(int hardness) {
   world().store().setInt(keys::kHardness, hardness);
+  ShowHardness(hardness);
+}
+
+// The saved difficulty's button is the one that cannot be chosen again; a value that is no
+// button's greys none, and the hint names what the levels play for it.
+void MainMenuController::ShowHardness(int saved) {
   for (std::size_t i = 0; i < hardnessButtons.size(); ++i)
-    if (hardnessButtons[i]) hardnessButtons[i]->interactable = static_cast<int>(i) != hardness;
+    if (hardnessButtons[i]) hardnessButtons[i]->interactable = static_cast<int>(i) != saved;
+  if (hardnessHint) hardnessHint->setKey(kHardnessHints[static_cast<std::size_t>(playedHardness(saved))]);
 }
 
 void MainMenuController::GPSLeaderboard() {
@@ -304,7 +312,7 @@ void MainMenuController::OpenErrorPanel() {
 }
 
 void MainMenuController::ShowMenuButtons(bool shown) {
-  for (Button* b : {carsButton, startGame, carsRoulette, facebookButton})
+  for (Button* b : {carsButton, startGame, carsRoulette, facebookButton, quitButton})
     if (b) b->gameObject().setActive(shown);
 }
 

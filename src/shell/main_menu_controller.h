@@ -2,14 +2,17 @@
 // graphics quality, checks connectivity, starts the menu music, runs the saved state's
 // first-launch initialisation, hands the current car's fade panel to the scene fader, binds its
 // buttons and shows the coin balance. Its buttons open the carousel, the roulette and the
-// settings, start a run with the current car, show the leaderboards, set the difficulty and quit.
+// settings, start a run with the current car, show the leaderboards, set the difficulty and quit
+// (the quit button opens the quit panel, whose yes ends the game).
 //
 // Keys: Escape opens and closes the quit panel (and clears the error panel's hold on the
 // buttons); Enter presses the default button of the panel in front (OK, yes, the leaderboard
 // screen's close button, else start).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -34,6 +37,7 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   GameObject* errorPanel = nullptr;
   Button* okButton = nullptr;
   std::vector<Button*> hardnessButtons;  // index = difficulty value
+  Label* hardnessHint = nullptr;         // under the buttons: what the difficulty played changes
   Button* startGame = nullptr;
   Button* carsButton = nullptr;
   Button* carsRoulette = nullptr;
@@ -45,6 +49,7 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   GameObject* loadingPanel = nullptr;
   Button* checkGPSButton = nullptr;
   Button* leaderboardButton = nullptr;
+  Button* quitButton = nullptr;                // opens the quit panel, as Escape does
   const Catalogue* soLevelSettings = nullptr;  // the car catalogue
   const std::vector<QuestInfo>* quests = nullptr;
   const AudioClip* levelSound = nullptr;  // menu music
@@ -88,8 +93,10 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   void OnFrame() override;
   void OnRemap(const RefMap& m) override;
 
-  // The difficulty buttons' count: easy, normal, hard.
+  // The difficulty buttons' count: easy, normal, hard; and the hint of each, by difficulty.
   static constexpr int kHardnessLevels = 3;
+  static constexpr std::array<std::string_view, kHardnessLevels> kHardnessHints = {"easyHint", "normalHint",
+                                                                                   "hardHint"};
   static constexpr int kRewardCoins = 100;
 
  private:
@@ -98,6 +105,8 @@ class MainMenuController : public BehaviourOf<MainMenuController> {
   void OpenErrorPanel();
   void ShowMenuButtons(bool shown);
   void ShowBestScore();
+  // Greys the button of `saved` and says what the difficulty it plays changes.
+  void ShowHardness(int saved);
   void pressByKey(Button& b);
 };
 

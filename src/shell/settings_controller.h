@@ -1,18 +1,24 @@
-// The settings and credits screens: the coin balance, sound on or off, the way to the credits and
-// back, and buttons that only play their sound. Escape (the back key) leaves each screen: the
-// settings for the main menu, the credits for the settings.
+// The settings and credits screens: the coin balance, sound on or off, the music and effects
+// volumes, full screen, the reset of the player's progress (behind a confirmation), the way to the
+// credits and back, and buttons that only play their sound. Escape (the back key) leaves each
+// screen: the settings for the main menu (or first closes the confirmation), the credits for the
+// settings.
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "core/types.h"
 #include "platform/behaviour.h"
+#include "platform/event.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
 
 namespace brak {
 
 struct AudioClip;
+struct Catalogue;
 
 class SettingsController : public BehaviourOf<SettingsController> {
  public:
@@ -41,9 +47,39 @@ class SettingsController : public BehaviourOf<SettingsController> {
   void LikeUs();
   void BackToMenu();
 
+  // The volume sliders (0 to 100 %) and their read-outs. A drag is heard at once and saved when
+  // the pointer lets go.
+  Slider* musicSlider = nullptr;
+  Slider* effectsSlider = nullptr;
+  Label* musicVolumeText = nullptr;
+  Label* effectsVolumeText = nullptr;
+  void MusicVolume(int percent, bool keep);
+  void EffectsVolume(int percent, bool keep);
+
+  // Full screen on or off (shell/window_mode.h); the caption follows the full-screen key too.
+  Label* fullscreenStateText = nullptr;
+  void Fullscreen();
+
+  // "Reset progress": the confirmation panel, whose yes deletes the progress (the settings and
+  // key bindings stay), forgets the kept scores and replays, and goes to the main menu, which
+  // writes the starting state as on a first launch.
+  GameObject* resetPanel = nullptr;
+  const Catalogue* catalogue = nullptr;
+  const std::vector<QuestInfo>* quests = nullptr;
+  void ResetProgress();
+  void ConfirmReset();
+  void CancelReset();
+
+  void OnDisable() override;
+
  private:
   void ShowMuteState();
   void ShowFpsState();
+  void ShowVolumes();
+  void ShowFullscreenState();
+  bool leaving_ = false;
+  bool shownFullscreen_ = false;
+  Subscription languageApplied_;
 };
 
 class CreditsController : public BehaviourOf<CreditsController> {

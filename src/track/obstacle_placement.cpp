@@ -17,9 +17,11 @@ int wallTapWindowSide(int nextSide, int currentSide, float travelled, float star
 
 ObstaclePlacement chooseObstacleRow(const PlacementLadder& ladder, int windowSide, PlacementStretch stretch,
                                     const ObstacleRow& freeRow) {
+  // A window's row is the side away from the wall the car rides: mirrored onto the other edge
+  // it would lie on that wall, so within a window a turn-360 stretch keeps the window's row.
+  if (windowSide > 0) return {ladder.leftWindow, false};
+  if (windowSide < 0) return {ladder.rightWindow, false};
   const bool edges = stretch.is360;
-  if (windowSide > 0) return {ladder.leftWindow, edges};
-  if (windowSide < 0) return {ladder.rightWindow, edges};
   if (stretch.is360) {
     if (++stretch.limitObstaclesCount >= ladder.turn360Rows) {
       stretch.is360 = false;

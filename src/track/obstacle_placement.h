@@ -41,14 +41,16 @@ struct PlacementStretch {
 };
 
 // Where the obstacle being recycled goes: its row, and whether it keeps to the row's edges (a
-// turn-360 stretch was under way when it was recycled, window or not).
+// turn-360 stretch was under way when it was recycled outside a wall-tap window; inside one the
+// window's row keeps the wall's side clear, stretch or not).
 struct ObstaclePlacement {
   ObstacleRow row;
   bool edges = false;
 };
 
 // The placement of the obstacle being recycled; a stretch's row also counts it, and the last row
-// of a stretch ends it. `freeRow` is taken when no window or stretch applies.
+// of a stretch ends it. A wall-tap window wins over a stretch and does not count it. `freeRow` is taken when
+// no window or stretch applies.
 ObstaclePlacement chooseObstacleRow(const PlacementLadder& ladder, int windowSide, PlacementStretch stretch,
                                     const ObstacleRow& freeRow);
 

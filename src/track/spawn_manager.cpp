@@ -27,13 +27,6 @@ bool isWallTapObject(const GameObject* o) {
 
 }  // namespace
 
-SpawnManager::Hardness SpawnManager::hardness(int saved) {
-  if (saved >= 0 && saved < static_cast<int>(kHardness.size()))
-    return kHardness[static_cast<std::size_t>(saved)];
-  logLine("Spawner: Hardness " + std::to_string(saved) + " is not 0, 1 or 2; playing 1");
-  return kHardness[1];
-}
-
 void SpawnManager::OnRemap(const RefMap& map) {
   if (roadPos) {
     GameObject* o = &roadPos->gameObject();
@@ -205,7 +198,7 @@ void SpawnManager::InitObstacles() {
   if (obstacleTemplates.empty()) return;
   const GameObject& first = obstacleTemplates.front()->root();
   isAvoidanceLevel = !first.compareTag(kZombieTag) && !first.compareTag(kSnowmanTag);
-  const Hardness h = hardness(world().store().getInt(keys::kHardness));
+  const ObstacleRows h = hardness(world().store().getInt(keys::kHardness));
   obstacleDistance = h.distance;
   for (const Template* t : obstacleTemplates)
     for (int i = 0; i < h.count; ++i) levelObstacles.push_back(&spawnOnRoad(*t, {0, 20, 0}));

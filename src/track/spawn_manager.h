@@ -1,7 +1,8 @@
 // The base level spawner: a smaller spawner with no coins, power-ups, magnet, secret car or
 // tutorials. Its ring cycles through the car's road templates (three times each, less two),
 // 186 apart; road templates that carry a wall-tap tag are its wall-tap segments. The saved
-// "Hardness" picks how many obstacles cycle and how far apart.
+// "Hardness" picks how many obstacles cycle and how far apart: the row of `kHardnessRows` as it
+// stands (the level spawners scale their own rows by the same table).
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "track/obstacle_placement.h"
+#include "track/spawner_tuning.h"
 
 namespace brak {
 
@@ -26,14 +28,10 @@ class SpawnManager : public BehaviourOf<SpawnManager> {
   static constexpr float kWallTapPlace = 95.2f;     // a wall-tap next segment lies this past `begin`
   static constexpr float kWallTapLoss = 170;
 
-  // Obstacles per "Hardness": 0, 1 and 2; any other saved value plays as 1.
-  struct Hardness {
-    int count;
-    int distance;
-  };
-  static constexpr std::array<Hardness, 3> kHardness{{{8, 20}, {10, 15}, {13, 10}}};
-  // The row of a saved value; one other than 0, 1 or 2 logs one line and gives row 1.
-  static Hardness hardness(int saved);
+  // The rows of a saved "Hardness"; one other than 0, 1 or 2 logs one line and gives row 1.
+  static ObstacleRows hardness(int saved) {
+    return kHardnessRows[static_cast<std::size_t>(hardnessLevel(saved))];
+  }
 
   // --- State ------------------------------------------------------------------------------------
   float commonObstaclesBound = 9;

@@ -359,8 +359,9 @@ void SpawnManagerCity::InitObstacles() {
   isAvoidanceLevel = !isCollectable(obstacleTemplates.front()->root());
 
   if (isAvoidanceLevel) {
-    // Denser obstacles for experienced players.
-    const ObstacleRows rows = tuning.rows(raceCount());
+    // Denser obstacles for experienced players, and by the chosen difficulty.
+    const ObstacleRows rows =
+        tuning.rows(raceCount(), hardnessLevel(world().store().getInt(keys::kHardness)));
     obstacleDistance = rows.distance;
     obstacles.assign(static_cast<std::size_t>(rows.count), nullptr);
     CreateAvoidanceObstacles(rows.count);
@@ -409,7 +410,11 @@ std::array<const Template*, SpawnManagerCity::kObstacleCount> SpawnManagerCity::
 
 void SpawnManagerCity::CreateAvoidanceObstacles(int count) {
   const int templates = static_cast<int>(obstacleTemplates.size());
-  auto pick = [&](int i) {
+  // The copies a harder difficulty adds repeat the level's own copies in order, so that a level
+  // asks no more templates of a car than its own rows do.
+  const int own = std::max(1, tuning.rows(raceCount()).count);
+  auto pick = [&](int copy) {
+    const int i = copy % own;
     switch (tuning.copies) {
       case ObstacleCopies::CopyI:
         return i;

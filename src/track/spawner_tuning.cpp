@@ -2,6 +2,7 @@
 // what its level changes, in the order of the row's fields.
 #include "track/spawner_tuning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -164,6 +165,27 @@ const SpawnerTuning* spawnerTuning(std::string_view levelName) {
   for (const SpawnerTuning& r : kRows)
     if (levelName == r.name) return &r;
   return nullptr;
+}
+
+int hardnessLevel(int saved) {
+  const int played = playedHardness(saved);
+  if (played != saved) logLine("Spawner: Hardness " + std::to_string(saved) + " is not 0, 1 or 2; playing 1");
+  return played;
+}
+
+ObstacleRows hardnessRows(ObstacleRows own, int hardness) {
+  if (hardness <= 0 || hardness >= static_cast<int>(kHardnessRows.size()) || own.distance <= 0) return own;
+  const ObstacleRows& easy = kHardnessRows[0];
+  const ObstacleRows& chosen = kHardnessRows[static_cast<std::size_t>(hardness)];
+  // Whole numbers throughout: the rows must come out alike on every machine.
+  const int distance =
+      std::max(1, (2 * own.distance * chosen.distance + easy.distance) / (2 * easy.distance));
+  const int reach = own.distance * own.count;
+  return {distance, std::max(own.count, (reach + distance - 1) / distance)};
+}
+
+ObstacleRows SpawnerTuning::rows(int raceCount, int hardness) const {
+  return hardnessRows(rows(raceCount), hardness);
 }
 
 const LaneBand& laneBand(float t) {

@@ -78,8 +78,9 @@ struct SpawnerTuning {
   bool wallTapTutorialMove = true;
   Vec3 carPosition{0, 0.53f, 0};
 
-  // The rows of this run.
+  // The level's own rows of this run, and those the difficulty plays (see `hardnessRows`).
   ObstacleRows rows(int raceCount) const { return raceCount < 6 ? fewRaces : manyRaces; }
+  ObstacleRows rows(int raceCount, int hardness) const;
   bool winding() const { return strategy == SpawnerStrategy::Touge || strategy == SpawnerStrategy::Rally; }
 };
 
@@ -91,6 +92,21 @@ const std::array<SpawnerTuning, kSpawnerTuningCount>& spawnerTunings();
 const SpawnerTuning& spawnerTuning(Levels level);
 // The row named by a level name, or null.
 const SpawnerTuning* spawnerTuning(std::string_view levelName);
+
+// The difficulty, saved as "Hardness" by the main menu: 0 easy (what a save that never chose one
+// reads), 1 normal, 2 hard. Each is the base spawner's obstacle rows; every level plays its own
+// rows with their spacing scaled as the difficulty's spacing is to easy's (rounded to whole road
+// units, never below 1), and as many obstacles as reach at least as far ahead as its own rows
+// do, so that no obstacle appears nearer than on easy. Easy plays every level's rows as they are.
+inline constexpr std::array<ObstacleRows, 3> kHardnessRows{{{20, 8}, {15, 10}, {10, 13}}};
+// The difficulty a saved value plays: 0, 1 or 2 as saved, any other value as 1.
+constexpr int playedHardness(int saved) {
+  return saved >= 0 && saved < static_cast<int>(kHardnessRows.size()) ? saved : 1;
+}
+// The same, logging one line for a value that is not 0, 1 or 2.
+int hardnessLevel(int saved);
+// A level's rows at difficulty `hardness` (0 to 2).
+ObstacleRows hardnessRows(ObstacleRows own, int hardness);
 
 // Lane bands of the winding roads: by t = distance travelled - `begin`, the x range of a
 // recycled obstacle and of a coin or power-up.

@@ -253,7 +253,7 @@ TEST(CurlWeb, EachKindOfFailureIsLoggedOnceASession) {
       {"a body of 100 MiB", true, {200, huge}, "longer than 262144 bytes"},
       {"a body of unknown length", true, {200, std::string(1u << 20, 'x'), false, "", true}, "longer than"},
       {"TLS to a plain port", true, {204, ""}, "SSL", true},
-      {"a time-out", true, {204, ""}, "Timeout", false, true},
+      {"a time-out", true, {204, ""}, "could not be reached", false, true},
       {"a post's HTTP 503", false, {503, R"({"status":"1"})"}, "HTTP 503"},
       {"a post redirected", false, {302, "", false, "self"}, "HTTP 302"},
       {"a post's reply past the cap",
@@ -335,6 +335,35 @@ TEST(CurlWeb, EveryKindHasItsOwnLine) {
     if (l.rfind("web: ", 0) == 0) webLines.push_back(l.substr(0, l.find(':', 5)));
   EXPECT_EQ(webLines.size(), 4u);
   EXPECT_EQ(log.lines.size(), 4u);
+}
+
+// A host that cannot be reached fails one way on an idle machine and another on a busy one (a
+// refused or unresolved connection at once, or a time-out): the log names them as one kind, so
+// that a headless trace is the same however loaded the machine is. The reply keeps curl's words.
+TEST(CurlWeb, AnUnreachableHostIsOneKindWhetherRefusedOrTimedOut) {
+  test::LoopbackHttp silent([](const test::HttpRequest&) { return test::HttpResponse{204, ""}; });
+  silent.hold();
+  CurlWeb::Config c = config();
+  c.requestTimeoutSeconds = 0.3f;
+  test::LogCapture log;
+  std::vector<std::string> errors;
+  {
+    Event<> frameStarted;
+    CurlWeb web(frameStarted, c);
+    for (const std::string& url : {closedPortUrl(), silent.url("/")}) {
+      const WebCallRef call = web.postForm(url, {{"a", 1}});
+      ASSERT_TRUE(pump(frameStarted, call));
+      EXPECT_FALSE(call->reply.ok);
+      errors.push_back(call->reply.error);
+    }
+  }
+  silent.release();
+  EXPECT_NE(errors[0], errors[1]) << "the replies say what happened";
+  std::vector<std::string> webLines;
+  for (const auto& l : log.lines)
+    if (l.rfind("web: ", 0) == 0) webLines.push_back(l);
+  ASSERT_EQ(webLines.size(), 1u);
+  EXPECT_NE(webLines[0].find("could not be reached"), std::string::npos) << webLines[0];
 }
 
 // ---- RequestServer ----

@@ -1,6 +1,7 @@
-// Input scripts' keyboard, pad, stick and resize verbs: parsed into their commands, fed through
-// the key bindings and the gamepad as the devices feed them (a resize to the virtual screen or to
-// the window that takes it), and a bad line named with why it is bad.
+// Input scripts' keyboard, pad, stick, unplug, focus and resize verbs: parsed into their
+// commands, fed through the key bindings, the gamepad and the application pause as the devices
+// feed them (a resize to the virtual screen or to the window that takes it), and a bad line named
+// with why it is bad.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +54,30 @@ TEST(InputScriptDevices, AResizeSetsTheVirtualScreenOrHandsItToTheWindow) {
   Canvas::screenSize() = saved;
 }
 
+TEST(InputScriptDevices, FocusAndUnplugLinesMoveTheApplicationPauseAsAWindowDoes) {
+  const InputScript s =
+      parseInputScript("0 focus lost\n1 focus gained\n2 pad A down\n3 pad A up\n4 pad unplug\n5 quit\n", "s");
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  ASSERT_EQ(s.commands.size(), 6u);
+  struct Step {
+    bool wentDown, wentUp, held;
+  };
+  const Step steps[] = {{true, false, true},   {false, true, false}, {false, false, false},
+                        {false, false, false}, {true, true, false},  {false, false, false}};
+  Input in;
+  std::size_t next = 0;
+  for (std::uint64_t frame = 0; frame < std::size(steps); ++frame) {
+    SCOPED_TRACE(frame);
+    const bool quit = feedInputScript(s, next, frame, in);
+    EXPECT_EQ(quit, frame == 5);
+    in.clearPointers();
+    in.beginFrame(0.1f);
+    EXPECT_EQ(in.getKeyDown(Key::AppPause), steps[frame].wentDown);
+    EXPECT_EQ(in.getKeyUp(Key::AppPause), steps[frame].wentUp);
+    EXPECT_EQ(in.getKey(Key::AppPause), steps[frame].held);
+  }
+}
+
 TEST(InputScriptDevices, ABadDeviceLineIsNamedWithWhy) {
   struct Case {
     const char* line;
@@ -65,7 +90,10 @@ TEST(InputScriptDevices, ABadDeviceLineIsNamedWithWhy) {
         Case{"5 stick nan", "from -1 to 1"}, Case{"5 stick left", "from -1 to 1"},
         Case{"5 stick", "stick takes"}, Case{"5 resize 1920", "a width and a height"},
         Case{"5 resize 15 720", "16 to 8192"}, Case{"5 resize 1280 9000", "16 to 8192"},
-        Case{"5 resize 12.5 720", "16 to 8192"}, Case{"5 resize wide 720", "16 to 8192"}}) {
+        Case{"5 resize 12.5 720", "16 to 8192"}, Case{"5 resize wide 720", "16 to 8192"},
+        Case{"5 pad unplugged", "pad takes"}, Case{"5 pad unplug now", "unknown pad button unplug"},
+        Case{"5 focus", "focus takes lost or gained"}, Case{"5 focus away", "focus takes lost or gained"},
+        Case{"5 focus lost now", "focus takes lost or gained"}}) {
     SCOPED_TRACE(c.line);
     const InputScript s = parseInputScript(std::string("0 key A down\n") + c.line + "\n", "in.txt");
     EXPECT_TRUE(s.commands.empty());

@@ -36,6 +36,10 @@ const std::map<std::string, std::vector<std::string>>& runtimeKeys() {
       {"ReducedMotionState", {"on", "off"}},
       {"LargeTextState", {"on", "off"}},
       {"SlowGameSpeedState", {"on", "off"}},
+      {"SteeringAssistState", {"on", "off"}},
+      {"fullscreenStateText", {"on", "off"}},
+      {"slowRunText", {"steeringAssistNote", "assistsRunNote"}},
+      {"hardnessHint", {"easyHint", "normalHint", "hardHint"}},
   };
   return keys;
 }
@@ -58,6 +62,8 @@ const std::map<std::string, std::vector<std::string>>& sampleTexts() {
       {"incScoreText", {"+100"}},
       {"freeGiftTimerText", {"0:04:00"}},
       {"tempGiftCarText", {"Gravewalker"}},
+      {"musicVolumeText", {"100 %"}},
+      {"effectsVolumeText", {"100 %"}},
   };
   return texts;
 }

@@ -26,6 +26,22 @@ ManualClock& testClock() {
   return clock;
 }
 
+// Another program's write lock on a file, held until released or destroyed.
+struct FileLock {
+  explicit FileLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~FileLock() { release(); }
+  void release() {
+    if (!db) return;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+  }
+  sqlite3* db = nullptr;
+};
+
 // A saved-state file of its own, removed afterwards.
 struct SaveFile {
   SaveFile() {
@@ -141,15 +157,12 @@ TEST(LocalLeaderboard, AScoreWrittenUnderALockReachesTheFileLater) {
     auto store = SqliteStore::open(file.path, testClock());
     LocalLeaderboard board(*store, *store, testClock());
     LogCapture log;
-    sqlite3* locker = nullptr;
-    ASSERT_EQ(sqlite3_open(file.path.c_str(), &locker), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    FileLock locker(file.path);
     EXPECT_EQ(report(board, "leaderboard_city_level", 12), true);
     EXPECT_EQ(board.bestOf("leaderboard_city_level"), 12);
     EXPECT_TRUE(store->hasPending());
     EXPECT_TRUE(log.contains("the leaderboard score \"leaderboard_city_level\"")) << log.lines.size();
-    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(locker);
+    locker.release();
     if (retry == Retry::bySave) store->save();
     if (retry == Retry::byNextWrite) store->setInt("Coins", 3);
     if (retry == Retry::byFlush) {
@@ -166,14 +179,37 @@ TEST(LocalLeaderboard, AScoreThatCannotBeWrittenIsNamedAtTheEnd) {
   auto store = SqliteStore::open(file.path, testClock());
   LocalLeaderboard board(*store, *store, testClock());
   LogCapture log;
-  sqlite3* locker = nullptr;
-  ASSERT_EQ(sqlite3_open(file.path.c_str(), &locker), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  FileLock locker(file.path);
   report(board, "leaderboard_rally_level", 8);
   EXPECT_FALSE(store->flush(std::chrono::milliseconds(200)));
   EXPECT_TRUE(log.contains("the leaderboard score \"leaderboard_rally_level\" could not be written"));
-  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(locker);
+}
+
+// A reset of the progress deletes every kept score. A deletion that a lock holds back waits and
+// is retried like a write: the file loses the rows once it can, and the scores stay gone when the
+// file is read again.
+TEST(LocalLeaderboard, ForgottenScoresLeaveTheFileEvenWhenALockHoldsThemBack) {
+  SaveFile file;
+  {
+    auto store = SqliteStore::open(file.path, testClock());
+    LocalLeaderboard board(*store, *store, testClock());
+    report(board, "leaderboard_city_level", 12);
+    report(board, "leaderboard_rally_level", 8);
+    ASSERT_EQ(file.rows().size(), 2u);
+    FileLock locker(file.path);
+    board.forgetLocalScores();
+    EXPECT_EQ(board.localBest("leaderboard_city_level"), nullptr);
+    EXPECT_TRUE(store->hasPending());
+    locker.release();
+    EXPECT_EQ(file.rows().size(), 2u) << "nothing was retried yet";
+    store->save();
+    EXPECT_FALSE(store->hasPending());
+    EXPECT_TRUE(file.rows().empty());
+  }
+  auto store = SqliteStore::open(file.path, testClock());
+  LocalLeaderboard again(*store, *store, testClock());
+  EXPECT_EQ(again.localBest("leaderboard_city_level"), nullptr);
+  EXPECT_EQ(again.bestOf("leaderboard_rally_level"), 0);
 }
 
 TEST(LocalLeaderboard, ShowingTheLeaderboardsAsksTheGameForItsScreen) {

@@ -1,6 +1,7 @@
-// The desktop stand-in native layer with the real bridge: the overlay it shows, the answers it
-// gives when a video is watched, skipped or an interstitial closes, real-time playback while the
-// game is paused, input blocking, the banner, and persistence across scene loads.
+// The desktop stand-in native layer with the real bridge: the bonus screen it shows for a rewarded
+// video, the answers it gives when that is watched or skipped, interstitials that show nothing
+// and close at once, real-time playback while the game is paused, input blocking, the banner
+// that is never drawn, and persistence across scene loads.
 
 #include "backends/desktop/native_standin.h"
 
@@ -14,13 +15,13 @@
 #include "platform/widgets.h"
 #include "services/ads_manager_info.h"
 #include "services/const.h"
+#include "support/locales.h"
 
 namespace brak {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kVideoFrames = static_cast<int>(NativeStandin::kVideoSeconds * 60);
-constexpr int kInterstitialFrames = static_cast<int>(NativeStandin::kInterstitialSeconds * 60);
 
 class StandinTest : public test::WorldTest {
  protected:
@@ -119,40 +120,83 @@ TEST_F(StandinTest, TheOverlayTakesTheInputOfTheScreenUnderIt) {
   EXPECT_EQ(standin.showing(), NativeStandin::Showing::Video);
 }
 
-TEST_F(StandinTest, AnInterstitialClosesByItselfAndFiresTheSuccessSlot) {
+TEST_F(StandinTest, TheBonusScreenSaysWhatItIsAndCountsDownInThePlayersLanguage) {
+  auto locales = test::provideLocales(world(), store);
+  auto textOf = [&](const char* name) {
+    GameObject* o = world().find(name);
+    return o && o->get<Label>() ? o->get<Label>()->text : std::string("(none)");
+  };
+  struct Case {
+    int language;
+    int framesIn;  // after the request
+    const char* title;
+    const char* skip;
+  };
+  const Case cases[] = {
+      {language::kEnglish, 1, "Bonus video \u2014 3 s", "Skip"},
+      {language::kEnglish, 70, "Bonus video \u2014 2 s", "Skip"},
+      {language::kEnglish, 130, "Bonus video \u2014 1 s", "Skip"},
+      {language::kGerman, 1, "Bonusvideo \u2013 3 s", "\u00dcberspringen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + " after " + std::to_string(c.framesIn) + " frames");
+    locales->ApplyLanguage(c.language);
+    bridge->PlayAdsVideo(owned([&] { ++rewards; }));
+    frames(c.framesIn, kDt);
+    EXPECT_EQ(textOf("NativeAdText"), c.title);
+    EXPECT_EQ(textOf("SkipAdText"), c.skip);
+    EXPECT_NE(textOf("NativeAdNote"), "(none)");
+    standin.skip();
+    frames(1, kDt);
+  }
+  EXPECT_EQ(rewards, 0) << "every one was skipped";
+}
+
+TEST_F(StandinTest, AnInterstitialShowsNothingAndClosesAtTheNextFrameStart) {
   int closed = 0, failed = 0;
   bridge->PlayAdsVideoFail(owned([&] { ++failed; }));
   bridge->AddInsertScreenAds(owned([&] { ++closed; }), "native");
-  frames(kInterstitialFrames + 2, kDt);
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Nothing);
+  frames(1, kDt);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(failed, 0);
+  EXPECT_FALSE(shown("NativeAdPanel"));
   EXPECT_EQ(nativeEvents(),
             (std::vector<std::string>{R"(native>{"cmd":"-6"})", R"(native>{"cmd":"7","name":"native"})",
                                       R"(native<{"cmd":"9","flag":"1"})"}));
+  // Nothing stands between the player and the screen.
+  clickAt({200, 200});
+  EXPECT_EQ(underClicks, 1);
+  frames(120, kDt);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(nativeEvents().empty());
 }
 
-TEST_F(StandinTest, ANewRequestReplacesTheAdOnScreenWithoutAnAnswerForTheOldOne) {
+TEST_F(StandinTest, AnInterstitialAskedForDuringABonusVideoEndsItWithoutAReward) {
   bridge->PlayAdsVideo(owned([&] { ++rewards; }));
   frames(30, kDt);
   int closed = 0;
   bridge->AddInsertScreenAds(owned([&] { ++closed; }), "1");
-  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Interstitial);
-  frames(kInterstitialFrames + 2, kDt);
+  EXPECT_EQ(standin.showing(), NativeStandin::Showing::Nothing);
+  frames(1, kDt);
   EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(shown("NativeAdPanel"));
+  frames(kVideoFrames, kDt);
   EXPECT_EQ(rewards, 0);
-  const auto events = nativeEvents();
-  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e[6] == '<'; }), 1);
+  EXPECT_EQ(nativeEvents(),
+            (std::vector<std::string>{R"(native>{"cmd":"6"})", R"(native>{"cmd":"7","name":"1"})",
+                                      R"(native<{"cmd":"9","flag":"1"})"}));
 }
 
-TEST_F(StandinTest, TheBannerShowsAndHides) {
+TEST_F(StandinTest, ABannerIsRememberedButNeverDrawn) {
   bridge->ShowBanner({});
   frames(1, kDt);
   EXPECT_TRUE(standin.bannerShown());
-  EXPECT_TRUE(shown("NativeBanner"));
-  EXPECT_FALSE(shown("NativeAdPanel"));
+  EXPECT_EQ(world().find("NativeAdOverlay"), nullptr) << "nothing is drawn for it";
   bridge->HideBanner({});
   frames(1, kDt);
-  EXPECT_FALSE(shown("NativeBanner"));
+  EXPECT_FALSE(standin.bannerShown());
+  EXPECT_EQ(nativeEvents(), (std::vector<std::string>{R"(native>{"cmd":"10"})", R"(native>{"cmd":"11"})"}));
 }
 
 TEST_F(StandinTest, TheOverlayOutlivesASceneLoad) {

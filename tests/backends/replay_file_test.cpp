@@ -60,6 +60,27 @@ Replay sampleReplay() {
   return r;
 }
 
+TEST(ReplayFile, EveryKeyIsWrittenByItsOwnNameAndReadBackAsItself) {
+  // A gamepad's steering and the focus keys too: a key without its own name would come back as
+  // another (a pad-steered run replayed as Escape presses).
+  for (std::size_t k = 0; k < static_cast<std::size_t>(Key::Count); ++k) {
+    SCOPED_TRACE(k);
+    Replay r = sampleReplay();
+    r.held = {};
+    r.held.keys[k] = true;
+    ReplayInput in;
+    in.frame = 40;
+    in.key = static_cast<Key>(k);
+    in.down = true;
+    r.inputs = {in};
+    const ReplayRead read = parseReplay(writeReplay(r));
+    ASSERT_TRUE(read) << read.error;
+    ASSERT_EQ(read.replay.inputs.size(), 1u);
+    EXPECT_EQ(read.replay.inputs[0].key, static_cast<Key>(k));
+    EXPECT_EQ(read.replay.held.keys, r.held.keys);
+  }
+}
+
 TEST(ReplayFile, WhatIsWrittenReadsBackToTheSameRun) {
   for (const bool window : {false, true}) {
     Replay r = sampleReplay();
@@ -98,6 +119,32 @@ TEST(ReplayFile, WhatIsWrittenReadsBackToTheSameRun) {
     EXPECT_EQ(b.digest, r.digest);
     EXPECT_EQ(writeReplay(b), text);  // nothing is lost on the way
   }
+}
+
+// A window run paused by its focus going holds the application pause among its inputs: it must
+// read back as that, not as another key (a replay would then press the wrong one).
+TEST(ReplayFile, TheApplicationPauseReadsBackAsItself) {
+  Replay r = sampleReplay();
+  ReplayInput away;
+  away.frame = 50;
+  away.key = Key::AppPause;
+  away.down = true;
+  ReplayInput back = away;
+  back.frame = 80;
+  back.down = false;
+  r.inputs.push_back(away);
+  r.inputs.push_back(back);
+  r.held.keys[static_cast<std::size_t>(Key::AppPause)] = true;
+  const std::string text = writeReplay(r);
+  EXPECT_NE(text.find("KAppPause+"), std::string::npos) << text;
+  const ReplayRead read = parseReplay(text);
+  ASSERT_TRUE(read) << read.error;
+  ASSERT_EQ(read.replay.inputs.size(), 5u);
+  EXPECT_EQ(read.replay.inputs[3].key, Key::AppPause);
+  EXPECT_TRUE(read.replay.inputs[3].down);
+  EXPECT_EQ(read.replay.inputs[4].key, Key::AppPause);
+  EXPECT_FALSE(read.replay.inputs[4].down);
+  EXPECT_EQ(read.replay.held.keys, r.held.keys);
 }
 
 TEST(ReplayFile, ManyDistinctInputsTakeTwoLettersEach) {

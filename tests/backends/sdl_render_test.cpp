@@ -440,6 +440,42 @@ TEST_F(SdlRenderTest, CameraDrawsIntoARenderTextureThatARawImageShows) {
   EXPECT_EQ(countIf(kW / 4 + 2, 0, kW, kH * 3 / 4 - 2, yellow), 0);
 }
 
+TEST_F(SdlRenderTest, ARenderTextureBeginsEmptyInEachScene) {
+  // Each scene holds a camera that may draw yellow paper into "confetti" and a raw image that
+  // shows it over the whole screen; the camera draws only when `drawn` says so.
+  bool drawn = true;
+  scenes.add("Level", [&drawn](World& w) {
+    GameObject& cc = w.create("ConfettiCamera");
+    cc.transform().setPosition({100, 0, 10});
+    cc.transform().setEulerAngles({0, 180, 0});
+    auto& cam = cc.add<Camera>();
+    cam.targetTexture = "confetti";
+    cam.backgroundColor = {0, 0, 0, 0};
+    cc.add<CameraLayers>().mask = 1u << 1;
+    cc.setActive(drawn);
+    GameObject& paper = w.create("Paper");
+    paper.transform().setPosition({100, 0, 0});
+    auto& v = paper.add<Visual>();
+    v.kind = MeshKind::Box;
+    v.color = {1, 0.9f, 0, 1};
+    v.size = {30, 30, 1};
+    v.layer = 1;
+    GameObject& canvas = w.create("Canvas");
+    canvas.add<Canvas>();
+    auto& raw = w.create("confettiImage", &canvas).add<RawImage>();
+    raw.texture = "confetti";
+    raw.fill();
+  });
+  auto yellow = [](Pixel p) { return p.r > 120 && p.g > 100 && p.b < 60; };
+  world().loadScene("Level");
+  render();
+  ASSERT_GT(countIf(0, 0, kW, kH, yellow), kW * kH * 8 / 10) << "the first scene's camera draws";
+  drawn = false;
+  world().loadScene("Level");
+  render();
+  EXPECT_EQ(countIf(0, 0, kW, kH, yellow), 0) << "the next scene shows the last scene's picture";
+}
+
 TEST_F(SdlRenderTest, ALaterScreenCameraWithAClearBackgroundDrawsOverTheFirst) {
   mainCamera();
   visual("Left", MeshKind::Box, {4, 1, -6}, {0.9f, 0.05f, 0.05f, 1}).size = {1.5f, 1.5f, 1.5f};
@@ -460,7 +496,8 @@ TEST_F(SdlRenderTest, ALaterScreenCameraWithAClearBackgroundDrawsOverTheFirst) {
 }
 
 TEST_F(SdlRenderTest, EveryObjectKindShowsWhereItStands) {
-  // A gallery of every kind that stands on its own (roads are tested above), on a grey floor.
+  // A gallery of every kind that stands on its own (roads and scenery are tested elsewhere), on a
+  // grey floor.
   Camera& cam = mainCamera();
   cam.transform().setPosition({0, 26, 30});
   cam.transform().setEulerAngles({45, 180, 0});
@@ -469,7 +506,7 @@ TEST_F(SdlRenderTest, EveryObjectKindShowsWhereItStands) {
   for (int k = static_cast<int>(MeshKind::Car); k < static_cast<int>(MeshKind::Count); ++k) {
     const auto kind = static_cast<MeshKind>(k);
     if (kind == MeshKind::Road || kind == MeshKind::RoadBorder || kind == MeshKind::RoadMarking ||
-        kind == MeshKind::Confetti)
+        kind == MeshKind::Scenery || kind == MeshKind::Confetti)
       continue;
     const Vec3 at{(static_cast<float>(n % 8) - 3.5f) * 5.5f, 0.5f, -static_cast<float>(n / 8) * 6.0f + 8};
     Visual& v = visual("Kind" + std::to_string(k), kind, at, {0.2f, 0.8f, 0.3f, 1});

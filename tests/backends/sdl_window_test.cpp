@@ -24,6 +24,7 @@
 #include "engine/world_fixture.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
+#include "support/xvfb.h"
 
 namespace brak::test {
 namespace {
@@ -224,66 +225,54 @@ TEST_F(SdlInputTest, KeysFeedTheHorizontalAxisAndEscape) {
   EXPECT_FALSE(world().input().getKeyDown(Key::Escape));
 }
 
-TEST_F(SdlInputTest, MinimisingPausesTheApplicationAndRestoringResumesIt) {
+// Records the application pause as the behaviours get it.
+class AppPauseLog : public BehaviourOf<AppPauseLog> {
+ public:
   std::vector<bool> calls;
-  fe_->onAppPause = [&](bool paused) { calls.push_back(paused); };
-  auto windowEvent = [&](SDL_WindowEventID id) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = id;
-    fe_->handleEvent(&e, world().input());
+  void OnAppPause(bool paused) override { calls.push_back(paused); }
+};
+
+TEST_F(SdlInputTest, TheWindowsFocusAndMinimisingReachTheBehavioursAsTheApplicationPause) {
+  auto& log = world().create("Log").add<AppPauseLog>();
+  frames(1);  // it starts
+  // Real SDL events, queued in SDL and polled as the frame loop polls them.
+  auto windowEvents = [&](const std::vector<SDL_WindowEventID>& ids) {
+    for (SDL_WindowEventID id : ids) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = id;
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    ASSERT_TRUE(fe_->poll(world().input()));
+    frames(1);
   };
-  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
-  windowEvent(SDL_WINDOWEVENT_RESTORED);
-  windowEvent(SDL_WINDOWEVENT_MOVED);
-  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+  struct Case {
+    const char* what;
+    std::vector<SDL_WindowEventID> events;
+    std::vector<bool> calls;  // all calls so far
+  };
+  const Case cases[] = {
+      {"focus lost", {SDL_WINDOWEVENT_FOCUS_LOST}, {true}},
+      {"minimised while away", {SDL_WINDOWEVENT_MINIMIZED}, {true}},
+      {"restored", {SDL_WINDOWEVENT_RESTORED}, {true, false}},
+      {"moved", {SDL_WINDOWEVENT_MOVED}, {true, false}},
+      {"minimised", {SDL_WINDOWEVENT_MINIMIZED}, {true, false, true}},
+      {"focus back", {SDL_WINDOWEVENT_FOCUS_GAINED}, {true, false, true, false}},
+      {"away and back in one frame",
+       {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+       {true, false, true, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    windowEvents(c.events);
+    EXPECT_EQ(log.calls, c.calls);
+  }
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_FALSE(fe_->handleEvent(&quit, world().input())) << "closing the window ends the run";
 }
 
 // ---- the real window under Xvfb -----------------------------------------------------------------
-
-class Xvfb {
- public:
-  // Starts a virtual display on a free number; empty display() when Xvfb is not installed.
-  Xvfb() {
-    const char* bins[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-    std::string bin;
-    for (const char* b : bins)
-      if (std::filesystem::exists(b)) bin = b;
-    if (bin.empty()) return;
-    for (int n = 90 + ::getpid() % 100; n < 300; ++n) {
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (std::filesystem::exists(lock)) continue;
-      const std::string disp = ":" + std::to_string(n);
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::execl(bin.c_str(), bin.c_str(), disp.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (std::filesystem::exists(socket)) display_ = disp;
-      return;
-    }
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 struct WindowRun {
   int status = -1;
@@ -306,6 +295,8 @@ WindowRun runInWindow(const std::string& display, const std::vector<std::string>
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
+    // The session's log goes to the scratch folder, not the log of whoever runs the tests.
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -327,7 +318,7 @@ WindowRun runInWindow(const std::string& display, const std::vector<std::string>
 // window, on and off again: the viewport is the drawable's real size, and markers at the four
 // corners of the virtual screen show at the four corners of the window.
 TEST(SdlWindow, FullScreenWithoutAWindowManagerKeepsThePictureOnTheWindow) {
-  Xvfb x;
+  XvfbDisplay x;
   if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
   ::setenv("DISPLAY", x.display().c_str(), 1);
   ::unsetenv("SDL_VIDEODRIVER");
@@ -385,7 +376,7 @@ TEST(SdlWindow, FullScreenWithoutAWindowManagerKeepsThePictureOnTheWindow) {
 }
 
 TEST(SdlWindow, RunsUnderXvfbToTheMenuAndStopsCleanly) {
-  Xvfb x;
+  XvfbDisplay x;
   if (x.display().empty())
     GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb); the window path is not tested";
   const auto dir =

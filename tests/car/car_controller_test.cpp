@@ -298,12 +298,14 @@ TEST_F(CarTest, GearChangesFlashTheExhaustFlames) {
 TEST_F(CarTest, TheKeyboardCarSteersByTheHorizontalAxis) {
   load("City", "Stormcrow");
   ASSERT_EQ(controller, &keys());
-  // The disabled touch variant still claims the buttons, but pressing them steers nothing.
+  // The disabled touch variant still claims the buttons; a button held steers through the axis,
+  // as its key does.
   EXPECT_EQ(CarControllerMobile::instance.get(), &touch());
   gm->isGameStarted = true;
   pointer(PointerAction::Kind::Down, "RightButton");
   steps(5);
-  EXPECT_EQ(keys().carRotation.y, 0);
+  EXPECT_LT(keys().carRotation.y, 0);
+  EXPECT_FLOAT_EQ(keys().wAngleCorrection, -0.01f);
   pointer(PointerAction::Kind::Up, "RightButton");
   world().input().queueKey(Key::A, true);  // left
   steps(20);
@@ -314,6 +316,18 @@ TEST_F(CarTest, TheKeyboardCarSteersByTheHorizontalAxis) {
   world().input().queueKey(Key::D, true);
   steps(200);
   EXPECT_FLOAT_EQ(keys().carRotation.y, -0.2f);
+}
+
+// A steering half that goes away while held (its release can no longer reach it) lets go of
+// the axis, so that the next scene's car does not steer by itself.
+TEST_F(CarTest, AHeldSteeringHalfThatGoesAwayLetsGoOfTheAxis) {
+  load("City", "Stormcrow");
+  gm->isGameStarted = true;
+  pointer(PointerAction::Kind::Down, "LeftButton");
+  steps(2);
+  EXPECT_EQ(world().input().getAxisRaw("Horizontal"), -1);
+  world().find("LeftButton")->setActive(false);
+  EXPECT_EQ(world().input().getAxisRaw("Horizontal"), 0);
 }
 
 TEST_F(CarTest, TheSpeedReadOutUsesTheVariantsFactor) {

@@ -188,7 +188,7 @@ TEST_P(AccessibilityLookTest, LargerTextScalesEveryLabelAndKeepsItsFloorAndBox) 
     EXPECT_EQ(l.shownFontSize(), on() ? static_cast<int>(std::lround(c.size * kLargeTextScale)) : c.size)
         << c.name;
     EXPECT_EQ(l.fontFloor(), std::max(12, c.size / 2)) << c.name;
-    EXPECT_FLOAT_EQ(l.sizeDelta.y, c.name == std::string("AccessibilityLabel") ? 80 - 12 : c.size * 1.6f);
+    EXPECT_FLOAT_EQ(l.sizeDelta.y, c.name == std::string("AccessibilityLabel") ? 58 - 12 : c.size * 1.6f);
   }
 }
 

@@ -176,7 +176,8 @@ TEST_P(CarInViewTest, TheStartScreenKeepsOffTheCar) {
   }
 }
 
-// The main menu's difficulty row, with a line's room under it, keeps off the car model.
+// The main menu's difficulty row keeps off the car model and the menu's buttons, and holds its
+// title and the line under its buttons apart from them.
 TEST_P(CarInViewTest, TheMainMenusDifficultyRowKeepsOffTheCarModel) {
   ASSERT_TRUE(world().loadSceneNow("MainMenu"));
   frames(2);
@@ -185,15 +186,22 @@ TEST_P(CarInViewTest, TheMainMenusDifficultyRowKeepsOffTheCarModel) {
   const Camera* cam = world().find("Showroom Camera")->get<Camera>();
   const Rect car = meshScreenBox(*stage, *cam);
   EXPECT_GT(car.w, 100) << "the car model should show";
-  constexpr float kLineRoom = 40;  // a line of text under the row
-  Rect row = widget("HardnessBox").screenRect();
-  row.y -= kLineRoom;
-  row.h += kLineRoom;
+  const Rect row = widget("HardnessBox").screenRect();
   EXPECT_TRUE(inside(row, GetParam())) << show(row);
   EXPECT_FALSE(overlaps(row, car)) << "the row at " << show(row) << " covers the car at " << show(car);
-  for (const char* name : {"startGame", "carsButton", "carsRoulette", "facebookButton", "BestBox",
-                           "GPSLeaderboard", "settingsButton", "coinTextBox"})
+  for (const char* name : {"startGame", "carsButton", "carsRoulette", "facebookButton", "quitButton",
+                           "BestBox", "GPSLeaderboard", "settingsButton", "coinTextBox"})
     EXPECT_FALSE(overlaps(row, widget(name).screenRect())) << name;
+  const std::vector<const char*> parts = {"HardnessTitle", "hardnessButtons0", "hardnessButtons1",
+                                          "hardnessButtons2", "hardnessHint"};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const Rect r = widget(parts[i]).screenRect();
+    EXPECT_TRUE(r.x >= row.x - 1 && r.y >= row.y - 1 && r.x + r.w <= row.x + row.w + 1 &&
+                r.y + r.h <= row.y + row.h + 1)
+        << parts[i] << " at " << show(r) << " outside the row at " << show(row);
+    for (std::size_t j = i + 1; j < parts.size(); ++j)
+      EXPECT_FALSE(overlaps(r, widget(parts[j]).screenRect())) << parts[i] << " and " << parts[j];
+  }
 }
 
 // The autopilot's mark keeps off the frame-rate read-out in a level and off the menu's buttons.
@@ -215,7 +223,8 @@ TEST_P(CarInViewTest, TheAutopilotMarkKeepsOffTheFrameRateAndTheButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CarInViewTest,
-                         ::testing::Values(Vec2{1280, 720}, Vec2{560, 1000}, Vec2{720, 1286}));
+                         ::testing::Values(Vec2{1280, 720}, Vec2{560, 1000}, Vec2{720, 1286},
+                                           Vec2{1920, 1080}, Vec2{1000, 1000}));
 
 }  // namespace
 }  // namespace brak::test

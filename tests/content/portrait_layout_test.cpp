@@ -134,8 +134,8 @@ TEST_P(PanelLayoutTest, TheRunsTopRowAndTheFinishScoreKeepClearOfEachOther) {
 TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
   ASSERT_TRUE(world().loadSceneNow("MainMenu"));
   const std::vector<const char*> boxes = {
-      "coinTextBox",    "BestBox",        "startGame",      "carsButton",     "carsRoulette",
-      "settingsButton", "GPSLeaderboard", "facebookButton", "checkGPSButton", "HardnessBox"};
+      "coinTextBox",    "BestBox",        "startGame",      "carsButton",  "carsRoulette", "settingsButton",
+      "GPSLeaderboard", "facebookButton", "checkGPSButton", "HardnessBox", "quitButton"};
   const Vec2 screen = Canvas::screenSize();
   for (const char* name : boxes) {
     const Rect r = rectOf(name);
@@ -171,9 +171,28 @@ TEST_P(PanelLayoutTest, ThePagesStayOnScreenWithTheirTopRowsApart) {
       {"Settings",
        true,
        {{"BackToMenu", "Title", "coinTextBox"},
-        {"Mute", "Accessibility", "PreviousLanguage", "LanguageBox", "NextLanguage", "Apply",
-         "SetQualitySettings0", "SetQualitySettings1", "SetQualitySettings2", "ShowFps", "Controls",
-         "Credits", "LikeUs", "BackToMenu"}}},
+        {"Mute",
+         "Accessibility",
+         "musicSlider",
+         "musicVolumeText",
+         "effectsSlider",
+         "effectsVolumeText",
+         "PreviousLanguage",
+         "LanguageBox",
+         "NextLanguage",
+         "Apply",
+         "SetQualitySettings0",
+         "SetQualitySettings1",
+         "SetQualitySettings2",
+         "ShowFps",
+         "Controls",
+         "Fullscreen",
+         "ResetProgress",
+         "Credits",
+         "LikeUs",
+         "BackToMenu"},
+        {"SoundTitle", "MusicVolumeTitle", "EffectsVolumeTitle", "FpsTitle", "FullscreenTitle", "Mute",
+         "musicSlider", "effectsSlider", "ShowFps", "Fullscreen"}}},
       {"Credits",
        true,
        {{"BackToMenu", "Title", "coinTextBox"}, {"MadeWith", "Soundtrack", "SpecialThanks"}}},
@@ -185,7 +204,8 @@ TEST_P(PanelLayoutTest, ThePagesStayOnScreenWithTheirTopRowsApart) {
       {"Accessibility",
        true,
        {{"BackToMenu", "Title", "coinTextBox"},
-        {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed", "BackToMenu"}}},
+        {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed", "SteeringAssist", "BackToMenu",
+         "AccessibilityNote"}}},
       {"Cars", false, {{"BackButton", "Title", "coinTextBox"}}},
       {"Roulette", false, {{"BackButton", "Title", "coinTextBox"}, {"Column", "ChanceBoard", "spinButton"}}},
       {"RouletteNewCar",
@@ -221,7 +241,8 @@ TEST_P(PanelLayoutTest, ThePagesControlsKeepTheirSizeOnEveryScreen) {
     const char* name;
     float height;  // laid out, virtual pixels
   };
-  for (const Control& c : {Control{"Settings", "Mute", 90}, Control{"Settings", "SetQualitySettings1", 70},
+  for (const Control& c : {Control{"Settings", "Mute", 58}, Control{"Settings", "SetQualitySettings1", 58},
+                           Control{"Settings", "musicSlider", 58}, Control{"Settings", "ResetProgress", 58},
                            Control{"Controls", "BindPause", 54}, Control{"Accessibility", "LargeText", 70},
                            Control{"Credits", "MadeWith", 420}}) {
     ASSERT_TRUE(world().loadSceneNow(c.scene)) << c.scene;

@@ -14,8 +14,8 @@ namespace {
 
 TEST(Accessibility, EachOptionHasItsOwnKeyAndIsOffUntilTurnedOn) {
   MemoryStore store;
-  const std::set<std::string> expected = {"ColourBlindPalette", "ReducedMotion", "LargeText",
-                                          "SlowGameSpeed"};
+  const std::set<std::string> expected = {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed",
+                                          "SteeringAssist"};
   std::set<std::string> seen;
   for (AccessOption o : kAccessOptions) {
     seen.emplace(accessKey(o));

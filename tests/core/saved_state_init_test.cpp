@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -350,6 +351,114 @@ TEST(FirstStartReset, CarsLengthPastTheCatalogueIsClampedWithOneLogLine) {
   EXPECT_EQ(logs.lines.size(), 1u);
   EXPECT_EQ(store.inner.getInt("Car UnlockGamma"), 0);
   EXPECT_EQ(store.log.back(), "save");
+}
+
+// --- the player's reset of their progress ---
+
+std::vector<std::string> keysOf(const MemoryStore& store) {
+  std::vector<std::string> out;
+  store.forEach([&](std::string_view key, const MemoryStore::Value&) { out.emplace_back(key); });
+  return out;
+}
+
+// Every kind of key the game writes, each as a player's save holds it after some play: the reset
+// takes exactly the progress and leaves the settings and key bindings, and the main menu's
+// first-launch initialisation then writes the starting state as on a fresh store.
+TEST(ResetProgress, TakesExactlyTheProgressAndKeepsTheSettingsAndKeyBindings) {
+  const Catalogue cars = threeCars();
+  std::vector<QuestInfo> quests(2);
+  quests[0].tag = "Q1";
+  quests[1].tag = "Q2";
+  const std::vector<std::string> kept = {"Quality",       "Mute",       "ShowFPS",       "MusicVolume",
+                                         "EffectsVolume", "Fullscreen", "Hardness",      "ColourBlindPalette",
+                                         "ReducedMotion", "LargeText",  "SlowGameSpeed", "SteeringAssist"};
+  const std::vector<std::string> keptText = {"locale",    "Key Steer Left", "Key Steer Right", "Key Back",
+                                             "Key Pause", "Key Autopilot",  "Key Fullscreen"};
+  std::vector<std::string> gone = {"Coins",
+                                   "Current Car",
+                                   "AdsShownCount",
+                                   "Has Magnet",
+                                   "Has Shield",
+                                   "RollCount",
+                                   "CommonCarRollCount",
+                                   "RareCarRollCount",
+                                   "EpicCarRollCount",
+                                   "Roulette Type",
+                                   "Roll Car",
+                                   "New",
+                                   "RaceCount",
+                                   "Current Quest",
+                                   "FirstQuests",
+                                   "Gift Count",
+                                   "FirstLaunchCoinReward",
+                                   "TemporaryGift",
+                                   "TemporaryGiftRaceCount",
+                                   "TempCar",
+                                   "AllTempCarShown",
+                                   "Temp Shield",
+                                   "Race Count On Start Shield Reward",
+                                   "Temp Magnet",
+                                   "Race Count On Start Magnet Reward",
+                                   "Rate",
+                                   "GameStartedFirstTime",
+                                   "ShownFirstTutorial",
+                                   "Shown360Tutorial",
+                                   "ShownWallTapTutorial",
+                                   "ShownZombieTutorial",
+                                   "TutorialWallTapCount",
+                                   "Car UnlockAlpha",
+                                   "Car UnlockBeta",
+                                   "Car UnlockGamma",
+                                   "ShownTempCar Beta",
+                                   "ShownTempCar Gamma",
+                                   "Car0Has Quest",
+                                   "Car2Has Quest",
+                                   "Car0Set Quest",
+                                   "Car1Set Quest",
+                                   "Car0QuestQ1Current",
+                                   "Car2QuestQ2Current",
+                                   "Quest BeatenQ1",
+                                   "Quest BeatenQ2"};
+  gone.insert(gone.end(), kBestScoreKeys.begin(), kBestScoreKeys.end());
+  const std::vector<std::string> goneText = {"First Gift Time", "LastEnter"};
+
+  MemoryStore store;
+  for (const auto& k : kept) store.setInt(k, 1);
+  for (const auto& k : keptText) store.setString(k, "J");
+  for (const auto& k : gone) store.setInt(k, 7);
+  for (const auto& k : goneText) store.setString(k, "638000000000000000");
+  LogCapture log;
+  EXPECT_EQ(resetProgress(store, cars, quests), static_cast<int>(gone.size() + goneText.size()));
+
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), keptText.begin(), keptText.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(keysOf(store), expected);
+  for (const auto& k : kept) EXPECT_EQ(store.getInt(k), 1) << k;
+  for (const auto& k : keptText) EXPECT_EQ(store.getString(k), "J") << k;
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(std::to_string(gone.size() + goneText.size()) + " keys"), std::string::npos);
+
+  // What the next main menu makes of it: the settings, and the state of a first launch.
+  runFirstLaunchInit(store, cars);
+  MemoryStore fresh;
+  runFirstLaunchInit(fresh, cars);
+  std::vector<std::string> afterMenu = keysOf(fresh);
+  afterMenu.insert(afterMenu.end(), expected.begin(), expected.end());
+  std::sort(afterMenu.begin(), afterMenu.end());
+  EXPECT_EQ(keysOf(store), afterMenu);
+  fresh.forEach([&](std::string_view key, const MemoryStore::Value&) {
+    EXPECT_EQ(store.getInt(key), fresh.getInt(key)) << key;
+  });
+}
+
+// A save that holds nothing to reset loses nothing and deletes nothing.
+TEST(ResetProgress, DeletesOnlyKeysThatAreThere) {
+  RecordingStore store;
+  store.inner.setInt("Quality", 0);
+  EXPECT_EQ(resetProgress(store, threeCars(), {}), 0);
+  EXPECT_EQ(store.log, std::vector<std::string>{"save"});
+  EXPECT_EQ(store.inner.getInt("Quality"), 0);
 }
 
 }  // namespace

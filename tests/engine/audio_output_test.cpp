@@ -102,5 +102,31 @@ TEST_F(AudioOutputTest, SettingsMadeBeforeCreationReachTheVoiceAndCopiesOpenThei
   EXPECT_EQ(v2->started, 3u);
 }
 
+// The group gain (a player's volume for music or effects) scales the output's own volume: the
+// device plays the product, and either may change first.
+TEST_F(AudioOutputTest, TheGroupGainScalesTheVolumeTheDevicePlays) {
+  AudioOutput& o = output();
+  o.setVolume(0.1f);
+  struct Case {
+    float gain;
+    float kept;    // the gain as the output keeps it
+    float device;  // what the device plays
+  };
+  for (const Case c : {Case{0.5f, 0.5f, 0.05f}, Case{0, 0, 0}, Case{2, 1, 0.1f}, Case{-1, 0, 0},
+                       Case{std::numeric_limits<float>::quiet_NaN(), 0, 0}, Case{0.3f, 0.3f, 0.03f}}) {
+    o.setGroupGain(c.gain);
+    EXPECT_FLOAT_EQ(o.groupGain(), c.kept) << c.gain;
+    EXPECT_FLOAT_EQ(o.volume(), 0.1f) << c.gain;
+    EXPECT_FLOAT_EQ(device.voiceNamed("speaker")->volume, c.device) << c.gain;
+  }
+  o.setVolume(1);
+  EXPECT_FLOAT_EQ(device.voiceNamed("speaker")->volume, 0.3f);
+  // A gain set before the output joins a world reaches its voice when it opens.
+  AudioOutput proto;
+  proto.setGroupGain(0.25f);
+  world().create("later").add<AudioOutput>(proto);
+  EXPECT_FLOAT_EQ(device.voiceNamed("later")->volume, 0.25f);
+}
+
 }  // namespace
 }  // namespace brak::test

@@ -39,6 +39,43 @@ TEST(Input, KeysGoDownAndUpForOneFrameAndTheAxisEasesInAndOut) {
   EXPECT_EQ(in.getAxis("Vertical"), 0);
 }
 
+// A steering half held or let go of after the frame's keys were applied moves the axis as that
+// side's key would have from the frame's start; two pointers on one half hold it until both let
+// go, and a half let go of whoever holds it (its widget went away) stops steering at once.
+TEST(Input, ASteeringHalfMovesTheAxisAsItsKeyDoesFromTheStartOfTheFrame) {
+  constexpr float dt = 0.1f;
+  Input keys, halves;
+  const auto both = [&](auto&& keyStep, auto&& halfStep) {
+    keyStep();
+    keys.beginFrame(dt);
+    halves.beginFrame(dt);
+    halfStep();
+    EXPECT_EQ(halves.getAxis("Horizontal"), keys.getAxis("Horizontal"));
+    EXPECT_EQ(halves.getAxisRaw("Horizontal"), keys.getAxisRaw("Horizontal"));
+  };
+  both([&] { keys.queueKey(Key::A, true); }, [&] { halves.holdSteeringButton(0, 1, true); });
+  EXPECT_NEAR(halves.getAxis("Horizontal"), -0.3f, 1e-6);
+  both([] {}, [&] { halves.holdSteeringButton(0, 2, true); });  // a second finger
+  both([] {}, [&] { halves.holdSteeringButton(0, 1, false); });
+  EXPECT_NEAR(halves.getAxis("Horizontal"), -0.9f, 1e-6) << "the second finger still holds it";
+  // A reversal onto the right half, as a thumb hands over.
+  both(
+      [&] {
+        keys.queueKey(Key::A, false);
+        keys.queueKey(Key::D, true);
+      },
+      [&] {
+        halves.holdSteeringButton(0, 2, false);
+        halves.holdSteeringButton(1, 2, true);
+      });
+  EXPECT_NEAR(halves.getAxis("Horizontal"), 0.3f, 1e-6);
+  both([&] { keys.queueKey(Key::D, false); }, [&] { halves.releaseSteeringButton(1); });
+  EXPECT_FLOAT_EQ(halves.getAxis("Horizontal"), 0.0f);
+  // A side that is neither does nothing.
+  both([] {}, [&] { halves.holdSteeringButton(2, 1, true); });
+  EXPECT_EQ(halves.getAxisRaw("Horizontal"), 0);
+}
+
 // What the queue holds for the steering buttons this frame: "down LeftButton#2000" and the like.
 std::vector<std::string> queuedSteering(Input& in) {
   std::vector<std::string> out;
@@ -61,10 +98,12 @@ TEST(KeyBindingsTable, BindingRefusesTakenAndReservedKeysAndKeepsOneKeyPerAction
   const Case cases[] = {
       {Action::SteerLeft, KeyCode::J, KeyBindings::Outcome::Bound, KeyCode::J},
       {Action::SteerRight, KeyCode::J, KeyBindings::Outcome::Taken, KeyCode::D},
-      {Action::Pause, KeyCode::Escape, KeyBindings::Outcome::Taken, KeyCode::Pause},
-      {Action::Pause, KeyCode::Space, KeyBindings::Outcome::Reserved, KeyCode::Pause},
+      {Action::Pause, KeyCode::Escape, KeyBindings::Outcome::Taken, KeyCode::P},
+      {Action::Pause, KeyCode::Space, KeyBindings::Outcome::Reserved, KeyCode::P},
+      {Action::Autopilot, KeyCode::Pause, KeyBindings::Outcome::Reserved, KeyCode::F2},
+      {Action::Autopilot, KeyCode::P, KeyBindings::Outcome::Taken, KeyCode::F2},
       {Action::Back, KeyCode::Enter, KeyBindings::Outcome::Reserved, KeyCode::Escape},
-      {Action::Autopilot, KeyCode::Left, KeyBindings::Outcome::Reserved, KeyCode::P},
+      {Action::Autopilot, KeyCode::Left, KeyBindings::Outcome::Reserved, KeyCode::F2},
       {Action::SteerRight, KeyCode::Right, KeyBindings::Outcome::Bound, KeyCode::Right},
       {Action::SteerLeft, KeyCode::J, KeyBindings::Outcome::Bound, KeyCode::J},
       {Action::Fullscreen, KeyCode::D, KeyBindings::Outcome::Bound, KeyCode::D},
@@ -81,6 +120,9 @@ TEST(KeyBindingsTable, BindingRefusesTakenAndReservedKeysAndKeepsOneKeyPerAction
   EXPECT_EQ(b.keyFor(KeyCode::D), Key::F11) << "D was freed by steer right and taken by fullscreen";
   EXPECT_EQ(b.keyFor(KeyCode::A), std::nullopt) << "A was freed by steer left";
   EXPECT_EQ(b.keyFor(KeyCode::Left), Key::Left) << "the arrows steer whatever the bindings";
+  EXPECT_EQ(b.keyFor(KeyCode::Pause), Key::Pause) << "the Pause key pauses whatever the bindings";
+  EXPECT_EQ(b.keyFor(KeyCode::P), Key::Pause);
+  EXPECT_EQ(b.keyFor(KeyCode::F2), Key::Autopilot);
   b.reset();
   EXPECT_TRUE(b.isDefault());
   EXPECT_EQ(b.keyFor(KeyCode::A), Key::A);
@@ -151,11 +193,12 @@ TEST(InputGamepad, AConfirmsBGoesBackStartPausesAndTheLastDeviceFollows) {
     PadButton button;
     Key key;
   };
-  for (const Case& c : {Case{PadButton::A, Key::Enter}, Case{PadButton::B, Key::Escape},
-                        Case{PadButton::Start, Key::Pause}}) {
+  for (const Case& c :
+       {Case{PadButton::A, Key::Enter}, Case{PadButton::B, Key::Escape}, Case{PadButton::Start, Key::Pause},
+        Case{PadButton::DpadUp, Key::Up}, Case{PadButton::DpadDown, Key::Down}}) {
     SCOPED_TRACE(static_cast<int>(c.button));
     Input in;
-    EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
+    EXPECT_EQ(in.lastDevice(), InputDevice::Pointer);
     in.queuePadButton(c.button, true);
     in.beginFrame(0.1f);
     EXPECT_TRUE(in.getKeyDown(c.key));
@@ -170,7 +213,98 @@ TEST(InputGamepad, AConfirmsBGoesBackStartPausesAndTheLastDeviceFollows) {
   Input in;
   in.queuePadButton(PadButton::A, true);
   in.queuePointer({PointerAction::Kind::Down, {5, 5}, 1, {}});
-  EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard) << "a touch counts as the keyboard's side";
+  EXPECT_EQ(in.lastDevice(), InputDevice::Pointer) << "a touch or a mouse is a device of its own";
+  in.queueKey(Key::Escape, true);
+  EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
+}
+
+TEST(InputAppPause, TheFocusAndAnUnpluggedPadInUseMoveTheAppPauseKey) {
+  // What the devices report, in order, and what AppPause does in the frame that follows.
+  enum class Report { PadUsed, KeyUsed, FocusLost, FocusGained, PadUnplugged };
+  struct Case {
+    const char* what;
+    std::vector<Report> reports;
+    bool wentDown, wentUp, held;
+    InputDevice device;
+  };
+  const Case cases[] = {
+      {"focus lost", {Report::KeyUsed, Report::FocusLost}, true, false, true, InputDevice::Keyboard},
+      {"focus back", {Report::FocusLost, Report::FocusGained}, true, true, false, InputDevice::Pointer},
+      {"the pad in use unplugged",
+       {Report::PadUsed, Report::PadUnplugged},
+       true,
+       true,
+       false,
+       InputDevice::Gamepad},
+      {"a pad unplugged while the keyboard plays",
+       {Report::PadUsed, Report::KeyUsed, Report::PadUnplugged},
+       false,
+       false,
+       false,
+       InputDevice::Keyboard},
+      {"the pad unplugged while away",
+       {Report::PadUsed, Report::FocusLost, Report::PadUnplugged},
+       true,
+       false,
+       true,
+       InputDevice::Gamepad},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Input in;
+    for (Report r : c.reports) {
+      switch (r) {
+        case Report::PadUsed:
+          in.queuePadButton(PadButton::A, true);
+          in.queuePadButton(PadButton::A, false);
+          break;
+        case Report::KeyUsed:
+          in.queueKeyCode(KeyCode::Space, true);
+          in.queueKeyCode(KeyCode::Space, false);
+          break;
+        case Report::FocusLost:
+          in.queueAppPause(true);
+          break;
+        case Report::FocusGained:
+          in.queueAppPause(false);
+          break;
+        case Report::PadUnplugged:
+          in.padUnplugged();
+          break;
+      }
+    }
+    in.beginFrame(0.1f);
+    EXPECT_EQ(in.getKeyDown(Key::AppPause), c.wentDown);
+    EXPECT_EQ(in.getKeyUp(Key::AppPause), c.wentUp);
+    EXPECT_EQ(in.getKey(Key::AppPause), c.held);
+    EXPECT_EQ(in.lastDevice(), c.device) << "the application pause is no device the player used";
+  }
+}
+
+TEST(InputKeyCodes, TheUpAndDownArrowsAreTheFocusKeysWhateverTheBindingsAndATakenPressIsGone) {
+  Input in;
+  for (KeyCode code : {KeyCode::Up, KeyCode::Down}) {
+    SCOPED_TRACE(std::string(keyCodeName(code)));
+    EXPECT_TRUE(KeyBindings::isReserved(code));
+    EXPECT_EQ(in.bindings().bind(Action::Pause, code), KeyBindings::Outcome::Reserved);
+    in.queueKeyCode(code, true);
+    in.beginFrame(0.1f);
+    const Key k = code == KeyCode::Up ? Key::Up : Key::Down;
+    EXPECT_TRUE(in.getKeyDown(k));
+    EXPECT_EQ(in.getAxisRaw("Horizontal"), 0) << "they steer nothing";
+    EXPECT_TRUE(queuedSteering(in).empty());
+    in.queueKeyCode(code, false);
+    in.beginFrame(0.1f);
+  }
+  // The focus took an Enter: the screen sees neither the key nor the keyboard key that pressed it.
+  in.queueKeyCode(KeyCode::Enter, true);
+  in.beginFrame(0.1f);
+  ASSERT_TRUE(in.getKeyDown(Key::Enter));
+  ASSERT_EQ(in.keyCodeDown(), KeyCode::Enter);
+  in.takeKeyDown(Key::Enter);
+  EXPECT_FALSE(in.getKeyDown(Key::Enter));
+  EXPECT_TRUE(in.getKey(Key::Enter)) << "still held";
+  EXPECT_EQ(in.keyCodeDown(), KeyCode::None);
 }
 
 class Counter : public BehaviourOf<Counter> {

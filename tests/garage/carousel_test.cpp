@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "garage/garage_fixture.h"
 #include "garage/scroll_rect_selection.h"
@@ -159,29 +160,76 @@ TEST_F(CarouselTest, TheCentredModelIsEnlargedAndItsNeighbourShrunk) {
   EXPECT_FLOAT_EQ(s.vehicles[1]->localScale().x, 70);
 }
 
-TEST_F(CarouselTest, ADragStopsTheGlideAndLettingGoReturnsToTheSelectedEntry) {
+TEST_F(CarouselTest, AGlideEndsWithTheCardExactlyCentred) {
+  // The arrows and the group buttons, from several cards, to either side.
+  store.setInt(keys::kCurrentCar, 0);
+  open("Cars");
+  ScrollRectSelection& s = carousel();
+  const float centre = widget<Widget>("DragArea").screenRect().center().x;
+  auto centredOn = [&](int entry) {
+    return s.carPanels[static_cast<std::size_t>(entry)]->screenRect().center().x;
+  };
+  struct Step {
+    const char* how;
+    int entry;  // where it leads
+  };
+  const Step steps[] = {{"right", 1},
+                        {"right", 2},
+                        {"left", 1},
+                        {"group", 12},
+                        {"right", 13},
+                        {"group", s.buttonLength - 1},
+                        {"left", s.buttonLength - 2},
+                        {"group", 0}};
+  for (const Step& step : steps) {
+    if (std::string(step.how) == "right")
+      s.rightButton->click();
+    else if (std::string(step.how) == "left")
+      s.leftButton->click();
+    else
+      s.GoToButton(step.entry);
+    ASSERT_EQ(s.minButtonNum, step.entry);
+    settle();
+    ASSERT_TRUE(s.isDragging) << "the glide to " << step.entry << " never ended";
+    EXPECT_FLOAT_EQ(centredOn(step.entry), centre) << step.how << " to " << step.entry;
+    EXPECT_FLOAT_EQ(stripX(), -ScrollRectSelection::kPanelSpacing * static_cast<float>(step.entry));
+  }
+}
+
+TEST_F(CarouselTest, ADragPastHalfACardSelectsTheNeighbourInItsDirection) {
+  struct Case {
+    float cards;  // the drag, in card spacings (negative: toward the left, bringing the next car)
+    int entry;    // where the strip comes to rest, from car 4
+  };
+  const Case cases[] = {{-0.6f, 5}, {-0.4f, 4}, {0.6f, 3}, {0.4f, 4}, {-1.7f, 6}};
   // The mouse is pointer 0; each finger of a touch screen has a pointer of its own.
   for (int pointer : {0, 3}) {
-    store.setInt(keys::kCurrentCar, 4);
-    open("Cars");
-    const float rest = stripX();
-    const Vec2 at = widget<Widget>("DragArea").screenRect().center();
-    Input& in = world().input();
-    in.queuePointer({PointerAction::Kind::Down, at, pointer, {}, false});
-    in.queuePointer({PointerAction::Kind::Move, at + Vec2{-300, 0}, pointer, {}, false});
-    in.queuePointer({PointerAction::Kind::Move, at + Vec2{-700, 0}, pointer, {}, false});
-    frames(1);
-    EXPECT_FLOAT_EQ(stripX(), rest - 700) << pointer;
-    EXPECT_TRUE(carousel().isDragging);
-    EXPECT_FLOAT_EQ(carousel().lerpSpeed, 5);
-    EXPECT_FALSE(shown("playButton"));
-    in.queuePointer({PointerAction::Kind::Up, at + Vec2{-700, 0}, pointer, {}, false});
-    frames(1);
-    EXPECT_FALSE(carousel().isDragging);
-    settle();
-    EXPECT_EQ(carousel().minButtonNum, 4);
-    EXPECT_NEAR(stripX(), rest, 50) << pointer;
-    EXPECT_FALSE(shown("playButton")) << "car 4 is locked";
+    for (const Case& c : cases) {
+      store.setInt(keys::kCurrentCar, 4);
+      own(5);
+      open("Cars");
+      const float rest = stripX();
+      const float drag = c.cards * ScrollRectSelection::kPanelSpacing;
+      const Vec2 at = widget<Widget>("DragArea").screenRect().center();
+      Input& in = world().input();
+      in.queuePointer({PointerAction::Kind::Down, at, pointer, {}, false});
+      in.queuePointer({PointerAction::Kind::Move, at + Vec2{drag / 2, 0}, pointer, {}, false});
+      in.queuePointer({PointerAction::Kind::Move, at + Vec2{drag, 0}, pointer, {}, false});
+      frames(1);
+      EXPECT_FLOAT_EQ(stripX(), rest + drag) << pointer;
+      EXPECT_TRUE(carousel().isDragging);
+      EXPECT_FLOAT_EQ(carousel().lerpSpeed, 5);
+      EXPECT_FALSE(shown("playButton"));
+      in.queuePointer({PointerAction::Kind::Up, at + Vec2{drag, 0}, pointer, {}, false});
+      frames(1);
+      EXPECT_FALSE(carousel().isDragging);
+      settle();
+      EXPECT_EQ(carousel().minButtonNum, c.entry) << c.cards << " cards, pointer " << pointer;
+      EXPECT_FLOAT_EQ(stripX(), -ScrollRectSelection::kPanelSpacing * static_cast<float>(c.entry)) << c.cards;
+      EXPECT_EQ(widget<Label>("currentCarText").text, std::to_string(c.entry + 1)) << c.cards;
+      // Car 5 is owned, 4, 3 and 6 are not.
+      EXPECT_EQ(shown("playButton"), c.entry == 5) << c.cards;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "garage/garage_fixture.h"
 #include "garage/roulette_controller.h"
@@ -88,6 +90,68 @@ TEST_F(RouletteTest, TheChanceBoardMatchesTenThousandDraws) {
       const double shown = odds.percent[g] / 100.0;
       // Three standard deviations of a share of 10,000 draws are at most 1.5 percent.
       EXPECT_NEAR(counts[g] / static_cast<double>(n), shown, 0.015) << c.what << " group " << g;
+    }
+  }
+}
+
+TEST_F(RouletteTest, TheChanceBoardShowsWhatTheDrawDoesInEveryCollection) {
+  // Saved states a player passes through. In each the board must show, per group, the share of
+  // spins the draw gives it and the cars of the group the player still lacks among the
+  // roulette's (every epic car; every common and rare car but the starting car and the video
+  // cars, by the catalogue's video flags).
+  struct Case {
+    const char* what;
+    bool giftSpin;
+    int rollCount;
+    std::vector<int> owned;
+  };
+  const int firstEpic = cat().endRare, firstRare = cat().endCommon;
+  const Case cases[] = {
+      {"a new player's gift spin", true, 0, {}},
+      {"after the gift epic", false, 1, {firstEpic}},
+      {"some of each group owned", false, 4, {1, 2, firstRare, firstEpic + 1}},
+      {"past the repeat threshold", false, 1000, {1, 2, 3, firstRare}},
+  };
+  const int n = 4000;
+  for (const Case& c : cases) {
+    for (int i = 1; i < cat().size(); ++i)
+      store.setInt(keys::carUnlock(cat().cars[static_cast<std::size_t>(i)].carName), 0);
+    for (int car : c.owned) own(car);
+    store.setInt(keys::kGameStartedFirstTime, c.giftSpin ? 1 : 0);
+    openAfterSpins(c.rollCount);
+
+    std::array<int, 3> lacking{};
+    for (int i = 1; i < cat().size(); ++i) {
+      const int g = i < firstRare ? 0 : i < firstEpic ? 1 : 2;
+      const bool video = cat().adsPurchaseCarNumbers[static_cast<std::size_t>(i)];
+      if (!owned(i) && (g == 2 || !video)) ++lacking[static_cast<std::size_t>(g)];
+    }
+    std::array<std::string, 3> chance, carsLeft;
+    for (std::size_t g = 0; g < 3; ++g) {
+      chance[g] = widget<Label>(("chanceText" + std::to_string(g)).c_str()).text;
+      carsLeft[g] = widget<Label>(("carsLeftText" + std::to_string(g)).c_str()).text;
+      EXPECT_EQ(carsLeft[g], std::to_string(lacking[g])) << c.what << ", group " << g;
+    }
+
+    // Many spins from this very state: each spin's unlock is taken back before the next.
+    std::array<int, 3> counts{};
+    for (int i = 0; i < n; ++i) {
+      store.setInt(keys::kGameStartedFirstTime, c.giftSpin ? 1 : 0);
+      store.setInt(keys::kRollCount, c.rollCount);
+      roulette().rollCount = c.rollCount;
+      roulette().correctCar = false;
+      roulette().CreateSpin();
+      ASSERT_GE(roulette().carType, 1) << c.what;
+      ++counts[static_cast<std::size_t>(roulette().carType - 1)];
+      const int car = roulette().rollCarNum;
+      if (store.getInt(keys::kNew) == 1)
+        store.setInt(keys::carUnlock(cat().cars[static_cast<std::size_t>(car)].carName), 0);
+    }
+    for (std::size_t g = 0; g < 3; ++g) {
+      const double share = counts[g] * 100.0 / n;
+      // Three standard deviations of a share of 4,000 draws are at most 2.4 points.
+      EXPECT_NEAR(std::stod(chance[g]), share, 2.4) << c.what << ", group " << g << ": board " << chance[g];
+      if (counts[g] == 0) EXPECT_EQ(chance[g], "0.0%") << c.what << ", group " << g;
     }
   }
 }

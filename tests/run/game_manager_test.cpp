@@ -8,6 +8,7 @@
 #include <set>
 
 #include "backends/desktop/local_leaderboard.h"
+#include "core/keys.h"
 #include "platform/store.h"
 #include "platform/web.h"
 #include "run/game_manager.h"
@@ -150,9 +151,10 @@ TEST_F(RunTest, SpaceOrPausePressesThePauseButtonAndResumesWhilePaused) {
     SCOPED_TRACE(static_cast<int>(k));
     world_.reset();
     GameManager& gm = load("City");
-    key(k);  // before the start tap there is no pause button
+    key(k);  // before the start tap there is no pause button; Space, a confirming key, gives the tap
     EXPECT_FALSE(gm.isPaused);
-    click("startButton");
+    EXPECT_EQ(gm.isGameStarted, k == Key::Space);
+    if (!gm.isGameStarted) click("startButton");
     key(k);
     EXPECT_TRUE(gm.isPaused);
     EXPECT_TRUE(shown("pausePanel"));
@@ -161,6 +163,26 @@ TEST_F(RunTest, SpaceOrPausePressesThePauseButtonAndResumesWhilePaused) {
     EXPECT_FALSE(gm.isPaused);
     EXPECT_FALSE(shown("pausePanel"));
     EXPECT_FLOAT_EQ(world().timeScale(), 1);
+  }
+}
+
+TEST_F(RunTest, TheKeyboardsPauseKeysAreSpacePAndPauseAndF2IsNoneOfThem) {
+  struct Case {
+    KeyCode code;
+    bool pauses;
+  };
+  for (const Case& c : {Case{KeyCode::Space, true}, Case{KeyCode::P, true}, Case{KeyCode::Pause, true},
+                        Case{KeyCode::F2, false}, Case{KeyCode::Escape, true}}) {
+    SCOPED_TRACE(keyCodeName(c.code));
+    world_.reset();
+    GameManager& gm = load("City");
+    click("startButton");
+    world().input().queueKeyCode(c.code, true);
+    frames(1);
+    world().input().queueKeyCode(c.code, false);
+    frames(1);
+    EXPECT_EQ(gm.isPaused, c.pauses);
+    EXPECT_EQ(shown("pausePanel"), c.pauses);
   }
 }
 
@@ -184,27 +206,90 @@ TEST_F(RunTest, EnterTapsStartThenRestartsFromTheFinishPanel) {
   EXPECT_FALSE(shown("finishPanel"));
 }
 
-TEST_F(RunTest, EscapeLeavesForTheMenuOnlyWhilePaused) {
+// Escape (a gamepad's B) pauses a running run, leaves from the pause panel and from the finish
+// panel (as its Menu button), and does nothing before the start tap or over a tutorial.
+TEST_F(RunTest, EscapePausesARunAndLeavesFromThePauseAndFinishPanels) {
+  enum class State { StartScreen, Tutorial, Running, Paused, Resumed, Finished };
   struct Case {
     const char* when;
-    bool pause, resume, leaves;
+    State state;
+    bool pauses, leaves;  // pauses: when it stays
   } cases[] = {
-      {"before any pause", false, false, false},
-      {"while paused", true, false, true},
-      {"after resuming", true, true, false},
+      {"before the start tap", State::StartScreen, false, false},
+      {"over the first tutorial", State::Tutorial, false, false},
+      {"in a running run", State::Running, true, false},
+      {"while paused", State::Paused, true, true},
+      {"after resuming", State::Resumed, true, false},
+      {"on the finish panel", State::Finished, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     world_.reset();
-    load("City");
-    click("startButton");
-    if (c.pause) click("pauseButton");
-    if (c.resume) click("Resume");
+    store.setInt(keys::kGameStartedFirstTime, c.state == State::Tutorial ? 1 : 0);
+    store.setInt(keys::kShownFirstTutorial, 0);
+    GameManager& gm = load("City");
+    if (c.state != State::StartScreen) click("startButton");
+    if (c.state == State::Tutorial) ASSERT_TRUE(shown("tutorialPanel"));
+    if (c.state == State::Paused || c.state == State::Resumed) click("pauseButton");
+    if (c.state == State::Resumed) click("Resume");
+    if (c.state == State::Finished) {
+      gm.CarCrashFx({0, 0.5f, 0});
+      seconds(3.5f);
+      ASSERT_TRUE(shown("finishPanel"));
+    }
     key(Key::Escape);
-    EXPECT_EQ(shown("loadingPanel"), c.leaves);
+    // A level that is left may be gone already (the finish panel's way out loads at once).
+    if (!c.leaves) {
+      EXPECT_EQ(gm.isPaused, c.pauses);
+      EXPECT_EQ(shown("pausePanel"), c.pauses);
+    }
     frames(30);  // a background load finishes within a few frames
     EXPECT_EQ(world().sceneName(), c.leaves ? "MainMenu" : "City");
   }
+  store.setInt(keys::kGameStartedFirstTime, 0);
+}
+
+// The window lost the focus (or was minimised, or the gamepad in use was unplugged): only a run
+// under way pauses, as its pause button would, and the focus coming back resumes nothing.
+TEST_F(RunTest, TheApplicationPausePausesOnlyARunUnderWayAndNothingResumesIt) {
+  enum class State { StartScreen, Tutorial, Running, Paused, Finished };
+  struct Case {
+    const char* when;
+    State state;
+    bool paused;  // after the focus went and came back
+  } cases[] = {
+      {"before the start tap", State::StartScreen, false},
+      {"over the first tutorial", State::Tutorial, false},
+      {"in a running run", State::Running, true},
+      {"while paused", State::Paused, true},
+      {"on the finish panel", State::Finished, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    world_.reset();
+    store.setInt(keys::kGameStartedFirstTime, c.state == State::Tutorial ? 1 : 0);
+    store.setInt(keys::kShownFirstTutorial, 0);
+    GameManager& gm = load("City");
+    if (c.state != State::StartScreen) click("startButton");
+    if (c.state == State::Paused) click("pauseButton");
+    if (c.state == State::Finished) {
+      gm.CarCrashFx({0, 0.5f, 0});
+      seconds(3.5f);
+      ASSERT_TRUE(shown("finishPanel"));
+    }
+    const float scale = world().timeScale();
+    world().input().queueAppPause(true);
+    frames(1);
+    EXPECT_EQ(gm.isPaused, c.paused);
+    EXPECT_EQ(shown("pausePanel"), c.paused);
+    world().input().queueAppPause(false);
+    frames(60);
+    EXPECT_EQ(gm.isPaused, c.paused) << "the run waits for the player";
+    EXPECT_EQ(shown("pausePanel"), c.paused);
+    EXPECT_FLOAT_EQ(world().timeScale(), c.paused ? 0 : scale);
+    EXPECT_EQ(world().sceneName(), "City");
+  }
+  store.setInt(keys::kGameStartedFirstTime, 0);
 }
 
 // ---- crash and finish panel ---------------------------------------------------------------------

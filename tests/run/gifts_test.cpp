@@ -106,7 +106,9 @@ TEST_F(GiftTest, TheOfferStartsTheCarOnlyWhileTheRaceCountIsTheOffersOwn) {
   frames(30);
   EXPECT_FALSE(shown("tempGiftCarPanel"));
   EXPECT_EQ(world().sceneName(), "City");
-  for (Button* b : gm.finishButtons) EXPECT_FALSE(b->gameObject().activeSelf());
+  // No loan starts, and the finish panel is left usable rather than bare.
+  for (Button* b : gm.finishButtons) EXPECT_TRUE(b->gameObject().activeSelf());
+  EXPECT_TRUE(shown("finishScoreText"));
 }
 
 TEST_F(GiftTest, WithEveryEpicCarOwnedNoLoanIsEverOffered) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,59 @@ TEST_F(SoundManagerTest, WithoutADeviceTheManagerKeepsItsStateAndStaysQuiet) {
   EXPECT_TRUE(m.carSound->mute());
   EXPECT_EQ(m.carSound->state(), AudioOutput::State::Playing);
   EXPECT_TRUE(played.empty());
+}
+
+// The music and effects volumes: each is the group gain of its outputs (the music's own 0.1
+// stays), absent reads as full and is not written, a value outside 0 to 100 reads as the nearest
+// end with a log line, and a new volume reaches the outputs at once and the save only when kept.
+TEST_F(SoundManagerTest, TheVolumesAreTheGainsOfTheMusicAndOfTheEffects) {
+  struct Case {
+    const char* what;
+    int music, effects;  // stored; -999 for none
+    float musicGain, effectsGain;
+    bool logged;
+  };
+  // Each case boots a world of its own on a device of its own; the devices outlive the worlds.
+  std::vector<std::unique_ptr<HeadlessAudio>> devices;
+  for (const Case c :
+       {Case{"none stored", -999, -999, 1, 1, false}, Case{"both set", 40, 75, 0.4f, 0.75f, false},
+        Case{"silent music", 0, 100, 0, 1, false}, Case{"out of range", 250, -5, 1, 0, true}}) {
+    SCOPED_TRACE(c.what);
+    world_.reset();
+    store.deleteKey(keys::kMusicVolume);
+    store.deleteKey(keys::kEffectsVolume);
+    logs.clear();
+    if (c.music != -999) store.setInt(keys::kMusicVolume, c.music);
+    if (c.effects != -999) store.setInt(keys::kEffectsVolume, c.effects);
+    HeadlessAudio& d = *devices.emplace_back(std::make_unique<HeadlessAudio>());
+    world().provide<Audio>(&d);
+    world().loadSceneNow("Boot");
+    ASSERT_TRUE(SoundManager::instance);
+    EXPECT_FLOAT_EQ(d.voiceNamed("carSound")->volume, SoundManager::kMusicVolume * c.musicGain);
+    for (const char* effect : {"crashSound", "buttonSource", "carEngine"})
+      EXPECT_FLOAT_EQ(d.voiceNamed(effect)->volume, c.effectsGain) << effect;
+    EXPECT_EQ(store.hasKey(keys::kMusicVolume), c.music != -999);
+    EXPECT_EQ(store.hasKey(keys::kEffectsVolume), c.effects != -999);
+    bool named = false;
+    for (const std::string& l : logs) named |= l.find("EffectsVolume -5") != std::string::npos;
+    EXPECT_EQ(named, c.logged);
+  }
+  const HeadlessAudio& d = *devices.back();
+  SoundManager& m = *SoundManager::instance;
+  m.SetMusicVolume(20, false);
+  m.SetEffectsVolume(150, false);
+  EXPECT_FLOAT_EQ(d.voiceNamed("carSound")->volume, SoundManager::kMusicVolume * 0.2f);
+  EXPECT_FLOAT_EQ(d.voiceNamed("buttonSource")->volume, 1);
+  EXPECT_EQ(store.getInt(keys::kMusicVolume), 250) << "heard, not kept";
+  m.SetMusicVolume(20, true);
+  m.SetEffectsVolume(35, true);
+  EXPECT_EQ(store.getInt(keys::kMusicVolume), 20);
+  EXPECT_EQ(store.getInt(keys::kEffectsVolume), 35);
+  // Mute silences both whatever they are, and the volumes stay for when the sound comes back.
+  m.Mute();
+  for (const char* name : kOutputs) EXPECT_TRUE(d.voiceNamed(name)->mute) << name;
+  EXPECT_FLOAT_EQ(d.voiceNamed("carEngine")->volume, 0.35f);
+  world_.reset();
 }
 
 }  // namespace

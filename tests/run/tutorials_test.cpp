@@ -100,5 +100,73 @@ TEST_F(TutorialTest, TheTutorialSpeaksTheCurrentLanguageAndOtherTextsStandAsGive
   EXPECT_EQ(gm.okTutorialButton->gameObject().childAt(0).get<Label>()->text, "OK");
 }
 
+// The start screen's text and the first tutorial say how to play with the device used last: a
+// tap for a mouse or a touch, the keys for the keyboard (the bound ones), the stick for a gamepad.
+TEST_F(TutorialTest, TheStartTextAndTheFirstTutorialNameTheDeviceUsedLast) {
+  enum class Use { Nothing, Pointer, Keyboard, Rebound, Gamepad };
+  auto use = [&](Use u) {
+    Input& in = world().input();
+    switch (u) {
+      case Use::Nothing:
+        break;
+      case Use::Pointer:
+        in.queuePointer({PointerAction::Kind::Move, {5, 5}, 0, {}});
+        break;
+      case Use::Keyboard:
+        in.bindings().reset();
+        in.queueKeyCode(KeyCode::Tab, true);
+        in.queueKeyCode(KeyCode::Tab, false);
+        break;
+      case Use::Rebound:
+        ASSERT_EQ(in.bindings().bind(Action::SteerLeft, KeyCode::J), KeyBindings::Outcome::Bound);
+        in.queueKeyCode(KeyCode::Tab, true);
+        in.queueKeyCode(KeyCode::Tab, false);
+        break;
+      case Use::Gamepad:
+        in.bindings().reset();
+        in.queuePadStick(-1);
+        in.queuePadStick(0);
+        break;
+    }
+    frames(1);
+  };
+  struct Case {
+    Use use;
+    const char* start;     // the start screen's text
+    const char* tutorial;  // the first tutorial's
+  };
+  const Case cases[] = {
+      {Use::Nothing, "Tap to start", "Tap left or right to avoid obstacles and fences"},
+      {Use::Keyboard, "Press Space to start", "Press A or D to avoid obstacles and fences"},
+      {Use::Rebound, "Press Space to start", "Press J or D to avoid obstacles and fences"},
+      {Use::Gamepad, "Press A to start", "Steer with the stick or the d-pad to avoid obstacles and fences"},
+      {Use::Pointer, "Tap to start", "Tap left or right to avoid obstacles and fences"},
+  };
+  newPlayer();
+  GameManager& gm = load("City");
+  GameObject* start = world().find("StartText");
+  ASSERT_NE(start, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    use(c.use);
+    EXPECT_EQ(start->get<Label>()->text, c.start);
+  }
+  world().input().bindings().reset();
+  click("startButton");
+  ASSERT_TRUE(shown("tutorialPanel"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tutorial);
+    use(c.use);
+    EXPECT_EQ(gm.tutorialText->text, c.tutorial);
+  }
+  // The other tutorials say the same on every device.
+  click("okTutorialButton");
+  use(Use::Gamepad);
+  gm.SetSecondTutorial();
+  frames(1);
+  EXPECT_EQ(gm.tutorialText->text, "Collect 360 power-ups to gain more scores");
+  world().input().bindings().reset();
+}
+
 }  // namespace
 }  // namespace brak::test

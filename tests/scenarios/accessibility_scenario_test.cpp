@@ -1,6 +1,7 @@
 // The "Accessibility" screen on the real game: its way in from the settings and back, each
 // switch stored in the save and read back after a restart, and a run at the learner's pace,
-// which runs slower and keeps its score from the best score and the leaderboard.
+// which runs slower and keeps its score from the best score and the leaderboard, and the steering
+// assist, which straightens the car after a tap and keeps its run from the records the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +54,8 @@ TEST_F(AccessibilityScenario, TheButtonsAndTheBackKeyLeadWhereTheySay) {
 
 TEST_F(AccessibilityScenario, EachSwitchIsStoredAndReadBackAfterARestart) {
   firstLaunch();
-  const char* const switches[] = {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed"};
+  const char* const switches[] = {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed",
+                                  "SteeringAssist"};
   std::string script;
   int frame = 5;
   for (const char* s : switches) {
@@ -77,7 +79,8 @@ TEST_F(AccessibilityScenario, EveryOptionStoredOffGivesTheTraceOfASaveWithoutThe
     edit([&](Store& s) {
       s.setInt("ShownFirstTutorial", 1);
       if (stored)
-        for (const char* k : {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed"})
+        for (const char* k :
+             {"ColourBlindPalette", "ReducedMotion", "LargeText", "SlowGameSpeed", "SteeringAssist"})
           s.setInt(k, 0);
     });
     run("City", kCrashingRun, 1500);
@@ -117,6 +120,50 @@ TEST_F(AccessibilityScenario, ALearnersRunIsSlowerAndKeepsNoRecord) {
     EXPECT_EQ(accessEventSeen(events, "save:Best ScoreCity=" + std::to_string(score)), c.record);
     EXPECT_EQ(accessEventSeen(events, "log:Reported score to leaderboard True"), c.record);
     EXPECT_EQ(readInt("Best ScoreCity"), c.record ? score : 0);
+    std::filesystem::remove(save());
+  }
+}
+
+// A tap of a tenth of a second turns the car about 9.5 degrees. Without the assist the car holds
+// that heading (and drifts on into a wall); with it the heading is back at 0 within half a second
+// (45 degrees a second), and the run, marked at its start, reaches neither the best score nor the
+// leaderboard.
+TEST_F(AccessibilityScenario, TheSteeringAssistStraightensTheCarAfterATapAndKeepsNoRecord) {
+  constexpr int kReleased = 126;  // the frame the tap ends on
+  constexpr int kHalfSecondLater = kReleased + 30;
+  for (const int assist : {0, 1}) {
+    SCOPED_TRACE(assist);
+    firstLaunch();
+    edit([&](Store& s) {
+      s.setInt("SteeringAssist", assist);
+      for (const char* shown : {"ShownFirstTutorial", "Shown360Tutorial", "ShownWallTapTutorial"})
+        s.setInt(shown, 1);
+    });
+    const auto frames = run(
+        "City",
+        "30 click startButton\n120 down LeftButton\n" + std::to_string(kReleased) + " up LeftButton\n", 3000);
+    ASSERT_GT(frames.size(), static_cast<std::size_t>(kHalfSecondLater + 60));
+    const auto yaw = [&](int f) {
+      return frames[static_cast<std::size_t>(f)].at("car").at("yaw").get<double>();
+    };
+    const double turned = yaw(kReleased);
+    ASSERT_GT(turned, 5) << "the tap turned the car";
+    for (int f = kHalfSecondLater; f < kHalfSecondLater + 60; ++f) {
+      if (assist == 1)
+        EXPECT_NEAR(yaw(f), 0, 1e-3) << f;
+      else
+        EXPECT_DOUBLE_EQ(yaw(f), turned) << f;
+    }
+    // The way back is a steady turn: a tenth of a second after the release, 4.5 degrees less.
+    if (assist == 1) EXPECT_NEAR(yaw(kReleased + 6), turned - 45.0 * 6 / 60, 1.0);
+    const auto events = traceEvents(frames);
+    EXPECT_EQ(accessEventSeen(events, "log:Steering assist: on"), assist == 1);
+    EXPECT_TRUE(accessEventSeen(events, "log:游戏结束==============================="));
+    const int score = frames.back().at("run").at("score").get<int>();
+    ASSERT_GT(score, 0);
+    EXPECT_EQ(accessEventSeen(events, "save:Best ScoreCity=" + std::to_string(score)), assist == 0);
+    EXPECT_EQ(accessEventSeen(events, "log:Reported score to leaderboard True"), assist == 0);
+    EXPECT_EQ(readInt("Best ScoreCity"), assist == 0 ? score : 0);
     std::filesystem::remove(save());
   }
 }

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/desktop/sqlite_store.h"
+#include "core/keys.h"
 #include "game_process.h"
+#include "platform/clock.h"
 
 namespace brak::test {
 namespace {
@@ -130,6 +133,54 @@ TEST_F(ControlsScenario, AGamepadsAStartsTheRunAndStartPausesIt) {
   EXPECT_TRUE(frames[30]["run"]["started"].get<bool>());
   EXPECT_FALSE(frames[59]["run"]["paused"].get<bool>());
   EXPECT_TRUE(frames[69]["run"]["paused"].get<bool>());
+}
+
+// Stormcrow steers by the "Horizontal" axis: a finger or the mouse on a steering half moves that
+// axis as the steering key does, frame for frame, and holding both at once is the key alone.
+TEST_F(ControlsScenario, TheSteeringHalvesSteerACarThatSteersByKeysAsItsKeysDo) {
+  constexpr int kStormcrow = 21;
+  const auto formula1 = [&](const std::string& steer) {
+    std::filesystem::remove(dir / "save.db");
+    {
+      ManualClock clock{kUnixEpochTicks};
+      SqliteStore::open(dir / "save.db", clock)->setInt(keys::kCurrentCar, kStormcrow);
+    }
+    const auto frames = run("Formula1", "30 click startButton\n" + steer, 130);
+    std::vector<double> xs;
+    for (const auto& f : frames)
+      if (f.contains("car")) xs.push_back(f["car"]["x"].get<double>());
+    EXPECT_GT(xs.size(), 120u);  // every frame of the level
+    return xs;
+  };
+  const auto still = formula1("");
+  const auto keyLeft = formula1("60 key A down\n90 key A up\n");
+  const auto keyRight = formula1("60 key D down\n90 key D up\n");
+  ASSERT_GT(still.size(), 120u);
+  ASSERT_EQ(keyLeft.size(), still.size());
+  ASSERT_EQ(keyRight.size(), still.size());
+  EXPECT_GT(keyLeft.back(), still.back() + 0.5) << "the key turns the car to the left (+x)";
+  EXPECT_LT(keyRight.back(), still.back() - 0.5);
+
+  struct Case {
+    const char* what;
+    const char* steer;
+    const std::vector<double>& like;
+  };
+  const Case cases[] = {
+      {"the left half", "60 down LeftButton\n90 up LeftButton\n", keyLeft},
+      {"the right half", "60 down RightButton\n90 up RightButton\n", keyRight},
+      {"the key and the half together", "60 key A down\n60 down LeftButton\n90 key A up\n90 up LeftButton\n",
+       keyLeft},
+      {"the keyboard's A, which holds the half too", "60 keyboard A down\n90 keyboard A up\n", keyLeft},
+      {"a half pressed and let go in the same frames as the other key",
+       "60 key D down\n60 down LeftButton\n90 up LeftButton\n90 key D up\n", still},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto xs = formula1(c.steer);
+    ASSERT_EQ(xs.size(), c.like.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) ASSERT_EQ(xs[i], c.like[i]) << "frame " << i;
+  }
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ inline bool reachableByAll(const std::filesystem::path& path) {
   return true;
 }
 
-// Runs `program` with `args`; stdout and stderr go to files in `dir`. The variables named in
-// `unset` are removed from the child's environment and those in `set` (NAME=VALUE) added.
+// Runs `program` with `args`; stdout and stderr go to files in `dir`, and XDG_STATE_HOME (where a
+// player's session keeps its log) is `dir`/state. The variables named in `unset` are removed from
+// the child's environment and those in `set` (NAME=VALUE) added.
 inline GameRun runProgram(const ScratchDir& dir, const std::string& program,
                           const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
                           const std::vector<std::string>& set = {}) {
@@ -94,6 +95,9 @@ inline GameRun runProgram(const ScratchDir& dir, const std::string& program,
     ::dup2(e, 2);
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
+    // A window's or the demo's log goes to the scratch folder, not to the log of whoever runs the
+    // tests.
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     for (const auto& name : unset) ::unsetenv(name.c_str());
     for (const auto& v : set) {
       const auto eq = v.find('=');

@@ -3,7 +3,10 @@
 // the finish panel's cars button lands in the carousel.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -107,6 +110,69 @@ TEST_F(GarageScenario, TheFinishPanelsCarsButtonLandsInTheCarousel) {
   for (int f = 600; f < 3000; f += 30) script += std::to_string(f) + " click CarsLevel\n";
   const auto events = run("City", script, 3000);
   EXPECT_EQ(sceneAfter(events, "City"), "Cars");
+}
+
+// The left and right edges (pixels) of the centred card in row `y` of a 1280x720 carousel
+// picture: the first pixels, from the gaps beside the arrows inward, that differ from the
+// backdrop there; {-1, -1} when the picture cannot be read.
+std::pair<int, int> centredCardEdges(const std::string& path, int y) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 3);
+  if (!px || y >= h) {
+    stbi_image_free(px);
+    return {-1, -1};
+  }
+  auto at = [&](int x) { return px + (static_cast<long>(y) * w + x) * 3; };
+  auto differs = [&](int x, int from) {
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(at(x)[c] - at(from)[c]) > 8) return true;
+    return false;
+  };
+  constexpr int kLeftGap = 160, kRightGap = 1120;  // between the arrows and a centred card
+  int left = kLeftGap, right = kRightGap;
+  while (left < w / 2 && !differs(left, kLeftGap)) ++left;
+  while (right > w / 2 && !differs(right, kRightGap)) --right;
+  stbi_image_free(px);
+  return {left, right + 1};
+}
+
+TEST_F(GarageScenario, EveryGlideOfTheStripEndsWithItsCardCentred) {
+  // The arrows and a group button, each let glide for 160 frames and pictured.
+  struct Step {
+    const char* button;
+    const char* card;  // the card it leads to
+  };
+  const Step steps[] = {{"rightButton", "car 1"},
+                        {"rightButton", "car 2"},
+                        {"leftButton", "car 1"},
+                        {"RareButton", "the first rare car"},
+                        {"rightButton", "the second rare car"}};
+  std::string script;
+  std::vector<std::string> args;
+  int frame = 30;
+  for (std::size_t i = 0; i < std::size(steps); ++i, frame += 170) {
+    script += std::to_string(frame) + " click " + steps[i].button + "\n";
+    args.push_back("--screenshot");
+    args.push_back(dir / ("card" + std::to_string(i) + ".png@" + std::to_string(frame + 160)));
+  }
+  {
+    std::ofstream in(dir / "input.txt");
+    in << script;
+  }
+  std::vector<std::string> all = {
+      "--headless",          "--save",  ":memory:",       "--scene", "Cars", "--frames",
+      std::to_string(frame), "--input", dir / "input.txt"};
+  all.insert(all.end(), args.begin(), args.end());
+  const GameRun r = runGame(dir, all);
+  if (r.err.find("no screenshots") != std::string::npos) GTEST_SKIP() << "no offscreen GL here";
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    // Row 120 crosses the card above its model, below the title.
+    const auto [left, right] = centredCardEdges(dir / ("card" + std::to_string(i) + ".png"), 120);
+    ASSERT_GE(left, 0) << steps[i].card;
+    EXPECT_NEAR(right - left, 880, 2) << steps[i].card << ": the card's edges were not found";
+    EXPECT_NEAR((left + right) / 2.0, 640, 1) << steps[i].card << " rests off the centre";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -39,6 +40,26 @@ class GiftScenario : public PreparedSaveTest {
                       std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
     EXPECT_EQ(r.status, 0) << r.err;
     return readTrace(dir / "trace.jsonl");
+  }
+  // A City run with `script` as its input.
+  std::vector<nlohmann::json> playScript(const std::string& script, int frames) {
+    {
+      std::ofstream in(dir / "input.txt");
+      in << script;
+    }
+    const GameRun r =
+        runGame(dir, {"--headless", "--save", save(), "--seed", "5", "--scene", "City", "--frames",
+                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return readTrace(dir / "trace.jsonl");
+  }
+  // Whether a frame from `from` on holds an event that starts with `prefix`.
+  static bool hasEventStartingWith(const std::vector<nlohmann::json>& frames, const std::string& prefix,
+                                   std::size_t from) {
+    for (std::size_t i = from; i < frames.size(); ++i)
+      for (const auto& e : frames[i].at("events"))
+        if (e.get<std::string>().rfind(prefix, 0) == 0) return true;
+    return false;
   }
   static long at(const std::vector<std::string>& events, const std::string& e) {
     return std::find(events.begin(), events.end(), e) - events.begin();
@@ -86,6 +107,81 @@ TEST_F(GiftScenario, TheFirstFreeGiftPaysAHundredCoinsAndOpensTheRoulette) {
   EXPECT_GT(at(events, "save:FirstLaunchCoinReward=1"), count);
   EXPECT_GT(at(events, "scene:Roulette"), at(events, "save:FirstLaunchCoinReward=1"));
   EXPECT_LT(at(events, "scene:Roulette"), static_cast<long>(events.size()));
+}
+
+TEST_F(GiftScenario, ClosingTheLoanOfferBringsBackTheWholeFinishPanel) {
+  // The sixth race ends with a first best score and the loan offer over the finish panel; the
+  // same seed and taps replay the same run, so a first run tells when the offer comes.
+  auto prepareSixthRace = [&] {
+    std::filesystem::remove(save());
+    prepare([](Store& s) { s.setInt("RaceCount", 5); });
+  };
+  prepareSixthRace();
+  const auto first = playScript("20 click startButton\n", 1600);
+  const auto offer = firstWith(first, "save:TemporaryGift=1");
+  ASSERT_TRUE(offer) << "no loan offered";
+  const int lent = gameData().catalogue.carGroupCount()[1];  // the first epic car
+  const std::string fadeIn = "anim:fade/" + gameData().catalogue.cars[static_cast<std::size_t>(lent)].carName;
+
+  // The finish panel's widgets a player needs: its score, the best-score line and its buttons.
+  // A pointer put down on one and lifted again presses nothing, and names a hidden one in the log.
+  const std::vector<std::string> finishWidgets = {"finishScoreText", "newHighscoreText", "RestartLevel",
+                                                  "BackToMenu", "CarsLevel"};
+  struct Case {
+    const char* name;
+    bool backKey;  // Escape, else a click on the offer's cross
+  };
+  const Case cases[] = {{"the back key", true}, {"the cross", false}};
+  const std::size_t closeAt = *offer + 70;  // the interstitial after the run has closed
+  for (const Case& c : cases) {
+    prepareSixthRace();
+    const std::string at = std::to_string(closeAt);
+    std::string script = "20 click startButton\n";
+    script += c.backKey ? at + " key Escape down\n" + std::to_string(closeAt + 1) + " key Escape up\n"
+                        : at + " click closeGiftCarButton\n";
+    for (const std::string& w : finishWidgets)
+      script +=
+          std::to_string(closeAt + 5) + " down " + w + "\n" + std::to_string(closeAt + 6) + " up " + w + "\n";
+    const std::size_t enter = closeAt + 10;
+    script += std::to_string(enter) + " key Enter down\n" + std::to_string(enter + 1) + " key Enter up\n";
+    const auto trace = playScript(script, static_cast<int>(enter) + 120);
+    ASSERT_EQ(firstWith(trace, "save:TemporaryGift=1"), offer) << c.name;
+    for (const std::string& w : finishWidgets)
+      EXPECT_FALSE(firstWith(trace, "log:input: no shown widget named " + w))
+          << c.name << ": " << w << " hidden";
+    EXPECT_FALSE(firstWith(trace, "log:input: no shown widget named closeGiftCarButton")) << c.name;
+    // Enter presses Restart: the lent car's fade panel, then one of its levels.
+    const auto fade = firstWith(trace, fadeIn + ":FadeIn", closeAt);
+    ASSERT_TRUE(fade) << c.name << ": Enter did not restart";
+    EXPECT_EQ(*fade, enter) << c.name;
+    EXPECT_TRUE(hasEventStartingWith(trace, "scene:", enter)) << c.name << ": no level after the fade";
+  }
+}
+
+TEST_F(GiftScenario, AtTheLoansEndTheBackKeyAnswersLater) {
+  // The third race of a loan ends: its panel offers the car for good ("get it") or "later", which
+  // leads to the carousel; the back key answers "later".
+  const int lent = gameData().catalogue.carGroupCount()[1];
+  auto prepareLastLoanRace = [&] {
+    std::filesystem::remove(save());
+    prepare([lent](Store& s) {
+      s.setInt("RaceCount", 8);
+      s.setInt("TemporaryGiftRaceCount", 6);
+      s.setInt("TemporaryGift", 1);
+      s.setInt("TempCar", lent);
+    });
+  };
+  prepareLastLoanRace();
+  const auto first = playScript("20 click startButton\n", 1600);
+  const auto over = firstWith(first, "save:RaceCount=9");
+  ASSERT_TRUE(over) << "the run never ended";
+  prepareLastLoanRace();
+  const std::size_t escape = *over + 70;
+  const auto trace = playScript("20 click startButton\n" + std::to_string(escape) + " key Escape down\n" +
+                                    std::to_string(escape + 1) + " key Escape up\n",
+                                static_cast<int>(escape) + 30);
+  EXPECT_TRUE(hasEvent(trace[escape], "sound:gotItTutorialSound"));
+  EXPECT_TRUE(firstWith(trace, "scene:Cars", escape));
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
     for (const std::string option :
          {"--headless", "--save PATH", "--seed N", "--scene NAME", "--frames N", "--dt S", "--data DIR",
           "--input FILE", "--trace FILE", "--screenshot FILE@FRAME", "--width W", "--height H",
-          "--clock TICKS", "--native-layer CMD", "--autopilot", "--version", "-h,--help"}) {
+          "--clock TICKS", "--native-layer CMD", "--autopilot", "--verbose", "--log FILE", "--version",
+          "-h,--help"}) {
       std::size_t lines = 0;
       std::istringstream in(run.out);
       for (std::string line; std::getline(in, line);)

@@ -111,5 +111,50 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelScenario, ::testing::ValuesIn(kRuns),
                            return std::string(info.param.level);
                          });
 
+// The main menu's difficulty on the same seed: easy is what a save that never chose one plays,
+// to the byte, and normal and hard bring the obstacle rows measurably closer, in that order.
+TEST(DifficultyScenario, TheSameSeedPlaysItsObstaclesCloserFromEasyToHard) {
+  ScratchDir dir;
+  const auto play = [&](int hardness, std::string& text) {
+    const std::string save = dir / ("save" + std::to_string(hardness) + ".db");
+    if (hardness >= 0) {
+      ManualClock clock{kUnixEpochTicks};
+      SqliteStore::open(save, clock)->setInt(keys::kHardness, hardness);
+    }
+    const std::string trace = dir / ("trace" + std::to_string(hardness) + ".jsonl");
+    const GameRun game = runGame(dir, {"--headless", "--save", save, "--seed", "3", "--scene", "City",
+                                       "--frames", "1800", "--autopilot", "--trace", trace});
+    EXPECT_EQ(game.status, 0) << game.err;
+    text = readText(trace);
+    // The median distance between the score's one-point steps: the spacing of the rows.
+    std::vector<float> stepZ;
+    int last = 0;
+    for (const auto& f : readTrace(trace)) {
+      if (!f.contains("road")) continue;
+      const int score = f.at("run").at("score").get<int>();
+      if (score == last + 1) stepZ.push_back(f.at("road").at("z").get<float>());
+      last = score;
+    }
+    std::vector<float> gaps;
+    for (std::size_t i = 1; i < stepZ.size(); ++i) gaps.push_back(stepZ[i] - stepZ[i - 1]);
+    EXPECT_GT(gaps.size(), 10u) << hardness;
+    if (gaps.empty()) return 0.0f;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2];
+  };
+  std::string never, easy, normal, hard;
+  const float neverSpacing = play(-1, never);
+  const float easySpacing = play(0, easy);
+  const float normalSpacing = play(1, normal);
+  const float hardSpacing = play(2, hard);
+  EXPECT_EQ(never, easy) << "a save that never chose plays easy";
+  EXPECT_EQ(neverSpacing, easySpacing);
+  EXPECT_NEAR(easySpacing, 20, 1.5f);
+  EXPECT_NEAR(normalSpacing, 15, 1.5f);
+  EXPECT_NEAR(hardSpacing, 10, 1.5f);
+  EXPECT_GT(easySpacing, normalSpacing + 3);
+  EXPECT_GT(normalSpacing, hardSpacing + 3);
+}
+
 }  // namespace
 }  // namespace brak::test

@@ -14,6 +14,7 @@
 #include "backends/desktop/replay_file.h"
 #include "backends/desktop/sqlite_store.h"
 #include "backends/loopback_http.h"
+#include "core/version.h"
 #include "platform/clock.h"
 #include "scenarios/game_process.h"
 
@@ -177,7 +178,31 @@ TEST_F(ReplayScenario, ALearnerRunIsMarkedWhenCheckedAndNeverKeptAsABest) {
   EXPECT_EQ(nlohmann::json::parse(verify(run(2)).out)["options"], nlohmann::json::array());
 }
 
-// The autopilot drives, then P hands the wheel back and the car crashes.
+// A run that the window's focus going paused, and the player resumed, replays to the same lines:
+// the pause is among the run's inputs.
+TEST_F(ReplayScenario, ARunPausedByTheWindowsFocusReplaysToItsTraceLines) {
+  writeText(dir / "input.txt", "30 click startButton\n200 focus lost\n230 focus gained\n300 click Resume\n");
+  const auto original =
+      runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City", "--input",
+                    dir / "input.txt", "--frames", "2400", "--trace", dir / "trace.jsonl"});
+  ASSERT_EQ(original.status, 0) << original.err;
+  ASSERT_TRUE(std::filesystem::exists(run(1))) << original.err;
+  EXPECT_NE(readText(run(1)).find("KAppPause+"), std::string::npos);
+  const auto session = lines(readText(dir / "trace.jsonl"));
+  ASSERT_GT(session.size(), 300u);
+  EXPECT_TRUE(nlohmann::json::parse(session[250])["run"]["paused"].get<bool>());
+  const auto played = runGame(dir, {"--headless", "--replay", run(1), "--trace", dir / "replayed.jsonl"});
+  ASSERT_EQ(played.status, 0) << played.err;
+  const auto replayed = lines(readText(dir / "replayed.jsonl"));
+  ASSERT_FALSE(replayed.empty());
+  const auto first = nlohmann::json::parse(replayed.front())["frame"].get<std::size_t>();
+  ASSERT_LE(first + replayed.size(), session.size());
+  for (std::size_t i = 0; i < replayed.size(); ++i)
+    ASSERT_EQ(replayed[i], session[first + i]) << "session frame " << first + i;
+  EXPECT_EQ(verify(run(1)).status, 0);
+}
+
+// The autopilot drives, then its key (F2) hands the wheel back and the car crashes.
 TEST_F(ReplayScenario, AnAutopilotRunVerifiesAndAnAlteredCopyDoesNot) {
   writeText(dir / "input.txt", "1500 key Autopilot down\n1501 key Autopilot up\n");
   const auto original =
@@ -237,7 +262,8 @@ TEST_F(ReplayScenario, ABrokenOrRefusedFileExitsTwoNamingWhatIsWrong) {
       {"no end", good.substr(0, good.rfind("{\"end\"")), "end line is missing"},
       {"bad digest", replaced("\"digest\":\"", "\"digest\":\"zz"), "\"digest\""},
       {"bad level", replaced("\"level\":\"City\"", "\"level\":\"Moon\""), "\"level\""},
-      {"old rules", replaced("\"rules\":1", "\"rules\":0"), "rules version 0"},
+      {"old rules", replaced("\"rules\":" + std::to_string(kGameRulesVersion), "\"rules\":0"),
+       "rules version 0"},
       {"not json", replaced("{\"state\"", "{{\"state\""), "line 2"},
   };
   for (const auto& c : cases) {

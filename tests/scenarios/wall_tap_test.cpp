@@ -207,7 +207,7 @@ TEST_F(WallTapScenario, OntoTheWallLateTheZoneIsLostOnTheWallAndTheCarComesDown)
 // cannot take in time.
 TEST(AutopilotCityRun, TheTraceShowsCoinsATurn360ABallKickAndZonesWonAndLost) {
   ScratchDir dir;
-  const GameRun r = runGame(dir, {"--headless", "--save", dir / "s.db", "--seed", "1", "--scene", "City",
+  const GameRun r = runGame(dir, {"--headless", "--save", dir / "s.db", "--seed", "2", "--scene", "City",
                                   "--frames", "10800", "--autopilot", "--trace", dir / "t.jsonl"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = readTrace(dir / "t.jsonl");

@@ -24,8 +24,7 @@ using Stored = std::vector<std::pair<std::string_view, std::string>>;
 
 // By Action: steer left, steer right, back, pause, autopilot, full screen.
 using Codes = std::array<KeyCode, kActionCount>;
-constexpr Codes kDefaults = {KeyCode::A,     KeyCode::D, KeyCode::Escape,
-                             KeyCode::Pause, KeyCode::P, KeyCode::F11};
+constexpr Codes kDefaults = {KeyCode::A, KeyCode::D, KeyCode::Escape, KeyCode::P, KeyCode::F2, KeyCode::F11};
 
 TEST(KeyBindingsStore, TheStoredKeysAreCheckedAsOneSetAndOnlyAKeyThatClashesFallsBack) {
   struct Case {
@@ -38,27 +37,27 @@ TEST(KeyBindingsStore, TheStoredKeysAreCheckedAsOneSetAndOnlyAKeyThatClashesFall
       {"nothing stored", {}, kDefaults, {}},
       {"good keys",
        {{keys::kKeySteerLeft, "J"}, {keys::kKeyPause, "Num5"}},
-       {KeyCode::J, KeyCode::D, KeyCode::Escape, KeyCode::Num5, KeyCode::P, KeyCode::F11},
+       {KeyCode::J, KeyCode::D, KeyCode::Escape, KeyCode::Num5, KeyCode::F2, KeyCode::F11},
        {}},
       {"steer left and steer right swapped",
        {{keys::kKeySteerLeft, "D"}, {keys::kKeySteerRight, "A"}},
-       {KeyCode::D, KeyCode::A, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
+       {KeyCode::D, KeyCode::A, KeyCode::Escape, KeyCode::P, KeyCode::F2, KeyCode::F11},
        {}},
       {"three keys rotated",
-       {{keys::kKeySteerLeft, "D"}, {keys::kKeySteerRight, "P"}, {keys::kKeyAutopilot, "A"}},
-       {KeyCode::D, KeyCode::P, KeyCode::Escape, KeyCode::Pause, KeyCode::A, KeyCode::F11},
+       {{keys::kKeySteerLeft, "D"}, {keys::kKeySteerRight, "F2"}, {keys::kKeyAutopilot, "A"}},
+       {KeyCode::D, KeyCode::F2, KeyCode::Escape, KeyCode::P, KeyCode::A, KeyCode::F11},
        {}},
       {"back, pause and full screen rotated",
-       {{keys::kKeyBack, "F11"}, {keys::kKeyPause, "Escape"}, {keys::kKeyFullscreen, "Pause"}},
-       {KeyCode::A, KeyCode::D, KeyCode::F11, KeyCode::Escape, KeyCode::P, KeyCode::Pause},
+       {{keys::kKeyBack, "F11"}, {keys::kKeyPause, "Escape"}, {keys::kKeyFullscreen, "P"}},
+       {KeyCode::A, KeyCode::D, KeyCode::F11, KeyCode::Escape, KeyCode::F2, KeyCode::P},
        {}},
       {"steer left on its own arrow",
        {{keys::kKeySteerLeft, "Left"}},
-       {KeyCode::Left, KeyCode::D, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
+       {KeyCode::Left, KeyCode::D, KeyCode::Escape, KeyCode::P, KeyCode::F2, KeyCode::F11},
        {}},
       {"two stored keys alike: the earlier action's stands",
        {{keys::kKeySteerLeft, "K"}, {keys::kKeySteerRight, "K"}},
-       {KeyCode::K, KeyCode::D, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
+       {KeyCode::K, KeyCode::D, KeyCode::Escape, KeyCode::P, KeyCode::F2, KeyCode::F11},
        {"KeyBindings: the stored key \"K\" for steer right is already another action's key; the default D "
         "stands"}},
       {"a stored key on the default of an action that keeps it",
@@ -69,7 +68,13 @@ TEST(KeyBindingsStore, TheStoredKeysAreCheckedAsOneSetAndOnlyAKeyThatClashesFall
       {"a reserved key",
        {{keys::kKeyPause, "Space"}},
        kDefaults,
-       {"KeyBindings: the stored key \"Space\" for pause is reserved; the default Pause stands"}},
+       {"KeyBindings: the stored key \"Space\" for pause is reserved; the default P stands"}},
+      // The Pause key always pauses now: a save that bound it to an action gives that action its
+      // default back.
+      {"the Pause key, reserved since",
+       {{keys::kKeyAutopilot, "Pause"}},
+       kDefaults,
+       {"KeyBindings: the stored key \"Pause\" for autopilot is reserved; the default F2 stands"}},
       {"another action's arrow",
        {{keys::kKeySteerLeft, "Right"}},
        kDefaults,
@@ -78,20 +83,20 @@ TEST(KeyBindingsStore, TheStoredKeysAreCheckedAsOneSetAndOnlyAKeyThatClashesFall
        {{keys::kKeySteerLeft, "Jay"}, {keys::kKeyPause, ""}},
        kDefaults,
        {"KeyBindings: the stored key \"Jay\" for steer left is not a key; the default A stands",
-        "KeyBindings: the stored key \"\" for pause is not a key; the default Pause stands"}},
+        "KeyBindings: the stored key \"\" for pause is not a key; the default P stands"}},
       {"a swap beside a key that is refused",
        {{keys::kKeySteerLeft, "D"}, {keys::kKeySteerRight, "A"}, {keys::kKeyAutopilot, "A"}},
-       {KeyCode::D, KeyCode::A, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
-       {"KeyBindings: the stored key \"A\" for autopilot is already another action's key; the default P "
+       {KeyCode::D, KeyCode::A, KeyCode::Escape, KeyCode::P, KeyCode::F2, KeyCode::F11},
+       {"KeyBindings: the stored key \"A\" for autopilot is already another action's key; the default F2 "
         "stands"}},
-      // Autopilot loses J to steer right and takes its default P back, which steer left's stored
+      // Autopilot loses J to steer right and takes its default F2 back, which steer left's stored
       // key holds: steer left gives way too, and every action keeps a key of its own.
       {"a refused key's default meets another stored key",
-       {{keys::kKeySteerLeft, "P"}, {keys::kKeySteerRight, "J"}, {keys::kKeyAutopilot, "J"}},
-       {KeyCode::A, KeyCode::J, KeyCode::Escape, KeyCode::Pause, KeyCode::P, KeyCode::F11},
-       {"KeyBindings: the stored key \"P\" for steer left is already another action's key; the default A "
+       {{keys::kKeySteerLeft, "F2"}, {keys::kKeySteerRight, "J"}, {keys::kKeyAutopilot, "J"}},
+       {KeyCode::A, KeyCode::J, KeyCode::Escape, KeyCode::P, KeyCode::F2, KeyCode::F11},
+       {"KeyBindings: the stored key \"F2\" for steer left is already another action's key; the default A "
         "stands",
-        "KeyBindings: the stored key \"J\" for autopilot is already another action's key; the default P "
+        "KeyBindings: the stored key \"J\" for autopilot is already another action's key; the default F2 "
         "stands"}},
   };
   for (const Case& c : cases) {
@@ -117,7 +122,7 @@ TEST(KeyBindingsStore, AnActionAtItsDefaultKeepsNoKeyInTheSave) {
   saveKeyBinding(store, b, Action::Autopilot);
   EXPECT_EQ(store.getString(keys::kKeyAutopilot), "F5");
   EXPECT_TRUE(keys::holdsText(keys::kKeyAutopilot));
-  ASSERT_EQ(b.bind(Action::Autopilot, KeyCode::P), KeyBindings::Outcome::Bound);
+  ASSERT_EQ(b.bind(Action::Autopilot, KeyCode::F2), KeyBindings::Outcome::Bound);
   saveKeyBinding(store, b, Action::Autopilot);
   EXPECT_FALSE(store.hasKey(keys::kKeyAutopilot));
 }
@@ -149,7 +154,8 @@ class ControlsScreenTest : public WorldTest {
 
 TEST_F(ControlsScreenTest, ANewKeyIsTakenAndSavedATakenOneIsRefusedAndEscapeGivesUp) {
   EXPECT_EQ(keyShown(Action::SteerLeft), "A");
-  EXPECT_EQ(keyShown(Action::Pause), "Pause");
+  EXPECT_EQ(keyShown(Action::Pause), "P");
+  EXPECT_EQ(keyShown(Action::Autopilot), "F2");
 
   controls->Choose(static_cast<int>(Action::SteerLeft));
   EXPECT_EQ(controls->waiting(), Action::SteerLeft);
@@ -157,8 +163,11 @@ TEST_F(ControlsScreenTest, ANewKeyIsTakenAndSavedATakenOneIsRefusedAndEscapeGive
   EXPECT_EQ(controls->waiting(), Action::SteerLeft) << "a refused key leaves the wait on";
   EXPECT_EQ(controls->messageText->text, "controlsTaken");
   EXPECT_EQ(world().input().bindings().code(Action::SteerLeft), KeyCode::A);
-  press(KeyCode::Enter);
-  EXPECT_EQ(controls->messageText->text, "controlsReserved");
+  for (KeyCode reserved : {KeyCode::Enter, KeyCode::Space, KeyCode::Pause}) {
+    controls->messageText->text.clear();
+    press(reserved);
+    EXPECT_EQ(controls->messageText->text, "controlsReserved") << keyCodeName(reserved);
+  }
   press(KeyCode::Num7);
   EXPECT_FALSE(controls->waiting());
   EXPECT_EQ(keyShown(Action::SteerLeft), "7");
@@ -169,7 +178,7 @@ TEST_F(ControlsScreenTest, ANewKeyIsTakenAndSavedATakenOneIsRefusedAndEscapeGive
   press(KeyCode::Escape);
   EXPECT_FALSE(controls->waiting());
   EXPECT_EQ(message(), "controlsCancelled");
-  EXPECT_EQ(world().input().bindings().code(Action::Pause), KeyCode::Pause);
+  EXPECT_EQ(world().input().bindings().code(Action::Pause), KeyCode::P);
   EXPECT_EQ(world().sceneName(), "Controls") << "the Escape that gave up does not leave";
 
   controls->ResetToDefaults();

@@ -188,14 +188,19 @@ TEST_F(MainMenuTest, TheBackKeyOpensAndClosesTheQuitPanel) {
   EXPECT_TRUE(world().quitRequested());
 }
 
-TEST_F(MainMenuTest, ChoosingADifficultyGreysOnlyItsButton) {
+TEST_F(MainMenuTest, ChoosingADifficultyGreysOnlyItsButtonAndSaysWhatItChanges) {
   boot();
+  // A save that never chose one plays easy.
+  EXPECT_EQ(widget<Label>("hardnessHint").text, "Obstacles far apart");
+  const char* const kHints[] = {"Obstacles far apart", "More obstacles, closer together",
+                                "Twice as many obstacles, tight gaps"};
   for (int chosen : {1, 0, 2, 1}) {
     SCOPED_TRACE(chosen);
     click("hardnessButtons" + std::to_string(chosen));
     EXPECT_EQ(store.getInt("Hardness"), chosen);
     for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)
       EXPECT_EQ(widget<Button>("hardnessButtons" + std::to_string(i)).isInteractable(), i != chosen) << i;
+    EXPECT_EQ(widget<Label>("hardnessHint").text, kHints[chosen]);
   }
   // A greyed button ignores clicks.
   click("hardnessButtons1");
@@ -205,6 +210,14 @@ TEST_F(MainMenuTest, ChoosingADifficultyGreysOnlyItsButton) {
   boot();
   EXPECT_FALSE(widget<Button>("hardnessButtons1").isInteractable());
   EXPECT_TRUE(widget<Button>("hardnessButtons0").isInteractable());
+  EXPECT_EQ(widget<Label>("hardnessHint").text, kHints[1]);
+  // A value that is no button's greys none, and the levels play it as normal.
+  store.setInt("Hardness", 7);
+  world_.reset();
+  boot();
+  for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)
+    EXPECT_TRUE(widget<Button>("hardnessButtons" + std::to_string(i)).isInteractable()) << i;
+  EXPECT_EQ(widget<Label>("hardnessHint").text, kHints[1]);
 }
 
 TEST_F(MainMenuTest, TheDailyRewardCountsUpAHundredCoinsThenOpensTheRoulette) {

@@ -62,13 +62,16 @@ TEST(PlacementLadder, AStretchLastsItsRowsAndItsLastRowStillKeepsToTheEdges) {
   EXPECT_FALSE(isPillar);
 }
 
-TEST(PlacementLadder, AWindowWinsOverAStretchWithoutCountingIt) {
+TEST(PlacementLadder, AWindowWinsOverAStretchWithoutCountingItOrMirroringItsRow) {
   const PlacementLadder l = testLadder();
   bool is360 = true, isPillar = false;
   int count = 0;
-  const ObstaclePlacement p = chooseObstacleRow(l, -1, {is360, isPillar, count, 0}, {});
-  EXPECT_EQ(p.row.leftPosition, 0);
-  EXPECT_TRUE(p.edges);
+  for (int side : {-1, 1}) {
+    const ObstaclePlacement p = chooseObstacleRow(l, side, {is360, isPillar, count, 0}, {});
+    EXPECT_EQ(p.row.leftPosition, side > 0 ? 1 : 0) << side;
+    // Mirrored onto its other edge the window's row would lie along the wall the car rides.
+    EXPECT_FALSE(p.edges) << side;
+  }
   EXPECT_TRUE(is360);
   EXPECT_EQ(count, 0);
 }

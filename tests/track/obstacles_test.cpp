@@ -2,11 +2,13 @@
 // near wall-tap segments and in turn-360 stretches, hiding, and scoring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "platform/animator.h"
 #include "platform/physics.h"
+#include "support/log_capture.h"
 #include "track/spawner_fixture.h"
 
 namespace brak::test {
@@ -69,6 +71,65 @@ TEST_P(Spacing, FirstRecycleGoesBeyondTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Track, Spacing,
                          ::testing::Values(SpacingCase{0, 20, 220}, SpacingCase{5, 20, 220},
                                            SpacingCase{6, 15, 170}, SpacingCase{40, 15, 170}));
+
+// The saved difficulty: easy (and a save that never chose one) plays the level's own rows; normal
+// and hard bring the rows closer and add as many as keep the far row as far ahead; a value that
+// is no difficulty plays normal, with one log line. Desert makes copy i of template i, so the
+// copies hard adds repeat its own copies rather than ask the car for templates it lacks.
+struct DifficultyCase {
+  Levels row;
+  int races;
+  int hardness;  // -1: never chosen
+  int distance;
+  int count;
+  bool logged = false;
+};
+void PrintTo(const DifficultyCase& c, std::ostream* os) {
+  *os << static_cast<int>(c.row) << " races " << c.races << " hardness " << c.hardness;
+}
+
+class Difficulty : public SpawnerTest, public ::testing::WithParamInterface<DifficultyCase> {
+ protected:
+  LogCapture log;
+};
+
+TEST_P(Difficulty, SetsTheSpacingAndCountOfTheObstacleRows) {
+  const DifficultyCase c = GetParam();
+  level = c.row;
+  raceCount = c.races;
+  if (c.hardness >= 0) store.setInt(keys::kHardness, c.hardness);
+  const std::vector<std::string> six = {"obstacle/cone",   "obstacle/barrier", "obstacle/rock",
+                                        "obstacle/cactus", "obstacle/barrel",  "obstacle/crate"};
+  start(
+      testCar(c.row == Levels::Desert ? six : std::vector<std::string>{"obstacle/cone", "obstacle/barrier"}));
+  ASSERT_TRUE(spawner->isAvoidanceLevel);
+  EXPECT_EQ(spawner->obstacleDistance, c.distance);
+  ASSERT_EQ(static_cast<int>(spawner->obstacles.size()), c.count);
+  std::vector<float> ys;
+  for (const GameObject* o : spawner->obstacles) ys.push_back(localY(o));
+  std::sort(ys.begin(), ys.end());
+  for (std::size_t i = 1; i < ys.size(); ++i)
+    EXPECT_FLOAT_EQ(ys[i] - ys[i - 1], static_cast<float>(c.distance));
+  EXPECT_EQ(log.contains("is not 0, 1 or 2; playing 1"), c.logged);
+  EXPECT_FALSE(log.contains("wants obstacle template"));
+  if (c.row == Levels::Desert) {
+    // Its own five copies are templates 0 to 4; the copies after them repeat those in order.
+    std::vector<std::string> names;
+    for (const GameObject* o : spawner->levelObstacles) names.push_back(o->name());
+    ASSERT_EQ(static_cast<int>(names.size()), c.count);
+    for (int i = 0; i < c.count; ++i)
+      EXPECT_EQ(names[static_cast<std::size_t>(i)], six[static_cast<std::size_t>(i % 5)]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Track, Difficulty,
+    ::testing::Values(DifficultyCase{Levels::City, 0, -1, 20, 10}, DifficultyCase{Levels::City, 0, 0, 20, 10},
+                      DifficultyCase{Levels::City, 0, 1, 15, 14}, DifficultyCase{Levels::City, 0, 2, 10, 20},
+                      DifficultyCase{Levels::City, 6, 0, 15, 10}, DifficultyCase{Levels::City, 6, 2, 8, 19},
+                      DifficultyCase{Levels::City, 0, 7, 15, 14, true},
+                      DifficultyCase{Levels::Desert, 0, 0, 40, 5},
+                      DifficultyCase{Levels::Desert, 0, 2, 20, 10}));
 
 TEST_F(ObstaclePlacement, ObstacleTemplatesCarryTheirTagsAndTriggerVolumes) {
   start(testCar({"obstacle/cone", "obstacle/zombie", "obstacle/snowman"}));
@@ -269,36 +330,73 @@ TEST_F(ObstaclePlacement, PillarStretchKeepsFourRowsOnTheSideOfThePillar) {
 struct WindowCase {
   bool collect;
   int nextSlot;  // 3: left wall-tap segment, 4: right
-  float lo;
+  float lo;      // where obstacles to avoid lie in the window: off the wall the car rides
   float hi;
+  Levels row = Levels::City;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << (c.collect ? "collect" : "avoid") << " slot " << c.nextSlot << " level " << static_cast<int>(c.row);
+}
 
-class WallTapWindow : public SpawnerTest, public ::testing::WithParamInterface<WindowCase> {};
+class WallTapWindow : public SpawnerTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  void startCase(const WindowCase& c) {
+    level = c.row;
+    start(c.collect ? testCar(kZombieTrack) : testCar());
+    gm->isGameStarted = true;
+    spawner->nextRoad = c.nextSlot;
+  }
+  // Recycles `rows` rows and checks that those to avoid lie from lo to hi, the rest on the road.
+  void expectRowsOffTheWall(const WindowCase& c, int rows) {
+    int checked = 0;
+    for (int i = 0; i < rows; ++i) {
+      GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
+      recycleOne();
+      const float x = localX(o);
+      if (o->compareTag("Obstacle")) {
+        EXPECT_GE(x, c.lo) << "row " << i;
+        EXPECT_LE(x, c.hi) << "row " << i;
+        ++checked;
+      } else {
+        EXPECT_LE(std::abs(x), spawner->commonObstaclesBound);
+      }
+    }
+    EXPECT_GT(checked, 0);
+  }
+};
 
 TEST_P(WallTapWindow, ObstaclesToAvoidKeepOffTheWallSide) {
   const WindowCase c = GetParam();
-  start(c.collect ? testCar(kZombieTrack) : testCar());
-  gm->isGameStarted = true;
-  spawner->nextRoad = c.nextSlot;
-  int checked = 0;
-  for (int i = 0; i < 10; ++i) {
+  startCase(c);
+  expectRowsOffTheWall(c, 10);
+  EXPECT_FALSE(spawner->is360);
+}
+
+// A turn-360 stretch that runs into a wall-tap window: the window's rows still keep off the
+// wall the car rides on, the stretch waits, and past the window its rows keep to the edges.
+TEST_P(WallTapWindow, ATurnStretchInTheWindowKeepsOffTheWallSideAndGoesOnAtTheEdgesAfter) {
+  const WindowCase c = GetParam();
+  startCase(c);
+  spawner->is360 = true;
+  expectRowsOffTheWall(c, 4);
+  EXPECT_TRUE(spawner->is360);
+  EXPECT_EQ(spawner->limitObstaclesCount, 0);
+
+  spawner->nextRoad = 2;  // a plain segment: no window ahead
+  const float B = spawner->commonObstaclesBound;
+  for (int i = 0; i < 5; ++i) {
     GameObject* o = spawner->obstacles[static_cast<std::size_t>(spawner->currentObstacle)];
     recycleOne();
     const float x = localX(o);
-    if (o->compareTag("Obstacle")) {
-      EXPECT_GE(x, c.lo) << "row " << i;
-      EXPECT_LE(x, c.hi) << "row " << i;
-      ++checked;
-    } else {
-      EXPECT_LE(std::abs(x), spawner->commonObstaclesBound);
-    }
+    EXPECT_TRUE(x == B || x == -B) << "row " << i << " at x " << x;
   }
-  EXPECT_GT(checked, 0);
   EXPECT_FALSE(spawner->is360);
 }
 
 INSTANTIATE_TEST_SUITE_P(Track, WallTapWindow,
                          ::testing::Values(WindowCase{false, 3, -14, 0}, WindowCase{false, 4, 0, 14},
+                                           WindowCase{false, 3, -13, -3, Levels::Bridge},
+                                           WindowCase{false, 4, 3, 13, Levels::Bridge},
                                            WindowCase{true, 3, -11.3f, -3}, WindowCase{true, 4, 3, 11.3f}));
 
 TEST_F(ObstaclePlacement, RecycledObstaclesToAvoidGetARandomSpin) {

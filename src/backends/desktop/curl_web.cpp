@@ -98,6 +98,13 @@ Outcome perform(const std::string& url, const std::string& form, bool post, floa
   if (t.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
     fail("too long", "the reply is longer than " + cap + " bytes",
          url + ": the reply is longer than " + cap + " bytes");
+  } else if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
+             rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT) {
+    // One kind: which of these an offline machine gives depends on how busy it is (a name that
+    // resolves nowhere fails at once when the machine is idle and times out when it is loaded),
+    // and a headless trace that logs it must be the same on every run.
+    fail("unreachable", "the host could not be reached (no network, an unknown name, or no answer in time)",
+         url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));
   } else if (rc != CURLE_OK) {
     fail("curl " + std::to_string(static_cast<int>(rc)), curl_easy_strerror(rc),
          url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));

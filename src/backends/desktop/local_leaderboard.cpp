@@ -19,6 +19,8 @@ constexpr const char* kUpsert =
     "ON CONFLICT(level) DO UPDATE SET player = excluded.player, score = excluded.score, set_at = "
     "excluded.set_at";
 
+constexpr const char* kDeleteRow = "DELETE FROM leaderboard WHERE level = ?1";
+
 bool makeLeaderboardTable(sqlite3* db) {
   return sqlite3_exec(db, SqliteStore::ifMissing(SqliteStore::kLeaderboardTable).c_str(), nullptr, nullptr,
                       nullptr) == SQLITE_OK;
@@ -44,6 +46,18 @@ LocalLeaderboard::LocalLeaderboard(Store& store, const std::string& databasePath
 }
 
 LocalLeaderboard::~LocalLeaderboard() { file_.removeTable(*this); }
+
+void LocalLeaderboard::forgetLocalScores() {
+  // Each row goes as a score is written: a deletion that fails waits and is retried with the
+  // saved state's writes.
+  std::vector<std::string> ids;
+  for (const auto& [id, row] : best_) ids.push_back(id);
+  best_.clear();
+  for (const std::string& id : ids) {
+    forgotten_.insert(id);
+    file_.writeRow(*this, id);
+  }
+}
 
 bool LocalLeaderboard::attach(sqlite3* db, bool writable) {
   // A table that cannot be made now (the file is locked) is made by the first row written.
@@ -72,6 +86,7 @@ bool LocalLeaderboard::attach(sqlite3* db, bool writable) {
   // A best this session kept while the file could not be read meets the file's row: the higher
   // stays (one waiting to be written is then written as it is).
   for (auto& row : rows) {
+    if (forgotten_.count(row.id)) continue;  // deleted by a reset, its deletion still waiting
     const auto it = best_.find(row.id);
     if (it == best_.end() || it->second.score < row.score) best_[row.id] = std::move(row);
   }
@@ -82,7 +97,22 @@ bool LocalLeaderboard::attach(sqlite3* db, bool writable) {
 
 bool LocalLeaderboard::writeRow(sqlite3* db, std::string_view id) {
   const auto it = best_.find(id);
-  if (it == best_.end()) return true;  // scores are never removed
+  if (it == best_.end()) {
+    // Only a reset of the progress removes a score.
+    if (!forgotten_.count(id)) return true;
+    sqlite3_stmt* d = nullptr;
+    bool done = sqlite3_prepare_v2(db, kDeleteRow, -1, &d, nullptr) == SQLITE_OK;
+    if (done) {
+      sqlite3_bind_text(d, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+      done = sqlite3_step(d) == SQLITE_DONE;
+    } else {
+      // A file without the table holds no score to delete.
+      done = sqlite3_errcode(db) == SQLITE_ERROR;
+    }
+    sqlite3_finalize(d);
+    if (done) forgotten_.erase(forgotten_.find(id));
+    return done;
+  }
   const LeaderboardScore& row = it->second;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, kUpsert, -1, &s, nullptr) != SQLITE_OK &&

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,8 @@ class LocalLeaderboard final : public Leaderboard, private SqliteStore::Table {
   // Logs the kept score of `id` (or how many are kept) and raises screenRequested.
   void showLeaderboard(std::string_view id) override;
   const LeaderboardScore* localBest(std::string_view id) const override;
+  // Deletes every row of the table (and the scores kept in memory).
+  void forgetLocalScores() override;
 
   // The kept best score of `id`; 0 when none or the identifier is refused.
   std::int32_t bestOf(std::string_view id) const;
@@ -69,6 +72,7 @@ class LocalLeaderboard final : public Leaderboard, private SqliteStore::Table {
   std::unique_ptr<SqliteStore> own_;  // the store of the path constructor
   SqliteStore& file_;
   std::map<std::string, LeaderboardScore, std::less<>> best_;
+  std::set<std::string, std::less<>> forgotten_;  // deleted by a reset, not yet in the file
 };
 
 }  // namespace brak

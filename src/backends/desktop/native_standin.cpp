@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/localisation.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
@@ -38,6 +40,13 @@ Label& addLabel(World& w, GameObject& parent, const char* name, Vec2 anchor, Vec
   return label;
 }
 
+// The text of `key` in the player's language; `english` where there is no localisation.
+std::string textOf(World& w, std::string_view key, std::string_view english) {
+  const Localisation* loc = w.service<Localisation>();
+  const std::string* t = loc ? loc->find(key) : nullptr;
+  return t ? *t : std::string(english);
+}
+
 }  // namespace
 
 NativeStandin::NativeStandin(World& world) : world_(world) {
@@ -56,24 +65,27 @@ void NativeStandin::receiveOmbrelMessage(const std::string& message) {
   }
   switch (cmd) {
     case 6:
-      show(Showing::Video);
+      showVideo();
       break;
     case 7:
-      show(Showing::Interstitial);
+      // No advertisement to show: the interstitial is over as soon as it was asked for. A bonus
+      // video on screen gives way to it, as one ad gives way to the next.
+      showing_ = Showing::Nothing;
+      refresh();
+      answer(kClosed);
       break;
     case 10:
     case 11:
       banner_ = cmd == 10;
-      refresh();
       break;
     default:  // init and the failure-callback notice need no answer
       break;
   }
 }
 
-void NativeStandin::show(Showing what) {
-  showing_ = what;
-  remaining_ = what == Showing::Video ? kVideoSeconds : kInterstitialSeconds;
+void NativeStandin::showVideo() {
+  showing_ = Showing::Video;
+  remaining_ = kVideoSeconds;
   shownSeconds_ = -1;
   refresh();
 }
@@ -84,10 +96,7 @@ void NativeStandin::skip() {
 }
 
 void NativeStandin::finish(bool watched) {
-  if (showing_ == Showing::Video)
-    answer(watched ? kWatched : kSkipped);
-  else if (showing_ == Showing::Interstitial)
-    answer(kClosed);
+  if (showing_ == Showing::Video) answer(watched ? kWatched : kSkipped);
   showing_ = Showing::Nothing;
   refresh();
 }
@@ -100,7 +109,7 @@ void NativeStandin::frameStart() {
     else
       refresh();
   }
-  // The listener may ask for another ad while handling an answer; that one waits its turn.
+  // The listener may ask for another video while handling an answer; that one waits its turn.
   while (!outbox_.empty()) {
     std::string message = std::move(outbox_.front());
     outbox_.pop_front();
@@ -118,53 +127,44 @@ void NativeStandin::buildOverlay() {
   GameObject& panel = w.create("NativeAdPanel", &root);
   auto& shade = panel.add<Image>();
   shade.fill();
-  shade.color = {0.05f, 0.05f, 0.08f, 0.92f};
-  shade.raycastTarget = true;  // the game under the ad takes no input
+  shade.color = {0.05f, 0.07f, 0.12f, 1};
+  shade.raycastTarget = true;  // the game under the bonus screen takes no pointer input
   panel_ = Ref<GameObject>(&panel);
-  text_ = &addLabel(w, panel, "NativeAdText", {0.5f, 0.6f}, {900, 80}, 44);
+  text_ = &addLabel(w, panel, "NativeAdText", {0.5f, 0.62f}, {1000, 90}, 56);
+  text_->color = {1, 0.85f, 0.3f, 1};
+  note_ = &addLabel(w, panel, "NativeAdNote", {0.5f, 0.5f}, {1000, 60}, 30);
+  note_->color = {0.8f, 0.85f, 0.95f, 1};
 
   GameObject& skip = w.create("SkipAdButton", &panel);
   auto& face = skip.add<Image>();
   face.anchorMin = face.anchorMax = {0.5f, 0.3f};
-  face.sizeDelta = {240, 80};
+  face.sizeDelta = {260, 80};
   face.color = {0.85f, 0.85f, 0.85f, 1};
   face.raycastTarget = true;
   skip.add<Button>().onClick.subscribe([this] { this->skip(); });
   skipText_ = &addLabel(w, skip, "SkipAdText", {0.5f, 0.5f}, {240, 80}, 32);
   skipText_->color = {0.1f, 0.1f, 0.1f, 1};
-
-  GameObject& banner = w.create("NativeBanner", &root);
-  auto& strip = banner.add<Image>();
-  strip.anchorMin = {0.2f, 0};
-  strip.anchorMax = {0.8f, 0};
-  strip.pivot = {0.5f, 0};
-  strip.sizeDelta = {0, 60};
-  strip.color = {0.9f, 0.8f, 0.2f, 0.9f};
-  addLabel(w, banner, "NativeBannerText", {0.5f, 0.5f}, {600, 50}, 28).text = "Banner";
-  bannerObject_ = Ref<GameObject>(&banner);
 }
 
 void NativeStandin::refresh() {
-  const bool needed = showing_ != Showing::Nothing || banner_;
-  if (!overlay_ || !panel_ || !bannerObject_) {
+  const bool needed = showing_ != Showing::Nothing;
+  if (!overlay_ || !panel_) {
     if (!needed) return;
     if (overlay_) overlay_->destroy();
     buildOverlay();
   }
-  panel_->setActive(showing_ != Showing::Nothing);
-  bannerObject_->setActive(banner_);
-  if (showing_ == Showing::Nothing) return;
+  panel_->setActive(needed);
+  if (!needed) return;
   // The text changes once a second, not every frame.
   const int seconds = static_cast<int>(std::ceil(remaining_));
   if (seconds == shownSeconds_) return;
   shownSeconds_ = seconds;
-  if (showing_ == Showing::Video) {
-    text_->text = "Rewarded video  " + std::to_string(seconds);
-    skipText_->text = "Skip";
-  } else {
-    text_->text = "Advertisement";
-    skipText_->text = "Close";
-  }
+  std::string title = textOf(world_, "bonusVideo", "Bonus video \u2014 AAA s");
+  if (const auto at = title.find("AAA"); at != std::string::npos)
+    title.replace(at, 3, std::to_string(seconds));
+  text_->text = std::move(title);
+  note_->text = textOf(world_, "bonusVideoNote", "Stay to the end for the reward. Skipping gives none.");
+  skipText_->text = textOf(world_, "skip", "Skip");
 }
 
 }  // namespace brak

@@ -212,6 +212,16 @@ fs::path ReplayShelf::bestOf(std::string_view level) const {
   return {};
 }
 
+int ReplayShelf::removeAll() {
+  list();
+  int removed = 0;
+  std::error_code ec;
+  for (const Kept& k : kept_)
+    if (fs::remove(dir_ / k.name, ec)) ++removed;
+  kept_.clear();
+  return removed;
+}
+
 std::uintmax_t ReplayShelf::totalBytes() const {
   list();
   std::uintmax_t total = 0;

@@ -35,6 +35,9 @@ class ReplayShelf {
   bool keep(std::string_view level, std::string_view text, bool best);
   // The kept best run of `level`, or an empty path.
   std::filesystem::path bestOf(std::string_view level) const;
+  // Deletes every replay kept, bests and last runs; the next run is numbered 1 again. Returns how
+  // many files went.
+  int removeAll();
   // The bytes of every replay kept.
   std::uintmax_t totalBytes() const;
   const std::filesystem::path& dir() const { return dir_; }

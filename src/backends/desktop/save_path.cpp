@@ -31,6 +31,15 @@ std::string cacheDirFor(const char* xdgCacheHome, const char* home) {
   return "./brakkalor-cache";
 }
 
+std::string stateDirFor(const char* xdgStateHome, const char* home) {
+  namespace fs = std::filesystem;
+  if (usable(xdgStateHome)) return (fs::path(xdgStateHome) / "brakkalor").string();
+  if (usable(home)) return (fs::path(home) / ".local" / "state" / "brakkalor").string();
+  return "./brakkalor-state";
+}
+
+std::string defaultStateDir() { return stateDirFor(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
+
 std::string defaultCacheDir() { return cacheDirFor(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")); }
 
 std::string defaultSavePath() { return savePathFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }

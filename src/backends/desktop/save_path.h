@@ -22,6 +22,12 @@ std::string savePathFor(const char* xdgDataHome, const char* home);
 std::string defaultCacheDir();
 std::string cacheDirFor(const char* xdgCacheHome, const char* home);
 
+// The folder for what the game leaves for the player to read (its log): $XDG_STATE_HOME/brakkalor,
+// else $HOME/.local/state/brakkalor, by the same rule for unusable values; with neither,
+// "./brakkalor-state".
+std::string defaultStateDir();
+std::string stateDirFor(const char* xdgStateHome, const char* home);
+
 // Why the save file `path` cannot be used as one, or an empty string when it can: the path and
 // the files SQLite keeps beside it (-wal, -shm, -journal) must each be a regular file or absent.
 // A FIFO would stop the game in its first read for ever, a device or a folder is no save. Looks

@@ -64,24 +64,6 @@ void arm() { statementStart = std::chrono::steady_clock::now(); }
 
 int cutOff(void*) { return std::chrono::steady_clock::now() - statementStart > kStatementLimit ? 1 : 0; }
 
-// A URI for `path`, for the immutable read-only open: the characters a URI gives meaning to are
-// escaped.
-std::string fileUri(const std::string& path) {
-  std::string uri = "file:";
-  for (const char c : path) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '?' || c == '#' || c == '%' || u < 0x20 || u >= 0x7f) {
-      constexpr char hex[] = "0123456789ABCDEF";
-      uri += '%';
-      uri += hex[u >> 4];
-      uri += hex[u & 15];
-    } else {
-      uri += c;
-    }
-  }
-  return uri + "?immutable=1";
-}
-
 enum class Verdict {
   ok,
   corrupt,     // the file is there but is not a usable saved state: move it aside
@@ -257,7 +239,7 @@ Attempt openChecked(const std::string& path, bool readOnly = false, bool immutab
   }
   const int flags = readOnly ? SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0)
                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  const std::string name = immutable ? fileUri(path) : path;
+  const std::string name = immutable ? SqliteStore::immutableUri(path) : path;
   const int rc = sqlite3_open_v2(name.c_str(), &a.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     fail(a, rc, "open");
@@ -466,6 +448,22 @@ SqliteStore::SqliteStore(sqlite3* db, std::string path, std::string target, KeyT
     return;
   }
   load();
+}
+
+std::string SqliteStore::immutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '?' || c == '#' || c == '%' || u < 0x20 || u >= 0x7f) {
+      constexpr char hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[u >> 4];
+      uri += hex[u & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 std::string SqliteStore::ifMissing(std::string_view createTable) {

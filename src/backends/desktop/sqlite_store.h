@@ -140,6 +140,9 @@ class SqliteStore final : public Store {
       "NULL, message TEXT NOT NULL, due INTEGER NOT NULL, repeat_seconds REAL NOT NULL)";
   // `createTable` (one of the above) as a statement that makes the table only when it is missing.
   static std::string ifMissing(std::string_view createTable);
+  // An SQLite URI that opens `path` read-only without taking locks (for a file that cannot be
+  // written): the characters a URI gives meaning to are escaped.
+  static std::string immutableUri(const std::string& path);
 
   // The longest value (or row) read or written, in bytes. The game's values are a few bytes; a
   // larger one is outside input, and a file holding it counts as read only in part.

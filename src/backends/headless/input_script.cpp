@@ -84,7 +84,9 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
     } else if (verb == "key") {
       if (w.size() != 4) return fail("key takes a key name and down or up");
       const auto k = keyFromName(w[2]);
-      if (!k) return fail("unknown key " + std::string(w[2]) + " (Escape, A, D, Left or Right)");
+      if (!k)
+        return fail("unknown key " + std::string(w[2]) +
+                    " (Escape, A, D, Left, Right, Up, Down, Space, Enter, Pause, ...)");
       if (w[3] != "down" && w[3] != "up") return fail("key state must be down or up");
       c.verb = ScriptCommand::Verb::Key;
       c.key = *k;
@@ -99,12 +101,14 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
       c.verb = ScriptCommand::Verb::Keyboard;
       c.keyCode = *code;
       c.keyDown = w[3] == "down";
+    } else if (verb == "pad" && w.size() == 3 && w[2] == "unplug") {
+      c.verb = ScriptCommand::Verb::PadUnplug;
     } else if (verb == "pad") {
-      if (w.size() != 4) return fail("pad takes a button name and down or up");
+      if (w.size() != 4) return fail("pad takes a button name and down or up, or unplug");
       const auto b = padButtonFromName(w[2]);
       if (!b)
         return fail("unknown pad button " + std::string(w[2]) +
-                    " (A, B, Start, DpadLeft, DpadRight, LeftShoulder or RightShoulder)");
+                    " (A, B, Start, DpadLeft, DpadRight, DpadUp, DpadDown, LeftShoulder or RightShoulder)");
       if (w[3] != "down" && w[3] != "up") return fail("button state must be down or up");
       c.verb = ScriptCommand::Verb::Pad;
       c.padButton = *b;
@@ -126,6 +130,10 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
       }
       c.size = {static_cast<float>(size[0]), static_cast<float>(size[1])};
       c.verb = ScriptCommand::Verb::Resize;
+    } else if (verb == "focus") {
+      if (w.size() != 3 || (w[2] != "lost" && w[2] != "gained")) return fail("focus takes lost or gained");
+      c.verb = ScriptCommand::Verb::Focus;
+      c.keyDown = w[2] == "lost";
     } else if (verb == "quit") {
       if (w.size() != 2) return fail("quit takes nothing");
       c.verb = ScriptCommand::Verb::Quit;
@@ -185,6 +193,12 @@ bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t
           resize(c.size);
         else
           Canvas::screenSize() = c.size;
+        break;
+      case ScriptCommand::Verb::PadUnplug:
+        input.padUnplugged();
+        break;
+      case ScriptCommand::Verb::Focus:
+        input.queueAppPause(c.keyDown);
         break;
       case ScriptCommand::Verb::Quit:
         quit = true;

@@ -1,12 +1,14 @@
 // Scripted input for headless runs: one command per line, "FRAME VERB ARGS", FRAME counting from
 // 0 at boot, '#' starting a comment. Verbs: click NAME, down NAME, up NAME (pointer actions on the
 // widget named NAME; NAME may be @X,Y instead, a place in virtual pixels from the bottom left, as a
-// mouse presses it), move @X,Y (the pointer dragged there), key NAME down|up (a key of the game), keyboard
-// NAME down|up (a keyboard key by its KeyCode name, through the key bindings, as a real keyboard presses it),
-// pad BUTTON down|up and stick X (a gamepad's button, and its left stick's x from -1 to 1),
-// resize W H (the screen becomes W x H pixels from that frame on, as a window resized mid-run:
-// headless, the virtual screen itself, whole numbers from 16 to 8192; the screens lay themselves
-// out again), quit.
+// mouse presses it), move @X,Y (the pointer dragged there), key NAME down|up (a key of the game),
+// keyboard NAME down|up (a keyboard key by its KeyCode name, through the key bindings, as a real
+// keyboard presses it), pad BUTTON down|up and stick X (a gamepad's button, and its left stick's
+// x from -1 to 1), pad unplug (the gamepad pulled out, as a window reports it), focus lost|gained
+// (the window's focus went to another window or came back; a minimised window is one that lost
+// it), resize W H (the screen becomes W x H pixels from that frame on, as a window resized
+// mid-run: headless, the virtual screen itself, whole numbers from 16 to 8192; the screens lay
+// themselves out again), quit.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,20 @@
 namespace brak {
 
 struct ScriptCommand {
-  enum class Verb : std::uint8_t { Click, Down, Up, Move, Key, Keyboard, Pad, Stick, Resize, Quit };
+  enum class Verb : std::uint8_t {
+    Click,
+    Down,
+    Up,
+    Move,
+    Key,
+    Keyboard,
+    Pad,
+    Stick,
+    PadUnplug,
+    Focus,
+    Resize,
+    Quit
+  };
   std::uint64_t frame = 0;
   Verb verb = Verb::Quit;
   std::string widget;  // for Click, Down and Up; empty when the action is at `position`
@@ -30,7 +45,7 @@ struct ScriptCommand {
   PadButton padButton = PadButton::A;  // for Pad
   float stick = 0;                     // for Stick
   Vec2 size;                           // for Resize, pixels
-  bool keyDown = false;                // for Key, Keyboard and Pad
+  bool keyDown = false;                // for Key, Keyboard and Pad; for Focus: lost
   int line = 0;
 };
 

@@ -407,7 +407,20 @@ struct Target {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (ok) clear();  // new storage holds whatever the driver left there
     return ok;
+  }
+  // Transparent and at the far depth: a texture that no camera drew into shows nothing.
+  void clear() const {
+    if (!fbo) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 };
 
@@ -774,6 +787,9 @@ struct GlRenderer::Impl {
       preparedWorld = &world;
       preparedLoads = world.sceneLoads();
       preparedTemplates = 0;
+      // A new scene's render textures begin empty: the last scene's picture (the confetti of a
+      // best score) must not show through a raw image before its camera draws again.
+      for (auto& [name, t] : textures) t.clear();
     }
     const auto& reserved = world.reservedTemplates();
     for (; preparedTemplates < reserved.size(); ++preparedTemplates)
@@ -1456,7 +1472,37 @@ struct GlRenderer::Impl {
     glBindVertexArray(emptyVao);
   }
 
-  void drawWidgets(int w, int h) {
+  // The keyboard focus, over everything: a white band between two dark ones around the focused
+  // button, so that against any colour around it one of the bands stands out at 4.5:1 or more
+  // (no colour is within that of both white and black) and the white one against the dark ones
+  // at 15:1.
+  static constexpr float kFocusGap = 5;    // virtual pixels between the button and the outline
+  static constexpr float kFocusDark = 2;   // each dark band
+  static constexpr float kFocusLight = 4;  // the white band
+  void drawFocus(World& world, int vw, int vh, float scale) {
+    Focus* focus = world.service<Focus>();
+    const Button* b = focus ? focus->shownOn() : nullptr;
+    if (!b) return;
+    const Rect r = b->focusRect();
+    if (r.w <= 0 || r.h <= 0) return;
+    auto ring = [&](float grow, float width, Color c) {
+      const float x0 = std::round((r.x - grow - width) * scale),
+                  y0 = std::round((r.y - grow - width) * scale);
+      const float x1 = std::round((r.x + r.w + grow + width) * scale);
+      const float y1 = std::round((r.y + r.h + grow + width) * scale);
+      const float t = std::max(1.0f, std::round(width * scale));
+      uiPlain(x0, y0, x1, y0 + t, c, vw, vh);
+      uiPlain(x0, y1 - t, x1, y1, c, vw, vh);
+      uiPlain(x0, y0 + t, x0 + t, y1 - t, c, vw, vh);
+      uiPlain(x1 - t, y0 + t, x1, y1 - t, c, vw, vh);
+    };
+    const Color dark{0.05f, 0.05f, 0.08f, 1}, light{1, 1, 1, 1};
+    ring(kFocusGap, kFocusDark, dark);
+    ring(kFocusGap + kFocusDark, kFocusLight, light);
+    ring(kFocusGap + kFocusDark + kFocusLight, kFocusDark, dark);
+  }
+
+  void drawWidgets(World& world, int w, int h) {
     const Vec2 screen = Canvas::screenSize();
     const float scale = static_cast<float>(h) / std::max(screen.y, 1.0f);
     glViewport(0, 0, w, h);
@@ -1473,6 +1519,7 @@ struct GlRenderer::Impl {
       drawTree(*root, scale, w, h);
     }
     setClip({0, 0, -1, -1});
+    drawFocus(world, w, h, scale);
     glBindVertexArray(0);
   }
 
@@ -1543,7 +1590,7 @@ struct GlRenderer::Impl {
       glBindVertexArray(emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, kSkyGrid * kSkyGrid * 6);
     }
-    drawWidgets(w, h);
+    drawWidgets(world, w, h);
     text.endFrame();
     // Forget effects whose objects were not seen for a while.
     if (frameNo % 300 == 0)

@@ -101,6 +101,10 @@ std::optional<PadButton> padButtonOf(Uint8 button) {
       return PadButton::LeftShoulder;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
       return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::DpadDown;
     default:
       return std::nullopt;
   }
@@ -196,6 +200,20 @@ void SdlFrontEnd::resized() {
   Canvas::screenSize() = virtualScreenFor(w, h);
 }
 
+bool SdlFrontEnd::setFullscreen(bool on) {
+  if (mode_ != Mode::Window || !window_) return false;
+  if (on == fullscreen_) return true;
+  if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+      0) {
+    logLine(std::string("SdlFrontEnd: full screen could not be ") + (on ? "entered: " : "left: ") +
+            SDL_GetError());
+    return false;
+  }
+  fullscreen_ = on;
+  resized();
+  return true;
+}
+
 bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
   const Vec2 screen = Canvas::screenSize();
@@ -222,14 +240,17 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         resized();
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onAppPause) onAppPause(true);
-      if (e.window.event == SDL_WINDOWEVENT_RESTORED && onAppPause) onAppPause(false);
+      // The player turned to another window: a running level pauses and waits for them.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        input.queueAppPause(true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        input.queueAppPause(false);
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-      if (onAppPause) onAppPause(true);
+      input.queueAppPause(true);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      if (onAppPause) onAppPause(false);
+      input.queueAppPause(false);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -242,13 +263,6 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
       const KeyCode code = keyCodeOf(e.key.keysym.scancode);
       if (code == KeyCode::None) break;
       input.queueKeyCode(code, e.type == SDL_KEYDOWN);
-      const auto k = input.bindings().keyFor(code);
-      if (k == Key::F11 && e.type == SDL_KEYDOWN && mode_ == Mode::Window) {
-        fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
-                                fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        resized();
-      }
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -348,8 +362,9 @@ void SdlFrontEnd::closeController(int instanceId, Input& input) {
     if (it->first == instanceId) {
       SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
       controllers_.erase(it);
-      // What the unplugged pad held is let go of, so that the car does not steer on by itself.
-      input.releasePad();
+      // What the unplugged pad held is let go of, so that the car does not steer on by itself,
+      // and a run played with it pauses.
+      input.padUnplugged();
       return;
     }
 }

@@ -7,13 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "backends/sdl/gl_renderer.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/math.h"
 
@@ -31,7 +31,7 @@ Vec2 virtualScreenFor(int pixelWidth, int pixelHeight, float reference = 720);
 // the bottom left).
 Vec2 deviceToVirtual(float x, float y, int pixelWidth, int pixelHeight, Vec2 virtualScreen);
 
-class SdlFrontEnd {
+class SdlFrontEnd final : public Display {
  public:
   enum class Mode : std::uint8_t { Window, Offscreen };
 
@@ -39,14 +39,17 @@ class SdlFrontEnd {
   // with the reason in `why`, when SDL, GL 3.3 or the shaders are not to be had.
   static std::unique_ptr<SdlFrontEnd> open(Mode mode, int width, int height, RenderContent content,
                                            std::string& why);
-  ~SdlFrontEnd();
+  ~SdlFrontEnd() override;
   SdlFrontEnd(const SdlFrontEnd&) = delete;
   SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
 
   // Feeds this frame's device events to `input` as keys (keyboard keys through `input`'s
-  // bindings), gamepad buttons and pointer actions, resizes the virtual screen with the window,
-  // and toggles fullscreen on the full-screen action's key (F11 unless rebound). False once the
-  // window was closed.
+  // bindings), gamepad buttons and pointer actions, and resizes the virtual screen with the
+  // window. The window's focus lost or minimised, and its focus back or restored, are the
+  // application pause (Input::queueAppPause); a gamepad unplugged is Input::padUnplugged. False
+  // once the window was closed. The full-screen key is the game's to answer (shell/window_mode.h),
+  // through this front end's Display side.
+
   bool poll(Input& input);
   // Draws the frame to the window and presents it, paced by vsync where it works and by a frame
   // cap where it does not.
@@ -65,9 +68,10 @@ class SdlFrontEnd {
   int pixelHeight() const { return pixelHeight_; }
   GlRenderer& renderer() { return *renderer_; }
 
-  // Called with true when the window is minimised or the application goes to the background,
-  // and with false when it comes back (the engine's application pause).
-  std::function<void(bool paused)> onAppPause;
+  // Display: the window covers its screen (the desktop's resolution, no mode change) or not. An
+  // offscreen surface is never full screen and refuses.
+  bool fullscreen() const override { return fullscreen_; }
+  bool setFullscreen(bool on) override;
 
   // Handles one SDL event (poll calls it; tests feed synthetic events). `event` is an SDL_Event.
   bool handleEvent(const void* event, Input& input);

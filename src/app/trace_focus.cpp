@@ -1,0 +1,26 @@
+// The trace's "focus" section, while the keyboard focus shows (after an arrow or the d-pad, until a
+// mouse or a finger hides it): the name of the button it is on and the centre of its outline, in
+// virtual pixels from the bottom left. A session that never shows the focus has no such key.
+#include <cmath>
+
+#include "app/trace_sections.h"
+#include "platform/widgets.h"
+#include "platform/world.h"
+
+namespace brak {
+
+void addFocusSection(TraceWriter& trace, World& world) {
+  trace.addSection([&world](nlohmann::ordered_json& line) {
+    const Focus* focus = world.service<Focus>();
+    const Button* b = focus ? focus->shownOn() : nullptr;
+    if (!b) return;
+    const Vec2 c = b->focusRect().center();
+    nlohmann::ordered_json section;
+    section["button"] = b->gameObject().name();
+    section["x"] = std::lround(c.x);
+    section["y"] = std::lround(c.y);
+    line["focus"] = std::move(section);
+  });
+}
+
+}  // namespace brak
