@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <SDL.h>
@@ -499,7 +500,13 @@ int runGame(const Options& given) {
       tell("broken replay: " + replayPath + ": the level " + replays->replay().level + " never started");
       return 2;
     }
-    if (feedInputScript(script, nextCommand, f, engine.input())) break;
+    // A window takes a script's resize as the window's new size; headless, the virtual screen does.
+    const auto resizeWindow = [&front](Vec2 size) {
+      front->resizeWindow(static_cast<int>(size.x), static_cast<int>(size.y));
+    };
+    if (feedInputScript(script, nextCommand, f, engine.input(),
+                        windowed ? std::function<void(Vec2)>(resizeWindow) : std::function<void(Vec2)>()))
+      break;
     if (bestReplays) bestReplays->poll();  // a replay's copy of the game is reaped once it ends
     // A replay's recorded inputs hold what the autopilot did, and its key (F2) must not wake it.
     if (!replaying) autopilot.drive(engine);

@@ -540,8 +540,9 @@ void Autopilot::showMark(World& world, bool on) {
     back.color = Color{0, 0, 0, 0.45f};
     back.anchorMin = back.anchorMax = {0, 0};
     back.pivot = {0, 0};
-    back.anchoredPosition = {16, 16};
-    back.sizeDelta = {190, 44};
+    // In the corner, below the menus' bottom buttons (from 40 px up) and the frame-rate read-out.
+    back.anchoredPosition = {6, 6};
+    back.sizeDelta = {180, 32};
     GameObject& text = world.create("AutopilotText", &box);
     Label& label = text.add<Label>();
     label.fill();

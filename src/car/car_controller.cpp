@@ -79,7 +79,10 @@ void CarController::OnEnable() {
 void CarController::OnDisable() { unsubscribeAll(); }
 
 // A car destroyed while hidden never heard OnDisable after its creation's subscriptions.
-void CarController::OnDestroy() { unsubscribeAll(); }
+void CarController::OnDestroy() {
+  unsubscribeAll();
+  world().frameStarted().unsubscribe(frameStartSub_);
+}
 
 void CarController::unsubscribeAll() {
   GameManager* g = gm();
@@ -104,7 +107,7 @@ void CarController::OnRemap(const RefMap& m) {
   remapAll(m, smokes);
   remapAll(m, exhaustFlameFx);
   // A copy starts with no subscriptions of its own.
-  smokesSub_ = exhaustOnSub_ = exhaustOffSub_ = shieldSub_ = Subscription{};
+  smokesSub_ = exhaustOnSub_ = exhaustOffSub_ = shieldSub_ = frameStartSub_ = Subscription{};
 }
 
 // ---- scene start ----------------------------------------------------------------------------
@@ -132,6 +135,8 @@ void CarController::OnSceneStart() {
   cameraPosition = camera_ ? camera_->position() : Vec3{};
   cameraRotation = camera_ ? camera_->rotation() : Quat::identity();
   aimingCamera_ = false;
+  viewShift_ = 0;
+  if (!frameStartSub_) frameStartSub_ = world().frameStarted().subscribe([this] { undoViewShift(); });
   isLockWheels = false;
   steeringAssist = accessOn(world().store(), AccessOption::SteeringAssist);
   CheckShield();
@@ -323,9 +328,56 @@ void CarController::OnAfterFrame() {
   if (!camera_) return;
   if (!(tougeScene || rallyScene)) {
     aimCameraAtWallRide();
+    // Only while the camera is at home: a wall ride's view is aimed at the car already.
+    if (!aimingCamera_ && std::fabs(camera_->position().x - cameraPosition.x) < 1e-4f) keepCarInView();
     return;
   }
   camera_->setPosition({transform().position().x / 3, cameraPosition.y, cameraPosition.z});
+  keepCarInView();
+}
+
+void CarController::undoViewShift() {
+  if (viewShift_ == 0 || !camera_) return;
+  Vec3 p = camera_->position();
+  p.x -= viewShift_;
+  camera_->setPosition(p);
+  viewShift_ = 0;
+}
+
+void CarController::keepCarInView() {
+  const Camera* cam = camera_->gameObject().get<Camera>();
+  if (!cam || !carCollider) return;
+  const Vec2 screen = Canvas::screenSize();
+  if (!(screen.x > 2 * kViewMargin) || !(screen.y > 0)) return;
+  // A point at depth z in front of the camera shows `f * halfH / z` pixels off the middle per
+  // unit of its camera-space x; moving the camera by d along world x moves that x by -d * right.x.
+  // So each corner of the body bounds the shift from both sides; the shift nearest to nothing
+  // within all those bounds is taken.
+  constexpr float kDeg = 3.14159265358979f / 180.0f;
+  const float halfH = screen.y * 0.5f;
+  const float f = 1.0f / std::tan(cam->verticalFov(screen.x / screen.y) * 0.5f * kDeg);
+  const float rightX = camera_->right().x;  // the camera's right along world x (-1 looking toward -z)
+  if (std::fabs(rightX) < 0.5f) return;     // a camera turned aside: not the winding roads' view
+  const float reach = (screen.x * 0.5f - kViewMargin) / (f * halfH);  // camera-space x per unit depth
+  float lowest = -1e30f, highest = 1e30f;                             // bounds on the shift in camera-space x
+  const Vec3 half = carCollider->size * 0.5f;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner{carCollider->center.x + (i & 1 ? half.x : -half.x),
+                      carCollider->center.y + (i & 2 ? half.y : -half.y),
+                      carCollider->center.z + (i & 4 ? half.z : -half.z)};
+    const Vec3 local = camera_->inverseTransformPoint(transform().transformPoint(corner));
+    if (local.z < cam->nearClipPlane) continue;
+    // -reach * z <= local.x + shift <= reach * z
+    lowest = std::max(lowest, -reach * local.z - local.x);
+    highest = std::min(highest, reach * local.z - local.x);
+  }
+  if (lowest <= -1e29f) return;
+  const float shift = lowest > highest ? (lowest + highest) / 2 : std::clamp(0.0f, lowest, highest);
+  if (shift == 0) return;
+  Vec3 p = camera_->position();
+  viewShift_ = -shift / rightX;  // camera-space x grows by -d * right.x when the camera moves by d
+  p.x += viewShift_;
+  camera_->setPosition(p);
 }
 
 void CarController::aimCameraAtWallRide() {

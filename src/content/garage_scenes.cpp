@@ -48,17 +48,26 @@ GameObject& canvasFor(World& w, bool backdrop = true) {
 // right. A portrait screen narrows all three to share its width.
 
 Button& backButton(World& w, GameObject& canvas, std::string name = "BackButton") {
-  const bool portrait = portraitScreen();
-  Button& b = button(w, canvas, std::move(name), "back", {0, 1}, {portrait ? 90.0f : 120.0f, -56},
-                     {portrait ? 140.0f : 200.0f, 76});
-  b.gameObject().get<Image>()->color = kBackColour;
+  Button& b = button(w, canvas, name, "back", {0, 1}, {120, -56}, {200, 76});
+  Image& i = *b.gameObject().get<Image>();
+  i.color = kBackColour;
+  Label* caption = i.gameObject().childAt(0).get<Label>();
+  layout(w, i.gameObject(), [&i, caption] {
+    const bool portrait = narrowScreen();
+    i.anchoredPosition = {portrait ? 90.0f : 120.0f, -56};
+    i.sizeDelta.x = portrait ? 140.0f : 200.0f;
+    if (caption) caption->sizeDelta.x = i.sizeDelta.x - 24;
+  });
   return b;
 }
 
 Label& topCoinBalance(World& w, GameObject& canvas) {
-  const bool portrait = portraitScreen();
-  return coinBalance(w, canvas, "coinText", {1, 1}, {portrait ? -110.0f : -170.0f, -56},
-                     portrait ? 180 : 260);
+  Label& amount = coinBalance(w, canvas, "coinText", {1, 1}, {-170, -56});
+  layout(w, amount.gameObject(), [&amount] {
+    const bool portrait = narrowScreen();
+    placeCoinBalance(amount, {1, 1}, {portrait ? -110.0f : -170.0f, -56}, portrait ? 180 : 260);
+  });
+  return amount;
 }
 
 // The title's box on a portrait screen, between the back button and the coin balance (virtual
@@ -67,6 +76,12 @@ constexpr float kPortraitTitleWidth = 160;
 
 // The reveal's "New!" badge red, which the carousel's "Unlocked!" badge shares.
 constexpr Color kBadgeColour{0.95f, 0.2f, 0.3f, 1};
+// A title whose box narrows to kPortraitTitleWidth on a portrait screen.
+void narrowsInPortrait(World& w, Label& heading) {
+  const float wide = heading.sizeDelta.x;
+  layout(w, heading.gameObject(),
+         [&heading, wide] { heading.sizeDelta.x = narrowScreen() ? kPortraitTitleWidth : wide; });
+}
 
 // ---- the carousel -----------------------------------------------------------------------------
 
@@ -174,16 +189,18 @@ void buildCars(World& w, const GameData& data) {
   }
 
   // The centred locked car's padlock and the way to have it, across the card above the model.
-  const bool portrait = portraitScreen();
-  const float hintY = portrait ? kPortraitHintY : kHintY;
+  const auto hintY = [] { return portraitScreen() ? kPortraitHintY : kHintY; };
   {
-    const float width = std::min(kHintWidth, Canvas::screenSize().x - 40);
     Image& hint = image(w, canvas, "lockHint", kHintColour, false);
-    place(hint, kCentre, {0, hintY}, {width, 56});
     padlock(w, hint.gameObject(), {34, 0});
-    Label& t =
-        label(w, hint.gameObject(), "lockHintText", "", {0, 0.5f}, {(width + 56) / 2, 0}, 28, width - 80);
+    Label& t = label(w, hint.gameObject(), "lockHintText", "", {0, 0.5f}, {}, 28, kHintWidth - 80);
     t.sizeDelta.y = 52;
+    layout(w, hint.gameObject(), [&hint, &t, hintY] {
+      const float width = std::min(kHintWidth, Canvas::screenSize().x - 40);
+      place(hint, kCentre, {0, hintY()}, {width, 56});
+      t.anchoredPosition = {(width + 56) / 2, 0};
+      t.sizeDelta.x = width - 80;
+    });
     s.lockHint = &hint.gameObject();
     s.lockHintText = &t;
   }
@@ -204,7 +221,7 @@ void buildCars(World& w, const GameData& data) {
     pieces.size = {10.8f, 6, 1};  // metres: within the card at kConfettiScale pixels a metre
     if (accessOn(w.store(), AccessOption::ReducedMotion)) pieces.variant = kSoftConfettiVariant;
     Image& badge = image(w, party.gameObject(), "unlockedBadge", kBadgeColour);
-    place(badge, kCentre, {0, hintY - 40}, {300, 72});
+    layout(w, badge.gameObject(), [&badge, hintY] { place(badge, kCentre, {0, hintY() - 40}, {300, 72}); });
     text(w, badge.gameObject(), "unlockedText", "unlocked", kCentre, {}, 40, 280);
     party.gameObject().setActive(false);
     s.unlockCelebration = &party.gameObject();
@@ -231,7 +248,7 @@ void buildCars(World& w, const GameData& data) {
   Button& back = backButton(w, canvas);
   onClick(back, [&s] { s.BackToMenuButton(); });
   Label& heading = title(w, canvas, "cars");
-  if (portraitScreen()) heading.sizeDelta.x = kPortraitTitleWidth;
+  narrowsInPortrait(w, heading);
   s.coinText = &topCoinBalance(w, canvas);
 
   s.leftButton = &spriteButton(w, canvas, "leftButton", "arrowleft", {0, 0.5f}, {90, 30}, {110, 110});
@@ -357,14 +374,16 @@ void buildRoulette(World& w, const GameData& data) {
 
   // The chance board: what the next spin can give, left of the column; on a portrait screen,
   // smaller, under it at the left.
-  const bool portrait = portraitScreen();
   Image& board = image(w, canvas, "ChanceBoard", kBoxColour);
-  if (portrait) {
-    place(board, {0, 0}, {134, 119}, {380, 330});
-    board.transform().setLocalScale({0.6f, 0.6f, 1});
-  } else {
-    place(board, {0, 0.5f}, {210, 0}, {380, 330});
-  }
+  layout(w, board.gameObject(), [&board] {
+    const bool portrait = narrowScreen();
+    if (portrait)
+      place(board, {0, 0}, {134, 119}, {380, 330});
+    else
+      place(board, {0, 0.5f}, {210, 0}, {380, 330});
+    const float scale = portrait ? 0.6f : 1.0f;
+    board.transform().setLocalScale({scale, scale, 1});
+  });
   text(w, board.gameObject(), "ChanceTitle", "chances", {0.5f, 1}, {0, -36}, 34, 340);
   text(w, board.gameObject(), "CarsLeftHeader", "carsLeft", {1, 1}, {-70, -84}, 22, 120);
   for (int g = 0; g < 3; ++g) {
@@ -385,45 +404,49 @@ void buildRoulette(World& w, const GameData& data) {
   Button& back = backButton(w, canvas);
   onClick(back, [&r] { r.BackToMenu(); });
   Label& heading = title(w, canvas, "roulette");
-  if (portrait) heading.sizeDelta.x = kPortraitTitleWidth;
+  narrowsInPortrait(w, heading);
   r.coinText = &topCoinBalance(w, canvas);
 
-  // Right of the column; on a portrait screen, under it at the right, beside the chance board.
-  const Vec2 spinAnchor = portrait ? Vec2{1, 0} : Vec2{1, 0.5f};
-  const Vec2 spinAt = portrait ? Vec2{-140, 130} : Vec2{-210, 20};
-  Button& spin =
-      button(w, canvas, "spinButton", "spin", spinAnchor, spinAt, portrait ? Vec2{240, 88} : Vec2{300, 110});
+  Button& spin = button(w, canvas, "spinButton", "spin", {1, 0.5f}, {}, {300, 110});
   spin.gameObject().get<Image>()->color = kPlayColour;
   onClick(spin, [&r] { r.CreateSpin(); });
   spin.gameObject().add<PressTween>();
   spin.gameObject().add<SpinPriceCheck>();
   spin.focusDefault = true;
   r.spinButton = &spin;
-  {
-    Image& coin = image(w, canvas, "PriceIcon", Color{0.98f, 0.78f, 0.1f, 1});
-    place(coin, spinAnchor, spinAt + Vec2{-40, -90}, {40, 40});
-    coin.sprite = "coin";
-    Label& price = label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), spinAnchor,
-                         spinAt + Vec2{40, -90}, 34, 100);
-    price.align = Label::Align::Left;
-    r.priceText = &price;
-  }
+  Image& coin = image(w, canvas, "PriceIcon", Color{0.98f, 0.78f, 0.1f, 1});
+  coin.sprite = "coin";
+  Label& price =
+      label(w, canvas, "PriceText", std::to_string(RouletteController::kSpinPrice), {1, 0.5f}, {}, 34, 100);
+  price.align = Label::Align::Left;
+  r.priceText = &price;
   // The note of a spin asked for without the price: under the price; on a portrait screen, whose
   // price row is at the bottom edge, above the button, over the foot of the column.
-  {
-    const Vec2 size = portrait ? Vec2{280, 84} : Vec2{340, 84};
-    const Vec2 at = portrait ? Vec2{-150, spinAt.y + 100} : spinAt + Vec2{0, -170};
-    Image& note = image(w, canvas, "shortOfCoins", Color{0.45f, 0.1f, 0.1f, 0.94f}, false);
-    place(note, spinAnchor, at, size);
-    Label& t = text(w, note.gameObject(), "shortOfCoinsText", "shortOfCoins", kCentre, {}, 26, size.x - 24);
-    t.sizeDelta.y = size.y - 12;  // room for two lines once the text shrinks
-    r.shortOfCoins = &note.gameObject();
-    r.shortOfCoinsText = &t;
-  }
-  Label& all =
-      text(w, canvas, "allUnlockedText", "allUnlocked", spinAnchor, spinAt, 34, portrait ? 240 : 340);
+  Image& note = image(w, canvas, "shortOfCoins", Color{0.45f, 0.1f, 0.1f, 0.94f}, false);
+  Label& noteText = text(w, note.gameObject(), "shortOfCoinsText", "shortOfCoins", kCentre, {}, 26, 316);
+  r.shortOfCoins = &note.gameObject();
+  r.shortOfCoinsText = &noteText;
+  Label& all = text(w, canvas, "allUnlockedText", "allUnlocked", {1, 0.5f}, {}, 34, 340);
   all.gameObject().setActive(false);
   r.allUnlockedText = &all;
+  // Right of the column; on a portrait screen, under it at the right, beside the chance board.
+  layout(w, spin.gameObject(), [&spin, &coin, &price, &all, &note, &noteText] {
+    const bool portrait = narrowScreen();
+    const Vec2 anchor = portrait ? Vec2{1, 0} : Vec2{1, 0.5f};
+    const Vec2 at = portrait ? Vec2{-140, 130} : Vec2{-210, 20};
+    Image& button = *spin.gameObject().get<Image>();
+    place(button, anchor, at, portrait ? Vec2{240, 88} : Vec2{300, 110});
+    if (Label* caption = button.gameObject().childAt(0).get<Label>()) {
+      caption->sizeDelta.x = button.sizeDelta.x - 24;
+      caption->sizeDelta.y = button.sizeDelta.y - 12;
+    }
+    place(coin, anchor, at + Vec2{-40, -90}, {40, 40});
+    place(price, anchor, at + Vec2{40, -90}, price.sizeDelta);
+    place(all, anchor, at, {portrait ? 240.0f : 340.0f, all.sizeDelta.y});
+    const Vec2 noteSize = portrait ? Vec2{280, 84} : Vec2{340, 84};
+    place(note, anchor, portrait ? Vec2{at.x - 10, at.y + 100} : at + Vec2{0, -170}, noteSize);
+    noteText.sizeDelta = noteSize - Vec2{24, 12};  // room for two lines once the text shrinks
+  });
 
   r.loadingPanel = &loadingPanel(w, canvas);
 }
@@ -470,26 +493,32 @@ void buildNewCar(World& w, const GameData& data) {
 
   GameObject& canvas = canvasFor(w, false);
   // On a portrait screen the heading shares the top row, and the badge goes under the name.
-  const bool portrait = portraitScreen();
-  Label& heading =
-      text(w, canvas, "NewCarTitle", "youWon", {0.5f, 1}, {0, -60}, 48, portrait ? kPortraitTitleWidth : 600);
+  Label& heading = text(w, canvas, "NewCarTitle", "youWon", {0.5f, 1}, {0, -60}, 48, 600);
   heading.color = Color{1, 0.9f, 0.5f, 1};
-  Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60,
-                      std::min(640.0f, Canvas::screenSize().x - 40));
+  narrowsInPortrait(w, heading);
+  Label& name = label(w, canvas, "carNameText", "", {0.5f, 1}, {0, -125}, 60, 640);
+  layout(w, name.gameObject(), [&name] { name.sizeDelta.x = std::min(640.0f, Canvas::screenSize().x - 40); });
 
   Image& badge = image(w, canvas, "newImage", kBadgeColour);
-  place(badge, {0.5f, 1}, portrait ? Vec2{0, -195} : Vec2{330, -125}, {150, 64});
+  layout(w, badge.gameObject(), [&badge] {
+    place(badge, {0.5f, 1}, narrowScreen() ? Vec2{0, -195} : Vec2{330, -125}, {150, 64});
+  });
   text(w, badge.gameObject(), "NewText", "new", kCentre, {}, 34, 130);
   // The car's rarity in its carousel colour under the name (under the badge on a portrait
   // screen), and the levels it drives above Play.
-  Label& rarity = text(w, canvas, "carRarityText", "common", {0.5f, 1}, {0, portrait ? -255.0f : -185.0f}, 36,
-                       std::min(420.0f, Canvas::screenSize().x - 40));
+  Label& rarity = text(w, canvas, "carRarityText", "common", {0.5f, 1}, {}, 36, 420);
   // The levels on a dark pill, which reads on the pale platform and the dark floor alike.
-  const float levelsWidth = std::min(680.0f, Canvas::screenSize().x - 40);
   Image& levelsBox = image(w, canvas, "carLevelsBox", Color{0.07f, 0.08f, 0.13f, 0.88f});
-  place(levelsBox, {0.5f, 0}, {0, 184}, {levelsWidth, 64});
-  Label& levels = label(w, levelsBox.gameObject(), "carLevelsText", "", kCentre, {}, 30, levelsWidth - 30);
+  Label& levels = label(w, levelsBox.gameObject(), "carLevelsText", "", kCentre, {}, 30, 650);
   levels.sizeDelta.y = 60;  // two lines, once a long list has shrunk
+  layout(w, rarity.gameObject(), [&rarity, &levelsBox, &levels] {
+    const float room = Canvas::screenSize().x - 40;
+    place(rarity, {0.5f, 1}, {0, narrowScreen() ? -255.0f : -185.0f},
+          {std::min(420.0f, room), rarity.sizeDelta.y});
+    const float levelsWidth = std::min(680.0f, room);
+    place(levelsBox, {0.5f, 0}, {0, 184}, {levelsWidth, 64});
+    levels.sizeDelta.x = levelsWidth - 30;
+  });
 
   auto& n = w.create("NewCarMenuController").add<NewCarMenuController>();
   n.carsSO = &cat;

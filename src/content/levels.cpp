@@ -48,6 +48,9 @@ using ui::text;
 constexpr int kConfettiLayer = 1;
 constexpr int kPortraitLayer = 2;
 constexpr int kPortraitWidth = 480, kPortraitHeight = 260;  // pixels
+// The start screen's quest block on a narrow screen: its middle, virtual pixels from the bottom,
+// between the shield button (up to 165) and the car.
+constexpr float kNarrowQuestPanelY = 300;
 
 // ---- effect templates -------------------------------------------------------------------------
 
@@ -86,12 +89,30 @@ struct LevelTraits {
   bool zombies = false;  // cars with zombie or snowman obstacles drive here
 };
 
+// A box wider than a narrow screen shows whole, smaller: its contents are laid out at full size,
+// then the box is scaled to the screen's width less 20 px each side. `holder` (the box's parent)
+// keeps the hook.
+void fitToScreenWidth(World& w, GameObject& holder, Image& box) {
+  ui::layout(w, holder, [&box] {
+    box.transform().setLocalScale({1, 1, 1});
+    ui::relayoutTree(box.gameObject());
+    const float fit = std::clamp((Canvas::screenSize().x - 40) / box.sizeDelta.x, 0.1f, 1.0f);
+    box.transform().setLocalScale({fit, fit, 1});
+  });
+}
+
 // The start screen's quest block: what is counted, in one run or in total, and the progress.
 void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   const Vec2 c = ui::kCentre;
   Image& block = image(w, startPanel.gameObject(), "questPanel", Color{0.08f, 0.1f, 0.16f, 0.9f}, false);
-  // Left of the car and above the shield button, so that both stay in sight.
-  place(block, {0, 0.5f}, {290, -80}, {520, 150});
+  // Left of the car and above the shield button, so that both stay in sight; where the screen is
+  // too narrow for it beside the car, between the car and the shield button.
+  ui::layout(w, block.gameObject(), [&block] {
+    if (ui::narrowScreen())
+      place(block, {0.5f, 0}, {0, kNarrowQuestPanelY}, {520, 150});
+    else
+      place(block, {0, 0.5f}, {290, -80}, {520, 150});
+  });
   gm.questPanel = &block.gameObject();
   text(w, block.gameObject(), "QuestTitle", "quest", {0.5f, 1}, {0, -26}, 28);
   gm.localizeCurrentQuestType =
@@ -144,8 +165,8 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   const Vec2 c = ui::kCentre;
   Image& dim = panel(w, canvas, "tempGiftCarPanel", Color{0, 0, 0, 0.6f}, false);
   gm.tempGiftCarPanel = &dim.gameObject();
-  // 720 wide, or the screen's width less a margin on a narrower (portrait) screen.
-  const float boxWidth = std::min(720.0f, Canvas::screenSize().x - 40);
+  // 720 wide; a narrower (portrait) screen shrinks the whole box to its width less a margin.
+  constexpr float boxWidth = 720;
   Image& box = image(w, dim.gameObject(), "tempGiftCarBox", Color{0.1f, 0.13f, 0.22f, 0.97f});
   place(box, c, {0, 0}, {boxWidth, 580});
   // The title keeps clear of the offer's cross in the top right corner (56 wide, 14 from the
@@ -168,6 +189,7 @@ void buildTempGiftCarPanel(World& w, GameManager& gm, GameObject& canvas, const 
   gm.closeGiftCarButton = &button(w, box.gameObject(), "closeGiftCarButton", "", {1, 1}, {-14 - 28, -45},
                                   {56, 56}, false, Color{0.3f, 0.34f, 0.45f, 1});
   gm.closeGiftCarButton->gameObject().get<Image>()->sprite = "close";
+  fitToScreenWidth(w, dim.gameObject(), box);
 
   const CarPortraits portraits = buildCarPortraits(w, catalogue, raw.texture, kPortraitWidth, kPortraitHeight,
                                                    kPortraitLayer, {0, -400, 0});
@@ -264,29 +286,34 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
   gm.pauseButton = &button(w, canvasObject, "pauseButton", "", {0, 1}, {70, -60}, {90, 90}, false);
   gm.pauseButton->gameObject().get<Image>()->sprite = "pause";
   onClick(*gm.pauseButton, [&gm] { gm.Pause(); });
-  // The top row: the pause button, the score and the coin balance. A portrait screen is too
-  // narrow for the full pill beside the score, so the score's box is narrower (a longer score
-  // shrinks) and so is the pill; the collect multiplier goes under the pause button, and Rally's
-  // coins for score a little lower, clear of the score.
-  const Vec2 screen = Canvas::screenSize();
-  const bool portrait = ui::portraitScreen();
-  gm.scoreText = &label(w, canvasObject, "scoreText", "0", {0.5f, 1}, {0, -60}, 64, portrait ? 160 : 400);
-  gm.coinText = &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {portrait ? -110.0f : -150.0f, -52},
-                                 portrait ? 180 : 260);
+  // The top row: the pause button, the score and the coin balance. A narrow screen has no room
+  // for the full pill beside the score, so the score's box is narrower (a longer score shrinks)
+  // and so is the pill; the collect multiplier goes under the pause button, and Rally's coins for
+  // score a little lower, clear of the score.
+  gm.scoreText = &label(w, canvasObject, "scoreText", "0", {0.5f, 1}, {0, -60}, 64, 400);
+  gm.coinText = &ui::coinBalance(w, canvasObject, "coinText", {1, 1}, {-150, -52});
   if (traits.zombies) {
     gm.multiplierIcon = &image(w, canvasObject, "multiplierIcon", Color{0.55f, 0.8f, 0.3f, 1}, false);
-    place(*gm.multiplierIcon, {0, 1}, portrait ? Vec2{70, -165} : Vec2{230, -60}, {90, 90});
+    place(*gm.multiplierIcon, {0, 1}, {230, -60}, {90, 90});
     gm.collectMultiplierText =
         &label(w, gm.multiplierIcon->gameObject(), "collectMultiplierText", "x 0", c, {120, 0}, 40, 140);
   }
   if (traits.level == Levels::Rally) {
     gm.rallyScoreforCoinsImage =
         &image(w, canvasObject, "rallyScoreforCoinsImage", Color{0.95f, 0.75f, 0.2f, 1}, false);
-    place(*gm.rallyScoreforCoinsImage, {1, 1}, {-160, portrait ? -160.0f : -140.0f}, {90, 90});
+    place(*gm.rallyScoreforCoinsImage, {1, 1}, {-160, -140}, {90, 90});
     gm.rallyScoreforCoinsImage->sprite = "coin";  // what the score is traded for
     gm.collectScoreForCoinsText = &label(w, gm.rallyScoreforCoinsImage->gameObject(),
                                          "collectScoreForCoinsText", "x 0", c, {-120, 0}, 40, 140);
   }
+  ui::layout(w, gm.scoreText->gameObject(), [&gm] {
+    const bool narrow = ui::narrowScreen();
+    gm.scoreText->sizeDelta.x = narrow ? 160 : 400;
+    ui::placeCoinBalance(*gm.coinText, {1, 1}, {narrow ? -110.0f : -150.0f, -52}, narrow ? 180 : 260);
+    if (gm.multiplierIcon) gm.multiplierIcon->anchoredPosition = narrow ? Vec2{70, -165} : Vec2{230, -60};
+    if (gm.rallyScoreforCoinsImage)
+      gm.rallyScoreforCoinsImage->anchoredPosition = {-160, narrow ? -160.0f : -140.0f};
+  });
 
   // The bonus pop-up, placed in screen pixels from the bottom left.
   {
@@ -314,7 +341,9 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
         &image(w, gm.wallTapMask->gameObject(), "wallTapTimer",
                accessOn(w.store(), AccessOption::ColourBlindPalette) ? safe_colour::kOrange
                                                                      : Color{1, 0.85f, 0.2f, 1});
-    place(*gm.wallTapTimer, {0.5f, 0.3f}, {}, {160, 160});
+    // At a side, below the banner: the wall ride's camera keeps the car low in the middle of the
+    // picture; the run moves it to the side away from the car's wall.
+    place(*gm.wallTapTimer, {1, 0.4f}, {-130, 0}, {160, 160});
     gm.wallTapTimer->fillAmount = 0;
     gm.wallTapTimerText = &label(w, gm.wallTapTimer->gameObject(), "wallTapTimerText", "0", c, {}, 64);
   }
@@ -341,44 +370,23 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     Image& finish = panel(w, canvasObject, "finishPanel", Color{0.05f, 0.07f, 0.12f, 0.85f}, false);
     gm.finishPanel = &finish;
     GameObject& f = finish.gameObject();
-    // A portrait screen puts the score block under the coin balance (kBelowCoins), stacks the
-    // three prize slots between it and the buttons, fitted to its height, and narrows the
-    // button row.
-    constexpr float kBelowCoins = 75;
-    const std::array<float, 3> titleY =
-        portrait ? std::array<float, 3>{-45 - kBelowCoins, -115 - kBelowCoins, -185 - kBelowCoins}
-                 : std::array<float, 3>{-70, -140, -215};
-    text(w, f, "FinishTitle", "score", {0.5f, 1}, {0, titleY[0]}, 44);
-    gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {0, titleY[1]}, 80);
-    gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {0, titleY[2]}, 44);
+    Label& finishTitle = text(w, f, "FinishTitle", "score", {0.5f, 1}, {}, 44);
+    gm.finishScoreText = &label(w, f, "finishScoreText", "0", {0.5f, 1}, {}, 80);
+    gm.newHighscoreText = &text(w, f, "newHighscoreText", "newBestScore", {0.5f, 1}, {}, 44);
     gm.newHighscoreText->gameObject().setActive(false);
     // In the new best score's place: a run at the learner's pace keeps no record.
-    gm.slowRunText = &text(w, f, "slowRunText", "slowRunNote", {0.5f, 1}, {0, titleY[2]}, 36);
+    gm.slowRunText = &text(w, f, "slowRunText", "slowRunNote", {0.5f, 1}, {}, 36);
     gm.slowRunText->color = ui::kCoinColour;
     gm.slowRunText->gameObject().setActive(false);
     GameObject& top = w.create("top", &f);
     top.add<Widget>();
     top.setActive(false);
     gm.top = &top;
-    const float bestY = portrait ? screen.y / 2 - 230 - kBelowCoins : 145;
-    text(w, top, "BestTitle", "best", c, {-110, bestY}, 36, 200);
-    gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {110, bestY}, 36, 200);
+    Label& bestTitle = text(w, top, "BestTitle", "best", c, {}, 36, 200);
+    gm.bestScoreText = &label(w, top, "bestScoreText", "0", c, {}, 36, 200);
 
-    // Prize panels are 340x220; in portrait they shrink where three do not fit the band left
-    // between the score block (from the top to 260 px below the coin balance) and the buttons
-    // (250 px at the bottom).
-    constexpr float kPrizeHeight = 220, kPrizeGap = 10;
-    float prizeScale = 1;
-    if (portrait) {
-      const float band = screen.y - (260 + kBelowCoins) - 250;
-      prizeScale = std::clamp((band - 2 * kPrizeGap) / (3 * kPrizeHeight), 0.5f, 1.0f);
-      const float spacing = kPrizeHeight * prizeScale + kPrizeGap;
-      const float middle = 250 + band / 2 - screen.y / 2;
-      gm.finishPanelsPosition = {{0, middle + spacing}, {0, middle}, {0, middle - spacing}};
-    } else {
-      // Between the best score's row and the random-car button.
-      gm.finishPanelsPosition = {{-380, -2}, {0, -2}, {380, -2}};
-    }
+    // Prize panels are 340x220.
+    constexpr float kPrizeHeight = 220;
     auto prize = [&](const char* name, std::string_view titleKey) {
       Image& p = image(w, f, name, ui::kBoxColour, false);
       place(p, c, {0, -20}, {340, kPrizeHeight});
@@ -392,9 +400,6 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.winNewCarPanel = prize("winNewCarPanel", "winNewCar");
     gm.RateUsPanel = prize("RateUsPanel", "rateUs");
     buildPrizeContents(w, gm);
-    // Scaled once their contents are laid out at full size.
-    for (Image* p : {gm.questFinishPanel, gm.adsPanel, gm.freeGiftPanel, gm.winNewCarPanel, gm.RateUsPanel})
-      p->transform().setLocalScale({prizeScale, prizeScale, 1});
     // The prize buttons flash to draw the eye.
     for (Button* prizeButton :
          {gm.winNewCarButton, gm.completeQuestRewardButton, gm.freeGiftButton, gm.adsButton}) {
@@ -404,17 +409,85 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
       prizeButton->gameObject().add<PressTween>();
     }
 
-    const float step = portrait ? 180 : 300;
-    const Vec2 size = portrait ? Vec2{170, 90} : Vec2{260, 90};
-    Button& restart = button(w, f, "RestartLevel", "restart", {0.5f, 0}, {-step, 90}, size);
+    Button& restart = button(w, f, "RestartLevel", "restart", {0.5f, 0}, {}, {260, 90});
     onClick(restart, [&gm] { gm.RestartLevel(); });
-    Button& menu = button(w, f, "BackToMenu", "menu", {0.5f, 0}, {0, 90}, size);
+    Button& menu = button(w, f, "BackToMenu", "menu", {0.5f, 0}, {}, {260, 90});
     onClick(menu, [&gm] { gm.BackToMenu(); });
-    Button& cars = button(w, f, "CarsLevel", "cars", {0.5f, 0}, {step, 90}, size);
+    Button& cars = button(w, f, "CarsLevel", "cars", {0.5f, 0}, {}, {260, 90});
     onClick(cars, [&gm] { gm.CarsLevel(); });
     gm.finishButtons = {&restart, &menu, &cars};
     // Bound by RandomCars when three or more other cars are unlocked.
     gm.randomButton = &button(w, f, "randomButton", "randomCar", {0.5f, 0}, {0, 200}, {300, 80}, false);
+
+    // A narrow screen puts the score block under the coin balance (kBelowCoins), stacks the three
+    // prize slots between it and the buttons, fitted to its height, and narrows the button row.
+    // A prize panel shown in a slot moves with its slot.
+    ui::layout(w, f, [&gm, &finishTitle, &bestTitle] {
+      const Vec2 screen = Canvas::screenSize();
+      const bool narrow = ui::narrowScreen();
+      constexpr float kBelowCoins = 75, kGap = 10;
+      const std::array<float, 3> titleY =
+          narrow ? std::array<float, 3>{-45 - kBelowCoins, -115 - kBelowCoins, -185 - kBelowCoins}
+                 : std::array<float, 3>{-70, -140, -215};
+      finishTitle.anchoredPosition = {0, titleY[0]};
+      gm.finishScoreText->anchoredPosition = {0, titleY[1]};
+      gm.newHighscoreText->anchoredPosition = {0, titleY[2]};
+      gm.slowRunText->anchoredPosition = {0, titleY[2]};
+      const float bestY = narrow ? screen.y / 2 - 230 - kBelowCoins : 145;
+      bestTitle.anchoredPosition = {-110, bestY};
+      gm.bestScoreText->anchoredPosition = {110, bestY};
+
+      // The slots each prize panel stands in now, before they move.
+      const std::array<Image*, 5> prizes = {gm.questFinishPanel, gm.adsPanel, gm.freeGiftPanel,
+                                            gm.winNewCarPanel, gm.RateUsPanel};
+      std::array<int, 5> slotOf{-1, -1, -1, -1, -1};
+      for (std::size_t i = 0; i < prizes.size(); ++i)
+        for (std::size_t k = 0; k < gm.finishPanelsPosition.size(); ++k)
+          if (prizes[i]->anchoredPosition == gm.finishPanelsPosition[k]) slotOf[i] = static_cast<int>(k);
+      // Prize panels stand in a row, shrunk where the screen is narrower than three of them;
+      // on a narrow screen tall enough for it they stack between the score block (from the top to
+      // 260 px below the coin balance) and the buttons (250 px at the bottom), shrunk where three
+      // do not fit that band.
+      float prizeScale = 1;
+      const float band = screen.y - (260 + kBelowCoins) - 250;
+      if (narrow && band >= 3 * kPrizeHeight / 2 + 2 * kGap) {
+        prizeScale = std::clamp((band - 2 * kGap) / (3 * kPrizeHeight), 0.5f, 1.0f);
+        const float spacing = kPrizeHeight * prizeScale + kGap;
+        const float middle = 250 + band / 2 - screen.y / 2;
+        gm.finishPanelsPosition = {{0, middle + spacing}, {0, middle}, {0, middle - spacing}};
+      } else {
+        // Between the best score's row and the random-car button (its top 240 px up).
+        prizeScale = std::min(1.0f, (screen.x - 40) / (3 * 340 + 2 * 40));
+        float y = -2;
+        if (narrow) {
+          const float above = bestY - 28, below = 250 - screen.y / 2;
+          prizeScale = std::min(prizeScale, (above - below) / kPrizeHeight);
+          y = (above + below) / 2;
+        }
+        const float x = 380 * prizeScale;
+        gm.finishPanelsPosition = {{-x, y}, {0, y}, {x, y}};
+      }
+      for (std::size_t i = 0; i < prizes.size(); ++i) {
+        // Their contents are laid out at full size, then scaled.
+        prizes[i]->transform().setLocalScale({1, 1, 1});
+        ui::relayoutTree(prizes[i]->gameObject());
+        prizes[i]->transform().setLocalScale({prizeScale, prizeScale, 1});
+        if (slotOf[i] >= 0)
+          prizes[i]->anchoredPosition = gm.finishPanelsPosition[static_cast<std::size_t>(slotOf[i])];
+      }
+
+      const float step = narrow ? 180 : 300;
+      const Vec2 size = narrow ? Vec2{170, 90} : Vec2{260, 90};
+      for (std::size_t i = 0; i < gm.finishButtons.size(); ++i) {
+        Image& b = *gm.finishButtons[i]->gameObject().get<Image>();
+        b.anchoredPosition = {step * (static_cast<float>(i) - 1), 90};
+        b.sizeDelta = size;
+        // The caption follows its button's width.
+        if (Label* caption =
+                b.gameObject().childCount() > 0 ? b.gameObject().childAt(0).get<Label>() : nullptr)
+          caption->sizeDelta.x = size.x - 24;
+      }
+    });
   }
 
   // The pause panel: the ways back into the run and out of it, and the sound switch, so that
@@ -444,7 +517,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
 
     // The question before leaving, in front of the panel's buttons; on a portrait screen the
     // box takes the screen's width less a margin rather than shrinking its text.
-    const float boxWidth = portrait ? screen.x - 40 : 680;
+    const float boxWidth = ui::narrowScreen() ? std::min(680.0f, Canvas::screenSize().x - 40) : 680;
     GameObject& box = ui::dialog(w, p, "leaveRunPanel", "leaveRunTitle", {boxWidth, 300});
     gm.leaveRunPanel = box.parent();
     box.get<Image>()->color.a = 1;  // opaque: the panel's captions are right behind it
@@ -486,13 +559,15 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     hint.gamepadKey = "tutorialPad";
     gm.tutorialKeysText->gameObject().setActive(false);
     gm.okTutorialButton = &button(w, box.gameObject(), "okTutorialButton", "ok", c, {0, -125}, {240, 90});
+    fitToScreenWidth(w, tut.gameObject(), box);
   }
 
   buildTempGiftCarPanel(w, gm, canvasObject, *gm.carsSO);
 
-  // The frame-rate read-out in the bottom left corner, when the settings turned it on.
+  // The frame-rate read-out in the bottom left corner, when the settings turned it on; above the
+  // autopilot's mark, which takes the corner itself.
   if (w.store().getInt(keys::kShowFps) == 1) {
-    Label& fps = label(w, canvasObject, "fpsText", "FPS: 0", {0, 0}, {110, 30}, 24, 200);
+    Label& fps = label(w, canvasObject, "fpsText", "FPS: 0", {0, 0}, {110, 74}, 24, 200);
     fps.color = Color{1, 1, 1, 0.8f};
     fps.gameObject().add<MobileUtilsScript>().fpsText = &fps;
   }

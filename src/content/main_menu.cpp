@@ -35,6 +35,14 @@ using ui::text;
 
 constexpr Vec2 kC = ui::kCentre;
 constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottom{0.5f, 0}, kBottomLeft{0, 0}, kBottomRight{1, 0};
+// The difficulty row's middle on a narrow screen, virtual pixels from the bottom: 10 px over the
+// cars and roulette row (up to 263), and the row, 156 high with its line, ends under the car.
+constexpr float kNarrowHardnessY = 351;
+// The least height of a narrow screen that has room for the stacked difficulty row between the
+// cars and roulette row and the quit button (down to 347 from the top), virtual pixels.
+constexpr float kStackedRowHeight = kNarrowHardnessY + 78 + 10 + 347;
+// The least height of a narrow screen that gives the title a row of its own, virtual pixels.
+constexpr float kTitleRowHeight = 900;
 
 GameObject& canvasOf(World& w) {
   GameObject& canvas = w.create("Canvas");
@@ -51,18 +59,9 @@ GameObject& loadingPanelOn(World& w, GameObject& canvas) {
 // ---- the main menu --------------------------------------------------------------------------
 
 void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
-  // A portrait screen is too narrow for the title beside the coin balance and for the three
-  // bottom buttons side by side: the title takes the top row alone, the right-hand column moves
-  // down a row, and the cars and roulette buttons stand in a row above the start button, with
-  // the difficulty row above them.
-  const Vec2 screen = Canvas::screenSize();
-  const bool portrait = ui::portraitScreen();
-  const float rightRow = portrait ? -83 : 0;  // the right-hand column's shift, virtual pixels
-  Label& title = portrait ? text(w, canvas, "Title", "gameTitle", {0.5f, 1}, {0, -62}, 64, screen.x - 40)
-                          : text(w, canvas, "Title", "gameTitle", kTopLeft, {270, -62}, 64, 500);
+  Label& title = text(w, canvas, "Title", "gameTitle", kTopLeft, {270, -62}, 64, 500);
   title.color = Color{1, 0.92f, 0.55f, 1};
-  if (portrait) title.sizeDelta.y = 80;  // clear of the row under it
-  menu.coinText = &ui::coinBalance(w, canvas, "coinText", kTopRight, {-150, portrait ? -135.0f : -52.0f});
+  menu.coinText = &ui::coinBalance(w, canvas, "coinText", kTopRight, {-150, -52});
 
   Image& best = image(w, canvas, "BestBox", Color{0, 0, 0, 0.55f});
   place(best, kTopLeft, {150, -135}, {260, 64});
@@ -70,56 +69,118 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
   bestTitle.color = Color{0.8f, 0.85f, 0.95f, 1};
   menu.bestScoreText = &label(w, best.gameObject(), "bestScoreText", "0", {1, 0.5f}, {-62, 0}, 34, 110);
 
-  Button& start = iconButton(w, canvas, "startGame", "play", "play", kBottom, {0, 95},
-                             {std::min(380.0f, screen.x - 40), 110}, ui::kPlayColour);
+  Button& start =
+      iconButton(w, canvas, "startGame", "play", "play", kBottom, {0, 95}, {380, 110}, ui::kPlayColour);
   start.gameObject().add<PressTween>();
   auto& flick = start.gameObject().add<ButtonFlick>();
   flick.buttonColors = {ui::kPlayColour, Color{0.3f, 0.85f, 0.42f, 1}};
   menu.startGame = &start;
   start.focusDefault = true;  // the keyboard focus starts where Enter presses
 
-  // Beside the start button, or in a row of their own above it.
-  const float sideWidth = portrait ? std::min(300.0f, (screen.x - 60) / 2) : 300;
-  const Vec2 side = portrait ? Vec2{20 + sideWidth / 2, 215} : Vec2{180, 95};
   menu.carsButton =
-      &button(w, canvas, "carsButton", "cars", kBottomLeft, side, {sideWidth, 96}, true, ui::kRareColour);
-  menu.carsRoulette = &button(w, canvas, "carsRoulette", "roulette", kBottomRight, {-side.x, side.y},
-                              {sideWidth, 96}, true, ui::kEpicColour);
-  menu.settingsButton = &iconButton(w, canvas, "settingsButton", "settings", "settings", kTopRight,
-                                    {-150, -135 + rightRow}, {260, 76});
-  Button& board = iconButton(w, canvas, "GPSLeaderboard", "leaderboards", "star", kTopRight,
-                             {-150, -222 + rightRow}, {260, 76});
+      &button(w, canvas, "carsButton", "cars", kBottomLeft, {}, {300, 96}, true, ui::kRareColour);
+  menu.carsRoulette =
+      &button(w, canvas, "carsRoulette", "roulette", kBottomRight, {}, {300, 96}, true, ui::kEpicColour);
+  menu.settingsButton =
+      &iconButton(w, canvas, "settingsButton", "settings", "settings", kTopRight, {}, {260, 76});
+  Button& board = iconButton(w, canvas, "GPSLeaderboard", "leaderboards", "star", kTopRight, {}, {260, 76});
   onClick(board, [&menu] { menu.GPSLeaderboard(); });
   menu.facebookButton = &button(w, canvas, "facebookButton", "likeUs", kTopLeft, {150, -222}, {260, 76});
   // Under it, the way out: the quit panel, as Escape opens it.
   menu.quitButton = &iconButton(w, canvas, "quitButton", "quit", "close", kTopLeft, {150, -309}, {260, 76},
                                 ui::kDangerColour);
-  menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight,
-                                    {-150, -300 + rightRow}, {260, 56}, ui::kCommonColour);
+  menu.checkGPSButton = &iconButton(w, canvas, "checkGPSButton", "signedIn", "star", kTopRight, {}, {260, 56},
+                                    ui::kCommonColour);
   menu.checkGPSButton->gameObject().setActive(false);
   onClick(*menu.checkGPSButton, [&menu] { menu.GPSLeaderboard(); });
 
-  // The difficulty row above the start button (and above the cars and roulette row in portrait):
-  // its title, the three buttons, and under them a line saying what the chosen one changes. A
-  // landscape screen has the room beside the buttons for the title, and the row then stays below
-  // the car on the road; a portrait one stacks the three.
+  // The difficulty row: its title, the three buttons, and under them a line saying what the
+  // chosen one changes.
   Image& row = image(w, canvas, "HardnessBox", Color{0, 0, 0, 0.5f});
+  Label& rowTitle = text(w, row.gameObject(), "HardnessTitle", "difficulty", kC, {}, 28, 360);
   const std::array<std::string_view, MainMenuController::kHardnessLevels> keys = {"easy", "normal", "hard"};
-  Vec2 titleAt{0, 56}, firstButton{-170, 6}, hint{0, -48};
-  float titleWidth = 360, buttonHeight = 52;
-  if (portrait) {
-    place(row, kBottom, {0, 354}, {540, 160});
-  } else {
-    place(row, kBottom, {0, 202}, {760, 88});
-    titleAt = {-285, 4}, firstButton = {-95, 13}, hint = {75, -28}, titleWidth = 170, buttonHeight = 48;
-  }
-  text(w, row.gameObject(), "HardnessTitle", "difficulty", kC, titleAt, 28, titleWidth);
   for (int i = 0; i < MainMenuController::kHardnessLevels; ++i)
-    menu.hardnessButtons.push_back(
-        &button(w, row.gameObject(), "hardnessButtons" + std::to_string(i), keys[static_cast<std::size_t>(i)],
-                kC, firstButton + Vec2{static_cast<float>(i) * 170, 0}, {160, buttonHeight}));
+    menu.hardnessButtons.push_back(&button(w, row.gameObject(), "hardnessButtons" + std::to_string(i),
+                                           keys[static_cast<std::size_t>(i)], kC, {}, {160, 52}));
   menu.hardnessHint =
-      &text(w, row.gameObject(), "hardnessHint", MainMenuController::kHardnessHints[0], kC, hint, 20, 500);
+      &text(w, row.gameObject(), "hardnessHint", MainMenuController::kHardnessHints[0], kC, {}, 20, 500);
+
+  // A narrow screen (portrait, or about square) is too narrow for the title beside the coin
+  // balance and for the three bottom buttons side by side: the title takes the top row alone,
+  // the right-hand column moves down a row, and the cars and roulette buttons stand in a row
+  // above the start button, with the difficulty row above them. On a wide one the difficulty row
+  // stands in the left-hand column under the quit button, clear of the car in the middle of the
+  // picture.
+  ui::layout(w, canvas, [&menu, &title, &board, &row, &rowTitle] {
+    const Vec2 screen = Canvas::screenSize();
+    const bool narrow = ui::narrowScreen();
+    // A narrow screen short of height (a square window) keeps the title beside the coin balance,
+    // narrower, so that the right-hand column stays clear of the difficulty row.
+    const bool titleRow = narrow && screen.y >= kTitleRowHeight;
+    const float rightRow = titleRow ? -83 : 0;  // the right-hand column's shift, virtual pixels
+    if (titleRow) {
+      place(title, {0.5f, 1}, {0, -62}, {screen.x - 40, 80});  // clear of the row under it
+    } else {
+      const float width = std::min(500.0f, screen.x - 320);
+      place(title, kTopLeft, {20 + width / 2, -62}, {width, 64 * 1.6f});
+    }
+    ui::placeCoinBalance(*menu.coinText, kTopRight, {-150, titleRow ? -135.0f : -52.0f});
+    Image& start = *menu.startGame->gameObject().get<Image>();
+    const float startWidth = std::min(380.0f, screen.x - 40);
+    start.sizeDelta.x = startWidth;
+    GameObject* captionObject = start.gameObject().child("startGameLabel");
+    if (Label* caption = captionObject ? captionObject->get<Label>() : nullptr) {
+      // The caption fills the button right of its icon (see ui::iconButton).
+      const float left = 2 * 12 + (110 - 2 * 12), width = startWidth - left - 12;
+      caption->anchoredPosition.x = left + width / 2;
+      caption->sizeDelta.x = width;
+    }
+    // Beside the start button, or in a row of their own above it.
+    const float sideWidth = narrow ? std::min(300.0f, (screen.x - 60) / 2) : 300;
+    const Vec2 side = narrow ? Vec2{20 + sideWidth / 2, 215} : Vec2{180, 95};
+    for (Button* b : {menu.carsButton, menu.carsRoulette}) {
+      Image& i = *b->gameObject().get<Image>();
+      i.anchoredPosition = {b == menu.carsButton ? side.x : -side.x, side.y};
+      i.sizeDelta.x = sideWidth;
+      i.gameObject().childAt(0).get<Label>()->sizeDelta.x = sideWidth - 24;
+    }
+    menu.settingsButton->gameObject().get<Image>()->anchoredPosition = {-150, -135 + rightRow};
+    board.gameObject().get<Image>()->anchoredPosition = {-150, -222 + rightRow};
+    menu.checkGPSButton->gameObject().get<Image>()->anchoredPosition = {-150, -300 + rightRow};
+
+    // Three shapes of the row, positions from its centre: stacked (title, buttons, line) 540 wide
+    // above the cars and roulette row on a tall narrow screen; one row, the title beside the
+    // buttons and the line under them, where a narrow screen is too short for the stack under the
+    // quit button or where the car stands lower, about square; stacked 420 wide in the left-hand
+    // column on a wide screen.
+    const bool stacked = !narrow || (screen.y >= kStackedRowHeight && screen.y >= 1.25f * screen.x);
+    float buttonWidth = 160, rowWidth = 540, rowHeight = 156;
+    Vec2 titleAt{0, 55}, firstButton{-170, 4}, hintAt{0, -48};
+    float titleWidth = 360, hintWidth = 500;
+    if (!narrow) {
+      buttonWidth = 125, rowWidth = 420, firstButton.x = -135, hintWidth = 400;
+      place(row, kTopLeft, {20 + rowWidth / 2, -357 - rowHeight / 2}, {rowWidth, rowHeight});
+    } else if (stacked) {
+      place(row, kBottom, {0, kNarrowHardnessY}, {rowWidth, rowHeight});
+    } else {
+      rowWidth = std::min(680.0f, screen.x - 40), rowHeight = 88, buttonWidth = 150, titleWidth = 150;
+      const float left = -rowWidth / 2 + 12;
+      titleAt = {left + titleWidth / 2, 0};
+      firstButton = {left + titleWidth + 10 + buttonWidth / 2, 13};
+      hintAt = {firstButton.x + buttonWidth + 10, -28}, hintWidth = 3 * buttonWidth + 20;
+      place(row, kBottom, {0, kNarrowHardnessY - (156 - rowHeight) / 2}, {rowWidth, rowHeight});
+    }
+    rowTitle.anchoredPosition = titleAt;
+    rowTitle.sizeDelta.x = titleWidth;
+    menu.hardnessHint->anchoredPosition = hintAt;
+    menu.hardnessHint->sizeDelta.x = hintWidth;
+    for (std::size_t i = 0; i < menu.hardnessButtons.size(); ++i) {
+      Image& b = *menu.hardnessButtons[i]->gameObject().get<Image>();
+      b.anchoredPosition = firstButton + Vec2{static_cast<float>(i) * (buttonWidth + 10), 0};
+      b.sizeDelta = {buttonWidth, stacked ? 52.0f : 48.0f};
+      b.gameObject().childAt(0).get<Label>()->sizeDelta.x = buttonWidth - 24;
+    }
+  });
 }
 
 // ---- its dialogs and the leaderboard screen ---------------------------------------------------

@@ -13,7 +13,41 @@ namespace {
 constexpr float kMargin = 16;          // between a label's box and its panel's edge
 constexpr float kCanvasWidth = 700;    // a label straight on the canvas
 constexpr float kCaptionPadding = 12;  // between a caption and its button's edge
+
+// Holds a layout function and its subscription to the world's resize event for as long as its
+// object lives.
+class ScreenLayout : public BehaviourOf<ScreenLayout> {
+ public:
+  std::function<void()> place;
+  Subscription resized;
+  ScreenLayout() = default;
+  ScreenLayout(const ScreenLayout& o) : BehaviourOf(o), place(o.place) {}  // a copy subscribes anew
+  void OnDestroy() override { world().screenResized().unsubscribe(resized); }
+};
+
+// The width of a label that was given none: its parent's less the margins, or on a full-screen
+// parent 700 (less where the screen is narrower).
+float defaultLabelWidth(const GameObject& parent) {
+  const Widget* box = parent.get<Widget>();
+  const float parentWidth = box ? box->screenRect().w : 0;
+  const float screenWidth = Canvas::screenSize().x;
+  return parentWidth > 2 * kMargin && parentWidth < screenWidth
+             ? parentWidth - 2 * kMargin
+             : std::min(kCanvasWidth, screenWidth - 2 * kMargin);
+}
 }  // namespace
+
+void relayoutTree(GameObject& root) {
+  if (ScreenLayout* hook = root.get<ScreenLayout>()) hook->place();
+  for (std::size_t i = 0; i < root.childCount(); ++i) relayoutTree(root.childAt(i));
+}
+
+void layout(World& w, GameObject& owner, std::function<void()> place) {
+  place();
+  ScreenLayout& hook = owner.add<ScreenLayout>();
+  hook.place = std::move(place);
+  hook.resized = w.screenResized().subscribe([&hook] { hook.place(); });
+}
 
 Image& image(World& w, GameObject& parent, std::string name, Color color, bool shown) {
   GameObject& o = w.create(std::move(name), &parent);
@@ -32,20 +66,15 @@ Image& panel(World& w, GameObject& parent, std::string name, Color color, bool s
 
 Label& label(World& w, GameObject& parent, std::string name, std::string text, Vec2 anchor, Vec2 position,
              int size, float width) {
-  if (width <= 0) {
-    const Widget* box = parent.get<Widget>();
-    const float parentWidth = box ? box->screenRect().w : 0;
-    // On a full-screen panel: 700, or the screen less the margins where it is narrower.
-    const float screenWidth = Canvas::screenSize().x;
-    width = parentWidth > 2 * kMargin && parentWidth < screenWidth
-                ? parentWidth - 2 * kMargin
-                : std::min(kCanvasWidth, screenWidth - 2 * kMargin);
-  }
+  const bool fitted = width <= 0;
+  if (fitted) width = defaultLabelWidth(parent);
   GameObject& o = w.create(std::move(name), &parent);
   Label& l = o.add<Label>();
   l.text = std::move(text);
   l.fontSize = size;
   place(l, anchor, position, {width, static_cast<float>(size) * 1.6f});
+  // A width taken from the screen or the parent follows it.
+  if (fitted) layout(w, o, [&l, &parent] { l.sizeDelta.x = defaultLabelWidth(parent); });
   return l;
 }
 
@@ -119,17 +148,24 @@ Slider& slider(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2
 
 bool portraitScreen() { return Canvas::screenSize().y > Canvas::screenSize().x; }
 
+bool narrowScreen() { return Canvas::screenSize().x < Canvas::screenSize().y * (4.0f / 3.0f); }
+
 Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position, float width) {
   Image& pill = image(w, parent, name + "Box", Color{0, 0, 0, 0.55f});
-  place(pill, anchor, position, {width, 64});
   Image& coin = image(w, pill.gameObject(), name + "Icon", kCoinColour);
   coin.sprite = "coin";
   place(coin, {0, 0.5f}, {36, 0}, {48, 48});
-  // The amount fills the pill right of the coin, from 65 px to 15 px short of its right end.
-  Label& l =
-      label(w, pill.gameObject(), std::move(name), "0", {0, 0.5f}, {(width + 50) / 2, 0}, 38, width - 80);
+  Label& l = label(w, pill.gameObject(), std::move(name), "0", {0, 0.5f}, {}, 38, width - 80);
   l.color = kCoinColour;
+  placeCoinBalance(l, anchor, position, width);
   return l;
+}
+
+void placeCoinBalance(Label& amount, Vec2 anchor, Vec2 position, float width) {
+  GameObject* pill = amount.gameObject().parent();
+  if (Widget* box = pill ? pill->get<Widget>() : nullptr) place(*box, anchor, position, {width, 64});
+  // The amount fills the pill right of the coin, from 65 px to 15 px short of its right end.
+  place(amount, {0, 0.5f}, {(width + 50) / 2, 0}, {width - 80, amount.sizeDelta.y});
 }
 
 GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_view titleKey, Vec2 boxSize) {
@@ -138,8 +174,10 @@ GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_v
   place(box, kCentre, {}, boxSize);
   box.raycastTarget = true;
   // A screen narrower than the box (a portrait window) shows all of it, smaller.
-  if (const float fit = (Canvas::screenSize().x - 40) / boxSize.x; fit < 1)
-    box.transform().setLocalScale({std::max(fit, 0.1f), std::max(fit, 0.1f), 1});
+  layout(w, box.gameObject(), [&box, boxSize] {
+    const float fit = std::clamp((Canvas::screenSize().x - 40) / boxSize.x, 0.1f, 1.0f);
+    box.transform().setLocalScale({fit, fit, 1});
+  });
   text(w, box.gameObject(), name + "Title", titleKey, {0.5f, 1}, {0, -50}, 44);
   return box.gameObject();
 }

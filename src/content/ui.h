@@ -2,6 +2,7 @@
 // label looks and behaves alike on every screen. Sizes are virtual-screen pixels.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,10 +57,24 @@ Button& iconButton(World& w, GameObject& parent, std::string name, std::string_v
 
 // A screen taller than it is wide (a portrait window): the screens lay themselves out for it.
 bool portraitScreen();
+// A screen too narrow for the landscape layouts: portrait, or a square window. The screens whose
+// rows do not fit side by side below about 4:3 lay themselves out as in portrait there.
+bool narrowScreen();
+
+// Runs `place` now, and again whenever the screen is resized while `owner` exists: the code that
+// puts widgets where the current screen wants them, so that a window resized or turned mid-scene
+// shows what a scene built at the new size shows. Hooks run in the order they were made, so a
+// parent's placement comes before its children's.
+void layout(World& w, GameObject& owner, std::function<void()> place);
+// Runs the layout hooks of `root` and everything under it again, in hierarchy order: for a hook
+// that changes what its children's hooks measure (a scale), after it has put that back.
+void relayoutTree(GameObject& root);
 
 // The coin balance: a coin icon and the label `name` (the number) on a dark pill `width` x 64.
 Label& coinBalance(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position,
                    float width = 260);
+// Places a coin balance made by coinBalance again (its pill and its amount).
+void placeCoinBalance(Label& amount, Vec2 anchor, Vec2 position, float width = 260);
 
 // A dialog: a full-screen dimming panel `name` (hidden) holding a centred box of `boxSize` with a
 // title from `titleKey` near its top. Returns the box, for the dialog's message and buttons.

@@ -51,6 +51,7 @@ EngineWorld::EngineWorld(Random& random, Clock& clock, Store& store, const Templ
   destroyBatch_.reserve(256);
   destroyTops_.reserve(256);
   setService(typeid(Physics), static_cast<Physics*>(&physics_));
+  laidOutFor_ = Canvas::screenSize();
   setService(typeid(Focus), static_cast<Focus*>(&focus_));
 }
 
@@ -401,6 +402,11 @@ void EngineWorld::frame(float dt) {
   sequences_.time() = {time_.time, time_.realtimeSinceStartup, time_.frameCount};
 
   frameStarted_.raise();
+  // Before pointers are routed, so that a press lands on the widgets where they now are.
+  if (const Vec2 screen = Canvas::screenSize(); screen.x != laidOutFor_.x || screen.y != laidOutFor_.y) {
+    laidOutFor_ = screen;
+    screenResized_.raise();
+  }
   input_.beginFrame(dt);
   // The application going away or coming back reaches the behaviours before this frame's input.
   if (input_.getKeyDown(Key::AppPause)) appPause(true);

@@ -57,6 +57,7 @@ class EngineWorld final : public World {
   void trace(std::string_view event) override;
   bool isTracing() const override { return tracing_; }
   Event<>& frameStarted() override { return frameStarted_; }
+  Event<>& screenResized() override { return screenResized_; }
 
   // ---- frame loop
   // One frame of `unscaledDt` real seconds.
@@ -214,6 +215,8 @@ class EngineWorld final : public World {
 
   std::vector<std::pair<std::type_index, void*>> services_;
   Event<> frameStarted_;
+  Event<> screenResized_;
+  Vec2 laidOutFor_{};  // the virtual screen at the last resize raised (or at construction)
   Event<std::string_view> sceneBuilding_;
 
   // Declared last so that sequences end before the objects they refer to.

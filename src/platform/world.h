@@ -97,6 +97,11 @@ class World {
   // Raised at the start of every frame, before input is routed: messages that arrived from
   // outside since the last frame are delivered here, on the main thread.
   virtual Event<>& frameStarted() = 0;
+  // Raised at the start of a frame, after frameStarted and before input is routed, when the
+  // virtual screen (Canvas::screenSize) is not the size it had at the last raise (or when the
+  // world was made): a window was resized, went full screen or turned between landscape and
+  // portrait. The screens' layout code places its widgets again for the new size.
+  virtual Event<>& screenResized() = 0;
 
  protected:
   friend class GameObject;

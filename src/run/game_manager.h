@@ -258,6 +258,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void OnSceneStart() override;
   void OnFrame() override;
   void OnRemap(const RefMap& m) override;
+  void OnDestroy() override;
   // The window lost the focus or was minimised, or the gamepad in use was unplugged: a running
   // run pauses as its pause button would, and stays paused when the window comes back.
   void OnAppPause(bool paused) override;
@@ -442,6 +443,9 @@ class GameManager : public BehaviourOf<GameManager> {
   const std::string& bestScoreKey() const { return bestScoreKey_; }
   std::string bestScoreKey_;
   std::string otherTutorialText_;  // a tutorial text that is none of the four fields
+  // What follows the screen's size: the confetti's picture and the bonus pop-up's default place.
+  void FitToScreen();
+  Subscription screenResized_;
 };
 
 }  // namespace brak

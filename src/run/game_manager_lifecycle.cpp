@@ -37,16 +37,11 @@ void GameManager::OnCreate() {
   claimInstance(instance, this);
   world().setTimeScale(1);
 
-  const Vec2 screen = Canvas::screenSize();
-  renderTexture.width = static_cast<int>(screen.x);
-  renderTexture.height = static_cast<int>(screen.y);
   if (renderTexture.name.empty()) renderTexture.name = "ConfettiTexture";
-  if (confettiCamera) {
-    confettiCamera->targetTexture = renderTexture.name;
-    confettiCamera->targetWidth = renderTexture.width;
-    confettiCamera->targetHeight = renderTexture.height;
-  }
+  if (confettiCamera) confettiCamera->targetTexture = renderTexture.name;
   if (confettiImage) confettiImage->texture = renderTexture.name;
+  FitToScreen();
+  screenResized_ = world().screenResized().subscribe([this] { FitToScreen(); });
 
   const std::string& scene = world().sceneName();
   tougeScene = scene == levelName(Levels::Touge);
@@ -109,6 +104,20 @@ void GameManager::OnRemap(const RefMap& m) {
   m(wallTapAnim);
 }
 
+void GameManager::OnDestroy() { world().screenResized().unsubscribe(screenResized_); }
+
+void GameManager::FitToScreen() {
+  const Vec2 screen = Canvas::screenSize();
+  renderTexture.width = static_cast<int>(screen.x);
+  renderTexture.height = static_cast<int>(screen.y);
+  if (confettiCamera) {
+    confettiCamera->targetWidth = renderTexture.width;
+    confettiCamera->targetHeight = renderTexture.height;
+  }
+  // The bonus pop-up's default place, in screen pixels from the bottom left: the middle, 310 up.
+  defaultIncScorePanelPosition = {static_cast<float>(static_cast<int>(screen.x) / 2), 310, 0};
+}
+
 // ---- scene start ------------------------------------------------------------------------------
 
 void GameManager::OnSceneStart() {
@@ -136,10 +145,6 @@ void GameManager::OnSceneStart() {
   if (!mainCamera) logLine("GameManager: the scene has no main camera");
   if (skyRocksScene) start(GooseCackles());
 
-  // The bonus pop-up's default place.
-  const Vec2 screen = Canvas::screenSize();
-  defaultIncScorePanelPosition = {static_cast<float>(static_cast<int>(screen.x) / 2), 310, 0};
-
   // The connectivity probe.
   start(checkInternetConnection([this](bool connected) { internetConnected = connected; }));
 
@@ -155,16 +160,16 @@ void GameManager::OnSceneStart() {
   for (const Template* t : {carCrashFxTemplate, playerDeath, shieldExplode, zombieDeathTemplate})
     if (t) world().reserve(*t, 1);
 
-  // The touch buttons each cover one half of the screen, the start button all of it.
-  const float w = screen.x, h = screen.y;
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
+  // The touch buttons each cover one half of the screen, the start button all of it, by their
+  // anchors, so that they keep covering it when the window is resized.
+  for (std::size_t i = 0; i < buttons.size() && i < 2; ++i) {
     Widget* wd = widgetOf(buttons[i]);
     if (!wd) continue;
-    if (i == 0) wd->anchoredPosition = {-0.25f * w, 0};
-    if (i == 1) wd->anchoredPosition = {0.25f * w, 0};
-    wd->sizeDelta = {0.5f * w, h};
+    wd->fill();
+    if (i == 0) wd->anchorMax.x = 0.5f;
+    if (i == 1) wd->anchorMin.x = 0.5f;
   }
-  if (Widget* sb = widgetOf(startButton)) sb->sizeDelta = {w, h};
+  if (Widget* sb = widgetOf(startButton)) sb->fill();
 
   // The car of this run.
   currentCar = store.getInt(keys::kTemporaryGift) == 1 ? store.getInt(keys::kTempCar)

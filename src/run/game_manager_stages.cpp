@@ -29,6 +29,13 @@ inline constexpr const char* kTryAgainText = "Try again later!";
 // ---- wall-tap stage ---------------------------------------------------------------------------
 
 void GameManager::StartWallTapTimer() {
+  // On the side away from the car: the ride's camera has gone toward the car's wall and looks
+  // back at it, so the car shows toward that wall's side of the middle.
+  if (wallTapTimer && cameraTransform) {
+    const bool rightWall = cameraTransform->position().x < 0;
+    wallTapTimer->anchorMin.x = wallTapTimer->anchorMax.x = rightWall ? 0.0f : 1.0f;
+    wallTapTimer->anchoredPosition.x = rightWall ? 130.0f : -130.0f;
+  }
   show(wallTapMask, true);
   startWallTapTimer = true;
 }

@@ -1,11 +1,13 @@
-// Input scripts' keyboard, pad, stick, unplug and focus verbs: parsed into their commands, fed
-// through the key bindings, the gamepad and the application pause as the devices feed them, and a
-// bad line named with why it is bad.
+// Input scripts' keyboard, pad, stick, unplug, focus and resize verbs: parsed into their
+// commands, fed through the key bindings, the gamepad and the application pause as the devices
+// feed them (a resize to the virtual screen or to the window that takes it), and a bad line named
+// with why it is bad.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "backends/headless/input_script.h"
+#include "platform/widgets.h"
 
 namespace brak::test {
 namespace {
@@ -33,6 +35,23 @@ TEST(InputScriptDevices, KeyboardPadAndStickLinesFeedTheBindingsAndTheGamepad) {
   in.beginFrame(0.1f);
   EXPECT_TRUE(in.getKeyDown(Key::Enter));
   EXPECT_EQ(in.lastDevice(), InputDevice::Gamepad);
+}
+
+TEST(InputScriptDevices, AResizeSetsTheVirtualScreenOrHandsItToTheWindow) {
+  const Vec2 saved = Canvas::screenSize();
+  const InputScript s = parseInputScript("0 resize 560 1000\n3 resize 1920 1080\n", "s");
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  Input in;
+  std::size_t next = 0;
+  feedInputScript(s, next, 0, in);
+  EXPECT_EQ(Canvas::screenSize().x, 560);
+  EXPECT_EQ(Canvas::screenSize().y, 1000);
+  Vec2 asked{};
+  feedInputScript(s, next, 3, in, [&](Vec2 size) { asked = size; });
+  EXPECT_EQ(asked.x, 1920) << "a window takes it as its new size";
+  EXPECT_EQ(asked.y, 1080);
+  EXPECT_EQ(Canvas::screenSize().x, 560) << "and the virtual screen waits for the window";
+  Canvas::screenSize() = saved;
 }
 
 TEST(InputScriptDevices, FocusAndUnplugLinesMoveTheApplicationPauseAsAWindowDoes) {
@@ -69,9 +88,11 @@ TEST(InputScriptDevices, ABadDeviceLineIsNamedWithWhy) {
         Case{"5 keyboard J held", "down or up"}, Case{"5 pad X down", "unknown pad button X"},
         Case{"5 pad A", "pad takes"}, Case{"5 stick 1.5", "from -1 to 1"},
         Case{"5 stick nan", "from -1 to 1"}, Case{"5 stick left", "from -1 to 1"},
-        Case{"5 stick", "stick takes"}, Case{"5 pad unplugged", "pad takes"},
-        Case{"5 pad unplug now", "unknown pad button unplug"}, Case{"5 focus", "focus takes lost or gained"},
-        Case{"5 focus away", "focus takes lost or gained"},
+        Case{"5 stick", "stick takes"}, Case{"5 resize 1920", "a width and a height"},
+        Case{"5 resize 15 720", "16 to 8192"}, Case{"5 resize 1280 9000", "16 to 8192"},
+        Case{"5 resize 12.5 720", "16 to 8192"}, Case{"5 resize wide 720", "16 to 8192"},
+        Case{"5 pad unplugged", "pad takes"}, Case{"5 pad unplug now", "unknown pad button unplug"},
+        Case{"5 focus", "focus takes lost or gained"}, Case{"5 focus away", "focus takes lost or gained"},
         Case{"5 focus lost now", "focus takes lost or gained"}}) {
     SCOPED_TRACE(c.line);
     const InputScript s = parseInputScript(std::string("0 key A down\n") + c.line + "\n", "in.txt");

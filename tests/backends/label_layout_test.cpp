@@ -45,6 +45,7 @@ const std::map<std::string, std::vector<std::string>>& runtimeKeys() {
       {"slowRunText", {"steeringAssistNote", "assistsRunNote"}},
       {"carRarityText", {"rare", "epic"}},
       {"lockHintText", {"lockRoulette", "lockVideo", "lockVideos", "lockEpicGift", "lockEpicLent"}},
+      {"hardnessHint", {"easyHint", "normalHint", "hardHint"}},
   };
   return keys;
 }

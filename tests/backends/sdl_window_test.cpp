@@ -2,6 +2,7 @@
 // interactable widget takes a click, a non-interactable button fires nothing, two fingers hold
 // both screen halves), and the game runs in a real window under Xvfb and stops cleanly.
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -310,6 +311,68 @@ WindowRun runInWindow(const std::string& display, const std::vector<std::string>
   r.out = read(out);
   r.err = read(err);
   return r;
+}
+
+// F11 on a display without a window manager: SDL takes the full-screen request as done and
+// reports the display's size, while the window keeps its own. The picture must still fill the
+// window, on and off again: the viewport is the drawable's real size, and markers at the four
+// corners of the virtual screen show at the four corners of the window.
+TEST(SdlWindow, FullScreenWithoutAWindowManagerKeepsThePictureOnTheWindow) {
+  XvfbDisplay x;
+  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  ::setenv("DISPLAY", x.display().c_str(), 1);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("WAYLAND_DISPLAY");
+  const Vec2 savedScreen = Canvas::screenSize();
+  constexpr int kW = 640, kH = 360;  // the window, which no window manager resizes
+  std::string why;
+  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Window, kW, kH,
+                              {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+  if (!fe) GTEST_SKIP() << "no window on Xvfb: " << why;
+
+  Random random{7};
+  ManualClock clock{0};
+  MemoryStore store;
+  TemplateLibrary templates;
+  SceneRegistry scenes;
+  EngineWorld world(random, clock, store, templates, scenes);
+  GameObject& canvas = world.create("Canvas");
+  canvas.add<Canvas>();
+  for (const Vec2 corner : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
+    Image& marker = world.create("Marker", &canvas).add<Image>();
+    marker.color = Color{1, 0, 0, 1};
+    marker.anchorMin = marker.anchorMax = marker.pivot = corner;
+    marker.sizeDelta = {48, 48};
+  }
+  auto pump = [&] {
+    for (int i = 0; i < 30; ++i) {
+      fe->poll(world.input());
+      SDL_Delay(10);
+    }
+  };
+  auto red = [](int px, int py) {
+    unsigned char rgba[4] = {};
+    glReadPixels(px, py, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return rgba[0] > 200 && rgba[1] < 60 && rgba[2] < 60;
+  };
+  pump();
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "full screen on" : "full screen off");
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.scancode = SDL_SCANCODE_F11;
+    fe->handleEvent(&f11, world.input());
+    pump();
+    EXPECT_EQ(fe->pixelWidth(), kW);
+    EXPECT_EQ(fe->pixelHeight(), kH);
+    fe->renderer().render(world, fe->pixelWidth(), fe->pixelHeight(), 0);
+    glFinish();
+    for (const auto& [px, py] :
+         {std::pair{2, 2}, std::pair{kW - 3, 2}, std::pair{2, kH - 3}, std::pair{kW - 3, kH - 3}})
+      EXPECT_TRUE(red(px, py)) << "no marker at the window's corner " << px << "," << py;
+  }
+  fe.reset();
+  Canvas::screenSize() = savedScreen;
 }
 
 TEST(SdlWindow, RunsUnderXvfbToTheMenuAndStopsCleanly) {

@@ -252,7 +252,7 @@ TEST_P(PanelLayoutTest, ThePagesControlsKeepTheirSizeOnEveryScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, PanelLayoutTest,
                          ::testing::Values(Vec2{1280, 720}, Vec2{560, 1000}, Vec2{720, 1286},
-                                           Vec2{1920, 1080}));
+                                           Vec2{1920, 1080}, Vec2{1000, 1000}));
 
 }  // namespace
 }  // namespace brak::test

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/data_file.h"
+#include "platform/widgets.h"
 
 namespace brak {
 namespace {
@@ -118,6 +119,17 @@ InputScript parseInputScript(std::string_view text, std::string_view source) {
       if (sec != std::errc() || sp != w[2].data() + w[2].size() || !(c.stick >= -1 && c.stick <= 1))
         return fail("the stick's x must be a number from -1 to 1");
       c.verb = ScriptCommand::Verb::Stick;
+    } else if (verb == "resize") {
+      if (w.size() != 4) return fail("resize takes a width and a height");
+      int size[2] = {};
+      for (int k = 0; k < 2; ++k) {
+        const std::string_view n = w[2 + static_cast<std::size_t>(k)];
+        const auto [rp, rec] = std::from_chars(n.data(), n.data() + n.size(), size[k]);
+        if (rec != std::errc() || rp != n.data() + n.size() || size[k] < 16 || size[k] > 8192)
+          return fail("resize's width and height must be whole numbers from 16 to 8192");
+      }
+      c.size = {static_cast<float>(size[0]), static_cast<float>(size[1])};
+      c.verb = ScriptCommand::Verb::Resize;
     } else if (verb == "focus") {
       if (w.size() != 3 || (w[2] != "lost" && w[2] != "gained")) return fail("focus takes lost or gained");
       c.verb = ScriptCommand::Verb::Focus;
@@ -146,7 +158,8 @@ InputScript loadInputScript(const std::string& path) {
   return parseInputScript(file.text, path);
 }
 
-bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t frame, Input& input) {
+bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t frame, Input& input,
+                     const std::function<void(Vec2)>& resize) {
   bool quit = false;
   while (next < script.commands.size() && script.commands[next].frame <= frame) {
     const ScriptCommand& c = script.commands[next++];
@@ -174,6 +187,12 @@ bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t
         break;
       case ScriptCommand::Verb::Stick:
         input.queuePadStick(c.stick);
+        break;
+      case ScriptCommand::Verb::Resize:
+        if (resize)
+          resize(c.size);
+        else
+          Canvas::screenSize() = c.size;
         break;
       case ScriptCommand::Verb::PadUnplug:
         input.padUnplugged();

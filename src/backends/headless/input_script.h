@@ -6,10 +6,13 @@
 // keyboard presses it), pad BUTTON down|up and stick X (a gamepad's button, and its left stick's
 // x from -1 to 1), pad unplug (the gamepad pulled out, as a window reports it), focus lost|gained
 // (the window's focus went to another window or came back; a minimised window is one that lost
-// it), quit.
+// it), resize W H (the screen becomes W x H pixels from that frame on, as a window resized
+// mid-run: headless, the virtual screen itself, whole numbers from 16 to 8192; the screens lay
+// themselves out again), quit.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +22,20 @@
 namespace brak {
 
 struct ScriptCommand {
-  enum class Verb : std::uint8_t { Click, Down, Up, Move, Key, Keyboard, Pad, Stick, PadUnplug, Focus, Quit };
+  enum class Verb : std::uint8_t {
+    Click,
+    Down,
+    Up,
+    Move,
+    Key,
+    Keyboard,
+    Pad,
+    Stick,
+    PadUnplug,
+    Focus,
+    Resize,
+    Quit
+  };
   std::uint64_t frame = 0;
   Verb verb = Verb::Quit;
   std::string widget;  // for Click, Down and Up; empty when the action is at `position`
@@ -28,6 +44,7 @@ struct ScriptCommand {
   KeyCode keyCode = KeyCode::None;     // for Keyboard
   PadButton padButton = PadButton::A;  // for Pad
   float stick = 0;                     // for Stick
+  Vec2 size;                           // for Resize, pixels
   bool keyDown = false;                // for Key, Keyboard and Pad; for Focus: lost
   int line = 0;
 };
@@ -41,7 +58,9 @@ InputScript parseInputScript(std::string_view text, std::string_view source);
 InputScript loadInputScript(const std::string& path);
 
 // Feeds the commands of `frame` into `input`. Returns true when a quit command was among them.
-// `next` is the index of the first command not yet fed.
-bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t frame, Input& input);
+// `next` is the index of the first command not yet fed. A resize is handed to `resize` (a window
+// resizes itself); without one it sets the virtual screen (Canvas::screenSize).
+bool feedInputScript(const InputScript& script, std::size_t& next, std::uint64_t frame, Input& input,
+                     const std::function<void(Vec2)>& resize = {});
 
 }  // namespace brak

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "backends/sdl/gl_drawable.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
@@ -187,6 +189,11 @@ SdlFrontEnd::~SdlFrontEnd() {
 void SdlFrontEnd::resized() {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+  // On X11 the drawable's own size: without a window manager a full-screen toggle leaves the
+  // window as it was while SDL reports the display's size, and a viewport of that size would
+  // shift the picture off the window until the game restarts.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (mode_ == Mode::Window && driver && std::string_view(driver) == "x11") currentGlxDrawableSize(w, h);
   if (w <= 0 || h <= 0) return;
   pixelWidth_ = w;
   pixelHeight_ = h;
@@ -212,9 +219,15 @@ bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
   const Vec2 screen = Canvas::screenSize();
   auto mouse = [&](int x, int y) {
     // Mouse positions are in window points; the drawable may have more pixels (high DPI).
-    int ww = 0, wh = 0;
+    // SDL's window and drawable sizes give the points per pixel; the drawable we draw to (which
+    // may differ from SDL's idea of it, see resized) gives the window's size in points.
+    int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
-    if (ww <= 0 || wh <= 0) {
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &dw, &dh);
+    if (ww > 0 && wh > 0 && dw > 0 && dh > 0 && pixelWidth_ > 0 && pixelHeight_ > 0) {
+      ww = static_cast<int>(std::lround(static_cast<double>(pixelWidth_) * ww / dw));
+      wh = static_cast<int>(std::lround(static_cast<double>(pixelHeight_) * wh / dh));
+    } else {
       ww = pixelWidth_;
       wh = pixelHeight_;
     }
@@ -385,6 +398,12 @@ bool SdlFrontEnd::screenshot(World& world, const std::string& path) {
   std::vector<std::uint8_t> rgba;
   if (!renderer_->renderToImage(world, w, h, rgba)) return false;
   return writePng(path, w, h, rgba);
+}
+
+void SdlFrontEnd::resizeWindow(int w, int h) {
+  if (mode_ != Mode::Window || w <= 0 || h <= 0) return;
+  SDL_SetWindowSize(static_cast<SDL_Window*>(window_), w, h);
+  resized();
 }
 
 float SdlFrontEnd::frameSeconds() {

@@ -56,6 +56,9 @@ class SdlFrontEnd final : public Display {
   void present(World& world);
   // Renders this frame offscreen at the virtual screen's size and writes it as a PNG.
   bool screenshot(World& world, const std::string& path);
+  // Asks the window for w x h pixels (a window manager may give it another size); the virtual
+  // screen follows the size it gets.
+  void resizeWindow(int w, int h);
   // Real seconds since the last call (0 on the first), at most 0.1.
   float frameSeconds();
 
