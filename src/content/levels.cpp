@@ -515,9 +515,9 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.muteText = mute.gameObject().childAt(1).get<Label>();
     onClick(mute, [&gm] { gm.Mute(); });
 
-    // The question before leaving, in front of the panel's buttons; on a portrait screen the
-    // box takes the screen's width less a margin rather than shrinking its text.
-    const float boxWidth = ui::narrowScreen() ? std::min(680.0f, Canvas::screenSize().x - 40) : 680;
+    // The question before leaving, in front of the panel's buttons; a screen narrower than the
+    // box shows all of it, smaller (ui::dialog).
+    const float boxWidth = 680;
     GameObject& box = ui::dialog(w, p, "leaveRunPanel", "leaveRunTitle", {boxWidth, 300});
     gm.leaveRunPanel = box.parent();
     box.get<Image>()->color.a = 1;  // opaque: the panel's captions are right behind it
