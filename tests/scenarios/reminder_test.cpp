@@ -171,8 +171,14 @@ TEST(ReminderScenario, AReminderWrittenUnderALockReachesTheFileBeforeExit) {
   sqlite3* locker = nullptr;
   ASSERT_EQ(sqlite3_open(save.c_str(), &locker), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The lock goes once the game has said that its write failed (it writes stderr to the scratch
+  // folder as it runs), however long a loaded machine takes to get there; the game's end then
+  // waits for the write.
   std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readText(dir / "stderr.txt").find("could not write the reminders") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
   });
   const GameRun r =
