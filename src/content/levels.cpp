@@ -51,6 +51,9 @@ constexpr int kPortraitWidth = 480, kPortraitHeight = 260;  // pixels
 // The start screen's quest block on a narrow screen: its middle, virtual pixels from the bottom,
 // between the shield button (up to 165) and the car.
 constexpr float kNarrowQuestPanelY = 300;
+// A narrow screen lower than this is about square (a square window's 720 × 720): the car stands
+// lower in its picture (virtual pixels).
+constexpr float kSquareScreenHeight = 900;
 
 // ---- effect templates -------------------------------------------------------------------------
 
@@ -107,8 +110,14 @@ void buildQuestBlock(World& w, GameManager& gm, Image& startPanel) {
   Image& block = image(w, startPanel.gameObject(), "questPanel", Color{0.08f, 0.1f, 0.16f, 0.9f}, false);
   // Left of the car and above the shield button, so that both stay in sight; where the screen is
   // too narrow for it beside the car, between the car and the shield button.
+  // On a narrow screen about square the car stands lower: the block, smaller, fills the gap
+  // between the shield button's top (164) and the car (278, virtual pixels from the bottom).
   ui::layout(w, block.gameObject(), [&block] {
-    if (ui::narrowScreen())
+    const bool square = ui::narrowScreen() && Canvas::screenSize().y < kSquareScreenHeight;
+    block.transform().setLocalScale(square ? Vec3{0.72f, 0.72f, 1} : Vec3{1, 1, 1});
+    if (square)
+      place(block, {0.5f, 0}, {0, 221}, {520, 150});
+    else if (ui::narrowScreen())
       place(block, {0.5f, 0}, {0, kNarrowQuestPanelY}, {520, 150});
     else
       place(block, {0, 0.5f}, {290, -80}, {520, 150});

@@ -43,6 +43,9 @@ constexpr float kNarrowHardnessY = 351;
 constexpr float kStackedRowHeight = kNarrowHardnessY + 78 + 10 + 347;
 // The least height of a narrow screen that gives the title a row of its own, virtual pixels.
 constexpr float kTitleRowHeight = 900;
+// The one-line difficulty row's centre on a screen about square, from the bottom edge: just above
+// the row of the start button (virtual pixels).
+constexpr float kSquareHardnessY = 215;
 
 GameObject& canvasOf(World& w) {
   GameObject& canvas = w.create("Canvas");
@@ -125,8 +128,16 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
       place(title, kTopLeft, {20 + width / 2, -62}, {width, 64 * 1.6f});
     }
     ui::placeCoinBalance(*menu.coinText, kTopRight, {-150, titleRow ? -135.0f : -52.0f});
+    // The difficulty row stacked (see below), or in one line on a narrow screen about square,
+    // where the cars and roulette buttons stand beside the start button so that the row keeps
+    // below the car.
+    const bool stacked = !narrow || (screen.y >= kStackedRowHeight && screen.y >= 1.25f * screen.x);
+    const bool besidePlay = !narrow || !stacked;
     Image& start = *menu.startGame->gameObject().get<Image>();
-    const float startWidth = std::min(380.0f, screen.x - 40);
+    // About square: 15 apart and 20 from the edges, the start button 40 % of the row.
+    const float squareSide = (screen.x - 70) * 0.3f;
+    const float startWidth =
+        narrow && besidePlay ? screen.x - 70 - 2 * squareSide : std::min(380.0f, screen.x - 40);
     start.sizeDelta.x = startWidth;
     GameObject* captionObject = start.gameObject().child("startGameLabel");
     if (Label* caption = captionObject ? captionObject->get<Label>() : nullptr) {
@@ -136,8 +147,8 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
       caption->sizeDelta.x = width;
     }
     // Beside the start button, or in a row of their own above it.
-    const float sideWidth = narrow ? std::min(300.0f, (screen.x - 60) / 2) : 300;
-    const Vec2 side = narrow ? Vec2{20 + sideWidth / 2, 215} : Vec2{180, 95};
+    const float sideWidth = !narrow ? 300 : besidePlay ? squareSide : std::min(300.0f, (screen.x - 60) / 2);
+    const Vec2 side = besidePlay ? Vec2{20 + sideWidth / 2, 95} : Vec2{20 + sideWidth / 2, 215};
     for (Button* b : {menu.carsButton, menu.carsRoulette}) {
       Image& i = *b->gameObject().get<Image>();
       i.anchoredPosition = {b == menu.carsButton ? side.x : -side.x, side.y};
@@ -153,7 +164,6 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
     // buttons and the line under them, where a narrow screen is too short for the stack under the
     // quit button or where the car stands lower, about square; stacked 420 wide in the left-hand
     // column on a wide screen.
-    const bool stacked = !narrow || (screen.y >= kStackedRowHeight && screen.y >= 1.25f * screen.x);
     float buttonWidth = 160, rowWidth = 540, rowHeight = 156;
     Vec2 titleAt{0, 55}, firstButton{-170, 4}, hintAt{0, -48};
     float titleWidth = 360, hintWidth = 500;
@@ -168,7 +178,7 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
       titleAt = {left + titleWidth / 2, 0};
       firstButton = {left + titleWidth + 10 + buttonWidth / 2, 13};
       hintAt = {firstButton.x + buttonWidth + 10, -28}, hintWidth = 3 * buttonWidth + 20;
-      place(row, kBottom, {0, kNarrowHardnessY - (156 - rowHeight) / 2}, {rowWidth, rowHeight});
+      place(row, kBottom, {0, kSquareHardnessY}, {rowWidth, rowHeight});
     }
     rowTitle.anchoredPosition = titleAt;
     rowTitle.sizeDelta.x = titleWidth;

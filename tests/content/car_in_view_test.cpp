@@ -226,7 +226,7 @@ TEST_P(CarInViewTest, TheAutopilotMarkKeepsOffTheFrameRateAndTheButtons) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, CarInViewTest,
                          ::testing::Values(Vec2{1280, 720}, Vec2{560, 1000}, Vec2{720, 1286},
-                                           Vec2{1920, 1080}, Vec2{1000, 1000}));
+                                           Vec2{1920, 1080}, Vec2{1000, 1000}, Vec2{720, 720}));
 
 }  // namespace
 }  // namespace brak::test
