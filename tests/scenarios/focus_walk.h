@@ -59,4 +59,17 @@ inline std::string keyLines(int frame, const std::string& key) {
          " up\n";
 }
 
+// The same press on a gamepad: the d-pad for the arrows, A for Enter, B for Escape.
+inline std::string padLines(int frame, const std::string& key) {
+  const std::string button = key == "Enter"    ? "A"
+                             : key == "Escape" ? "B"
+                             : key == "Up"     ? "DpadUp"
+                             : key == "Down"   ? "DpadDown"
+                             : key == "Left"   ? "DpadLeft"
+                             : key == "Right"  ? "DpadRight"
+                                               : key;
+  return std::to_string(frame) + " pad " + button + " down\n" + std::to_string(frame + 1) + " pad " + button +
+         " up\n";
+}
+
 }  // namespace brak::test

@@ -1,7 +1,8 @@
-// A new player goes through every screen with the keyboard alone, on the real game: the menu, the
-// cars and back, the roulette and back, the settings with their credits, controls and
-// accessibility pages, a run with its tutorials, the finish panel's restart, a second run and the
-// way back to the menu. The script holds keys only: no click, no touch.
+// A new player goes through every screen with the keyboard alone, and again with a gamepad alone,
+// on the real game: the menu, the cars and back, the roulette and back, the settings with their
+// credits, controls and accessibility pages, a run with its tutorials, the finish panel's restart,
+// a second run and the way back to the menu. The script holds keys only (or pad buttons only): no
+// click, no touch.
 //
 // The tour finds its way as a player does, by what the screen shows: each step runs the game on
 // the script so far and reads the trace (where the focus is, which scene is in front, whether the
@@ -31,7 +32,9 @@ class KeyTour {
  public:
   // The game's data, with the connectivity probe sent where nothing listens (port 1 of the
   // loopback), so that it fails at once: each run of the tour probes at each menu visit.
-  explicit KeyTour(const ScratchDir& dir) : dir_(dir), data_(dir / "data") {
+  // The tour's presses: keys, or the gamepad's buttons that stand for them.
+  using Lines = std::string (*)(int frame, const std::string& key);
+  KeyTour(const ScratchDir& dir, Lines lines) : dir_(dir), data_(dir / "data"), lines_(lines) {
     std::filesystem::copy(BRAKKALOR_DATA, data_, std::filesystem::copy_options::recursive);
     nlohmann::json settings;
     std::ifstream(data_ / "settings.json") >> settings;
@@ -41,7 +44,7 @@ class KeyTour {
 
   int frame() const { return frame_; }
   void press(const std::string& key) {
-    script_ += keyLines(frame_, key);
+    script_ += lines_(frame_, key);
     frame_ += 2;
   }
   void wait(int frames) { frame_ += frames; }
@@ -101,7 +104,7 @@ class KeyTour {
   bool focusOn(const std::string& widget, std::size_t walkLength) {
     const std::vector<std::string> keys = focusWalkKeys(walkLength);
     std::string walk;
-    for (std::size_t i = 0; i < keys.size(); ++i) walk += keyLines(frame_ + 2 * static_cast<int>(i), keys[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i) walk += lines_(frame_ + 2 * static_cast<int>(i), keys[i]);
     const auto lines = run(walk, 2 * static_cast<int>(keys.size()) + 2);
     auto focusAt = [&](int f) -> std::string {
       const TraceLine& l = lines.at(static_cast<std::size_t>(f));
@@ -134,15 +137,17 @@ class KeyTour {
 
   const ScratchDir& dir_;
   std::filesystem::path data_;
+  Lines lines_;
   std::string script_;
   int frame_ = 0;
 };
 
 bool heldByATutorial(const TraceLine& l) { return l.contains("run") && l["timeScale"].get<double>() == 0; }
 
-TEST(KeyboardTour, ANewPlayerGoesThroughEveryScreenWithTheKeyboardAlone) {
+// The whole tour, pressed through `lines`, whose script may hold only `verb` lines.
+void tourEveryScreen(KeyTour::Lines lines, const std::string& verb) {
   ScratchDir dir;
-  KeyTour tour(dir);
+  KeyTour tour(dir, lines);
   ASSERT_TRUE(tour.arrive("MainMenu"));
   // Each page of the menu, and back.
   for (const char* page : {"Cars", "Roulette"}) {
@@ -209,10 +214,16 @@ TEST(KeyboardTour, ANewPlayerGoesThroughEveryScreenWithTheKeyboardAlone) {
   std::istringstream script(readText(dir / "input.txt"));
   for (std::string line; std::getline(script, line);) {
     std::istringstream words(line);
-    std::string frame, verb;
-    words >> frame >> verb;
-    EXPECT_EQ(verb, "key") << "keys only: " << line;
+    std::string frame, used;
+    words >> frame >> used;
+    EXPECT_EQ(used, verb) << "one device only: " << line;
   }
+}
+
+TEST(KeyboardTour, ANewPlayerGoesThroughEveryScreenWithTheKeyboardAlone) { tourEveryScreen(keyLines, "key"); }
+
+TEST(GamepadScenarioTour, ANewPlayerGoesThroughEveryScreenWithAGamepadAlone) {
+  tourEveryScreen(padLines, "pad");
 }
 
 }  // namespace
