@@ -24,6 +24,7 @@
 #include "platform/native.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
+#include "support/virtual_pad.h"
 
 namespace brak::test {
 namespace {
@@ -52,15 +53,7 @@ class GamepadTour : public ::testing::Test {
     world_->provide<Audio>(&audio_);
     world_->loadSceneNow(content::kBootScene);
     ASSERT_TRUE(fe_->enableGamepads());
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.name = "Test pad";
-    padIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+    padIndex_ = attachVirtualPad();
     ASSERT_GE(padIndex_, 0) << SDL_GetError();
     pad_ = SDL_JoystickOpen(padIndex_);
     ASSERT_TRUE(pad_) << SDL_GetError();

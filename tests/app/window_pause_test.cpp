@@ -22,6 +22,7 @@
 #include "platform/random.h"
 #include "platform/widgets.h"
 #include "run/game_manager.h"
+#include "support/virtual_pad.h"
 
 namespace brak::test {
 namespace {
@@ -76,15 +77,7 @@ class WindowPause : public ::testing::Test {
   }
   bool pausePanelShown() const { return gm_->pausePanel && gm_->pausePanel->gameObject().activeSelf(); }
   bool plugInPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.name = "Test pad";
-    padIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+    padIndex_ = attachVirtualPad();
     if (padIndex_ < 0) return false;
     pad_ = SDL_JoystickOpen(padIndex_);
     return pad_ != nullptr;

@@ -14,6 +14,7 @@
 #include "content/meshes.h"
 #include "engine/world_fixture.h"
 #include "platform/widgets.h"
+#include "support/virtual_pad.h"
 
 namespace brak::test {
 namespace {
@@ -53,15 +54,7 @@ class SdlGamepadTest : public OffscreenWorldTest<640, 360> {
   }
   // Plugs in a virtual game controller with every button and axis of the standard layout.
   bool plugIn() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.name = "Test pad";
-    padIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+    padIndex_ = attachVirtualPad();
     if (padIndex_ < 0) return false;
     pad_ = SDL_JoystickOpen(padIndex_);
     return pad_ != nullptr;
