@@ -72,14 +72,14 @@ inline bool reachableByAll(const std::filesystem::path& path) {
   return true;
 }
 
-// Runs `program` with `args`; stdout and stderr go to files in `dir`, and XDG_STATE_HOME (where a
-// player's session keeps its log) is `dir`/state. The variables named in `unset` are removed from
-// the child's environment and those in `set` (NAME=VALUE) added.
-inline GameRun runProgram(const ScratchDir& dir, const std::string& program,
-                          const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+// Starts `program` with `args` and returns its process id (or -1); stdout and stderr go to the
+// files `outPath` and `errPath`, and XDG_STATE_HOME (where a player's session keeps its log) is
+// `dir`/state. The variables named in `unset` are removed from the child's environment and those
+// in `set` (NAME=VALUE) added.
+inline pid_t startProgram(const ScratchDir& dir, const std::string& program,
+                          const std::vector<std::string>& args, const std::string& outPath,
+                          const std::string& errPath, const std::vector<std::string>& unset = {},
                           const std::vector<std::string>& set = {}) {
-  const std::string outPath = dir / "stdout.txt";
-  const std::string errPath = dir / "stderr.txt";
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -111,6 +111,16 @@ inline GameRun runProgram(const ScratchDir& dir, const std::string& program,
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  return child;
+}
+
+// Runs `program` as startProgram does, its output in `dir`/stdout.txt and stderr.txt, and waits.
+inline GameRun runProgram(const ScratchDir& dir, const std::string& program,
+                          const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                          const std::vector<std::string>& set = {}) {
+  const std::string outPath = dir / "stdout.txt";
+  const std::string errPath = dir / "stderr.txt";
+  const pid_t child = startProgram(dir, program, args, outPath, errPath, unset, set);
   GameRun r;
   int raw = 0;
   if (child < 0 || ::waitpid(child, &raw, 0) != child) return r;

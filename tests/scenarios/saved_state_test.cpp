@@ -193,28 +193,6 @@ TEST(SavedState, ASaveThatIsNotARegularFileIsABadArgument) {
   }
 }
 
-// Runs the game with `args` in the background, its output in `out` and `err`.
-pid_t startGame(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
-  std::vector<std::string> all{BRAKKALOR_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0) ::_exit(127);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return child;
-}
-
 // Two games on one save would each count their own races and write over each other's: the second
 // is refused while the first runs, and the first counts every race it ran, as the same run on a
 // save of its own does (headless runs are deterministic).
@@ -234,7 +212,7 @@ TEST(SavedState, ASecondGameOnTheSameSaveIsRefusedAndTheFirstLosesNothing) {
   ASSERT_GT(std::stoi(want.at("RaceCount")), 3) << "too few races to tell anything";
 
   const std::string save = dir / "saved_state.db";
-  const pid_t first = startGame(run(save), dir / "first.out", dir / "first.err");
+  const pid_t first = startProgram(dir, BRAKKALOR_BINARY, run(save), dir / "first.out", dir / "first.err");
   ASSERT_GT(first, 0);
   // The save file appears once the first game holds the lock and has opened it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
