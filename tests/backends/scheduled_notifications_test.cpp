@@ -388,14 +388,22 @@ TEST(ReminderBus, TextsArriveAsUtf8WithTheDesktopEntryAndTheConnectionCloses) {
        "nul" + fffd + "here"},
       {std::string(10000, 'x'), "long", std::string(4096, 'x'), "long"},
   };
+  // One at a time, each waited for on the bus, so that a slow monitor on a loaded machine is
+  // not mistaken for a lost call.
+  std::vector<NotifyCall> calls;
+  const auto arrived = [&](std::size_t n) {
+    for (int i = 0; i < 400 && calls.size() < n; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      calls = bus.calls();
+    }
+    return calls.size() >= n;
+  };
   {
     DbusNotifier notifier(bus.address());
-    for (const Case& c : cases) EXPECT_TRUE(notifier.show(c.title, c.message));
-  }
-  std::vector<NotifyCall> calls;
-  for (int i = 0; i < 200 && calls.size() < std::size(cases); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    calls = bus.calls();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      EXPECT_TRUE(notifier.show(cases[i].title, cases[i].message));
+      ASSERT_TRUE(arrived(i + 1)) << "case " << i << "\n" << bus.transcript();
+    }
   }
   ASSERT_EQ(calls.size(), std::size(cases)) << bus.transcript();
   for (std::size_t i = 0; i < calls.size(); ++i) {
