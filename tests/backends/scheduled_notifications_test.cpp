@@ -20,6 +20,7 @@
 #include "backends/desktop/sqlite_store.h"
 #include "support/desktop_session.h"
 #include "support/log_capture.h"
+#include "support/sqlite_rows.h"
 
 namespace brak::test::reminders {
 namespace {
@@ -73,20 +74,7 @@ class OtherProgram {
     sqlite3_free(error);
   }
   // Every row of `sql`, its columns joined by '|', the rows by ';'.
-  std::string rows(const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return "<error>";
-    std::string out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      if (!out.empty()) out += ';';
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        out += (c ? "|" : "") + std::string(t ? t : "NULL");
-      }
-    }
-    sqlite3_finalize(st);
-    return out;
-  }
+  std::string rows(const std::string& sql) { return sqliteRows(db_, sql); }
 
  private:
   sqlite3* db_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "game_process.h"
 #include "support/desktop_session.h"
+#include "support/sqlite_rows.h"
 
 namespace brak::test {
 namespace {
@@ -57,22 +58,12 @@ TEST(ReminderScenario, TheFirstVisitSchedulesItAndADayLaterTheRewardComes) {
 // Every row of `sql` in the file at `path`, columns joined by '|' and rows by ';'.
 std::string reminderRows(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
-  std::string out;
   // Read-write, so that closing removes the WAL's files as the game's own close does.
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return "<no file>";
   }
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      if (!out.empty()) out += ';';
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        out += (c ? "|" : "") + std::string(t ? t : "NULL");
-      }
-    }
-  sqlite3_finalize(st);
+  const std::string out = sqliteRows(db, sql);
   sqlite3_close(db);
   return out;
 }
