@@ -113,7 +113,8 @@ class StopSignals {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Once: a second signal during the shutdown (the save's last writes) ends the game at once.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
   }
   ~StopSignals() {
@@ -483,8 +484,14 @@ int runGame(const Options& given) {
   constexpr auto kRetryEvery = std::chrono::seconds(1);
   constexpr auto kShutdownWait = std::chrono::seconds(5);
   auto lastRetry = std::chrono::steady_clock::now();
+  auto lastReap = lastRetry;
   std::string lastScene = engine.sceneName();
   DemoTally tally;
+  // A window takes a script's resize as the window's new size; headless, the virtual screen does.
+  const std::function<void(Vec2)> resizeWindow = windowed ? std::function<void(Vec2)>([&front](Vec2 size) {
+    front->resizeWindow(static_cast<int>(size.x), static_cast<int>(size.y));
+  })
+                                                          : std::function<void(Vec2)>();
   for (std::uint64_t f = 0; f < frames; ++f) {
     if (stopSignal != 0) break;
     if (windowed && !front->poll(replaying ? ignored : engine.input())) break;  // the window was closed
@@ -500,14 +507,7 @@ int runGame(const Options& given) {
       tell("broken replay: " + replayPath + ": the level " + replays->replay().level + " never started");
       return 2;
     }
-    // A window takes a script's resize as the window's new size; headless, the virtual screen does.
-    const auto resizeWindow = [&front](Vec2 size) {
-      front->resizeWindow(static_cast<int>(size.x), static_cast<int>(size.y));
-    };
-    if (feedInputScript(script, nextCommand, f, engine.input(),
-                        windowed ? std::function<void(Vec2)>(resizeWindow) : std::function<void(Vec2)>()))
-      break;
-    if (bestReplays) bestReplays->poll();  // a replay's copy of the game is reaped once it ends
+    if (feedInputScript(script, nextCommand, f, engine.input(), resizeWindow)) break;
     // A replay's recorded inputs hold what the autopilot did, and its key (F2) must not wake it.
     if (!replaying) autopilot.drive(engine);
     // In a window a frame lasts the real time it took (the first one the nominal step), in whole
@@ -542,6 +542,11 @@ int runGame(const Options& given) {
       if (store->hasPending()) store->save();
       if (notifications.hasPending()) notifications.save();
       lastRetry = now;
+    }
+    // A replay's copy of the game is reaped once it ends, looked for once a second.
+    if (bestReplays && now - lastReap >= kRetryEvery) {
+      bestReplays->poll();
+      lastReap = now;
     }
     // A scene load is a pause the player expects: the write-ahead log is emptied into the file.
     if (sceneLoaded) store->checkpoint();

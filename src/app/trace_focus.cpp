@@ -17,7 +17,7 @@ void addFocusSection(TraceWriter& trace, World& world) {
     if (!f) return;
     const Vec2 c = f.rect().center();
     nlohmann::ordered_json section;
-    // "button" names a slider too: the field kept its name when sliders took the focus.
+    // "button": the focused button's or slider's name.
     section["button"] = f.object()->name();
     section["x"] = std::lround(c.x);
     section["y"] = std::lround(c.y);

@@ -30,7 +30,7 @@ inline constexpr std::array<AccessOption, 5> kAccessOptions = {
 // The saved key of each option.
 std::string_view accessKey(AccessOption option);
 // Whether the option changes how a run plays, not only how it looks: a run played with it is not
-// one to rank beside the others (only the learner's slower pace, today).
+// one to rank beside the others (the learner's slower pace and the steering assist).
 bool accessChangesPlay(AccessOption option);
 // Only 1 turns an option on: a damaged value reads as off.
 bool accessOn(Store& store, AccessOption option);

@@ -12,15 +12,6 @@ bool holdsText(std::string_view key) {
          key == kKeyFullscreen;
 }
 
-bool isSetting(std::string_view key) {
-  for (std::string_view k :
-       {kQuality, kMute, kLocale, kShowFps, kMusicVolume, kEffectsVolume, kFullscreen, kHardness,
-        kKeySteerLeft, kKeySteerRight, kKeyBack, kKeyPause, kKeyAutopilot, kKeyFullscreen,
-        kColourBlindPalette, kReducedMotion, kLargeText, kSlowGameSpeed, kSteeringAssist})
-    if (key == k) return true;
-  return false;
-}
-
 namespace {
 
 std::string concat(std::initializer_list<std::string_view> parts) {

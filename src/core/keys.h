@@ -101,10 +101,6 @@ inline constexpr std::string_view kQuestBeatenPrefix = "Quest Beaten";
 // holds a whole number.
 bool holdsText(std::string_view key);
 
-// True for the player's settings (sound, volumes, language, graphics, frame rate, full screen,
-// difficulty, accessibility) and key bindings: what a reset of the progress keeps.
-bool isSetting(std::string_view key);
-
 // --- Composed keys ---
 // "Car Unlock" + car name: 1 = the player owns the car.
 std::string carUnlock(std::string_view carName);

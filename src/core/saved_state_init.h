@@ -33,7 +33,7 @@ void setFirstStart(Store& store, int carsLength, const std::vector<QuestInfo>& q
 // The player's "Reset progress": deletes every progress key (coins, the cars owned and lent, best
 // scores, quests, gifts, tutorials shown, race and roulette counts, the first-launch mark) of the
 // cars of `catalogue`, the quests of `quests` and every level, so that the next main menu writes
-// the starting state as on a first launch. The settings and key bindings (keys::isSetting) stay.
+// the starting state as on a first launch. The settings, the language and the key bindings stay.
 // Returns the number of keys deleted.
 int resetProgress(Store& store, const Catalogue& catalogue, const std::vector<QuestInfo>& quests);
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/widget_hits.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
 
@@ -25,10 +26,7 @@ void Slider::step(int steps) {
 }
 
 bool Slider::isInteractable() const {
-  if (!interactable || !isActiveAndEnabled()) return false;
-  for (const GameObject* o = &gameObject(); o; o = o->parent())
-    if (auto* g = o->get<WidgetGroup>(); g && g->isActiveAndEnabled() && !g->interactable) return false;
-  return true;
+  return interactable && isActiveAndEnabled() && widget_hits::groupsAllowInput(gameObject());
 }
 
 void Slider::moveTo(float screenX) {

@@ -16,6 +16,13 @@ inline bool blockedAbove(const GameObject& o) {
   return false;
 }
 
+// No group above `o` (or on it) turns input off: its buttons and sliders may be used.
+inline bool groupsAllowInput(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (auto* g = p->get<WidgetGroup>(); g && g->isActiveAndEnabled() && !g->interactable) return false;
+  return true;
+}
+
 // Whether p lies inside the rectangle of every mask over `o` (its own included).
 inline bool insideMasks(const GameObject& o, Vec2 p) {
   for (const GameObject* m = &o; m; m = m->parent())

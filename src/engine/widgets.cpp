@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/widget_hits.h"
 #include "platform/localisation.h"
 #include "platform/object.h"
 #include "platform/world.h"
@@ -99,10 +100,7 @@ bool Focusable::isInteractable() const {
 }
 
 bool Button::isInteractable() const {
-  if (!interactable || !isActiveAndEnabled()) return false;
-  for (const GameObject* o = &gameObject(); o; o = o->parent())
-    if (auto* g = o->get<WidgetGroup>(); g && g->isActiveAndEnabled() && !g->interactable) return false;
-  return true;
+  return interactable && isActiveAndEnabled() && widget_hits::groupsAllowInput(gameObject());
 }
 
 void Button::click() {

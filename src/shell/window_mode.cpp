@@ -17,8 +17,9 @@ bool fullscreenNow(World& world) {
 
 bool toggleFullscreen(World& world) {
   const bool on = !fullscreenNow(world);
+  // What the window refused is not saved: the next start would open full screen against it.
+  if (Display* d = world.service<Display>(); d && !d->setFullscreen(on)) return !on;
   world.store().setInt(keys::kFullscreen, on ? 1 : 0);
-  if (Display* d = world.service<Display>()) d->setFullscreen(on);
   return on;
 }
 

@@ -13,7 +13,8 @@ class World;
 
 // What the switch shows: the window's state where there is one, else the saved one.
 bool fullscreenNow(World& world);
-// Flips the state, saves it and applies it to the window; returns the new state.
+// Flips the state and applies it to the window, then saves what the window took; returns the new
+// state (the old one when the window refused).
 bool toggleFullscreen(World& world);
 
 // The persistent listener for the full-screen key, in every scene (made by the boot scene).

@@ -15,7 +15,7 @@ namespace {
 
 // Writes the pieces whole, going on after an interrupted or partial write; false on an error
 // (a full disk), which drops the rest of the line.
-bool writeAll(int fd, iovec* parts, int count) {
+bool writeLogParts(int fd, iovec* parts, int count) {
   while (count > 0) {
     const ssize_t n = ::writev(fd, parts, count);
     if (n < 0 && errno == EINTR) continue;
@@ -100,11 +100,11 @@ void LogFile::write(std::string_view line) {
                                 "log: this session's log reached %llu KiB; its later lines are not kept\n",
                                 static_cast<unsigned long long>(cap_ >> 10));
     iovec parts[] = {{stamp, stampBytes}, {note, n > 0 ? static_cast<std::size_t>(n) : 0}};
-    writeAll(fd_, parts, 2);
+    writeLogParts(fd_, parts, 2);
     return;
   }
   iovec parts[] = {{stamp, stampBytes}, {const_cast<char*>(line.data()), line.size()}, {&newline, 1}};
-  if (writeAll(fd_, parts, 3)) written_ += bytes;
+  if (writeLogParts(fd_, parts, 3)) written_ += bytes;
 }
 
 }  // namespace brak

@@ -24,7 +24,8 @@ class LogFile {
 
   // Starts this session's log at `path`, making its folder: a log already there (the previous
   // session's) moves to `<path>.1`, over an older one. False, with the reason in `why`, when the
-  // file cannot be made or written; nothing is moved then.
+  // file cannot be made or written (a previous log may have moved to `<path>.1` by then; no line
+  // of it is lost).
   bool open(const std::filesystem::path& path, std::string& why, std::uint64_t capBytes = kDefaultCapBytes);
   bool isOpen() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }

@@ -19,10 +19,6 @@ namespace {
 
 // ---- the schedule's rules --------------------------------------------------------------------
 
-constexpr const char* kCreateNotifications =
-    "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY NOT NULL, channel TEXT NOT NULL, "
-    "title TEXT NOT NULL, message TEXT NOT NULL, due INTEGER NOT NULL, repeat_seconds REAL NOT NULL)";
-
 // Seconds to ticks for a value already checked to be small enough (ten years is 3.2e15 ticks).
 Ticks secondsToTicks(double s) {
   return static_cast<Ticks>(std::llround(s * static_cast<double>(kTicksPerSecond)));
@@ -114,7 +110,9 @@ bool ScheduledNotifications::attach() {
   if (read_) return true;
   // A file that cannot be written may still hold the table: then it is read all the same.
   const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-  if (sqlite3_exec(db_, kCreateNotifications, nullptr, nullptr, nullptr) != SQLITE_OK && !readOnly) {
+  if (sqlite3_exec(db_, SqliteStore::ifMissing(SqliteStore::kNotificationsTable).c_str(), nullptr, nullptr,
+                   nullptr) != SQLITE_OK &&
+      !readOnly) {
     why_ = sqlite3_errmsg(db_);
     return false;
   }
