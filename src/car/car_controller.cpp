@@ -17,7 +17,7 @@
 #include "platform/store.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
-#include "run/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace brak {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/audio.h"
 #include "platform/world.h"
-#include "run/sound_manager.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
+#include "services/sound_manager.h"
 
 namespace brak::content {
 

@@ -7,7 +7,7 @@
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
 
 namespace brak::content {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "car/press_tween.h"
 #include "content/meshes.h"
 #include "content/sounds.h"
 #include "content/ui.h"
@@ -18,6 +17,7 @@
 #include "platform/store.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
+#include "ui/press_tween.h"
 
 namespace brak::content {
 namespace {

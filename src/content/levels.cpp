@@ -12,10 +12,7 @@
 #include <set>
 #include <string>
 
-#include "car/button_flick.h"
 #include "car/car_controller_mobile.h"
-#include "car/decor_behaviours.h"
-#include "car/press_tween.h"
 #include "content/meshes.h"
 #include "content/sounds.h"
 #include "content/track.h"
@@ -29,8 +26,11 @@
 #include "platform/widgets.h"
 #include "platform/world.h"
 #include "run/game_manager.h"
-#include "shell/device_hint.h"
+#include "services/device_hint.h"
 #include "shell/settings_behaviours.h"
+#include "ui/button_flick.h"
+#include "ui/decor_behaviours.h"
+#include "ui/press_tween.h"
 
 namespace brak::content {
 

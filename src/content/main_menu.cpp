@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <string>
 
-#include "car/button_flick.h"
-#include "car/press_tween.h"
 #include "content/meshes.h"
 #include "content/sounds.h"
 #include "content/ui.h"
@@ -20,6 +18,8 @@
 #include "services/notification_controller.h"
 #include "shell/leaderboard_screen.h"
 #include "shell/main_menu_controller.h"
+#include "ui/button_flick.h"
+#include "ui/press_tween.h"
 
 namespace brak::content {
 namespace {

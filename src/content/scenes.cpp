@@ -16,13 +16,13 @@
 #include "core/first_launch_script.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
-#include "run/sound_manager.h"
 #include "services/admob_controller.h"
 #include "services/ads_manager_info.h"
+#include "services/key_bindings.h"
+#include "services/scene_fader.h"
+#include "services/sound_manager.h"
 #include "shell/boot_loader.h"
 #include "shell/gps_login.h"
-#include "shell/key_bindings.h"
-#include "shell/scene_fader.h"
 #include "shell/window_mode.h"
 
 namespace brak::content {

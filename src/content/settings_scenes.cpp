@@ -19,9 +19,9 @@
 #include "platform/localisation.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
+#include "services/key_bindings.h"
 #include "shell/accessibility_controller.h"
 #include "shell/controls_controller.h"
-#include "shell/key_bindings.h"
 #include "shell/settings_behaviours.h"
 #include "shell/settings_controller.h"
 

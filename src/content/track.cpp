@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "car/decor_behaviours.h"
 #include "content/meshes.h"
 #include "platform/animator.h"
 #include "platform/log.h"
@@ -29,6 +28,7 @@
 #include "track/scenery_strip.h"
 #include "track/spawn_manager_farmland.h"
 #include "track/spawn_manager_winding.h"
+#include "ui/decor_behaviours.h"
 
 namespace brak::content {
 namespace {

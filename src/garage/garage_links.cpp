@@ -8,8 +8,8 @@
 #include "platform/random.h"
 #include "platform/store.h"
 #include "platform/world.h"
-#include "run/sound_manager.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
+#include "services/sound_manager.h"
 
 namespace brak::garage {
 

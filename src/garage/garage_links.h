@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/catalogue.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
 
 namespace brak {
 

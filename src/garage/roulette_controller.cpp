@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "car/press_tween.h"
 #include "core/keys.h"
 #include "garage/garage_links.h"
 #include "platform/log.h"
@@ -14,7 +13,8 @@
 #include "platform/singleton.h"
 #include "platform/store.h"
 #include "platform/world.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
+#include "ui/press_tween.h"
 
 namespace brak {
 

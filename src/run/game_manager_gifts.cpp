@@ -19,8 +19,8 @@
 #include "run/game_manager.h"
 #include "run/run_links.h"
 #include "run/shown.h"
-#include "run/time_scale_independent_wait.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
+#include "services/time_scale_independent_wait.h"
 
 namespace brak {
 

@@ -12,7 +12,7 @@
 #include "run/game_manager.h"
 #include "run/run_links.h"
 #include "run/shown.h"
-#include "run/time_scale_independent_wait.h"
+#include "services/time_scale_independent_wait.h"
 
 namespace brak {
 

@@ -9,9 +9,9 @@
 #include "platform/leaderboard.h"
 #include "platform/log.h"
 #include "platform/world.h"
-#include "run/brakkalor_gps.h"
 #include "run/game_manager.h"
 #include "run/run_links.h"
+#include "services/brakkalor_gps.h"
 
 namespace brak {
 

@@ -13,7 +13,7 @@
 #include "run/game_manager.h"
 #include "run/run_links.h"
 #include "run/shown.h"
-#include "shell/device_hint.h"
+#include "services/device_hint.h"
 
 namespace brak {
 

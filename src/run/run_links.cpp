@@ -2,9 +2,9 @@
 
 #include "platform/web.h"
 #include "platform/world.h"
-#include "run/sound_manager.h"
 #include "services/ads_manager_info.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
+#include "services/sound_manager.h"
 
 namespace brak::runlink {
 

@@ -1,7 +1,7 @@
 #include "services/admob_controller.h"
 
 #include "platform/singleton.h"
-#include "run/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace brak {
 

@@ -5,8 +5,8 @@
 #include "platform/input.h"
 #include "platform/store.h"
 #include "platform/world.h"
-#include "run/sound_manager.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
+#include "services/sound_manager.h"
 
 namespace brak {
 

@@ -4,9 +4,9 @@
 #include "platform/localisation.h"
 #include "platform/store.h"
 #include "platform/world.h"
-#include "run/sound_manager.h"
-#include "shell/key_bindings.h"
-#include "shell/scene_fader.h"
+#include "services/key_bindings.h"
+#include "services/scene_fader.h"
+#include "services/sound_manager.h"
 
 namespace brak {
 

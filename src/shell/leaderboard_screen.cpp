@@ -7,7 +7,7 @@
 #include "platform/log.h"
 #include "platform/replays.h"
 #include "platform/world.h"
-#include "run/brakkalor_gps.h"
+#include "services/brakkalor_gps.h"
 
 namespace brak {
 

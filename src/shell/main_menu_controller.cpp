@@ -15,12 +15,12 @@
 #include "platform/store.h"
 #include "platform/web.h"
 #include "platform/world.h"
-#include "run/sound_manager.h"
-#include "run/time_scale_independent_wait.h"
 #include "services/ads_manager_info.h"
+#include "services/scene_fader.h"
+#include "services/sound_manager.h"
+#include "services/time_scale_independent_wait.h"
 #include "shell/gps_login.h"
 #include "shell/leaderboard_screen.h"
-#include "shell/scene_fader.h"
 #include "track/spawner_tuning.h"
 
 namespace brak {

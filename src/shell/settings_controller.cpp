@@ -9,8 +9,8 @@
 #include "platform/replays.h"
 #include "platform/store.h"
 #include "platform/world.h"
-#include "run/sound_manager.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
+#include "services/sound_manager.h"
 #include "shell/settings_behaviours.h"
 #include "shell/window_mode.h"
 

@@ -19,7 +19,7 @@
 #include "platform/random.h"
 #include "platform/widgets.h"
 #include "run/game_manager.h"
-#include "run/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace brak::test {
 namespace {

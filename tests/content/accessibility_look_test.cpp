@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "car/button_flick.h"
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/ui.h"
@@ -16,6 +15,7 @@
 #include "platform/render.h"
 #include "platform/widgets.h"
 #include "track/roads.h"
+#include "ui/button_flick.h"
 
 namespace brak::test {
 namespace {

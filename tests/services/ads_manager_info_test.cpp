@@ -14,9 +14,9 @@
 #include "engine/world_fixture.h"
 #include "platform/audio.h"
 #include "platform/native.h"
-#include "run/sound_manager.h"
 #include "services/admob_controller.h"
 #include "services/const.h"
+#include "services/sound_manager.h"
 #include "support/log_capture.h"
 
 namespace brak {

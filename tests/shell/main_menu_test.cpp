@@ -19,7 +19,7 @@
 #include "engine/world_fixture.h"
 #include "platform/web.h"
 #include "platform/widgets.h"
-#include "run/brakkalor_gps.h"
+#include "services/brakkalor_gps.h"
 #include "shell/leaderboard_screen.h"
 #include "shell/main_menu_controller.h"
 #include "support/locales.h"

@@ -9,7 +9,7 @@
 #include "core/keys.h"
 #include "engine/world_fixture.h"
 #include "platform/quality.h"
-#include "run/sound_manager.h"
+#include "services/sound_manager.h"
 #include "shell/settings_behaviours.h"
 #include "shell/settings_controller.h"
 #include "support/locales.h"

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "car/button_flick.h"
-#include "car/press_tween.h"
 #include "engine/world_fixture.h"
 #include "platform/widgets.h"
+#include "ui/button_flick.h"
+#include "ui/press_tween.h"
 
 namespace brak::test {
 namespace {

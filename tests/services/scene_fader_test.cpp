@@ -10,7 +10,7 @@
 #include "engine/world_fixture.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
 
 namespace brak::test {
 namespace {

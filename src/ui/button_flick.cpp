@@ -1,4 +1,4 @@
-#include "car/button_flick.h"
+#include "ui/button_flick.h"
 
 #include <utility>
 

@@ -13,7 +13,7 @@
 #include "core/keys.h"
 #include "engine/world_fixture.h"
 #include "platform/log.h"
-#include "run/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace brak::test {
 namespace {

@@ -1,9 +1,9 @@
-#include "shell/device_hint.h"
+#include "services/device_hint.h"
 
 #include "platform/localisation.h"
 #include "platform/object.h"
 #include "platform/world.h"
-#include "shell/key_bindings.h"
+#include "services/key_bindings.h"
 
 namespace brak {
 

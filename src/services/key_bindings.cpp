@@ -1,4 +1,4 @@
-#include "shell/key_bindings.h"
+#include "services/key_bindings.h"
 
 #include <array>
 #include <cassert>

@@ -1,5 +1,5 @@
 // The texture shimmer, its shared manager, the flashing arrows and the lane mover.
-#include "car/decor_behaviours.h"
+#include "ui/decor_behaviours.h"
 
 #include <cmath>
 #include <utility>

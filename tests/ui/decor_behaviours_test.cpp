@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "car/decor_behaviours.h"
 #include "engine/world_fixture.h"
 #include "platform/input.h"
+#include "ui/decor_behaviours.h"
 
 namespace brak::test {
 namespace {

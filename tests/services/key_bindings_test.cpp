@@ -11,9 +11,9 @@
 #include "core/keys.h"
 #include "engine/memory_store.h"
 #include "engine/world_fixture.h"
+#include "services/device_hint.h"
+#include "services/key_bindings.h"
 #include "shell/controls_controller.h"
-#include "shell/device_hint.h"
-#include "shell/key_bindings.h"
 #include "support/locales.h"
 #include "support/log_capture.h"
 

@@ -1,5 +1,5 @@
 // The sound manager: persistent singleton, mute setting, the four outputs and the engine pitch.
-#include "run/sound_manager.h"
+#include "services/sound_manager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "car/press_tween.h"
+#include "ui/press_tween.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The scene fader and the scene-change table.
 //
 // Sections: SceneFader, the scene-change table.
-#include "shell/scene_fader.h"
+#include "services/scene_fader.h"
 
 #include <cmath>
 #include <string>
