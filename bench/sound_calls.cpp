@@ -3,7 +3,7 @@
 // brak::test::allAllocations() per iteration, which must stay 0 for the frame loop's budget.
 #include <benchmark/benchmark.h>
 
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "content/boot_services.h"
 #include "engine/engine_world.h"
 #include "engine/memory_store.h"

@@ -27,7 +27,7 @@
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/scheduled_notifications.h"
 #include "backends/desktop/sqlite_store.h"
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "backends/headless/input_script.h"
 #include "backends/headless/trace_writer.h"
 #include "backends/sdl/openal_audio.h"

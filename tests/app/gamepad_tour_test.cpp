@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backends/desktop/native_standin.h"
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "content/scenes.h"

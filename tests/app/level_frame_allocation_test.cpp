@@ -15,7 +15,7 @@
 #include <string>
 
 #include "autopilot/autopilot.h"
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "content/scenes.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
 #include "core/catalogue.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "content/scenes.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "platform/audio.h"
 #include "world_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 #include "content/boot_services.h"
 #include "core/keys.h"
 #include "engine/world_fixture.h"

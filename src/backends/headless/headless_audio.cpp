@@ -1,4 +1,4 @@
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 
 #include <cmath>
 
