@@ -42,6 +42,11 @@ CarController* activeCarController(GameObject& car) {
   return touch ? static_cast<CarController*>(touch) : keys;
 }
 
+void nameCarSteering(Input& input) {
+  input.nameSteering(CarController::Tags::LeftButton, CarController::Tags::RightButton,
+                     CarController::kSteeringAxis);
+}
+
 Transform* findMainCamera(World& world) {
   if (GameObject* o = world.findWithTag("MainCamera")) return &o->transform();
   Transform* found = nullptr;

@@ -18,6 +18,7 @@
 #include "core/types.h"
 #include "platform/behaviour.h"
 #include "platform/event.h"
+#include "platform/input.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/physics.h"
@@ -48,6 +49,9 @@ class CarController : public Behaviour {
     static constexpr std::string_view LeftButton = "LeftButton";
     static constexpr std::string_view RightButton = "RightButton";
   };
+  // The axis that the keyboard variant steers by, which the steering keys, a gamepad and the
+  // steering buttons move (nameCarSteering hands its name to the input layer).
+  static constexpr std::string_view kSteeringAxis = "Horizontal";
 
   // --- Fields ---------------------------------------------------------------------------------
   Transform* road = nullptr;             // the road container (tag "MainRoad"), at scene start
@@ -183,6 +187,10 @@ class CarController : public Behaviour {
 // keyboard variant when it is; once a crash has disabled both, the one that drove. Null when
 // the object carries neither.
 CarController* activeCarController(GameObject& car);
+
+// Tells the input layer the car's steering names: the steering keys and a gamepad hold the
+// buttons tagged Tags::LeftButton and Tags::RightButton, and move the axis kSteeringAxis.
+void nameCarSteering(Input& input);
 
 // The main camera of the running scene: the object tagged "MainCamera", else the first camera
 // that draws to the screen. Null when there is none.

@@ -13,7 +13,7 @@ void CarControllerKeyboard::startSpeeds(bool rally, float& speed, float& max) co
 }
 
 void CarControllerKeyboard::SteeringAndAcceleration() {
-  const float h = world().input().getAxis("Horizontal");
+  const float h = world().input().getAxis(kSteeringAxis);
   axis_ = h;
   if (world().timeScale() == 0) return;  // paused: no steering and no acceleration either
   wAngleCorrection = 0;

@@ -3,6 +3,7 @@
 // Sections: the boot scene, registration.
 #include "content/scenes.h"
 
+#include "car/car_controller.h"
 #include "content/boot_services.h"
 #include "content/cars.h"
 #include "content/fade_panels.h"
@@ -40,8 +41,10 @@ void buildBoot(World& w, const std::string& firstScene) {
   w.create("AdmobController").add<AdmobController>();
   w.create("FullscreenKey").add<FullscreenKey>();
   w.create("Boot").add<BootLoader>().firstScene = firstScene;
-  // The keyboard answers the player's bindings from the first scene on.
+  // The keyboard answers the player's bindings from the first scene on, and its steering keys
+  // (a gamepad's too) hold the car's steering buttons.
   loadKeyBindings(w.store(), w.input().bindings());
+  nameCarSteering(w.input());
 }
 
 }  // namespace

@@ -170,12 +170,19 @@ void Input::queueAppPause(bool away) {
   keys_.push_back({Key::AppPause, away});
 }
 
+void Input::nameSteering(std::string_view leftButton, std::string_view rightButton, std::string_view axis) {
+  steeringButtons_ = {std::string(leftButton), std::string(rightButton)};
+  axisName_ = axis;
+}
+
 void Input::queueSteeringButton(int side, bool down, int pointerId) {
+  const std::string& widget = steeringButtons_[side == 0 ? 0 : 1];
+  if (widget.empty()) return;
   PointerAction& p = nextPointer();
   p.kind = down ? PointerAction::Kind::Down : PointerAction::Kind::Up;
   p.position = {};
   p.pointerId = pointerId;
-  p.widget.assign(side == 0 ? "LeftButton" : "RightButton");
+  p.widget.assign(widget);
   p.fromKey = true;
 }
 
@@ -277,16 +284,19 @@ void Input::releaseSteeringButton(int side) {
 }
 
 void Input::setSteeringHolders(int side, std::uint32_t holders) {
-  const float before = getAxisRaw("Horizontal");
+  const float before = rawAxis();
   steeringHeld_[static_cast<std::size_t>(side)] = holders;
-  const float target = getAxisRaw("Horizontal");
-  if (target != before) horizontal_ = stepAxis(horizontalBefore_, target, frameDt_);
+  const float target = rawAxis();
+  if (target != before) axis_ = stepAxis(axisBefore_, target, frameDt_);
 }
 
 // ---- the input queue --------------------------------------------------------------------------
 
 float Input::getAxisRaw(std::string_view name) const {
-  if (name != "Horizontal") return 0;
+  return !axisName_.empty() && name == axisName_ ? rawAxis() : 0.0f;
+}
+
+float Input::rawAxis() const {
   const bool left = getKey(Key::A) || getKey(Key::Left) || getKey(Key::PadLeft) || steeringHeld_[0] != 0;
   const bool right = getKey(Key::D) || getKey(Key::Right) || getKey(Key::PadRight) || steeringHeld_[1] != 0;
   return static_cast<float>(right) - static_cast<float>(left);
@@ -306,7 +316,9 @@ float Input::stepAxis(float axis, float target, float dt) {
   return std::clamp(axis + target * kAxisSensitivity * dt, -1.0f, 1.0f);
 }
 
-float Input::getAxis(std::string_view name) const { return name == "Horizontal" ? horizontal_ : 0.0f; }
+float Input::getAxis(std::string_view name) const {
+  return !axisName_.empty() && name == axisName_ ? axis_ : 0.0f;
+}
 
 void Input::beginFrame(float dt) {
   wentDown_.fill(false);
@@ -321,9 +333,9 @@ void Input::beginFrame(float dt) {
   codeDown_ = nextCodeDown_;
   nextCodeDown_ = KeyCode::None;
 
-  horizontalBefore_ = horizontal_;
+  axisBefore_ = axis_;
   frameDt_ = dt;
-  horizontal_ = stepAxis(horizontal_, getAxisRaw("Horizontal"), dt);
+  axis_ = stepAxis(axis_, rawAxis(), dt);
 }
 
 }  // namespace brak

@@ -1,11 +1,13 @@
-// Input as game code reads it: keys that went down or up this frame, held keys, the axis
-// "Horizontal", and pointer events (down, up, click, drag) that the frame loop routes to widgets.
+// Input as game code reads it: keys that went down or up this frame, held keys, the steering
+// axis, and pointer events (down, up, click, drag) that the frame loop routes to widgets.
 // Devices and input scripts feed the same queue, which is applied at the start of a frame.
 //
 // Keys are the game's: the steering keys `A` and `D` stand for the steer-left and steer-right
 // actions, whichever keyboard key is bound to them. A keyboard reports its physical keys
 // (`KeyCode`), which the key bindings turn into the game's keys; a gamepad reports its buttons
-// and its left stick, which steer by holding the steering buttons as a finger does.
+// and its left stick, which steer by holding the steering buttons as a finger does. The game
+// names the steering buttons and the axis (Input::nameSteering); the input layer knows no names
+// of its own.
 //
 // Sections: keys, key codes and bindings, gamepads, pointer actions and who holds them, the input
 // queue.
@@ -27,7 +29,7 @@ class GameObject;
 
 // ---- keys -------------------------------------------------------------------------------------
 
-// PadLeft and PadRight are held while a gamepad steers that way; the "Horizontal" axis reads them.
+// PadLeft and PadRight are held while a gamepad steers that way; the steering axis reads them.
 // Up and Down (the arrows, a gamepad's d-pad) move the keyboard focus in menus and steer nothing.
 // AppPause is held while the application is away (its window lost the focus or was minimised); the
 // engine hands each change of it to every behaviour's OnAppPause at the frame start.
@@ -217,13 +219,20 @@ class Input {
   // pressed its button with Enter): getKeyDown(k) is false from now on, and so is the keyboard
   // key that pressed it in keyCodeDown().
   void takeKeyDown(Key k);
-  // "Horizontal": -1 (left: A, Left, PadLeft, the left half held) to +1 (right: D, Right, PadRight, the
-  // right half held), smoothed like an analogue
+  // The steering axis, by the name the game gave it: -1 (left: A, Left, PadLeft, the left half
+  // held) to +1 (right: D, Right, PadRight, the right half held), smoothed like an analogue
   // stick: it moves toward the keys at 3 units a second, snaps through 0 on a reversal, and falls back to 0
-  // at 3 units a second when no key is held. Unknown axes read 0.
+  // at 3 units a second when no key is held. Unknown axes read 0, and so does every axis while
+  // the game has named none.
   float getAxis(std::string_view name) const;
   // The same axis without smoothing: -1, 0 or 1.
   float getAxisRaw(std::string_view name) const;
+
+  // The game's names for its steering: the widgets that the steering keys and a gamepad's
+  // steering hold, left and right (PointerAction::fromKey), and the axis that they and the
+  // steering halves move. Given once, before the first frame; the names are copied. Until the
+  // game names them the steering keys and the gamepad hold no widget.
+  void nameSteering(std::string_view leftButton, std::string_view rightButton, std::string_view axis);
 
   // Device side: queued now, applied by the next frame.
   void queueKey(Key k, bool down);
@@ -232,7 +241,7 @@ class Input {
     nextPointer() = std::move(a);
   }
   // A physical keyboard key, through the bindings: it queues the game's key it presses, and the
-  // steering keys also hold the steering button of their side ("LeftButton", "RightButton"), so
+  // steering keys also hold the steering button of their side (as nameSteering named them), so
   // that a touch-steered car answers the keyboard as a keyboard-steered one does. An unbound key
   // does nothing.
   void queueKeyCode(KeyCode code, bool down);
@@ -287,13 +296,13 @@ class Input {
   // The held keys and the smoothed axis: what a frame carries over to the next.
   struct Held {
     std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
-    float horizontal = 0;
+    float axis = 0;
   };
   // The steering halves are the scene's: a scene about to be built has none held.
-  Held held() const { return {held_, horizontal_}; }
+  Held held() const { return {held_, axis_}; }
   void setHeld(const Held& h) {
     held_ = h.keys;
-    horizontal_ = h.horizontal;
+    axis_ = h.axis;
     steeringHeld_ = {};
   }
 
@@ -316,16 +325,20 @@ class Input {
   }
   std::vector<PointerAction> pointers_;  // the first pointerCount_ are queued
   std::size_t pointerCount_ = 0;
-  float horizontal_ = 0;
+  float axis_ = 0;  // the steering axis, smoothed
   // The axis as the frame found it, and the frame's length: the steering halves, held or let go
   // of after the frame's keys were applied, step the axis again from there.
-  float horizontalBefore_ = 0;
+  float axisBefore_ = 0;
   float frameDt_ = 0;
   // Who holds each steering half (0 left, 1 right): a bit per pointer, by steeringBit().
   std::array<std::uint32_t, 2> steeringHeld_{};
   static std::uint32_t steeringBit(int pointerId);
   void setSteeringHolders(int side, std::uint32_t holders);
   static float stepAxis(float axis, float target, float dt);
+  float rawAxis() const;  // the steering axis unsmoothed, whatever its name
+  // The game's names (nameSteering): the steering buttons, left and right, and the axis.
+  std::array<std::string, 2> steeringButtons_;
+  std::string axisName_;
   KeyBindings bindings_;
   KeyCode codeDown_ = KeyCode::None, nextCodeDown_ = KeyCode::None;
   InputDevice lastDevice_ = InputDevice::Pointer;

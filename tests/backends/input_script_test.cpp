@@ -18,6 +18,7 @@ TEST(InputScriptDevices, KeyboardPadAndStickLinesFeedTheBindingsAndTheGamepad) {
   ASSERT_TRUE(s.error.empty()) << s.error;
   ASSERT_EQ(s.commands.size(), 4u);
   Input in;
+  in.nameSteering("LeftButton", "RightButton", "Horizontal");  // as the game does
   ASSERT_EQ(in.bindings().bind(Action::SteerLeft, KeyCode::J), KeyBindings::Outcome::Bound);
   std::size_t next = 0;
   feedInputScript(s, next, 0, in);

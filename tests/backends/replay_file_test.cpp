@@ -35,7 +35,7 @@ Replay sampleReplay() {
   r.timeScale = 1;
   r.accumulator = 0.0133333;
   r.held.keys[static_cast<std::size_t>(Key::Left)] = true;
-  r.held.horizontal = -0.35f;
+  r.held.axis = -0.35f;
   r.state = {{"Best ScoreCity", 31}, {"Coins", 250}, {"locale", std::string("en")}};
   ReplayInput click;
   click.frame = 29;
@@ -103,7 +103,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackToTheSameRun) {
     EXPECT_EQ(b.time.deltaTime, r.time.deltaTime);
     EXPECT_EQ(b.accumulator, r.accumulator);
     EXPECT_EQ(b.held.keys, r.held.keys);
-    EXPECT_EQ(b.held.horizontal, r.held.horizontal);
+    EXPECT_EQ(b.held.axis, r.held.axis);
     EXPECT_EQ(b.state, r.state);
     ASSERT_EQ(b.inputs.size(), 3u);
     EXPECT_EQ(b.inputs[0].pointer.widget, "startButton");

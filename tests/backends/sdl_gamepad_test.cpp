@@ -33,6 +33,7 @@ class SdlGamepadTest : public OffscreenWorldTest<640, 360> {
   void SetUp() override {
     OffscreenWorldTest::SetUp();
     if (IsSkipped()) return;
+    world().input().nameSteering("LeftButton", "RightButton", "Horizontal");  // as the game does
     GameObject& canvas = world().create("Canvas");
     canvas.add<Canvas>();
     left = &steeringHalf(canvas, "LeftButton", 0, 0.5f);

@@ -61,6 +61,7 @@ class SdlInputTest : public OffscreenWorldTest<640, 360> {
   void SetUp() override {
     OffscreenWorldTest::SetUp();
     if (IsSkipped()) return;
+    world().input().nameSteering("LeftButton", "RightButton", "Horizontal");  // as the game does
     canvas_ = &world().create("Canvas");
     canvas_->add<Canvas>();
   }

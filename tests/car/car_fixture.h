@@ -52,6 +52,7 @@ class CarTest : public WorldTest {
       ASSERT_NE(t, nullptr);
       w.instantiate(*t, {0, 0, 0}, Quat::identity());
     });
+    nameCarSteering(world().input());  // as the boot scene does
     ASSERT_TRUE(world().loadSceneNow(level));
     world().frame(0.001f);  // scene start, no physics step yet
     gm = GameManager::instance.get();

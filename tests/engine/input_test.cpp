@@ -1,4 +1,4 @@
-// Keys, the "Horizontal" axis and pointer routing to widgets.
+// Keys, the steering axis and its names, and pointer routing to widgets.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -13,8 +13,13 @@
 namespace brak::test {
 namespace {
 
+// The input layer with its steering named as the game names it at boot.
+struct GameInput : Input {
+  GameInput() { nameSteering("LeftButton", "RightButton", "Horizontal"); }
+};
+
 TEST(Input, KeysGoDownAndUpForOneFrameAndTheAxisEasesInAndOut) {
-  Input in;
+  GameInput in;
   constexpr float dt = 0.1f;
   in.queueKey(Key::D, true);
   in.beginFrame(dt);
@@ -44,7 +49,7 @@ TEST(Input, KeysGoDownAndUpForOneFrameAndTheAxisEasesInAndOut) {
 // go, and a half let go of whoever holds it (its widget went away) stops steering at once.
 TEST(Input, ASteeringHalfMovesTheAxisAsItsKeyDoesFromTheStartOfTheFrame) {
   constexpr float dt = 0.1f;
-  Input keys, halves;
+  GameInput keys, halves;
   const auto both = [&](auto&& keyStep, auto&& halfStep) {
     keyStep();
     keys.beginFrame(dt);
@@ -84,6 +89,57 @@ std::vector<std::string> queuedSteering(Input& in) {
                   std::to_string(p.pointerId) + (p.fromKey ? "" : " (not from a key)"));
   in.clearPointers();
   return out;
+}
+
+// The steering's names are the game's: the steering keys and a gamepad hold the widgets it named
+// and move the axis it named. The input layer has none of its own: before the game names them
+// they hold no widget and no axis moves, "Horizontal" included.
+TEST(InputSteeringNames, TheKeysAndThePadHoldTheWidgetsAndMoveTheAxisThatTheGameNamed) {
+  struct Case {
+    const char *left, *right, *axis;  // all null: nothing named
+    std::vector<std::string> byKey;   // queued by A going down
+    std::vector<std::string> byPad;   // then by A up and the d-pad's right down
+    float named;                      // the named axis (raw) with A held; the opposite with the pad
+    float horizontal;                 // the same of "Horizontal"
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, {}, {}, 0, 0},
+      {"LeftButton",
+       "RightButton",
+       "Horizontal",
+       {"down LeftButton#1001"},
+       {"up LeftButton#1001", "down RightButton#2001"},
+       -1,
+       -1},
+      {"SteerWest",
+       "SteerEast",
+       "Wheel",
+       {"down SteerWest#1001"},
+       {"up SteerWest#1001", "down SteerEast#2001"},
+       -1,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.axis ? c.axis : "nothing named");
+    Input in;
+    if (c.axis) in.nameSteering(c.left, c.right, c.axis);
+    const std::string_view axis = c.axis ? c.axis : "";
+    in.queueKeyCode(KeyCode::A, true);
+    EXPECT_EQ(queuedSteering(in), c.byKey);
+    in.beginFrame(0.1f);
+    EXPECT_TRUE(in.getKey(Key::A)) << "the key is held whatever the names";
+    EXPECT_EQ(in.getAxisRaw(axis), c.named);
+    EXPECT_NEAR(in.getAxis(axis), 0.3f * c.named, 1e-6);
+    EXPECT_EQ(in.getAxisRaw("Horizontal"), c.horizontal);
+    EXPECT_NEAR(in.getAxis("Horizontal"), 0.3f * c.horizontal, 1e-6);
+    in.queueKeyCode(KeyCode::A, false);
+    in.queuePadButton(PadButton::DpadRight, true);
+    EXPECT_EQ(queuedSteering(in), c.byPad);
+    in.beginFrame(0.1f);
+    EXPECT_TRUE(in.getKey(Key::PadRight));
+    EXPECT_EQ(in.getAxisRaw(axis), -c.named);
+    EXPECT_EQ(in.getAxisRaw("Horizontal"), -c.horizontal);
+  }
 }
 
 TEST(KeyBindingsTable, BindingRefusesTakenAndReservedKeysAndKeepsOneKeyPerAction) {
@@ -138,7 +194,7 @@ TEST(KeyBindingsTable, KeyCodeNamesGoBothWays) {
 }
 
 TEST(InputKeyCodes, AReboundKeySteersAndHoldsItsSteeringButtonAndTheOldOneDoesNothing) {
-  Input in;
+  GameInput in;
   ASSERT_EQ(in.bindings().bind(Action::SteerLeft, KeyCode::J), KeyBindings::Outcome::Bound);
   in.queueKeyCode(KeyCode::A, true);
   EXPECT_TRUE(queuedSteering(in).empty());
@@ -156,7 +212,7 @@ TEST(InputKeyCodes, AReboundKeySteersAndHoldsItsSteeringButtonAndTheOldOneDoesNo
 }
 
 TEST(InputGamepad, EveryWayOfSteeringASideHoldsOneButtonUntilTheLastLetsGo) {
-  Input in;
+  GameInput in;
   in.queuePadButton(PadButton::DpadLeft, true);
   EXPECT_EQ(queuedSteering(in), std::vector<std::string>{"down LeftButton#2000"});
   in.queuePadButton(PadButton::LeftShoulder, true);

@@ -105,7 +105,7 @@ std::string writeReplay(const Replay& r) {
   for (std::size_t i = 0; i < r.held.keys.size(); ++i)
     if (r.held.keys[i]) held.push_back(keyName(static_cast<Key>(i)));
   head["held"] = std::move(held);
-  head["axis"] = r.held.horizontal;
+  head["axis"] = r.held.axis;
   out += dumpLine(head);
 
   OJson state = OJson::object();
@@ -387,7 +387,7 @@ bool readHeader(const Json& j, Replay& r, int& format, std::string& why) {
     r.held.keys[static_cast<std::size_t>(*key)] = true;
   }
   if (!f.real("axis", -1, 1, d)) return false;
-  r.held.horizontal = static_cast<float>(d);
+  r.held.axis = static_cast<float>(d);
   return true;
 }
 
