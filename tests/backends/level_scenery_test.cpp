@@ -14,6 +14,7 @@
 
 #include "backends/headless/headless_audio.h"
 #include "backends/sdl/gl_renderer.h"
+#include "backends/sdl/gl_screenshot.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "content/scenes.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/offscreen_world_test.h"
+#include "backends/sdl/gl_screenshot.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "backends/sdl/text_cache.h"
 #include "content/meshes.h"

@@ -69,7 +69,4 @@ class GlRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
-// Writes RGBA pixels (rows from the top) as a PNG. False, with one log line, on failure.
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
-
 }  // namespace brak

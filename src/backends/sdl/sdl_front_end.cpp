@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/sdl/gl_drawable.h"
+#include "backends/sdl/gl_screenshot.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
