@@ -12,6 +12,7 @@
 
 #include "core/accessibility.h"
 #include "core/keys.h"
+#include "core/pickups.h"
 #include "platform/camera.h"
 #include "platform/store.h"
 
@@ -1777,7 +1778,8 @@ void magentaBox(Builder& b) {
 
 // ---- dispatch -----------------------------------------------------------------------------------
 
-bool meshBakesSize(MeshKind kind) {
+bool meshBakesSize(MeshId id) {
+  const MeshKind kind = meshKind(id);
   return kind == MeshKind::Road || kind == MeshKind::RoadBorder || kind == MeshKind::RoadMarking ||
          kind == MeshKind::Scenery || kind == MeshKind::Confetti;
 }
@@ -1787,7 +1789,8 @@ bool sceneryHasWater(Levels level) {
          level == Levels::SurfSpot;
 }
 
-void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out) {
+void buildMesh(MeshId id, int variant, Vec3 size, MeshData& out) {
+  const MeshKind kind = meshKind(id);
   out.vertices.clear();
   out.indices.clear();
   out.animation = MeshData::Animation::None;
@@ -2020,7 +2023,7 @@ GameObject* templateRoot(TemplateLibrary& templates, std::string_view name) {
 Visual* dress(GameObject* o, MeshKind kind, int variant = 0, Vec3 offset = {}, Vec3 size = Vec3::one()) {
   if (!o || o->get<Visual>()) return nullptr;
   Visual& v = o->add<Visual>();
-  v.kind = kind;
+  v.kind = meshId(kind);
   v.variant = variant;
   v.offset = offset;
   v.size = size;
@@ -2080,7 +2083,7 @@ void dressCar(GameObject& root, int index, Color paint) {
     if (Visual* v = dress(lantern, MeshKind::Sphere, 0, {}, {0.16f, 0.22f, 0.16f})) v->color = hex(0xf7dc6f);
   }
   if (GameObject* shield = root.child("ShieldEffect")) {
-    if (Visual* v = dress(shield, MeshKind::ShieldEffect, 0,
+    if (Visual* v = dress(shield, meshNamed(pickupInfo(PickupKind::Shield).effect), 0,
                           {0, -kCarRideHeight - shield->transform().localPosition().y, 0},
                           {shape.width / 1.8f, 1, shape.length / 4.4f}))
       v->color = {0.45f, 0.85f, 1.0f, 1};
@@ -2102,18 +2105,19 @@ void attachVisuals(TemplateLibrary& templates, const GameData& data) {
       // The ball the car kicks sits on the post.
       if (GameObject* ball = root->findDeep("Ball")) dress(ball, MeshKind::Ball);
     }
-    dress(templateRoot(templates, car.turn360), MeshKind::Turn360);
-    dress(templateRoot(templates, car.shield), MeshKind::Shield);
-    dress(templateRoot(templates, car.hideObstaclesPowerUp), MeshKind::Hide);
+    for (const PickupInfo& p : pickups())
+      if (p.levelTemplate) dress(templateRoot(templates, car.*p.levelTemplate), meshNamed(p.mesh));
   }
-  for (const char* coin : {"coin", "pickup/coin"}) dress(templateRoot(templates, coin), MeshKind::Coin);
+  const PickupInfo& coin = pickupInfo(PickupKind::Coin);
+  for (std::string_view name : {std::string_view("coin"), coin.templateName})
+    dress(templateRoot(templates, name), meshNamed(coin.mesh));
 }
 
 GameObject& buildCarModel(World& w, GameObject& parent, std::string name, const Catalogue& cat, int index,
                           int layer) {
   GameObject& model = w.create(std::move(name), &parent);
   Visual& body = model.add<Visual>();
-  body.kind = MeshKind::Car;
+  body.kind = meshId(MeshKind::Car);
   body.variant = index;
   body.color = paintOf(cat, index);
   body.layer = layer;
@@ -2121,7 +2125,7 @@ GameObject& buildCarModel(World& w, GameObject& parent, std::string name, const 
     GameObject& wheel = w.create("Wheel", &model);
     wheel.transform().setLocalPosition(carWheelPosition(index, i));
     Visual& v = wheel.add<Visual>();
-    v.kind = MeshKind::Wheel;
+    v.kind = meshId(MeshKind::Wheel);
     v.variant = index;
     v.layer = layer;
   }
@@ -2178,7 +2182,7 @@ void buildMenuBackdrop(World& w, const GameData& data) {
     GameObject& o = w.create(name, &root);
     o.transform().setLocalPosition(at);
     Visual& v = o.add<Visual>();
-    v.kind = kind;
+    v.kind = meshId(kind);
     v.variant = variant;
     v.size = size;
     return v;

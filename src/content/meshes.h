@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/mesh_kinds.h"
 #include "core/catalogue.h"
 #include "platform/math.h"
 #include "platform/render.h"
@@ -20,10 +21,11 @@ namespace brak::content {
 // Road and scenery kinds are built to their size (so that what stands on them is not stretched), confetti is
 // spread over it (its pieces keep their size); every other kind is built at its natural size and scaled by
 // the renderer.
-bool meshBakesSize(MeshKind kind);
-// Fills `out` with the mesh of a kind in a style (Visual::variant). `size` matters only where
-// meshBakesSize. An unknown kind or style gives a small magenta box, so that it shows.
-void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out);
+// The renderer asks both by a Visual's id (meshId of a MeshKind).
+bool meshBakesSize(MeshId id);
+// Fills `out` with the mesh of an id in a style (Visual::variant). `size` matters only where
+// meshBakesSize. An unknown id or style gives a small magenta box, so that it shows.
+void buildMesh(MeshId id, int variant, Vec3 size, MeshData& out);
 // The pickups' style in the colour-blind-safe palette, and the confetti's with reduced motion.
 inline constexpr int kSafePaletteVariant = 1;
 inline constexpr int kSoftConfettiVariant = 1;

@@ -367,7 +367,7 @@ struct GpuMesh {
 };
 
 struct MeshKey {
-  MeshKind kind;
+  MeshId kind;
   int variant;
   float sx, sy, sz;  // baked size, or zeros
   bool operator<(const MeshKey& o) const {
@@ -695,7 +695,7 @@ struct GlRenderer::Impl {
     }
     if (underCanvas(o)) return;
     for (std::size_t i = 0; i < o.behaviourCount(); ++i)
-      if (auto* v = dynamic_cast<const Visual*>(&o.behaviourAt(i)); v && v->kind != MeshKind::None) mesh(*v);
+      if (auto* v = dynamic_cast<const Visual*>(&o.behaviourAt(i)); v && v->kind != MeshId::None) mesh(*v);
   }
   void prepareTree(const GameObject& o) {
     prepareMeshes(o);
@@ -806,7 +806,7 @@ struct GlRenderer::Impl {
         if (!b.enabled()) continue;
         if (auto* v = dynamic_cast<Visual*>(&b)) {
           // Models inside an interface are drawn with it, in the widget pass.
-          if (v->kind != MeshKind::None && !underCanvas(o)) visuals.push_back(v);
+          if (v->kind != MeshId::None && !underCanvas(o)) visuals.push_back(v);
         } else if (auto* c = dynamic_cast<Camera*>(&b)) {
           cameras.push_back(c);
         } else if (auto* cv = dynamic_cast<Canvas*>(&b)) {
@@ -1338,7 +1338,7 @@ struct GlRenderer::Impl {
     if (&o != backdrop.box) findBackdrop(o, scale, vw, vh);
     drawWidget(o, scale, vw, vh);
     if (&o == backdrop.box) backdrop = {};
-    if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None) drawUiModel(*v);
+    if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshId::None) drawUiModel(*v);
     // Shadows lie under the models beside them.
     for (std::size_t i = 0; i < o.childCount(); ++i)
       if (GameObject& c = o.childAt(i); c.activeSelf())
@@ -1542,7 +1542,7 @@ struct GlRenderer::Impl {
     world.forEachObject([&](GameObject& o) {
       if (!o.activeInHierarchy()) return;
       if (auto* v = o.get<Visual>();
-          v && v->enabled() && v->kind != MeshKind::None && mesh(*v).animation != MeshData::Animation::None)
+          v && v->enabled() && v->kind != MeshId::None && mesh(*v).animation != MeshData::Animation::None)
         shownFor(*v, now);
     });
   }
