@@ -1,5 +1,7 @@
 // The game's procedural low-poly meshes, the per-scene looks (sky, fog, light), and the step
-// that puts Visuals on the templates: what a modelling tool and a scene editor would hold.
+// that puts Visuals on the templates: what a modelling tool and a scene editor would hold. The
+// meshes are built by family: meshes_cars.cpp, meshes_road.cpp, meshes_track_objects.cpp and
+// meshes_effects.cpp (their shared builder in mesh_builder.h); the looks are in looks.cpp.
 //
 // Sections: meshes, looks, car shapes, visuals on templates.
 #pragma once
