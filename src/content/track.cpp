@@ -299,9 +299,16 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
   }
   for (const std::string& name : obstacleNames) buildObstacle(templates.add(name));
 
-  const PickupInfo& coin = pickupInfo(PickupKind::Coin);
-  buildCoin(templates.add(std::string(coin.templateName)), coin);
+  // The pickups with one template for every level (the coin), then those each level names.
   std::set<std::string, std::less<>> made;
+  for (const PickupInfo& p : pickups()) {
+    if (p.templateName.empty() || !made.insert(std::string(p.templateName)).second) continue;
+    Template& t = templates.add(std::string(p.templateName));
+    if (p.kind == PickupKind::Coin)
+      buildCoin(t, p);
+    else
+      buildPickup(t, p);
+  }
   for (const LevelSettings& car : data.catalogue.cars) {
     for (const PickupInfo& p : pickups()) {
       if (!p.levelTemplate) continue;
