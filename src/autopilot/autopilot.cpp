@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "core/pickups.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/time.h"
@@ -14,20 +15,18 @@ namespace brak {
 namespace {
 
 constexpr const char* kAvoided[] = {"Obstacle"};
-// What is worth driving through, and how much (an obstacle about to be hit costs 1000 or more).
+// What is worth driving through, and how much (an obstacle about to be hit costs 1000 or more):
+// the pickups by their rows' worth, and the things that are not pickups but pay to touch.
 struct Wanted {
   const char* tag;
   float worth;
 };
-constexpr Wanted kWanted[] = {{"Coin", 120},
-                              {"Turn360", 260},
-                              {"Ball", 260},
-                              {"Shield", 200},
-                              {"Hiding", 160},
+constexpr Wanted kWanted[] = {{"Ball", 260},
                               // Collect mode: the figures are run over for points.
                               {"Zombie", 150},
                               {"Snowman", 150}};
 float worthOf(const GameObject& o) {
+  if (const PickupInfo* p = pickupByTag(o.tag())) return p->worth;
   for (const Wanted& w : kWanted)
     if (o.compareTag(w.tag)) return w.worth;
   return 0;
@@ -470,7 +469,8 @@ bool Autopilot::wallRideBlocked(int side) const {
 
 bool Autopilot::spinStretch() const {
   for (const Tracked& t : pickups_)
-    if (t.object && t.object->compareTag("Turn360") && shown(t.object) && spanOf(t).zMin < kCarRear)
+    if (t.object && t.object->compareTag(pickupInfo(PickupKind::Turn360).tag) && shown(t.object) &&
+        spanOf(t).zMin < kCarRear)
       return true;
   return false;
 }

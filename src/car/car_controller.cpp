@@ -439,30 +439,45 @@ void CarController::OnTriggerContact(const TriggerContact& other) {
     } else {
       Crash();
     }
-  } else if (tag == Tags::Coin) {
-    hide();
-    if (g) g->IncreaseCoin();
-  } else if (tag == Tags::Shield) {
-    setActive(shieldEffect, true);
-    hide();
-    if (g) g->SetHasShield(true);
   } else if (tag == Tags::Zombie || tag == Tags::Snowman) {
     if (g) {
       g->IncreaseScore();
       g->IncreaseCollectMultiplier(other.position);
     }
     hide();
-  } else if (tag == Tags::Hiding) {
-    hide();
-    if (g) start(g->HideObstacles());
-  } else if (tag == Tags::Turn360) {
-    isLockWheels = true;
-    isMayMove = false;
-    start(Turn360());
-    hide();
+  } else if (const PickupInfo* pickup = pickupByTag(tag)) {
+    PickUp(pickup->kind, object);
   } else {
     // Anything the game does not know ends the run, scenery included.
     Crash();
+  }
+}
+
+void CarController::PickUp(PickupKind kind, GameObject* object) {
+  GameManager* g = gm();
+  auto hide = [&] {
+    if (object) object->setActive(false);
+  };
+  switch (kind) {
+    case PickupKind::Coin:
+      hide();
+      if (g) g->IncreaseCoin();
+      break;
+    case PickupKind::Shield:
+      setActive(shieldEffect, true);
+      hide();
+      if (g) g->SetHasShield(true);
+      break;
+    case PickupKind::Hiding:
+      hide();
+      if (g) start(g->HideObstacles());
+      break;
+    case PickupKind::Turn360:
+      isLockWheels = true;
+      isMayMove = false;
+      start(Turn360());
+      hide();
+      break;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/pickups.h"
 #include "core/types.h"
 #include "platform/behaviour.h"
 #include "platform/event.h"
@@ -31,15 +32,12 @@ struct AudioClip;
 
 class CarController : public Behaviour {
  public:
-  // The tags that the car and the spawner recognise on track objects.
+  // The tags that the car and the spawner recognise on track objects; the pickups' tags are in
+  // their rows (core/pickups.h).
   struct Tags {
     static constexpr std::string_view Obstacle = "Obstacle";
     static constexpr std::string_view Zombie = "Zombie";
     static constexpr std::string_view Snowman = "Snowman";
-    static constexpr std::string_view Coin = "Coin";
-    static constexpr std::string_view Shield = "Shield";
-    static constexpr std::string_view Hiding = "Hiding";
-    static constexpr std::string_view Turn360 = "Turn360";
     static constexpr std::string_view Ball = "Ball";
     static constexpr std::string_view WallTap = "Wall Tap";
     static constexpr std::string_view WallTapLeft = "Wall Tap Left";
@@ -158,6 +156,8 @@ class CarController : public Behaviour {
   virtual bool steeringHeld() const = 0;
   virtual void onSceneStartSpeeds() {}
 
+  // What touching a pickup of this kind does; `object` is the pickup, hidden once taken.
+  void PickUp(PickupKind kind, GameObject* object);
   void Crash();
   void subscribeCreationEvents();
   void unsubscribeAll();

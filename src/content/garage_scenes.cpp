@@ -169,7 +169,7 @@ void buildCars(World& w, const GameData& data) {
       GameObject& model = w.create("Model", &p.gameObject());
       GameObject& mesh = w.create("Mesh", &model);
       Visual& v = mesh.add<Visual>();
-      v.kind = i == cat.magnetEntry() ? MeshKind::Magnet : MeshKind::Shield;
+      v.kind = meshId(i == cat.magnetEntry() ? MeshKind::Magnet : MeshKind::Shield);
       v.size = {kPowerUpSize, kPowerUpSize, kPowerUpSize};
       if (accessOn(w.store(), AccessOption::ColourBlindPalette)) v.variant = kSafePaletteVariant;
       mesh.transform().setLocalEulerAngles({0, 200, 0});
@@ -217,7 +217,7 @@ void buildCars(World& w, const GameData& data) {
     confetti.transform().setLocalPosition({0, 0, kConfettiDepth});
     confetti.transform().setLocalScale({kConfettiScale, kConfettiScale, kConfettiScale});
     Visual& pieces = confetti.add<Visual>();
-    pieces.kind = MeshKind::Confetti;
+    pieces.kind = meshId(MeshKind::Confetti);
     pieces.size = {10.8f, 6, 1};  // metres: within the card at kConfettiScale pixels a metre
     if (accessOn(w.store(), AccessOption::ReducedMotion)) pieces.variant = kSoftConfettiVariant;
     Image& badge = image(w, party.gameObject(), "unlockedBadge", kBadgeColour);
@@ -476,7 +476,7 @@ void buildNewCar(World& w, const GameData& data) {
     o.transform().setLocalRotation(tip);
     o.transform().setLocalPosition(Vec3{0, 0.6f, 0} + tip * Vec3{0, -0.53f - below, 0});
     Visual& v = o.add<Visual>();
-    v.kind = MeshKind::Cylinder;
+    v.kind = meshId(MeshKind::Cylinder);
     v.size = {across, 0.3f, across};
     v.color = colour;
   };

@@ -19,6 +19,7 @@
 #include "content/ui.h"
 #include "core/accessibility.h"
 #include "core/keys.h"
+#include "core/pickups.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/render.h"
@@ -59,7 +60,7 @@ constexpr float kSquareScreenHeight = 900;
 
 void addVisual(GameObject& o, MeshKind kind, Vec3 size, Vec3 offset = {}, int layer = 0) {
   Visual& v = o.add<Visual>();
-  v.kind = kind;
+  v.kind = meshId(kind);
   v.size = size;
   v.offset = offset;
   v.layer = layer;
@@ -608,11 +609,10 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
   gm.highScoreSound = &bank.highScoreSound;
   gm.playerCameraHitSound = &bank.playerCameraHitSound;
   gm.resultButtonSound = &bank.resultButtonSound;
-  gm.coinSound = &bank.coinSound;
   gm.zombieHitSound = &bank.zombieHitSound;
-  gm.powerUpSound = &bank.powerUpSound;
+  for (const PickupInfo& p : pickups())
+    gm.pickupSounds[static_cast<std::size_t>(p.kind)] = bank.named(p.sound);
   gm.gotItTutorialSound = &bank.gotItTutorialSound;
-  gm.turn360Sound = &bank.turn360Sound;
   gm.ballHitSound = &bank.ballHitSound;
   gm.muteSound = &bank.muteSound;
   gm.quests = &data.quests;

@@ -1,5 +1,7 @@
 // The game's procedural low-poly meshes, the per-scene looks (sky, fog, light), and the step
-// that puts Visuals on the templates: what a modelling tool and a scene editor would hold.
+// that puts Visuals on the templates: what a modelling tool and a scene editor would hold. The
+// meshes are built by family: meshes_cars.cpp, meshes_road.cpp, meshes_track_objects.cpp and
+// meshes_effects.cpp (their shared builder in mesh_builder.h); the looks are in looks.cpp.
 //
 // Sections: meshes, looks, car shapes, visuals on templates.
 #pragma once
@@ -7,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/mesh_kinds.h"
 #include "core/catalogue.h"
 #include "platform/math.h"
 #include "platform/render.h"
@@ -20,10 +23,11 @@ namespace brak::content {
 // Road and scenery kinds are built to their size (so that what stands on them is not stretched), confetti is
 // spread over it (its pieces keep their size); every other kind is built at its natural size and scaled by
 // the renderer.
-bool meshBakesSize(MeshKind kind);
-// Fills `out` with the mesh of a kind in a style (Visual::variant). `size` matters only where
-// meshBakesSize. An unknown kind or style gives a small magenta box, so that it shows.
-void buildMesh(MeshKind kind, int variant, Vec3 size, MeshData& out);
+// The renderer asks both by a Visual's id (meshId of a MeshKind).
+bool meshBakesSize(MeshId id);
+// Fills `out` with the mesh of an id in a style (Visual::variant). `size` matters only where
+// meshBakesSize. An unknown id or style gives a small magenta box, so that it shows.
+void buildMesh(MeshId id, int variant, Vec3 size, MeshData& out);
 // The pickups' style in the colour-blind-safe palette, and the confetti's with reduced motion.
 inline constexpr int kSafePaletteVariant = 1;
 inline constexpr int kSoftConfettiVariant = 1;

@@ -1092,6 +1092,12 @@ std::vector<const AudioClip*> SoundBank::all() const {
   return v;
 }
 
+const AudioClip* SoundBank::named(std::string_view name) const {
+  for (const AudioClip* c : all())
+    if (c->name == name) return c;
+  return nullptr;
+}
+
 bool isLoopClip(const SoundBank& bank, const AudioClip& clip) {
   auto in = [&](const auto& a) {
     for (const auto& c : a)

@@ -46,6 +46,8 @@ struct SoundBank {
 
   // Every clip, in declaration order.
   std::vector<const AudioClip*> all() const;
+  // The clip of that name, or null.
+  const AudioClip* named(std::string_view name) const;
 
   // Pointer lists in the form the SoundManager's and GameManager's fields take.
   std::vector<const AudioClip*> engineClips() const { return list(carEngineClips); }

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "content/meshes.h"
+#include "core/pickups.h"
 #include "platform/animator.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -47,7 +48,7 @@ constexpr float kRoadWidth = 30;  // surface with shoulders, beyond the walls
 
 void addVisual(GameObject& o, MeshKind kind, int variant, Vec3 size, Vec3 offset = {}, Quat rotation = {}) {
   Visual& v = o.add<Visual>();
-  v.kind = kind;
+  v.kind = meshId(kind);
   v.variant = variant;
   v.size = size;
   v.offset = offset;
@@ -224,33 +225,31 @@ void buildObstacle(Template& t) {
 
 // ---- coins, pickups, pillars and the secret car ---------------------------------------------------
 
-constexpr const char* kCoinTemplate = "pickup/coin";
-
 // A coin: the spawner lays it at road height and tilts it 70 degrees back under the container
 // (20 degrees toward the camera in the world), then spins it about its own y. The disc floats a
 // metre up that axis so that it stays clear of the road while it spins.
-void buildCoin(Template& t) {
+void buildCoin(Template& t, const PickupInfo& coin) {
   GameObject& root = t.root();
-  root.setTag("Coin");
+  root.setTag(std::string(coin.tag));
   BoxVolume& box = root.add<BoxVolume>();
   box.isTrigger = true;
   box.center = {0, 1, 0};
-  box.size = {1.4f, 1.4f, 1.4f};
-  addVisual(root, MeshKind::Coin, 0, Vec3::one(), {0, 1, 0});
+  box.size = Vec3::one() * coin.volume;
+  addVisual(root, meshNamed(coin.mesh), 0, Vec3::one(), {0, 1, 0});
   root.add<SafePaletteStyle>().variant = kSafePaletteVariant;
 }
 
 // A floating pickup. The spawner gives the copy the template's rotation as its local rotation
 // under the road container (whose local z is up), so the template is turned back by 90 degrees
 // about x: the copy then stands upright in the world.
-void buildPickup(Template& t, const char* tag, MeshKind mesh) {
+void buildPickup(Template& t, const PickupInfo& pickup) {
   GameObject& root = t.root();
-  root.setTag(tag);
+  root.setTag(std::string(pickup.tag));
   root.transform().setLocalRotation(Quat::euler(90, 0, 0));
   BoxVolume& box = root.add<BoxVolume>();
   box.isTrigger = true;
-  box.size = {2.2f, 2.2f, 2.2f};
-  addVisual(root, mesh, 0, Vec3::one());
+  box.size = Vec3::one() * pickup.volume;
+  addVisual(root, meshNamed(pickup.mesh), 0, Vec3::one());
   root.add<SafePaletteStyle>().variant = kSafePaletteVariant;
 }
 
@@ -300,20 +299,21 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
   }
   for (const std::string& name : obstacleNames) buildObstacle(templates.add(name));
 
-  buildCoin(templates.add(kCoinTemplate));
-  struct PickupKind {
-    std::string LevelSettings::*name;
-    const char* tag;
-    MeshKind mesh;
-  };
-  constexpr PickupKind kPickups[] = {{&LevelSettings::turn360, "Turn360", MeshKind::Turn360},
-                                     {&LevelSettings::shield, "Shield", MeshKind::Shield},
-                                     {&LevelSettings::hideObstaclesPowerUp, "Hiding", MeshKind::Hide}};
+  // The pickups with one template for every level (the coin), then those each level names.
   std::set<std::string, std::less<>> made;
+  for (const PickupInfo& p : pickups()) {
+    if (p.templateName.empty() || !made.insert(std::string(p.templateName)).second) continue;
+    Template& t = templates.add(std::string(p.templateName));
+    if (p.kind == PickupKind::Coin)
+      buildCoin(t, p);
+    else
+      buildPickup(t, p);
+  }
   for (const LevelSettings& car : data.catalogue.cars) {
-    for (const PickupKind& k : kPickups) {
-      const std::string& name = car.*k.name;
-      if (!name.empty() && made.insert(name).second) buildPickup(templates.add(name), k.tag, k.mesh);
+    for (const PickupInfo& p : pickups()) {
+      if (!p.levelTemplate) continue;
+      const std::string& name = car.*p.levelTemplate;
+      if (!name.empty() && made.insert(name).second) buildPickup(templates.add(name), p);
     }
     for (bool left : {true, false}) {
       const std::string& name = left ? car.pillarLeft : car.pillarRight;
@@ -369,7 +369,7 @@ void configureSpawner(SpawnManagerCity& s, Transform& roadContainer, const GameD
   s.wallTapRandomDelay = kSpawnerWallTapRandomDelay;
   s.turn360Delay = kSpawnerTurn360Delay;
   s.ballDelay = kSpawnerBallDelay;
-  s.coinTemplate = s.world().findTemplate(kCoinTemplate);
+  s.coinTemplate = s.world().findTemplate(pickupInfo(PickupKind::Coin).templateName);
 }
 
 // ---- the level's scenery --------------------------------------------------------------------

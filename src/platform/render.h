@@ -1,12 +1,12 @@
 // What a scene object looks like: a Visual names one of the game's procedural low-poly meshes
-// (a mesh kind and a style within it), the paint that tints it, its size and its place in the
+// (a mesh id and a style within it), the paint that tints it, its size and its place in the
 // object's frame. A scene may carry an Environment (sky, fog, light) and cameras may name the
 // layers they draw. The renderer (backends/sdl) reads these; game code only sets them.
 //
 // Cameras themselves, and the render texture that a camera draws into for a RawImage, are in
 // platform/camera.h.
 //
-// Sections: MeshKind, RoadTheme, Visual, SceneLook and Environment, CameraLayers, mesh data.
+// Sections: MeshId, Visual, SceneLook and Environment, CameraLayers, mesh data.
 #pragma once
 
 #include <cstdint>
@@ -18,88 +18,17 @@
 
 namespace brak {
 
-// Every mesh the game draws. Meshes are built in one frame: y up, +x on the player's left, the
-// front (a car's nose, the road ahead) toward -z, the origin on the ground under the middle.
-// Sizes are natural (metres); Visual::size scales them.
-enum class MeshKind : std::uint8_t {
-  None,
-  // generic shapes, one metre across
+// Which mesh a Visual draws. The generic shapes (one metre across) have ids of their own; every
+// other id belongs to the content layer, which numbers its meshes from FirstContent on and
+// builds one whenever the renderer asks for it by id. Meshes are built in one frame: y up, +x on
+// the player's left, the front toward -z, the origin on the ground under the middle. Sizes are
+// natural (metres); Visual::size scales them.
+enum class MeshId : std::uint16_t {
+  None,  // draws nothing
   Box,
   Sphere,
   Cylinder,
-  // cars: `variant` is the car's index in the catalogue (its body style)
-  Car,
-  Wheel,      // one wheel, its axle along x, centred on the object
-  SecretCar,  // the gold secret car on the track
-  // road: `variant` is a RoadTheme
-  Road,         // the surface of one segment with its edge lines and shoulders, `size.z` long
-  RoadBorder,   // a side wall, `size.z` long
-  RoadMarking,  // the dashed centre line, `size.z` long
-  Arrow,        // a chevron on the road pointing toward +x (flip it with the rotation)
-  // a level's land beside one segment: ground or water and what stands on it; `variant` is the
-  // level (core's Levels), `size.x` the width of the road it flanks, `size.z` the length
-  Scenery,
-  // obstacles
-  Cone,
-  Barrier,
-  Taxi,
-  HayBale,
-  Tractor,
-  Fence,
-  Cactus,
-  Rock,
-  Barrel,
-  TankTrap,
-  Sandbag,
-  Tyre,
-  Log,
-  Parasol,
-  Surfboard,
-  Crate,
-  Zombie,
-  Wreck,
-  Container,
-  Forklift,
-  Snowman,
-  IceBlock,
-  Boulder,
-  TyreWall,
-  Buoy,
-  // pickups and track objects
-  Coin,
-  Turn360,
-  Shield,
-  Hide,
-  Magnet,  // the permanent magnet power-up: a horseshoe facing the camera
-  Pillar,
-  Ball,
-  // effects
-  CrashEffect,   // a burst of fire and debris
-  CrashFigure,   // the figure that flies into the camera
-  ShieldEffect,  // a see-through bubble around the car
-  ExhaustFlame,  // a flame pointing toward +z (out of the exhaust)
-  TyreSmoke,     // a cloud of puffs
-  Confetti,      // falling paper pieces
-  Count
-};
-
-// The look of a car's track: road surface, markings, shoulders and walls (what lies beyond them
-// is the level's Scenery).
-enum class RoadTheme : std::uint8_t {
-  City,
-  Farm,
-  Desert,
-  Warzone,
-  Rally,
-  Beach,
-  Wasteland,
-  Mountain,
-  Port,
-  Winter,
-  Rocks,
-  Circuit,
-  Surf,
-  Count
+  FirstContent
 };
 
 // A surface's look over the mesh's own colours: a tint, and the offset of its main texture
@@ -111,8 +40,8 @@ struct Material {
 
 class Visual : public BehaviourOf<Visual> {
  public:
-  MeshKind kind = MeshKind::Box;
-  int variant = 0;  // the style within the kind: a car's body style, a road's theme
+  MeshId kind = MeshId::Box;
+  int variant = 0;  // the style within the mesh: a car's body style, a road's theme
   // Tints the painted parts of the mesh (a car's body); alpha below 1 draws it see-through.
   Color color = Color::white();
   Vec3 size = Vec3::one();  // scale of the natural mesh, per axis

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/pickups.h"
 #include "core/types.h"
 #include "platform/animator.h"
 #include "platform/behaviour.h"
@@ -177,11 +178,11 @@ class GameManager : public BehaviourOf<GameManager> {
   const AudioClip* highScoreSound = nullptr;
   const AudioClip* playerCameraHitSound = nullptr;
   const AudioClip* resultButtonSound = nullptr;
-  const AudioClip* coinSound = nullptr;
   const AudioClip* zombieHitSound = nullptr;
-  const AudioClip* powerUpSound = nullptr;
+  // Each pickup's clip (its row's sound), by PickupKind.
+  std::array<const AudioClip*, kPickupKindCount> pickupSounds{};
+  const AudioClip* pickupSound(PickupKind kind) const { return pickupSounds[static_cast<std::size_t>(kind)]; }
   const AudioClip* gotItTutorialSound = nullptr;
-  const AudioClip* turn360Sound = nullptr;
   const AudioClip* ballHitSound = nullptr;
   const AudioClip* muteSound = nullptr;
   std::vector<const AudioClip*> levelSounds;  // level music, at least 1

@@ -32,7 +32,7 @@ void GameManager::ExpireShieldAndOfferButton() {
 }
 
 void GameManager::SetHasShield(bool value) {
-  runlink::PlayButtonSound(powerUpSound);
+  runlink::PlayButtonSound(pickupSound(PickupKind::Shield));
   hasShield = value;
 }
 
@@ -65,10 +65,11 @@ void GameManager::HandleShowResultShield() {
 // ---- obstacle hiding and the zombie clearing ---------------------------------------------------
 
 Sequence GameManager::HideObstacles() {
-  runlink::PlayButtonSound(powerUpSound);
+  const PickupInfo& hiding = pickupInfo(PickupKind::Hiding);
+  runlink::PlayButtonSound(pickupSound(hiding.kind));
   isHideObstacle = true;
   if (OnHide.hasSubscribers()) OnHide.raise();
-  co_await Wait::Seconds(4);
+  co_await Wait::Seconds(hiding.seconds);
   isHideObstacle = false;
 }
 

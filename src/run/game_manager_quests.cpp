@@ -124,7 +124,7 @@ void GameManager::IncreaseQuest(QuestInfo::Type type) {
   if (currentQuest && type == currentQuest->type && currentQuestScore < currentQuest->targetAmount)
     ++currentQuestScore;
   if (type == QuestInfo::Type::Turn360) {
-    runlink::PlayButtonSound(turn360Sound);
+    runlink::PlayButtonSound(pickupSound(PickupKind::Turn360));
     ActivateExhaustFlames();
   } else if (type == QuestInfo::Type::Ball) {
     runlink::PlayButtonSound(ballHitSound);

@@ -38,7 +38,7 @@ void GameManager::IncreaseScore() {
 }
 
 void GameManager::IncreaseCoin() {
-  runlink::PlayButtonSound(coinSound);
+  runlink::PlayButtonSound(pickupSound(PickupKind::Coin));
   if (coins < std::numeric_limits<std::int32_t>::max()) ++coins;  // a damaged saved balance stays put
   if (coinText) coinText->text = std::to_string(coins);
 }

@@ -25,6 +25,10 @@
 namespace brak::test {
 namespace {
 
+using content::meshId;
+using content::MeshKind;
+using content::RoadTheme;
+
 // How much of the pixel whose centre lies at (px, py) from the box's lower left corner a rounded
 // box of r's size covers: corners of min(14, 20 % of the shorter side), covered as far as the
 // centre lies inside the outline, with a pixel-wide ramp across it.
@@ -57,7 +61,7 @@ class SdlRenderTest : public OffscreenWorldTest<320, 180> {
     GameObject& o = world().create(name);
     o.transform().setPosition(pos);
     auto& v = o.add<Visual>();
-    v.kind = kind;
+    v.kind = meshId(kind);
     v.color = color;
     return v;
   }
@@ -457,7 +461,7 @@ TEST_F(SdlRenderTest, ARenderTextureBeginsEmptyInEachScene) {
     GameObject& paper = w.create("Paper");
     paper.transform().setPosition({100, 0, 0});
     auto& v = paper.add<Visual>();
-    v.kind = MeshKind::Box;
+    v.kind = meshId(MeshKind::Box);
     v.color = {1, 0.9f, 0, 1};
     v.size = {30, 30, 1};
     v.layer = 1;
@@ -535,13 +539,13 @@ TEST_F(SdlRenderTest, EveryMeshKindBuildsAndDraws) {
   mainCamera();
   for (int k = 1; k < static_cast<int>(MeshKind::Count); ++k) {
     MeshData m;
-    content::buildMesh(static_cast<MeshKind>(k), 0, {24, 1, 230}, m);
+    content::buildMesh(meshId(static_cast<MeshKind>(k)), 0, {24, 1, 230}, m);
     EXPECT_FALSE(m.vertices.empty()) << "kind " << k;
     EXPECT_EQ(m.indices.size() % 3, 0u) << "kind " << k;
   }
   for (int car = 0; car < 31; ++car) {
     MeshData m;
-    content::buildMesh(MeshKind::Car, car, Vec3::one(), m);
+    content::buildMesh(meshId(MeshKind::Car), car, Vec3::one(), m);
     EXPECT_GT(m.vertices.size(), 100u) << "car " << car;
   }
 }
@@ -576,7 +580,7 @@ TEST_F(SdlInterfaceModelTest, AModelShowsWhereItsPanelStandsAndPlusXIsOnTheLeft)
   model.transform().setLocalPosition({20, 0, 0});  // 20 pixels further left
   model.transform().setLocalScale({30, 30, 30});
   auto& v = model.add<Visual>();
-  v.kind = MeshKind::Box;
+  v.kind = meshId(MeshKind::Box);
   v.color = {0.9f, 0.05f, 0.05f, 1};
   render();
   // The panel spans x 30..130 (from the left); the box's 30 pixels stand at 55..85.
@@ -590,7 +594,7 @@ TEST_F(SdlInterfaceModelTest, AModelOffTheScreenIsCulledAndAShadowDarkensUnderIt
   GameObject& model = world().create("Model", &panel);
   model.transform().setLocalPosition({-2000, 0, 0});
   model.transform().setLocalScale({30, 30, 30});
-  model.add<Visual>().kind = MeshKind::Box;
+  model.add<Visual>().kind = meshId(MeshKind::Box);
   GameObject& shadow = world().create("Shadow", &panel);
   shadow.transform().setLocalPosition({0, -30, 0});
   auto& sp = shadow.add<ShadowProjector>();
@@ -616,7 +620,7 @@ TEST_F(SdlInterfaceModelTest, ConfettiInAnInterfaceFallsAsTheSecondsPass) {
   model.transform().setLocalPosition({0, 0, -100});
   model.transform().setLocalScale({20, 20, 20});
   auto& v = model.add<Visual>();
-  v.kind = MeshKind::Confetti;
+  v.kind = meshId(MeshKind::Confetti);
   v.size = {12, 6, 1};
   render();
   const std::vector<unsigned char> first = pixels_;

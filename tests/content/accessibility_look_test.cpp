@@ -20,6 +20,9 @@
 namespace brak::test {
 namespace {
 
+using content::meshId;
+using content::MeshKind;
+
 const GameData& lookGameData() {
   static const auto loaded = loadGameData(BRAKKALOR_DATA);
   EXPECT_TRUE(loaded) << loaded.error;
@@ -71,8 +74,8 @@ TEST_P(AccessibilityLookTest, TheSafePickupsDrawInOtherColoursWithTheSameShape) 
   for (MeshKind kind :
        {MeshKind::Coin, MeshKind::Turn360, MeshKind::Shield, MeshKind::Hide, MeshKind::Magnet}) {
     MeshData usual, safe;
-    content::buildMesh(kind, 0, Vec3::one(), usual);
-    content::buildMesh(kind, content::kSafePaletteVariant, Vec3::one(), safe);
+    content::buildMesh(meshId(kind), 0, Vec3::one(), usual);
+    content::buildMesh(meshId(kind), content::kSafePaletteVariant, Vec3::one(), safe);
     ASSERT_EQ(usual.vertices.size(), safe.vertices.size());
     int recoloured = 0;
     for (std::size_t i = 0; i < usual.vertices.size(); ++i) {
@@ -150,8 +153,8 @@ TEST_P(AccessibilityLookTest, LevelsSoftenTheConfettiAndRecolourTheWallTapTimer)
   EXPECT_EQ(timer[0]->get<Image>()->color == safe_colour::kOrange, on());
   // Fewer, paler pieces.
   MeshData bright, soft;
-  content::buildMesh(MeshKind::Confetti, 0, {12, 8, 2}, bright);
-  content::buildMesh(MeshKind::Confetti, content::kSoftConfettiVariant, {12, 8, 2}, soft);
+  content::buildMesh(meshId(MeshKind::Confetti), 0, {12, 8, 2}, bright);
+  content::buildMesh(meshId(MeshKind::Confetti), content::kSoftConfettiVariant, {12, 8, 2}, soft);
   EXPECT_LT(soft.vertices.size() * 2, bright.vertices.size());
 }
 

@@ -25,6 +25,9 @@
 namespace brak::test {
 namespace {
 
+using content::meshId;
+using content::MeshKind;
+
 // The box on the screen of every Car and Wheel mesh under `root`, through `cam`.
 Rect meshScreenBox(GameObject& root, const Camera& cam) {
   float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -36,7 +39,7 @@ Rect meshScreenBox(GameObject& root, const Camera& cam) {
     if (!o->activeInHierarchy()) continue;
     for (std::size_t i = 0; i < o->childCount(); ++i) stack.push_back(&o->childAt(i));
     const Visual* v = o->get<Visual>();
-    if (!v || (v->kind != MeshKind::Car && v->kind != MeshKind::Wheel)) continue;
+    if (!v || (v->kind != meshId(MeshKind::Car) && v->kind != meshId(MeshKind::Wheel))) continue;
     mesh = {};
     content::buildMesh(v->kind, v->variant, v->size, mesh);
     const bool baked = content::meshBakesSize(v->kind);

@@ -17,6 +17,10 @@
 namespace brak::test {
 namespace {
 
+using content::meshId;
+using content::MeshKind;
+using content::RoadTheme;
+
 TEST(Meshes, EveryCarTemplateWearsItsOwnBodyColourAndFourWheels) {
   const GameData& data = gameData();
   SceneRegistry scenes;
@@ -29,7 +33,7 @@ TEST(Meshes, EveryCarTemplateWearsItsOwnBodyColourAndFourWheels) {
     ASSERT_NE(t, nullptr) << car.carTemplate;
     const Visual* body = t->root().getInChildren<Visual>(true);
     ASSERT_NE(body, nullptr) << car.carName << " has no body";
-    EXPECT_EQ(body->kind, MeshKind::Car) << car.carName;
+    EXPECT_EQ(body->kind, meshId(MeshKind::Car)) << car.carName;
     EXPECT_EQ(body->variant, i);
     const std::uint32_t rgb = data.catalogue.extras[static_cast<std::size_t>(i)].colour;
     EXPECT_NEAR(body->color.r, static_cast<float>((rgb >> 16) & 0xff) / 255.0f, 1e-3f) << car.carName;
@@ -40,14 +44,14 @@ TEST(Meshes, EveryCarTemplateWearsItsOwnBodyColourAndFourWheels) {
       if (!w) continue;
       const Visual* v = w->get<Visual>();
       ASSERT_NE(v, nullptr) << car.carName << " " << name;
-      EXPECT_EQ(v->kind, MeshKind::Wheel);
+      EXPECT_EQ(v->kind, meshId(MeshKind::Wheel));
       // The wheel object sits at the wheel's centre, so that spinning it turns it in place.
       EXPECT_EQ(v->offset, Vec3{});
       ++wheels;
     }
     EXPECT_EQ(wheels, 4) << car.carName;
     MeshData m;
-    content::buildMesh(MeshKind::Car, i, Vec3::one(), m);
+    content::buildMesh(meshId(MeshKind::Car), i, Vec3::one(), m);
     looks.insert({m.vertices.size(), static_cast<int>(body->color.r * 255),
                   static_cast<int>(body->color.g * 255), static_cast<int>(body->color.b * 255)});
   }
@@ -65,7 +69,7 @@ TEST(Meshes, EveryRoadTemplateShowsItsThemeAndEveryLevelItsOwnSky) {
       ASSERT_NE(t, nullptr) << road;
       const Visual* v = t->root().get<Visual>();
       ASSERT_NE(v, nullptr) << road;
-      EXPECT_EQ(v->kind, MeshKind::Road);
+      EXPECT_EQ(v->kind, meshId(MeshKind::Road));
       EXPECT_EQ(v->variant, static_cast<int>(content::roadThemeOf(road))) << road;
     }
   EXPECT_EQ(content::roadThemeOf("road/winter-b"), RoadTheme::Winter);
@@ -86,7 +90,7 @@ TEST(Meshes, TrianglesAreWholeAndFaceOutward) {
   for (int k = 1; k < static_cast<int>(MeshKind::Count); ++k)
     for (int variant : {0, 5, 30}) {
       MeshData m;
-      content::buildMesh(static_cast<MeshKind>(k), variant, {30, 3, 230}, m);
+      content::buildMesh(meshId(static_cast<MeshKind>(k)), variant, {30, 3, 230}, m);
       ASSERT_EQ(m.indices.size() % 3, 0u) << "kind " << k;
       ASSERT_FALSE(m.indices.empty()) << "kind " << k;
       int wrong = 0;

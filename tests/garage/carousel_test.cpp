@@ -15,6 +15,9 @@
 namespace brak::test {
 namespace {
 
+using content::meshId;
+using content::MeshKind;
+
 class CarouselTest : public GarageTest {
  protected:
   ScrollRectSelection& carousel() {
@@ -195,7 +198,7 @@ TEST_F(CarouselTest, TheVideoThatCompletesTheTargetIsCelebratedAndThenPlayShows)
     EXPECT_FALSE(shown("lockHint")) << "the padlock goes with the lock";
     EXPECT_EQ(shown("unlockFlash"), reducedMotion == 0) << "reduced motion has no flash";
     const Visual& confetti = *world().find("unlockConfetti")->get<Visual>();
-    EXPECT_EQ(confetti.kind, MeshKind::Confetti);
+    EXPECT_EQ(confetti.kind, meshId(MeshKind::Confetti));
     EXPECT_EQ(confetti.variant == content::kSoftConfettiVariant, reducedMotion == 1);
     EXPECT_FALSE(shown("playButton")) << "Play waits for the celebration";
     EXPECT_FALSE(shown("adsPurchaseButton"));

@@ -21,7 +21,7 @@ struct GpuMesh {
 };
 
 struct MeshKey {
-  MeshKind kind;
+  MeshId kind;
   int variant;
   float sx, sy, sz;  // baked size, or zeros
   bool operator<(const MeshKey& o) const {

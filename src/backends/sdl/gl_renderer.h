@@ -18,10 +18,10 @@ namespace brak {
 
 class World;
 
-// What the renderer asks of the content layer: meshes by kind and style, and scene looks.
+// What the renderer asks of the content layer: meshes by id and style, and scene looks.
 struct RenderContent {
-  std::function<void(MeshKind, int variant, Vec3 size, MeshData&)> buildMesh;
-  std::function<bool(MeshKind)> bakesSize;
+  std::function<void(MeshId, int variant, Vec3 size, MeshData&)> buildMesh;
+  std::function<bool(MeshId)> bakesSize;
   std::function<SceneLook(std::string_view scene)> lookFor;
 };
 

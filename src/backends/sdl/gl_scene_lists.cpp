@@ -31,7 +31,7 @@ void SceneLists::prepareMeshes(const GameObject& o) {
   }
   if (underCanvas(o)) return;
   for (std::size_t i = 0; i < o.behaviourCount(); ++i)
-    if (auto* v = dynamic_cast<const Visual*>(&o.behaviourAt(i)); v && v->kind != MeshKind::None)
+    if (auto* v = dynamic_cast<const Visual*>(&o.behaviourAt(i)); v && v->kind != MeshId::None)
       meshes.mesh(*v);
 }
 
@@ -74,7 +74,7 @@ void SceneLists::gather(World& world) {
       if (!b.enabled()) continue;
       if (auto* v = dynamic_cast<Visual*>(&b)) {
         // Models inside an interface are drawn with it, in the widget pass.
-        if (v->kind != MeshKind::None && !underCanvas(o)) visuals.push_back(v);
+        if (v->kind != MeshId::None && !underCanvas(o)) visuals.push_back(v);
       } else if (auto* c = dynamic_cast<Camera*>(&b)) {
         cameras.push_back(c);
       } else if (auto* cv = dynamic_cast<Canvas*>(&b)) {

@@ -20,7 +20,7 @@ void ShownClock::observe(World& world, MeshCache& meshes) {
   const double now = world.time().realtimeSinceStartup;
   world.forEachObject([&](GameObject& o) {
     if (!o.activeInHierarchy()) return;
-    if (auto* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None &&
+    if (auto* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshId::None &&
                                    meshes.mesh(*v).animation != MeshData::Animation::None)
       shownFor(*v, now);
   });

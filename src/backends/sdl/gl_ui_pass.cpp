@@ -172,7 +172,7 @@ void UiPass::drawTree(GameObject& o, float scale, int vw, int vh) {
   if (&o != backdrop.box) findBackdrop(o, scale, vw, vh);
   drawWidget(o, scale, vw, vh);
   if (&o == backdrop.box) backdrop = {};
-  if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshKind::None) drawUiModel(*v);
+  if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshId::None) drawUiModel(*v);
   // Shadows lie under the models beside them.
   for (std::size_t i = 0; i < o.childCount(); ++i)
     if (GameObject& c = o.childAt(i); c.activeSelf())
