@@ -172,22 +172,23 @@ struct PageLink {
 // screen (the short rows on one line with their names, the volume, language and graphics rows
 // under theirs, the controls and reset buttons side by side at the end).
 struct SettingsLayout {
-  std::array<RowPlace, kSettingsPage.size()> rows;  // in kSettingsPage order
+  // In kSettingsPage order: a row without its place in a layout does not compile.
+  std::array<RowPlace, kSettingsPage.size()> rows;
   ControlSizes size;
 };
 
 SettingsLayout settingsLayout(bool portrait) {
   constexpr float kH = 58;  // every button's height
   if (!portrait)
-    return {.rows = {{
-                {.at = {{{-118, 210}}}},                                            // sound
-                {.at = {{{80, 140}, {420, 140}}}},                                  // music
-                {.at = {{{80, 70}, {420, 70}}}},                                    // effects
-                {.at = {{{-118, 0}, {44, 0}, {206, 0}, {390, 0}}}},                 // language
-                {.at = {{{-45, -70}, {180, -70}, {405, -70}}}},                     // quality
-                {.at = {{{-65, -140}}}},                                            // frame rate
-                {.at = {{{-65, -210}}}},                                            // full screen
-            }},
+    return {.rows = std::to_array<RowPlace>({
+                {.at = {{{-118, 210}}}},                             // sound
+                {.at = {{{80, 140}, {420, 140}}}},                   // music
+                {.at = {{{80, 70}, {420, 70}}}},                     // effects
+                {.at = {{{-118, 0}, {44, 0}, {206, 0}, {390, 0}}}},  // language
+                {.at = {{{-45, -70}, {180, -70}, {405, -70}}}},      // quality
+                {.at = {{{-65, -140}}}},                             // frame rate
+                {.at = {{{-65, -210}}}},                             // full screen
+            }),
             .size = {.pictureSwitch = {64, kH},
                      .captionSwitch = {170, kH},
                      .slider = {460, kH},
@@ -196,7 +197,7 @@ SettingsLayout settingsLayout(bool portrait) {
                      .languageBox = {250, kH},
                      .apply = {270, kH},
                      .choice = {210, kH}}};
-  return {.rows = {{
+  return {.rows = std::to_array<RowPlace>({
               {.at = {{{-15, 275}}}, .titleWidth = 180},
               {.at = {{{-50, 158}, {210, 158}}}, .titleY = 215},
               {.at = {{{-50, 43}, {210, 43}}}, .titleY = 100},
@@ -204,7 +205,7 @@ SettingsLayout settingsLayout(bool portrait) {
               {.at = {{{-170, -160}, {0, -160}, {170, -160}}}, .titleY = -110},
               {.at = {{{185, -225}}}, .titleWidth = 280},
               {.at = {{{185, -290}}}, .titleWidth = 280},
-          }},
+          }),
           .size = {.pictureSwitch = {64, kH},
                    .captionSwitch = {150, kH},
                    .slider = {380, kH},
@@ -216,12 +217,33 @@ SettingsLayout settingsLayout(bool portrait) {
 }
 
 constexpr PageLink kSettingsLinks[] = {
-    {Setting::Mute, "Accessibility", "accessibility", {375, 210}, {145, 275}, {300, 58}, {230, 58},
-     ui::kButtonColour, &SettingsController::Accessibility},
-    {Setting::Fullscreen, "Controls", "controls", {375, -140}, {-130, -355}, {300, 58}, {250, 58},
-     ui::kButtonColour, &SettingsController::Controls},
-    {Setting::Fullscreen, "ResetProgress", "resetProgress", {375, -210}, {130, -355}, {300, 58}, {250, 58},
-     ui::kDangerColour, &SettingsController::ResetProgress},
+    {.after = Setting::Mute,
+     .name = "Accessibility",
+     .captionKey = "accessibility",
+     .wide = {375, 210},
+     .tall = {145, 275},
+     .wideSize = {300, 58},
+     .tallSize = {230, 58},
+     .colour = ui::kButtonColour,
+     .press = &SettingsController::Accessibility},
+    {.after = Setting::Fullscreen,
+     .name = "Controls",
+     .captionKey = "controls",
+     .wide = {375, -140},
+     .tall = {-130, -355},
+     .wideSize = {300, 58},
+     .tallSize = {250, 58},
+     .colour = ui::kButtonColour,
+     .press = &SettingsController::Controls},
+    {.after = Setting::Fullscreen,
+     .name = "ResetProgress",
+     .captionKey = "resetProgress",
+     .wide = {375, -210},
+     .tall = {130, -355},
+     .wideSize = {300, 58},
+     .tallSize = {250, 58},
+     .colour = ui::kDangerColour,
+     .press = &SettingsController::ResetProgress},
 };
 
 void buildSettings(World& w, const GameData& data) {
@@ -260,7 +282,8 @@ void buildSettings(World& w, const GameData& data) {
     const float h = title.sizeDelta.y;
     const Vec2 wideTitle{-330, wideAt.at[0].y};
     if (tallAt.titleWidth > 0)
-      p.at(title, wideTitle, {-240 + tallAt.titleWidth / 2, tallAt.at[0].y}, {300, h}, {tallAt.titleWidth, h});
+      p.at(title, wideTitle, {-240 + tallAt.titleWidth / 2, tallAt.at[0].y}, {300, h},
+           {tallAt.titleWidth, h});
     else
       p.at(title, wideTitle, {0, tallAt.titleY}, {300, h}, {480, h});
 
@@ -308,7 +331,8 @@ void buildSettings(World& w, const GameData& data) {
         onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
         Image& nameBox = image(w, content, std::string(row.widget), Color{0, 0, 0, 0.35f});
         at(nameBox, 1, &ControlSizes::languageBox);
-        chooser.languageText = &label(w, nameBox.gameObject(), std::string(row.stateName), "", kCentre, {}, 34);
+        chooser.languageText =
+            &label(w, nameBox.gameObject(), std::string(row.stateName), "", kCentre, {}, 34);
         auto& fonts = chooser.languageText->gameObject().add<FontChooser>();
         fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
         chooser.rightButton = &rowButton("NextLanguage", "", 2, &ControlSizes::arrow);
@@ -324,8 +348,8 @@ void buildSettings(World& w, const GameData& data) {
         assert(row.choices.size() <= wideAt.at.size());
         for (std::size_t k = 0; k < row.choices.size(); ++k) {
           const int i = static_cast<int>(k);
-          Button& b =
-              rowButton(std::string(row.widget) + std::to_string(i), row.choices[k], k, &ControlSizes::choice);
+          Button& b = rowButton(std::string(row.widget) + std::to_string(i), row.choices[k], k,
+                                &ControlSizes::choice);
           // The caption reads dark on the white buttons and white on the chosen blue one.
           b.gameObject().childAt(0).get<Label>()->color = Color{0.1f, 0.12f, 0.2f, 1};
           b.gameObject().get<Image>()->color = Color::white();
@@ -338,8 +362,9 @@ void buildSettings(World& w, const GameData& data) {
 
     for (const PageLink& link : kSettingsLinks) {
       if (link.after != id) continue;
-      Button& b = p.at(button(w, content, link.name, link.captionKey, kCentre, {}, link.wideSize, true, link.colour),
-                       link.wide, link.tall, link.wideSize, link.tallSize);
+      Button& b =
+          p.at(button(w, content, link.name, link.captionKey, kCentre, {}, link.wideSize, true, link.colour),
+               link.wide, link.tall, link.wideSize, link.tallSize);
       onClick(b, [&settings, press = link.press] { (settings.*press)(); });
     }
   }
@@ -485,8 +510,8 @@ void buildAccessibility(World& w) {
     Label& title = text(w, content, std::string(r.titleName), r.titleKey, kCentre, {}, 34, 560);
     p.at(title, {-200, y}, {0, tallY}, {560, title.sizeDelta.y}, {480, title.sizeDelta.y});
     title.align = Label::Align::Left;
-    Button& b =
-        p.at(button(w, content, std::string(r.widget), "", kCentre, {}, {200, 70}), {300, y}, {-140, tallY - 58});
+    Button& b = p.at(button(w, content, std::string(r.widget), "", kCentre, {}, {200, 70}), {300, y},
+                     {-140, tallY - 58});
     access.stateTexts[i] = &text(w, b.gameObject(), std::string(r.stateName), "off", kCentre, {}, 30, 180);
     onClick(b, [&access, option = r.id] { access.Toggle(option); });
     y -= 85;

@@ -63,9 +63,12 @@ struct SettingRow {
   int defaultValue;  // what an absent key reads as
   int low = 0;       // the values a stored one may take: a toggle 0 to 1, a choice 0 to its last
   int high = 1;
-  std::span<const std::string_view> choices{};  // a choice's captions (localisation keys), by value
-  bool writesDefault = false;  // an absent key is written with the default when first read
-  bool changesPlay = false;    // a run played with it on is not one to rank beside the others
+  // A choice's captions (localisation keys), by value.
+  std::span<const std::string_view> choices{};
+  // An absent key is written with the default when first read.
+  bool writesDefault = false;
+  // A run played with it on is not one to rank beside the others.
+  bool changesPlay = false;
   // The screen's widgets: the title's localisation key and name, the control's name (a button
   // named after its operation, a slider after its field; a choice's buttons add their index), and
   // the name of the caption that shows the state (a switch's "on" / "off", a slider's read-out;

@@ -45,7 +45,8 @@ std::string drivesText(World& world, const LevelSettings& car) {
     list += localText(world, levelTitleKey(car.level[i]));
   }
   std::string text = localText(world, "drives");
-  if (!fillMark(text, "{levels}", list)) text = list;  // a language file without the mark still names the levels
+  if (!fillMark(text, "{levels}", list))
+    text = list;  // a language file without the mark still names the levels
   return text;
 }
 

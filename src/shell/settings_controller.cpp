@@ -63,7 +63,8 @@ void SettingsController::OnDisable() {
 void SettingsController::ShowVolumes() {
   for (const SettingRow& row : kSettingRows) {
     const auto i = static_cast<std::size_t>(row.id);
-    if (row.kind == SettingKind::Slider && sliders[i]) showPercent(world(), stateTexts[i], sliders[i]->value());
+    if (row.kind == SettingKind::Slider && sliders[i])
+      showPercent(world(), stateTexts[i], sliders[i]->value());
   }
 }
 

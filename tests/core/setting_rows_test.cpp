@@ -133,8 +133,10 @@ TEST(SettingRows, EachKindReadsBackAsItsScreenShowsIt) {
       // a quality is read as stored, its screen says when no button fits it.
       {Setting::ShowFps, 2, 0, 2, nullptr},
       {Setting::EffectsVolume, 35, 35, 35, nullptr},
-      {Setting::MusicVolume, 250, 100, 250, "settings: the stored MusicVolume 250 is not 0 to 100; it reads as 100"},
-      {Setting::EffectsVolume, -5, 0, -5, "settings: the stored EffectsVolume -5 is not 0 to 100; it reads as 0"},
+      {Setting::MusicVolume, 250, 100, 250,
+       "settings: the stored MusicVolume 250 is not 0 to 100; it reads as 100"},
+      {Setting::EffectsVolume, -5, 0, -5,
+       "settings: the stored EffectsVolume -5 is not 0 to 100; it reads as 0"},
       {Setting::Quality, 5, 5, 5, nullptr},
   };
   for (const Case& c : cases) {
