@@ -38,7 +38,7 @@
 #include "content/sounds.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
-#include "core/player_settings.h"
+#include "core/settings.h"
 #include "core/types.h"
 #include "core/version.h"
 #include "engine/engine_world.h"
@@ -398,7 +398,7 @@ int runGame(const Options& given) {
   // session (--windowed: not). The save is read past the run's notes: no run depends on it. A
   // replay's window is the watcher's own: its recorded keys never reach it (F11 is answered below).
   if (windowed) {
-    front->setFullscreen(o.fullscreen.value_or(savedFullscreen(*store)));
+    front->setFullscreen(o.fullscreen.value_or(settingOn(*store, Setting::Fullscreen)));
     if (!replaying) engine.provide<Display>(front.get());
   }
   addLevelSections(trace);

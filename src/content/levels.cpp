@@ -20,6 +20,7 @@
 #include "core/accessibility.h"
 #include "core/keys.h"
 #include "core/pickups.h"
+#include "core/settings.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/render.h"
@@ -576,7 +577,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
 
   // The frame-rate read-out in the bottom left corner, when the settings turned it on; above the
   // autopilot's mark, which takes the corner itself.
-  if (w.store().getInt(keys::kShowFps) == 1) {
+  if (settingOn(w.store(), Setting::ShowFps)) {
     Label& fps = label(w, canvasObject, "fpsText", "FPS: 0", {0, 0}, {110, 74}, 24, 200);
     fps.color = Color{1, 1, 1, 0.8f};
     fps.gameObject().add<MobileUtilsScript>().fpsText = &fps;

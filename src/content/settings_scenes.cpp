@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <iterator>
 #include <string>
 #include <utility>
 
 #include "content/sounds.h"
 #include "content/ui.h"
+#include "core/accessibility.h"
 #include "core/catalogue.h"
+#include "core/settings.h"
 #include "platform/localisation.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
@@ -135,74 +138,113 @@ Button& backButton(World& w, const Page& p, Vec2 anchor, Vec2 position) {
 
 // ---- settings ---------------------------------------------------------------------------------
 
-// Where each control of the settings page goes, as laid out for 16:9 (seven rows, each name at
-// the left of its row) and for a portrait screen (the short rows on one line with their names,
-// the volume, language and graphics rows under theirs, the controls and reset buttons side by
-// side at the end). `tallTitles` are the portrait names' heights: music, effects, language,
-// graphics.
+// The settings screen's rows of the settings table, top to bottom.
+constexpr auto kSettingsPage = settingsOn<SettingPage::Settings>();
+
+// Where one row of the settings page goes in one layout, virtual pixels from the middle: its
+// controls from left to right (a switch; a slider, then its read-out; a choice's buttons by
+// value; the language's arrow, name box, arrow and Apply), and where the narrow column puts its
+// title: on the row's line, `titleWidth` wide, or (width 0) above the row at `titleY`. A wide
+// screen puts every title at the left of its row.
+struct RowPlace {
+  std::array<Vec2, 4> at;
+  float titleY = 0;
+  float titleWidth = 0;
+};
+
+// The sizes of each kind's controls in one layout.
+struct ControlSizes {
+  Vec2 pictureSwitch, captionSwitch, slider, readout, arrow, languageBox, apply, choice;
+};
+
+// The page's buttons that are not settings (the ways to other screens, the reset), each built
+// after the row it follows, in both layouts.
+struct PageLink {
+  Setting after;
+  const char* name;
+  const char* captionKey;
+  Vec2 wide, tall, wideSize, tallSize;
+  Color colour;
+  void (SettingsController::*press)();
+};
+
+// The settings page as laid out for 16:9 (each name at the left of its row) and for a portrait
+// screen (the short rows on one line with their names, the volume, language and graphics rows
+// under theirs, the controls and reset buttons side by side at the end).
 struct SettingsLayout {
-  Vec2 mute, access, music, musicText, effects, effectsText, previous, languageBox, next, apply;
-  std::array<Vec2, 3> quality;
-  Vec2 fps, controls, fullscreen, reset;
-  Vec2 smallButton, accessButton, wideButton, arrow, languageBoxSize, applySize, qualitySize, sliderSize,
-      readout;
-  std::array<float, 4> tallTitles;
+  // In kSettingsPage order: a row without its place in a layout does not compile.
+  std::array<RowPlace, kSettingsPage.size()> rows;
+  ControlSizes size;
 };
 
 SettingsLayout settingsLayout(bool portrait) {
   constexpr float kH = 58;  // every button's height
   if (!portrait)
-    return {.mute = {-118, 210},
-            .access = {375, 210},
-            .music = {80, 140},
-            .musicText = {420, 140},
-            .effects = {80, 70},
-            .effectsText = {420, 70},
-            .previous = {-118, 0},
-            .languageBox = {44, 0},
-            .next = {206, 0},
-            .apply = {390, 0},
-            .quality = {{{-45, -70}, {180, -70}, {405, -70}}},
-            .fps = {-65, -140},
-            .controls = {375, -140},
-            .fullscreen = {-65, -210},
-            .reset = {375, -210},
-            .smallButton = {64, kH},
-            .accessButton = {300, kH},
-            .wideButton = {300, kH},
-            .arrow = {64, kH},
-            .languageBoxSize = {250, kH},
-            .applySize = {270, kH},
-            .qualitySize = {210, kH},
-            .sliderSize = {460, kH},
-            .readout = {150, 44},
-            .tallTitles = {}};
-  return {.mute = {-15, 275},
-          .access = {145, 275},
-          .music = {-50, 158},
-          .musicText = {210, 158},
-          .effects = {-50, 43},
-          .effectsText = {210, 43},
-          .previous = {-210, -55},
-          .languageBox = {-75, -55},
-          .next = {60, -55},
-          .apply = {177, -55},
-          .quality = {{{-170, -160}, {0, -160}, {170, -160}}},
-          .fps = {185, -225},
-          .controls = {-130, -355},
-          .fullscreen = {185, -290},
-          .reset = {130, -355},
-          .smallButton = {64, kH},
-          .accessButton = {230, kH},
-          .wideButton = {250, kH},
-          .arrow = {60, kH},
-          .languageBoxSize = {200, kH},
-          .applySize = {165, kH},
-          .qualitySize = {160, kH},
-          .sliderSize = {380, kH},
-          .readout = {100, 44},
-          .tallTitles = {215, 100, -5, -110}};
+    return {.rows = std::to_array<RowPlace>({
+                {.at = {{{-118, 210}}}},                             // sound
+                {.at = {{{80, 140}, {420, 140}}}},                   // music
+                {.at = {{{80, 70}, {420, 70}}}},                     // effects
+                {.at = {{{-118, 0}, {44, 0}, {206, 0}, {390, 0}}}},  // language
+                {.at = {{{-45, -70}, {180, -70}, {405, -70}}}},      // quality
+                {.at = {{{-65, -140}}}},                             // frame rate
+                {.at = {{{-65, -210}}}},                             // full screen
+            }),
+            .size = {.pictureSwitch = {64, kH},
+                     .captionSwitch = {170, kH},
+                     .slider = {460, kH},
+                     .readout = {150, 44},
+                     .arrow = {64, kH},
+                     .languageBox = {250, kH},
+                     .apply = {270, kH},
+                     .choice = {210, kH}}};
+  return {.rows = std::to_array<RowPlace>({
+              {.at = {{{-15, 275}}}, .titleWidth = 180},
+              {.at = {{{-50, 158}, {210, 158}}}, .titleY = 215},
+              {.at = {{{-50, 43}, {210, 43}}}, .titleY = 100},
+              {.at = {{{-210, -55}, {-75, -55}, {60, -55}, {177, -55}}}, .titleY = -5},
+              {.at = {{{-170, -160}, {0, -160}, {170, -160}}}, .titleY = -110},
+              {.at = {{{185, -225}}}, .titleWidth = 280},
+              {.at = {{{185, -290}}}, .titleWidth = 280},
+          }),
+          .size = {.pictureSwitch = {64, kH},
+                   .captionSwitch = {150, kH},
+                   .slider = {380, kH},
+                   .readout = {100, 44},
+                   .arrow = {60, kH},
+                   .languageBox = {200, kH},
+                   .apply = {165, kH},
+                   .choice = {160, kH}}};
 }
+
+constexpr PageLink kSettingsLinks[] = {
+    {.after = Setting::Mute,
+     .name = "Accessibility",
+     .captionKey = "accessibility",
+     .wide = {375, 210},
+     .tall = {145, 275},
+     .wideSize = {300, 58},
+     .tallSize = {230, 58},
+     .colour = ui::kButtonColour,
+     .press = &SettingsController::Accessibility},
+    {.after = Setting::Fullscreen,
+     .name = "Controls",
+     .captionKey = "controls",
+     .wide = {375, -140},
+     .tall = {-130, -355},
+     .wideSize = {300, 58},
+     .tallSize = {250, 58},
+     .colour = ui::kButtonColour,
+     .press = &SettingsController::Controls},
+    {.after = Setting::Fullscreen,
+     .name = "ResetProgress",
+     .captionKey = "resetProgress",
+     .wide = {375, -210},
+     .tall = {130, -355},
+     .wideSize = {300, 58},
+     .tallSize = {250, 58},
+     .colour = ui::kDangerColour,
+     .press = &SettingsController::ResetProgress},
+};
 
 void buildSettings(World& w, const GameData& data) {
   const SoundBank& bank = sounds();
@@ -217,118 +259,115 @@ void buildSettings(World& w, const GameData& data) {
   settings.creditsSound = &bank.creditsSound;
   settings.likeUsSound = &bank.likeUsSound;
   settings.backSound = &bank.backSound;
+  settings.accessibilitySound = &bank.creditsSound;
   settings.catalogue = &data.catalogue;
   settings.quests = &data.quests;
-  // Wide: every row's name at the left of its row. Narrow: `inLine` rows keep theirs on the
-  // row's line, `width` wide, the others above the row at `tallY`.
-  auto title = [&](const char* name, std::string_view key, Vec2 wideRow, Vec2 tallRow, bool inLine,
-                   float tallY, float width) {
-    Label& l = text(w, content, name, key, kCentre, {}, 34, 300);
-    l.align = Label::Align::Left;
-    const float h = l.sizeDelta.y;
-    if (inLine)
-      p.at(l, {-330, wideRow.y}, {-240 + width / 2, tallRow.y}, {300, h}, {width, h});
+
+  for (std::size_t n = 0; n < kSettingsPage.size(); ++n) {
+    const SettingRow& row = settingRow(kSettingsPage[n]);
+    const Setting id = row.id;
+    const auto r = static_cast<std::size_t>(id);
+    const RowPlace &wideAt = wide.rows[n], &tallAt = tall.rows[n];
+    // A control at its n-th place and of its size in each layout.
+    auto at = [&](auto& x, std::size_t k, Vec2 ControlSizes::*size) -> auto& {
+      return p.at(x, wideAt.at[k], tallAt.at[k], wide.size.*size, tall.size.*size);
+    };
+    auto rowButton = [&](std::string name, std::string_view captionKey, std::size_t k,
+                         Vec2 ControlSizes::*size) -> Button& {
+      return at(button(w, content, std::move(name), captionKey, kCentre, {}, wide.size.*size), k, size);
+    };
+
+    Label& title = text(w, content, std::string(row.titleName), row.titleKey, kCentre, {}, 34, 300);
+    title.align = Label::Align::Left;
+    const float h = title.sizeDelta.y;
+    const Vec2 wideTitle{-330, wideAt.at[0].y};
+    if (tallAt.titleWidth > 0)
+      p.at(title, wideTitle, {-240 + tallAt.titleWidth / 2, tallAt.at[0].y}, {300, h},
+           {tallAt.titleWidth, h});
     else
-      p.at(l, {-330, wideRow.y}, {0, tallY}, {300, h}, {480, h});
-  };
-  // A control at its place and of its size in each layout.
-  auto control = [&](Button& b, Vec2 SettingsLayout::*place, Vec2 SettingsLayout::*size) -> Button& {
-    return p.at(b, wide.*place, tall.*place, wide.*size, tall.*size);
-  };
+      p.at(title, wideTitle, {0, tallAt.titleY}, {300, h}, {480, h});
 
-  // Sound: the mute switch silences both groups; the sliders set each one's volume.
-  title("SoundTitle", "sound", wide.mute, tall.mute, true, 0, 180);
-  Button& mute = control(button(w, content, "Mute", "", kCentre, {}, wide.smallButton), &SettingsLayout::mute,
-                         &SettingsLayout::smallButton);
-  settings.muteImage = mute.gameObject().get<Image>();
-  settings.muteImage->sprite = "sound";
-  onClick(mute, [&settings] { settings.Mute(); });
-  settings.accessibilitySound = &bank.creditsSound;
-  Button& access =
-      control(button(w, content, "Accessibility", "accessibility", kCentre, {}, wide.accessButton),
-              &SettingsLayout::access, &SettingsLayout::accessButton);
-  onClick(access, [&settings] { settings.Accessibility(); });
-  auto volumeRow = [&](const char* titleName, const char* key, const char* name, const char* readout,
-                       Vec2 SettingsLayout::*row, std::size_t tallTitle, Vec2 SettingsLayout::*readoutAt,
-                       Slider*& slider, Label*& text, auto change) {
-    title(titleName, key, wide.*row, tall.*row, false, tall.tallTitles[tallTitle], 0);
-    slider = &ui::slider(w, content, name, kCentre, {}, wide.sliderSize);
-    p.at(*slider->gameObject().get<Image>(), wide.*row, tall.*row, wide.sliderSize, tall.sliderSize);
-    text = &label(w, content, readout, "100%", kCentre, {}, 30, wide.readout.x);
-    const float h = text->sizeDelta.y;
-    p.at(*text, wide.*readoutAt, tall.*readoutAt, {wide.readout.x, h}, {tall.readout.x, h});
-    slider->onValueChanged.subscribe([&settings, change](int v) { (settings.*change)(v, false); });
-    slider->onValueCommitted.subscribe([&settings, change](int v) { (settings.*change)(v, true); });
-  };
-  volumeRow("MusicVolumeTitle", "musicVolume", "musicSlider", "musicVolumeText", &SettingsLayout::music, 0,
-            &SettingsLayout::musicText, settings.musicSlider, settings.musicVolumeText,
-            &SettingsController::MusicVolume);
-  volumeRow("EffectsVolumeTitle", "effectsVolume", "effectsSlider", "effectsVolumeText",
-            &SettingsLayout::effects, 1, &SettingsLayout::effectsText, settings.effectsSlider,
-            settings.effectsVolumeText, &SettingsController::EffectsVolume);
+    switch (row.kind) {
+      case SettingKind::Toggle:
+        if (row.stateName.empty()) {
+          // The sound switch shows its state by its picture (SettingsController::muteSprites).
+          Button& b = rowButton(std::string(row.widget), "", 0, &ControlSizes::pictureSwitch);
+          settings.muteImage = b.gameObject().get<Image>();
+          settings.muteImage->sprite = settings.muteSprites[0];
+          onClick(b, [&settings, id] { settings.Toggle(id); });
+        } else {
+          Button& b = rowButton(std::string(row.widget), "", 0, &ControlSizes::captionSwitch);
+          settings.stateTexts[r] =
+              &text(w, b.gameObject(), std::string(row.stateName), "off", kCentre, {}, 28, 130);
+          onClick(b, [&settings, id] { settings.Toggle(id); });
+        }
+        break;
+      case SettingKind::Slider: {
+        Slider& slider = ui::slider(w, content, std::string(row.widget), kCentre, {}, wide.size.slider);
+        slider.minValue = row.low;
+        slider.maxValue = row.high;
+        slider.setValue(row.defaultValue);
+        at(*slider.gameObject().get<Image>(), 0, &ControlSizes::slider);
+        Label& readout =
+            label(w, content, std::string(row.stateName), "100%", kCentre, {}, 30, wide.size.readout.x);
+        const float rh = readout.sizeDelta.y;
+        p.at(readout, wideAt.at[1], tallAt.at[1], {wide.size.readout.x, rh}, {tall.size.readout.x, rh});
+        slider.onValueChanged.subscribe([&settings, id](int v) { settings.Slide(id, v, false); });
+        slider.onValueCommitted.subscribe([&settings, id](int v) { settings.Slide(id, v, true); });
+        settings.sliders[r] = &slider;
+        settings.stateTexts[r] = &readout;
+        break;
+      }
+      case SettingKind::Language: {
+        // The arrows browse, Apply chooses; each name shows in its own language.
+        auto& chooser = w.create("ChooseLanguage").add<ChooseLanguage>();
+        Localisation* loc = w.service<Localisation>();
+        for (const Language& l : kLanguages) {
+          const std::string* name = loc ? loc->textIn(l.code, "languageName") : nullptr;
+          chooser.languages.push_back(name ? *name : std::string(l.tag));
+        }
+        chooser.leftButton = &rowButton("PreviousLanguage", "", 0, &ControlSizes::arrow);
+        chooser.leftButton->gameObject().get<Image>()->sprite = "arrowLeft";
+        onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
+        Image& nameBox = image(w, content, std::string(row.widget), Color{0, 0, 0, 0.35f});
+        at(nameBox, 1, &ControlSizes::languageBox);
+        chooser.languageText =
+            &label(w, nameBox.gameObject(), std::string(row.stateName), "", kCentre, {}, 34);
+        auto& fonts = chooser.languageText->gameObject().add<FontChooser>();
+        fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
+        chooser.rightButton = &rowButton("NextLanguage", "", 2, &ControlSizes::arrow);
+        chooser.rightButton->gameObject().get<Image>()->sprite = "arrowRight";
+        onClick(*chooser.rightButton, [&chooser] { chooser.NextLanguage(); });
+        Button& apply = rowButton("Apply", "apply", 3, &ControlSizes::apply);
+        onClick(apply, [&chooser] { chooser.Apply(); });
+        break;
+      }
+      case SettingKind::Choice: {
+        // One button a choice, the chosen one blue.
+        auto& quality = w.create("QualitySettingsLevel").add<QualitySettingsLevel>();
+        assert(row.choices.size() <= wideAt.at.size());
+        for (std::size_t k = 0; k < row.choices.size(); ++k) {
+          const int i = static_cast<int>(k);
+          Button& b = rowButton(std::string(row.widget) + std::to_string(i), row.choices[k], k,
+                                &ControlSizes::choice);
+          // The caption reads dark on the white buttons and white on the chosen blue one.
+          b.gameObject().childAt(0).get<Label>()->color = Color{0.1f, 0.12f, 0.2f, 1};
+          b.gameObject().get<Image>()->color = Color::white();
+          onClick(b, [&quality, i] { quality.SetQualitySettings(i); });
+          quality.graphicSettingsButtons.push_back(&b);
+        }
+        break;
+      }
+    }
 
-  // Language: the arrows browse, Apply chooses; the name shows in its own language.
-  title("LanguageTitle", "language", wide.languageBox, tall.languageBox, false, tall.tallTitles[2], 0);
-  auto& chooser = w.create("ChooseLanguage").add<ChooseLanguage>();
-  Localisation* loc = w.service<Localisation>();
-  for (const Language& l : kLanguages) {
-    const std::string* name = loc ? loc->textIn(l.code, "languageName") : nullptr;
-    chooser.languages.push_back(name ? *name : std::string(l.tag));
+    for (const PageLink& link : kSettingsLinks) {
+      if (link.after != id) continue;
+      Button& b =
+          p.at(button(w, content, link.name, link.captionKey, kCentre, {}, link.wideSize, true, link.colour),
+               link.wide, link.tall, link.wideSize, link.tallSize);
+      onClick(b, [&settings, press = link.press] { (settings.*press)(); });
+    }
   }
-  chooser.leftButton = &control(button(w, content, "PreviousLanguage", "", kCentre, {}, wide.arrow),
-                                &SettingsLayout::previous, &SettingsLayout::arrow);
-  chooser.leftButton->gameObject().get<Image>()->sprite = "arrowLeft";
-  onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
-  Image& nameBox = image(w, content, "LanguageBox", Color{0, 0, 0, 0.35f});
-  p.at(nameBox, wide.languageBox, tall.languageBox, wide.languageBoxSize, tall.languageBoxSize);
-  chooser.languageText = &label(w, nameBox.gameObject(), "languageText", "", kCentre, {}, 34);
-  auto& fonts = chooser.languageText->gameObject().add<FontChooser>();
-  fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
-  chooser.rightButton = &control(button(w, content, "NextLanguage", "", kCentre, {}, wide.arrow),
-                                 &SettingsLayout::next, &SettingsLayout::arrow);
-  chooser.rightButton->gameObject().get<Image>()->sprite = "arrowRight";
-  onClick(*chooser.rightButton, [&chooser] { chooser.NextLanguage(); });
-  Button& apply = control(button(w, content, "Apply", "apply", kCentre, {}, wide.applySize),
-                          &SettingsLayout::apply, &SettingsLayout::applySize);
-  onClick(apply, [&chooser] { chooser.Apply(); });
-
-  // Graphics quality: three levels, the chosen one blue.
-  title("QualityTitle", "quality", wide.quality[0], tall.quality[0], false, tall.tallTitles[3], 0);
-  auto& quality = w.create("QualitySettingsLevel").add<QualitySettingsLevel>();
-  const char* keys[] = {"qualityLow", "qualityMedium", "qualityHigh"};
-  for (int i = 0; i < 3; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    Button& b = p.at(
-        button(w, content, "SetQualitySettings" + std::to_string(i), keys[i], kCentre, {}, wide.qualitySize),
-        wide.quality[k], tall.quality[k], wide.qualitySize, tall.qualitySize);
-    // The caption reads dark on the white buttons and white on the chosen blue one.
-    b.gameObject().childAt(0).get<Label>()->color = Color{0.1f, 0.12f, 0.2f, 1};
-    b.gameObject().get<Image>()->color = Color::white();
-    onClick(b, [&quality, i] { quality.SetQualitySettings(i); });
-    quality.graphicSettingsButtons.push_back(&b);
-  }
-
-  // The frame-rate read-out of the levels, off until turned on; full screen, off until turned
-  // on (or F11). Each row also holds one of the ways on: the controls, the reset.
-  constexpr Vec2 kSwitch{170, 58}, kTallSwitch{150, 58};
-  title("FpsTitle", "showFps", wide.fps, tall.fps, true, 0, 280);
-  Button& fps =
-      p.at(button(w, content, "ShowFps", "", kCentre, {}, kSwitch), wide.fps, tall.fps, kSwitch, kTallSwitch);
-  settings.fpsStateText = &text(w, fps.gameObject(), "fpsStateText", "off", kCentre, {}, 28, 130);
-  onClick(fps, [&settings] { settings.ShowFps(); });
-  title("FullscreenTitle", "actionFullscreen", wide.fullscreen, tall.fullscreen, true, 0, 280);
-  Button& full = p.at(button(w, content, "Fullscreen", "", kCentre, {}, kSwitch), wide.fullscreen,
-                      tall.fullscreen, kSwitch, kTallSwitch);
-  settings.fullscreenStateText =
-      &text(w, full.gameObject(), "fullscreenStateText", "off", kCentre, {}, 28, 130);
-  onClick(full, [&settings] { settings.Fullscreen(); });
-  Button& controls = control(button(w, content, "Controls", "controls", kCentre, {}, wide.wideButton),
-                             &SettingsLayout::controls, &SettingsLayout::wideButton);
-  onClick(controls, [&settings] { settings.Controls(); });
-  Button& reset = control(button(w, content, "ResetProgress", "resetProgress", kCentre, {}, wide.wideButton,
-                                 true, ui::kDangerColour),
-                          &SettingsLayout::reset, &SettingsLayout::wideButton);
-  onClick(reset, [&settings] { settings.ResetProgress(); });
 
   // The other screens.
   Button& credits = button(w, *p.bottom, "Credits", "credits", {0.5f, 0}, {-170, 60}, {300, 70});
@@ -462,34 +501,19 @@ void buildAccessibility(World& w) {
   access.toggleSound = &bank.muteSound;
   access.backSound = &bank.backSound;
 
-  // One row a switch: its name at the left, an on/off button named after its operation.
-  struct Row {
-    const char* title;
-    const char* key;
-    const char* button;
-    void (AccessibilityController::*toggle)();
-  };
-  constexpr Row kRows[] = {
-      {"ColourBlindPaletteTitle", "colourBlindPalette", "ColourBlindPalette",
-       &AccessibilityController::ColourBlindPalette},
-      {"ReducedMotionTitle", "reducedMotion", "ReducedMotion", &AccessibilityController::ReducedMotion},
-      {"LargeTextTitle", "largeText", "LargeText", &AccessibilityController::LargeText},
-      {"SlowGameSpeedTitle", "slowGameSpeed", "SlowGameSpeed", &AccessibilityController::SlowGameSpeed},
-      {"SteeringAssistTitle", "steeringAssist", "SteeringAssist", &AccessibilityController::SteeringAssist},
-  };
-  static_assert(std::size(kRows) == kAccessOptions.size());
-  // Portrait: each switch under its name.
+  // One row a switch: its name at the left, an on/off button named after its option; portrait:
+  // each switch under its name.
   float y = 190;  // a wide screen's rows, virtual pixels from the middle; a narrow one's below
   float tallY = 285;
-  for (std::size_t i = 0; i < std::size(kRows); ++i) {
-    const Row& r = kRows[i];
-    Label& title = text(w, content, r.title, r.key, kCentre, {}, 34, 560);
+  for (std::size_t i = 0; i < kAccessOptions.size(); ++i) {
+    const SettingRow& r = settingRow(kAccessOptions[i]);
+    Label& title = text(w, content, std::string(r.titleName), r.titleKey, kCentre, {}, 34, 560);
     p.at(title, {-200, y}, {0, tallY}, {560, title.sizeDelta.y}, {480, title.sizeDelta.y});
     title.align = Label::Align::Left;
-    Button& b = p.at(button(w, content, r.button, "", kCentre, {}, {200, 70}), {300, y}, {-140, tallY - 58});
-    access.stateTexts[i] =
-        &text(w, b.gameObject(), std::string(r.button) + "State", "off", kCentre, {}, 30, 180);
-    onClick(b, [&access, toggle = r.toggle] { (access.*toggle)(); });
+    Button& b = p.at(button(w, content, std::string(r.widget), "", kCentre, {}, {200, 70}), {300, y},
+                     {-140, tallY - 58});
+    access.stateTexts[i] = &text(w, b.gameObject(), std::string(r.stateName), "off", kCentre, {}, 30, 180);
+    onClick(b, [&access, option = r.id] { access.Toggle(option); });
     y -= 85;
     tallY -= 118;
   }

@@ -1,41 +1,31 @@
-// The accessibility options as the game reads them from the saved state: a colour-blind-safe
-// palette, reduced motion, larger text, a slower game for learners and a steering assist that
-// straightens the car when no side is steered. All five are off until the player turns them on
-// on the "Accessibility" screen.
+// The accessibility options as the game reads them: a colour-blind-safe palette, reduced motion,
+// larger text, a slower game for learners and a steering assist that straightens the car when no
+// side is steered. Their rows (saved keys, defaults, whether they change play) are the
+// Accessibility screen's rows of the settings table (core/settings.h); all five are off until the
+// player turns them on. This header adds what the options do: the factors, the text size, the
+// safe colours.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string_view>
-
-#include "core/keys.h"
+#include "core/settings.h"
 #include "platform/math.h"
 
 namespace brak {
 
 class Store;
 
-enum class AccessOption : std::uint8_t {
-  ColourBlindPalette,
-  ReducedMotion,
-  LargeText,
-  SlowGameSpeed,
-  SteeringAssist
-};
-
-inline constexpr std::array<AccessOption, 5> kAccessOptions = {
-    AccessOption::ColourBlindPalette, AccessOption::ReducedMotion, AccessOption::LargeText,
-    AccessOption::SlowGameSpeed, AccessOption::SteeringAssist};
+// An accessibility option is a setting of the Accessibility screen.
+using AccessOption = Setting;
+inline constexpr auto kAccessOptions = settingsOn<SettingPage::Accessibility>();
 
 // The saved key of each option.
-std::string_view accessKey(AccessOption option);
+constexpr std::string_view accessKey(AccessOption option) { return settingRow(option).key; }
 // Whether the option changes how a run plays, not only how it looks: a run played with it is not
 // one to rank beside the others (the learner's slower pace and the steering assist).
-bool accessChangesPlay(AccessOption option);
+constexpr bool accessChangesPlay(AccessOption option) { return settingRow(option).changesPlay; }
 // Only 1 turns an option on: a damaged value reads as off.
-bool accessOn(Store& store, AccessOption option);
+inline bool accessOn(Store& store, AccessOption option) { return settingOn(store, option); }
 // Turns the option over and stores it; returns the new state.
-bool toggleAccess(Store& store, AccessOption option);
+inline bool toggleAccess(Store& store, AccessOption option) { return toggleSetting(store, option); }
 
 // The factor on the time scale of a run at the learner's pace.
 inline constexpr float kLearnerSpeedFactor = 0.75f;

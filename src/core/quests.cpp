@@ -1,6 +1,9 @@
 #include "core/quests.h"
 
+#include <utility>
+
 #include "core/keys.h"
+#include "core/local_text.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -60,10 +63,7 @@ const QuestInfo* activeQuest(const std::vector<QuestInfo>& quests, Store& store,
 std::string questSentence(std::string text, int targetAmount) {
   for (char& c : text)
     if (c == '_') c = ' ';
-  const std::string amount = std::to_string(targetAmount);
-  for (std::size_t at = text.find("AAA"); at != std::string::npos; at = text.find("AAA", at + amount.size()))
-    text.replace(at, 3, amount);
-  return text;
+  return withNumber(std::move(text), targetAmount);
 }
 
 }  // namespace brak

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/keys.h"
-#include "platform/localisation.h"
+#include "core/local_text.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -37,19 +37,6 @@ void unlock(Store& store, const Catalogue& cars, int car) {
   store.setInt(keys::carUnlock(cars.cars[static_cast<std::size_t>(car)].carName), 1);
 }
 
-std::string localText(World& world, std::string_view key) {
-  const Localisation* loc = world.service<Localisation>();
-  const std::string* t = loc ? loc->find(key) : nullptr;
-  return t ? *t : std::string(key);
-}
-
-std::string withNumber(std::string text, int number) {
-  const std::string n = std::to_string(number);
-  for (std::size_t at = text.find("AAA"); at != std::string::npos; at = text.find("AAA", at + n.size()))
-    text.replace(at, 3, n);
-  return text;
-}
-
 std::string drivesText(World& world, const LevelSettings& car) {
   const std::string separator = localText(world, "levelSeparator");
   std::string list;
@@ -58,10 +45,7 @@ std::string drivesText(World& world, const LevelSettings& car) {
     list += localText(world, levelTitleKey(car.level[i]));
   }
   std::string text = localText(world, "drives");
-  const std::string_view mark = "{levels}";
-  if (const auto at = text.find(mark); at != std::string::npos)
-    text.replace(at, mark.size(), list);
-  else
+  if (!fillMark(text, "{levels}", list))
     text = list;  // a language file without the mark still names the levels
   return text;
 }

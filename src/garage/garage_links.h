@@ -27,11 +27,6 @@ void StopLevelMusic();  // only when the level's music is playing
 bool isUnlocked(Store& store, const Catalogue& cars, int car);
 void unlock(Store& store, const Catalogue& cars, int car);
 
-// The text of `key` in the current language, or the key itself where there is none (a world
-// without localisation).
-std::string localText(World& world, std::string_view key);
-// `text` with every "AAA" (the number placeholder of the language files) replaced by `number`.
-std::string withNumber(std::string text, int number);
 // "Drives: City, Port": the car's levels by their interface names, in catalogue order.
 std::string drivesText(World& world, const LevelSettings& car);
 

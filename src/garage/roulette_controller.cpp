@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/keys.h"
+#include "core/local_text.h"
 #include "garage/garage_links.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -215,7 +216,7 @@ bool RouletteController::SayShortOfCoins() {
   if (isSpin) return true;
   if (shortOfCoinsText) {
     shortOfCoinsText->refresh();  // the current language's text, then the price in it
-    shortOfCoinsText->text = garage::withNumber(shortOfCoinsText->text, kSpinPrice);
+    shortOfCoinsText->text = withNumber(shortOfCoinsText->text, kSpinPrice);
   }
   if (shortOfCoins) shortOfCoins->setActive(true);
   if (shortOfCoinsHide_) stop(shortOfCoinsHide_);

@@ -9,6 +9,7 @@
 
 #include "core/accessibility.h"
 #include "core/keys.h"
+#include "core/local_text.h"
 #include "core/quests.h"
 #include "core/saved_state_init.h"
 #include "garage/garage_links.h"
@@ -317,7 +318,7 @@ void ScrollRectSelection::showLockHint(int entry) {
       isCar(entry) && carsSO ? carHintText(world().store(), *carsSO, entry) : CarHintText{};
   if (lockHint) lockHint->setActive(!hint.key.empty());
   if (lockHintText && !hint.key.empty())
-    lockHintText->text = garage::withNumber(garage::localText(world(), hint.key), hint.number);
+    lockHintText->text = withNumber(localText(world(), hint.key), hint.number);
 }
 
 // ---- actions --------------------------------------------------------------------------------

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/keys.h"
-#include "core/player_settings.h"
+#include "core/settings.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -28,16 +27,11 @@ void forOutputs(SoundManager& m, F f) {
 void SoundManager::OnCreate() {
   if (!claimPersistentInstance(instance, this)) return;
   Store& store = world().store();
-  if (store.hasKey(keys::kMute)) {
-    isMute = store.getInt(keys::kMute) == 1;
-    if (isMute) forOutputs(*this, [](AudioOutput& o) { o.setMute(true); });
-  } else {
-    isMute = false;
-    store.setInt(keys::kMute, 0);
-  }
-  // Absent volumes read as full and are not written: a first launch saves nothing more.
-  musicVolume = savedVolume(store, keys::kMusicVolume);
-  effectsVolume = savedVolume(store, keys::kEffectsVolume);
+  // An absent mute switch is written as off; absent volumes read as full and are not written.
+  isMute = loadSetting(store, Setting::Mute) == 1;
+  if (isMute) forOutputs(*this, [](AudioOutput& o) { o.setMute(true); });
+  musicVolume = loadSetting(store, Setting::MusicVolume);
+  effectsVolume = loadSetting(store, Setting::EffectsVolume);
   applyVolumes();
 }
 
@@ -50,13 +44,13 @@ void SoundManager::applyVolumes() {
 void SoundManager::SetMusicVolume(int percent, bool keep) {
   musicVolume = std::clamp(percent, 0, kFullVolume);
   applyVolumes();
-  if (keep) world().store().setInt(keys::kMusicVolume, musicVolume);
+  if (keep) storeSetting(world().store(), Setting::MusicVolume, musicVolume);
 }
 
 void SoundManager::SetEffectsVolume(int percent, bool keep) {
   effectsVolume = std::clamp(percent, 0, kFullVolume);
   applyVolumes();
-  if (keep) world().store().setInt(keys::kEffectsVolume, effectsVolume);
+  if (keep) storeSetting(world().store(), Setting::EffectsVolume, effectsVolume);
 }
 
 void SoundManager::OnEnable() {
@@ -201,7 +195,7 @@ void SoundManager::AccelerationLoop() {
 void SoundManager::Mute() {
   forOutputs(*this, [](AudioOutput& o) { o.setMute(!o.mute()); });
   isMute = !isMute;
-  world().store().setInt(keys::kMute, isMute ? 1 : 0);
+  storeSetting(world().store(), Setting::Mute, isMute ? 1 : 0);
 }
 
 }  // namespace brak

@@ -1,7 +1,7 @@
-// The "Accessibility" screen: five switches (a colour-blind-safe palette, reduced motion, larger
-// text, a slower game for learners, a steering assist), each stored in the save at once, the coin balance,
-// and the way back to the settings by the Back button or Escape. Larger text shows at once (the screen is
-// built again in it); the others apply from the next scene or run.
+// The "Accessibility" screen: a switch for each of its rows of the settings table (core/settings.h),
+// each stored in the save at once, the coin balance, and the way back to the settings by the Back
+// button or Escape. Larger text shows at once (the screen is built again in it); the others apply
+// from the next scene or run.
 #pragma once
 
 #include <array>
@@ -27,15 +27,11 @@ class AccessibilityController : public BehaviourOf<AccessibilityController> {
   void OnSceneStart() override;
   void OnFrame() override;
 
-  void ColourBlindPalette() { Toggle(AccessOption::ColourBlindPalette); }
-  void ReducedMotion() { Toggle(AccessOption::ReducedMotion); }
-  void LargeText() { Toggle(AccessOption::LargeText); }
-  void SlowGameSpeed() { Toggle(AccessOption::SlowGameSpeed); }
-  void SteeringAssist() { Toggle(AccessOption::SteeringAssist); }
+  // Turns the option over; its switch is named after the option (SettingRow::widget).
+  void Toggle(AccessOption option);
   void BackToMenu();
 
  private:
-  void Toggle(AccessOption option);
   void ShowStates();
   bool leaving_ = false;
 };

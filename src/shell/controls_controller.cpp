@@ -1,7 +1,7 @@
 #include "shell/controls_controller.h"
 
 #include "core/keys.h"
-#include "platform/localisation.h"
+#include "core/local_text.h"
 #include "platform/store.h"
 #include "platform/world.h"
 #include "services/key_bindings.h"
@@ -15,20 +15,10 @@ void playControlsSound(const AudioClip* clip) {
   if (SoundManager* s = SoundManager::instance.get()) s->PlayButtonSound(clip);
 }
 
-// The text of `key` in the current language, or the key itself where there is none.
-std::string localText(World& w, std::string_view key) {
-  const Localisation* loc = w.service<Localisation>();
-  const std::string* t = loc ? loc->find(key) : nullptr;
-  return t ? *t : std::string(key);
-}
-
 // `pattern` with "{action}" and "{key}" replaced.
 std::string fillIn(std::string pattern, std::string_view action, std::string_view key) {
-  for (const auto& [mark, value] : {std::pair<std::string_view, std::string_view>{"{action}", action},
-                                    std::pair<std::string_view, std::string_view>{"{key}", key}}) {
-    const auto at = pattern.find(mark);
-    if (at != std::string::npos) pattern.replace(at, mark.size(), value);
-  }
+  fillMark(pattern, "{action}", action);
+  fillMark(pattern, "{key}", key);
   return pattern;
 }
 }  // namespace

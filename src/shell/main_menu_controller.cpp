@@ -5,6 +5,7 @@
 #include "core/keys.h"
 #include "core/quests.h"
 #include "core/saved_state_init.h"
+#include "core/settings.h"
 #include "platform/input.h"
 #include "platform/leaderboard.h"
 #include "platform/log.h"
@@ -59,12 +60,7 @@ void MainMenuController::OnCreate() {
   world().setTimeScale(1);
 
   Store& store = world().store();
-  if (store.hasKey(keys::kQuality)) {
-    QualitySettings::setLevel(store.getInt(keys::kQuality), true);
-  } else {
-    store.setInt(keys::kQuality, 2);
-    QualitySettings::setLevel(2, true);
-  }
+  QualitySettings::setLevel(loadSetting(store, Setting::Quality), true);  // an absent one is written
 
   start(CheckInternetConnection());
 

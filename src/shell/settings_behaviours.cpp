@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/keys.h"
+#include "core/settings.h"
 #include "platform/localisation.h"
 #include "platform/log.h"
 #include "platform/quality.h"
@@ -104,23 +104,18 @@ void QualitySettingsLevel::MarkSelected(Button* b) {
 void QualitySettingsLevel::OnCreate() {
   Store& store = world().store();
   const int count = static_cast<int>(graphicSettingsButtons.size());
-  if (store.hasKey(keys::kQuality)) {
-    quality = store.getInt(keys::kQuality);
-    if (quality < 0 || quality >= count) {
-      logLine("QualitySettingsLevel: saved quality " + std::to_string(quality) + " has no button");
-    } else {
-      MarkSelected(graphicSettingsButtons[static_cast<std::size_t>(quality)]);
-    }
-    QualitySettings::setLevel(quality, false);
-  } else {
-    store.setInt(keys::kQuality, 2);
-    QualitySettings::setLevel(2, true);
-    if (count > 2) MarkSelected(graphicSettingsButtons[2]);
-  }
+  // A first launch writes the default and applies it in full; a saved level is the one in use.
+  const bool saved = settingStored(store, Setting::Quality);
+  quality = loadSetting(store, Setting::Quality);
+  QualitySettings::setLevel(quality, !saved);
+  if (quality >= 0 && quality < count)
+    MarkSelected(graphicSettingsButtons[static_cast<std::size_t>(quality)]);
+  else if (saved)
+    logLine("QualitySettingsLevel: saved quality " + std::to_string(quality) + " has no button");
 }
 
 void QualitySettingsLevel::SetQualitySettings(int graphicLevel) {
-  world().store().setInt(keys::kQuality, graphicLevel);
+  storeSetting(world().store(), Setting::Quality, graphicLevel);
   quality = graphicLevel;
   for (std::size_t i = 0; i < graphicSettingsButtons.size(); ++i) {
     Button* b = graphicSettingsButtons[i];

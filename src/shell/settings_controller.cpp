@@ -2,10 +2,10 @@
 
 #include "core/catalogue.h"
 #include "core/keys.h"
+#include "core/local_text.h"
 #include "core/saved_state_init.h"
 #include "platform/input.h"
 #include "platform/leaderboard.h"
-#include "platform/localisation.h"
 #include "platform/replays.h"
 #include "platform/store.h"
 #include "platform/world.h"
@@ -28,13 +28,12 @@ void showCoins(World& w, Label* coinText) {
 
 // "AAA%" in the current language (the sign goes before the number in some), with the number.
 void showPercent(World& w, Label* text, int percent) {
-  if (!text) return;
-  const Localisation* loc = w.service<Localisation>();
-  const std::string* format = loc ? loc->find("volumePercent") : nullptr;
-  std::string shown = format ? *format : std::string("AAA%");
-  const auto at = shown.find("AAA");
-  if (at != std::string::npos) shown.replace(at, 3, std::to_string(percent));
-  text->text = shown;
+  if (text) text->text = withNumber(localText(w, "volumePercent", "AAA%"), percent);
+}
+
+// The volume the sound manager plays a slider's group at, percent.
+int heardVolume(const SoundManager& s, Setting volume) {
+  return volume == Setting::MusicVolume ? s.musicVolume : s.effectsVolume;
 }
 
 }  // namespace
@@ -43,14 +42,14 @@ void showPercent(World& w, Label* text, int percent) {
 
 void SettingsController::OnSceneStart() {
   showCoins(world(), coinText);
-  ShowMuteState();
-  ShowFpsState();
-  if (const SoundManager* s = SoundManager::instance.get()) {
-    if (musicSlider) musicSlider->setValue(s->musicVolume);
-    if (effectsSlider) effectsSlider->setValue(s->effectsVolume);
+  const SoundManager* sound = SoundManager::instance.get();
+  for (const SettingRow& row : kSettingRows) {
+    if (row.page != SettingPage::Settings) continue;
+    if (row.kind == SettingKind::Toggle) ShowState(row.id);
+    if (Slider* slider = sliders[static_cast<std::size_t>(row.id)]; slider && sound)
+      slider->setValue(heardVolume(*sound, row.id));
   }
   ShowVolumes();
-  ShowFullscreenState();
   // The read-outs' number format follows a language applied on this screen.
   if (ChooseLanguage* chooser = ChooseLanguage::instance.get())
     languageApplied_ = chooser->OnApply.subscribe([this] { ShowVolumes(); });
@@ -62,31 +61,64 @@ void SettingsController::OnDisable() {
 }
 
 void SettingsController::ShowVolumes() {
-  if (musicSlider) showPercent(world(), musicVolumeText, musicSlider->value());
-  if (effectsSlider) showPercent(world(), effectsVolumeText, effectsSlider->value());
+  for (const SettingRow& row : kSettingRows) {
+    const auto i = static_cast<std::size_t>(row.id);
+    if (row.kind == SettingKind::Slider && sliders[i])
+      showPercent(world(), stateTexts[i], sliders[i]->value());
+  }
 }
 
-void SettingsController::MusicVolume(int percent, bool keep) {
-  if (SoundManager* s = SoundManager::instance.get()) s->SetMusicVolume(percent, keep);
+void SettingsController::Slide(Setting s, int percent, bool keep) {
+  SoundManager* sound = SoundManager::instance.get();
+  switch (s) {
+    case Setting::MusicVolume:
+      if (sound) sound->SetMusicVolume(percent, keep);
+      break;
+    case Setting::EffectsVolume:
+      if (sound) sound->SetEffectsVolume(percent, keep);
+      // The effects' own sound, once the new volume is kept, so that the player hears it.
+      if (keep) play(muteSound);
+      break;
+    default:
+      break;
+  }
   ShowVolumes();
 }
 
-void SettingsController::EffectsVolume(int percent, bool keep) {
-  if (SoundManager* s = SoundManager::instance.get()) s->SetEffectsVolume(percent, keep);
-  // The effects' own sound, once the new volume is kept, so that the player hears it.
-  if (keep) play(muteSound);
-  ShowVolumes();
+bool SettingsController::isOn(Setting s) {
+  switch (s) {
+    case Setting::Mute: {
+      const SoundManager* sound = SoundManager::instance.get();
+      return sound && sound->isMute;
+    }
+    case Setting::Fullscreen:
+      return fullscreenNow(world());
+    default:
+      return settingOn(world().store(), s);
+  }
 }
 
-void SettingsController::Fullscreen() {
+void SettingsController::Toggle(Setting s) {
   play(muteSound);
-  toggleFullscreen(world());
-  ShowFullscreenState();
+  switch (s) {
+    case Setting::Mute:
+      if (SoundManager* sound = SoundManager::instance.get()) sound->Mute();
+      break;
+    case Setting::Fullscreen:
+      toggleFullscreen(world());
+      break;
+    default:
+      toggleSetting(world().store(), s);
+      break;
+  }
+  ShowState(s);
 }
 
-void SettingsController::ShowFullscreenState() {
-  shownFullscreen_ = fullscreenNow(world());
-  if (fullscreenStateText) fullscreenStateText->setKey(shownFullscreen_ ? "on" : "off");
+void SettingsController::ShowState(Setting s) {
+  const bool on = isOn(s);
+  if (s == Setting::Fullscreen) shownFullscreen_ = on;
+  if (s == Setting::Mute && muteImage) muteImage->sprite = muteSprites[on ? 1 : 0];
+  if (Label* text = stateTexts[static_cast<std::size_t>(s)]) text->setKey(on ? "on" : "off");
 }
 
 void SettingsController::ResetProgress() {
@@ -114,37 +146,15 @@ void SettingsController::ConfirmReset() {
   ChangeScene(world(), SceneChange::SettingsBack, {}, loadingPanel);
 }
 
-void SettingsController::ShowFps() {
-  play(muteSound);
-  Store& store = world().store();
-  store.setInt(keys::kShowFps, store.getInt(keys::kShowFps) == 1 ? 0 : 1);
-  ShowFpsState();
-}
-
-void SettingsController::ShowFpsState() {
-  if (fpsStateText) fpsStateText->setKey(world().store().getInt(keys::kShowFps) == 1 ? "on" : "off");
-}
-
 void SettingsController::OnFrame() {
   // The full-screen key flips the setting on any screen: the switch shows it here.
-  if (fullscreenNow(world()) != shownFullscreen_) ShowFullscreenState();
+  if (fullscreenNow(world()) != shownFullscreen_) ShowState(Setting::Fullscreen);
   if (!world().input().getKeyDown(Key::Escape)) return;
   if (resetPanel && resetPanel->activeSelf()) {
     CancelReset();
     return;
   }
   BackToMenu();
-}
-
-void SettingsController::ShowMuteState() {
-  const SoundManager* s = SoundManager::instance.get();
-  if (muteImage) muteImage->sprite = muteSprites[s && s->isMute ? 1 : 0];
-}
-
-void SettingsController::Mute() {
-  play(muteSound);
-  if (SoundManager* s = SoundManager::instance.get()) s->Mute();
-  ShowMuteState();
 }
 
 void SettingsController::Credits() {

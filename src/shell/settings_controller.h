@@ -1,6 +1,8 @@
-// The settings and credits screens: the coin balance, sound on or off, the music and effects
-// volumes, full screen, the reset of the player's progress (behind a confirmation), the way to the
-// credits and back, and buttons that only play their sound. Escape (the back key) leaves each
+// The settings and credits screens: the coin balance, the settings screen's rows of the settings
+// table (core/settings.h: sound on or off, the volumes, the frame-rate read-out, full screen; the
+// language and quality rows have behaviours of their own, shell/settings_behaviours.h), the reset
+// of the player's progress (behind a confirmation), the way to the credits and back, and buttons
+// that only play their sound. Escape (the back key) leaves each
 // screen: the settings for the main menu (or first closes the confirmation), the credits for the
 // settings.
 #pragma once
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "core/types.h"
 #include "platform/behaviour.h"
 #include "platform/event.h"
@@ -24,7 +27,8 @@ class SettingsController : public BehaviourOf<SettingsController> {
  public:
   GameObject* loadingPanel = nullptr;
   Label* coinText = nullptr;
-  std::array<std::string, 2> muteSprites;  // [0] while sound is on, [1] while muted
+  // The sound switch shows its state by its picture: muteSprites[0] while sound is on, [1] muted.
+  std::array<std::string, 2> muteSprites;
   Image* muteImage = nullptr;
   const AudioClip* muteSound = nullptr;
   const AudioClip* creditsSound = nullptr;
@@ -34,10 +38,18 @@ class SettingsController : public BehaviourOf<SettingsController> {
   void OnSceneStart() override;
   void OnFrame() override;
 
-  void Mute();
-  // Turns the levels' frame-rate read-out on or off ("ShowFPS"); off until turned on.
-  void ShowFps();
-  Label* fpsStateText = nullptr;  // says whether the read-out is on
+  // Turns a switch over and shows it: the sound switch through the sound manager, full screen
+  // through the window (shell/window_mode.h; its caption follows the full-screen key too), the
+  // others in the saved state alone.
+  void Toggle(Setting s);
+  // The volume sliders (0 to 100 %): a drag is heard at once and saved (`keep`) when the pointer
+  // lets go.
+  void Slide(Setting s, int percent, bool keep);
+  // By row (Setting): each slider, and the caption that shows a switch's state or a slider's
+  // value; null for the rows that have none on this screen.
+  std::array<Slider*, kSettingRows.size()> sliders{};
+  std::array<Label*, kSettingRows.size()> stateTexts{};
+
   void Credits();
   // Opens the controls screen (the key bindings).
   void Controls();
@@ -46,19 +58,6 @@ class SettingsController : public BehaviourOf<SettingsController> {
   const AudioClip* accessibilitySound = nullptr;
   void LikeUs();
   void BackToMenu();
-
-  // The volume sliders (0 to 100 %) and their read-outs. A drag is heard at once and saved when
-  // the pointer lets go.
-  Slider* musicSlider = nullptr;
-  Slider* effectsSlider = nullptr;
-  Label* musicVolumeText = nullptr;
-  Label* effectsVolumeText = nullptr;
-  void MusicVolume(int percent, bool keep);
-  void EffectsVolume(int percent, bool keep);
-
-  // Full screen on or off (shell/window_mode.h); the caption follows the full-screen key too.
-  Label* fullscreenStateText = nullptr;
-  void Fullscreen();
 
   // "Reset progress": the confirmation panel, whose yes deletes the progress (the settings and
   // key bindings stay), forgets the kept scores and replays, and goes to the main menu, which
@@ -73,10 +72,9 @@ class SettingsController : public BehaviourOf<SettingsController> {
   void OnDisable() override;
 
  private:
-  void ShowMuteState();
-  void ShowFpsState();
+  bool isOn(Setting s);
+  void ShowState(Setting s);
   void ShowVolumes();
-  void ShowFullscreenState();
   bool leaving_ = false;
   bool shownFullscreen_ = false;
   Subscription languageApplied_;

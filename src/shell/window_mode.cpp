@@ -1,7 +1,6 @@
 #include "shell/window_mode.h"
 
-#include "core/keys.h"
-#include "core/player_settings.h"
+#include "core/settings.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/singleton.h"
@@ -12,14 +11,14 @@ namespace brak {
 
 bool fullscreenNow(World& world) {
   if (const Display* d = world.service<Display>()) return d->fullscreen();
-  return savedFullscreen(world.store());
+  return settingOn(world.store(), Setting::Fullscreen);
 }
 
 bool toggleFullscreen(World& world) {
   const bool on = !fullscreenNow(world);
   // What the window refused is not saved: the next start would open full screen against it.
   if (Display* d = world.service<Display>(); d && !d->setFullscreen(on)) return !on;
-  world.store().setInt(keys::kFullscreen, on ? 1 : 0);
+  storeSetting(world.store(), Setting::Fullscreen, on ? 1 : 0);
   return on;
 }
 

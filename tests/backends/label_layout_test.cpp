@@ -13,8 +13,8 @@
 #include "core/accessibility.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
+#include "core/local_text.h"
 #include "engine/world_fixture.h"
-#include "garage/garage_links.h"
 #include "garage/new_car_menu_controller.h"
 #include "garage/scroll_rect_selection.h"
 #include "platform/widgets.h"
@@ -189,7 +189,7 @@ TEST_F(LabelLayoutTest, TheGaragesComposedTextsFitInEveryLanguageAndOnAPortraitS
           store.setInt(keys::kGameStartedFirstTime, car % 2);
           const CarHintText hint = carHintText(store, cars, car);
           if (hint.key.empty()) continue;
-          fits("lockHintText", garage::withNumber(*table->find(hint.key), hint.number), where);
+          fits("lockHintText", withNumber(*table->find(hint.key), hint.number), where);
         }
         fits("unlockedText", *table->find("unlocked"), where);
         ASSERT_TRUE(world().loadSceneNow("RouletteNewCar"));
@@ -202,7 +202,7 @@ TEST_F(LabelLayoutTest, TheGaragesComposedTextsFitInEveryLanguageAndOnAPortraitS
           fits("carNameText", world().find("carNameText")->get<Label>()->text, where);
         }
         ASSERT_TRUE(world().loadSceneNow("Roulette"));
-        fits("shortOfCoinsText", garage::withNumber(*table->find("shortOfCoins"), 100), where);
+        fits("shortOfCoinsText", withNumber(*table->find("shortOfCoins"), 100), where);
       }
     }
   }

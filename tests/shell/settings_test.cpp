@@ -51,10 +51,10 @@ TEST_F(SettingsTest, MuteTwiceReturnsToTheStartingSpriteAndSavedValue) {
   settings.muteImage = &world().create("muteImage").add<Image>();
   frames(1);
   EXPECT_EQ(settings.muteImage->sprite, "soundOn");
-  settings.Mute();
+  settings.Toggle(Setting::Mute);
   EXPECT_EQ(settings.muteImage->sprite, "soundOff");
   EXPECT_NE(store.getInt(keys::kMute), saved);
-  settings.Mute();
+  settings.Toggle(Setting::Mute);
   EXPECT_EQ(settings.muteImage->sprite, "soundOn");
   EXPECT_EQ(store.getInt(keys::kMute), saved);
 }
