@@ -231,8 +231,8 @@ Stop takeReplay(Launch& launch) {
 
 // Boot reaches the level within a few frames; a replay whose level never comes is broken.
 constexpr std::uint64_t kReplayBootFrames = 120;
-constexpr auto kRetryEvery = std::chrono::seconds(1);
-constexpr auto kShutdownWait = std::chrono::seconds(5);
+constexpr auto kRetryEvery = std::chrono::seconds(1);    // real time between retries of failed writes
+constexpr auto kShutdownWait = std::chrono::seconds(5);  // real time in all for the last writes
 
 // A level run logs its web failures whatever the session logged before it, as its replay does.
 struct LevelBuilding {
@@ -278,6 +278,7 @@ class Session {
   void tell(const std::string& line) { console.tell("brakkalor: " + line); }
   int verdict();
 
+  // The launch, and what readInputs, claimSave and openTrace make of it.
   Options o;
   const std::string replayPath;
   const bool replaying;
@@ -292,18 +293,20 @@ class Session {
   std::unique_ptr<SaveLock> saveLock;
   TraceWriter trace;
 
-  std::unique_ptr<SdlFrontEnd> front;
+  // What pickBackEnds chose.
+  std::unique_ptr<SdlFrontEnd> front;  // the window, or the offscreen renderer of screenshots
   bool windowed = false;
   bool demo = false;
   std::string firstScene;
   bool autopilotOn = false;
   bool screenshotsOk = true;
 
+  // What boot makes, in this order.
   std::optional<Random> random;
   std::optional<ManualClock> clock;
   Ticks frameTicks = 0;
   std::unique_ptr<SqliteStore> store;
-  EngineWorld* world = nullptr;
+  EngineWorld* world = nullptr;  // the engine once made: the store and the sounds trace into it
   std::optional<RunStateStore> runStore;
   std::optional<WatchedStore> watched;
   std::optional<HeadlessAudio> audio;
@@ -325,7 +328,8 @@ class Session {
   std::unique_ptr<BestReplays> bestReplays;
   Input ignored;  // what the player does in a window while a replay plays
 
-  std::uint64_t ran = 0;
+  // What the loop and shutDown leave for report.
+  std::uint64_t ran = 0;  // frames run
   DemoTally tally;
   int stoppedBy = 0;
 };
