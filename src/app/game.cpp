@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -195,52 +196,171 @@ std::string loadReplayFor(const std::string& path, Replay& out) {
   out = std::move(read.replay);
   return {};
 }
-}  // namespace
 
-int runGame(const Options& given) {
-  const StopSignals stopSignals;
-  Options o = given;
-  const std::string replayPath = !o.replay.empty() ? o.replay : o.verifyReplay;
-  const bool replaying = !replayPath.empty();
-  const bool verifying = !o.verifyReplay.empty();
+// The command line as the session plays it, and the replay it plays, if any.
+struct Launch {
+  Options o;
+  std::string replayPath;  // --replay's file, or --verify-replay's; empty for a session of play
   Replay replay;
-  if (replaying) {
-    const std::string why = loadReplayFor(replayPath, replay);
-    if (!why.empty()) {
-      std::fprintf(stderr, "brakkalor: %s\n", why.c_str());
-      return 2;
-    }
-    // The run is played from a fresh world in memory: the player's save is never touched.
-    o.scene = replay.level;
-    o.save = ":memory:";
-    o.seed = replay.seed;
-    o.dt = replay.dt;
-    o.width = replay.width;
-    o.height = replay.height;
-    if (verifying) o.headless = true;
+};
+
+// A stage's answer: the exit status when the session ends there, nothing when it goes on.
+using Stop = std::optional<int>;
+
+// A replay sets the level, seed, step and screen of the session, so that it plays the recorded
+// run; a broken replay, or one this build would not play faithfully, ends it with status 2.
+Stop takeReplay(Launch& launch) {
+  if (launch.replayPath.empty()) return std::nullopt;
+  Options& o = launch.o;
+  const Replay& replay = launch.replay;
+  const std::string why = loadReplayFor(launch.replayPath, launch.replay);
+  if (!why.empty()) {
+    std::fprintf(stderr, "brakkalor: %s\n", why.c_str());
+    return 2;
   }
-  // A player's session (a window, or the demo) keeps the terminal quiet and its log in a file;
-  // headless, everything goes to stderr. Lines logged before the file opens wait for it.
-  SessionLog console(!o.headless, o.verbose);
-  LogSinkGuard consoleSink{setLogSink([&console](std::string_view text) { console.note(text); })};
-  const auto tell = [&console](const std::string& line) { console.tell("brakkalor: " + line); };
-  const auto dataDir = resolveDataDir(o.data);
+  // The run is played from a fresh world in memory: the player's save is never touched.
+  o.scene = replay.level;
+  o.save = ":memory:";
+  o.seed = replay.seed;
+  o.dt = replay.dt;
+  o.width = replay.width;
+  o.height = replay.height;
+  if (!o.verifyReplay.empty()) o.headless = true;
+  return std::nullopt;
+}
+
+// Boot reaches the level within a few frames; a replay whose level never comes is broken.
+constexpr std::uint64_t kReplayBootFrames = 120;
+constexpr auto kRetryEvery = std::chrono::seconds(1);    // real time between retries of failed writes
+constexpr auto kShutdownWait = std::chrono::seconds(5);  // real time in all for the last writes
+
+// A level run logs its web failures whatever the session logged before it, as its replay does.
+struct LevelBuilding {
+  Event<std::string_view>& event;
+  Subscription subscription;
+  ~LevelBuilding() { event.unsubscribe(subscription); }  // before the web back end goes
+};
+
+// One session of the game, from its console to its summary line, run as a sequence of stages.
+// The parts are members in the order the stages make them, so that however the session ends
+// they go in the reverse order: the world before the store it writes to and the speakers it
+// plays on, the traced log sink before the world, the console's own sink last.
+class Session {
+ public:
+  explicit Session(Launch launch);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Reads the game data, the languages and the input script: a broken one ends the session
+  // before anything is written.
+  Stop readInputs();
+  // Takes the save's lock, so that a second session cannot keep counts of its own and write over
+  // this one's; a save that cannot be kept is a bad argument.
+  Stop claimSave();
+  // Starts the log file once the session is sure to run on its save.
+  void openLogFile();
+  // Opens the trace before anything runs, so that an output that cannot be written costs nothing.
+  Stop openTrace();
+  // Picks a window, the headless demo or a headless run, the screenshots' renderer, the clips'
+  // samples and the first scene.
+  void pickBackEnds();
+  // Builds the world on its back ends (the save, the speakers, the web, the native layer, the
+  // reminders, the replays) and loads the boot scene.
+  Stop boot();
+  // Drives the frames until the last one, a quit, a closed window or a stop signal.
+  Stop loop();
+  // Gives the session's last writes a few seconds to get through.
+  void shutDown();
+  // Prints the replay's verdict or the summary line and returns the exit status.
+  int report();
+
+ private:
+  void tell(const std::string& line) { console.tell("brakkalor: " + line); }
+  int verdict();
+
+  // The launch, and what readInputs, claimSave and openTrace make of it.
+  Options o;
+  const std::string replayPath;
+  const bool replaying;
+  const bool verifying;
+  Replay replay;
+  SessionLog console;
+  LogSinkGuard consoleSink;
+  std::filesystem::path dataDir;
+  Loaded<GameData> loaded;
+  LoadedLocales locales;
+  InputScript script;
+  std::unique_ptr<SaveLock> saveLock;
+  TraceWriter trace;
+
+  // What pickBackEnds chose.
+  std::unique_ptr<SdlFrontEnd> front;  // the window, or the offscreen renderer of screenshots
+  bool windowed = false;
+  bool demo = false;
+  std::string firstScene;
+  bool autopilotOn = false;
+  bool screenshotsOk = true;
+
+  // What boot makes, in this order.
+  std::optional<Random> random;
+  std::optional<ManualClock> clock;
+  Ticks frameTicks = 0;
+  std::unique_ptr<SqliteStore> store;
+  EngineWorld* world = nullptr;  // the engine once made: the store and the sounds trace into it
+  std::optional<RunStateStore> runStore;
+  std::optional<WatchedStore> watched;
+  std::optional<HeadlessAudio> audio;
+  std::unique_ptr<OpenAlAudio> speakers;
+  TemplateLibrary templates;
+  SceneRegistry scenes;
+  std::optional<EngineWorld> engine;
+  std::optional<LocaleTable> localisation;
+  std::optional<LocalLeaderboard> leaderboard;
+  std::optional<LogSinkGuard> guard;
+  std::optional<CurlWeb> web;
+  std::optional<LevelBuilding> levelBuilding;
+  std::unique_ptr<NativeLayer> native;
+  std::optional<DbusNotifier> desktop;
+  std::optional<ScheduledNotifications> notifications;
+  std::optional<Autopilot> autopilot;
+  std::unique_ptr<ReplayShelf> shelf;
+  std::unique_ptr<ReplaySession> replays;
+  std::unique_ptr<BestReplays> bestReplays;
+  Input ignored;  // what the player does in a window while a replay plays
+
+  // What the loop and shutDown leave for report.
+  std::uint64_t ran = 0;  // frames run
+  DemoTally tally;
+  int stoppedBy = 0;
+};
+
+// A player's session (a window, or the demo) keeps the terminal quiet and its log in a file;
+// headless, everything goes to stderr. Lines logged before the file opens wait for it.
+Session::Session(Launch launch)
+    : o(std::move(launch.o)),
+      replayPath(std::move(launch.replayPath)),
+      replaying(!replayPath.empty()),
+      verifying(!o.verifyReplay.empty()),
+      replay(std::move(launch.replay)),
+      console(!o.headless, o.verbose),
+      consoleSink{setLogSink([this](std::string_view text) { console.note(text); })} {}
+
+Stop Session::readInputs() {
+  dataDir = resolveDataDir(o.data);
   // Which copy of the data a run uses is the first thing to know when an installed game
   // misbehaves; the line stays out of the trace, so that traces do not depend on the install path.
   console.note("brakkalor: data from " + dataDir.string());
-  auto loaded = loadGameData(dataDir);
+  loaded = loadGameData(dataDir);
   if (!loaded) {
     tell(loaded.error);
     return 1;
   }
-  const GameData& data = *loaded.value;
-  auto locales = loadLocales(dataDir / "locales");
+  locales = loadLocales(dataDir / "locales");
   if (!locales.value) {
     tell(locales.error);
     return 1;
   }
 
-  InputScript script;
   if (!o.input.empty()) {
     script = loadInputScript(o.input);
     if (!script.error.empty()) {
@@ -248,7 +368,10 @@ int runGame(const Options& given) {
       return 2;
     }
   }
+  return std::nullopt;
+}
 
+Stop Session::claimSave() {
   const bool inMemory = o.save == ":memory:";
   if (!o.save.empty() && !inMemory) {
     // A save file asked for by name must be kept: a folder that cannot be made is a bad argument,
@@ -270,7 +393,6 @@ int runGame(const Options& given) {
   // The default save is locked too where it is used: headless, or in a window (the demo, which
   // runs where no window opens, keeps its state in memory).
   const bool windowWanted = !o.headless && hasDisplay();
-  std::unique_ptr<SaveLock> saveLock;
   if (!inMemory && (!o.save.empty() || o.headless || windowWanted)) {
     const std::string save = o.save.empty() ? defaultSavePath() : o.save;
     saveLock = std::make_unique<SaveLock>(save);
@@ -285,19 +407,23 @@ int runGame(const Options& given) {
     if (!saveLock->problem().empty())
       console.note("brakkalor: " + saveLock->problem() + "; going on without the save's lock");
   }
-  // The log file is started once the session is sure to run on its save, so that a second copy
-  // refused above leaves the first one's log where it is. A replay watched from the leaderboard
-  // runs beside the session that started it, and keeps a log of its own.
+  return std::nullopt;
+}
+
+// A second copy refused by claimSave leaves the first one's log where it is. A replay watched
+// from the leaderboard runs beside the session that started it, and keeps a log of its own.
+void Session::openLogFile() {
   if (!o.log.empty())
     console.openFile(o.log);
   else if (!o.headless)
     console.openFile(std::filesystem::path(defaultStateDir()) / (replaying ? "replay.log" : "brakkalor.log"));
   else
     console.withoutFile();
+}
 
-  // An output that cannot be written is found before anything runs (or is written to the save):
-  // exit 1, as for a trace that fails later on.
-  TraceWriter trace;
+// An output that cannot be written is found before anything runs (or is written to the save):
+// exit 1, as for a trace that fails later on.
+Stop Session::openTrace() {
   if (!o.trace.empty()) {
     errno = 0;
     if (!trace.open(o.trace)) {
@@ -307,22 +433,24 @@ int runGame(const Options& given) {
       return 1;
     }
   }
+  return std::nullopt;
+}
 
-  // A window where there is a display. Without one (or when no GL 3.3 context can be had) a run
-  // asked for a window falls back to the headless demo, which says why in one line and sums up
-  // what happened at its end. Headless runs that want screenshots render them offscreen through EGL.
+// A window where there is a display. Without one (or when no GL 3.3 context can be had) a run
+// asked for a window falls back to the headless demo, which says why in one line and sums up
+// what happened at its end. Headless runs that want screenshots render them offscreen through EGL.
+void Session::pickBackEnds() {
   const RenderContent look{content::buildMesh, content::meshBakesSize, content::lookForScene};
-  std::unique_ptr<SdlFrontEnd> front;
   const bool display = hasDisplay();
   std::string whyNoWindow = "no display (DISPLAY and WAYLAND_DISPLAY unset)";
   if (!o.headless && display)
     front = SdlFrontEnd::open(SdlFrontEnd::Mode::Window, o.width, o.height, look, whyNoWindow);
-  const bool windowed = front != nullptr;
-  const bool demo = !o.headless && !windowed;
+  windowed = front != nullptr;
+  demo = !o.headless && !windowed;
   // The demo shows the game being played: unless a scene or the autopilot was asked for, the
   // autopilot drives a City run rather than leaving the menu idle.
-  std::string firstScene = o.scene;
-  bool autopilotOn = o.autopilot;
+  firstScene = o.scene;
+  autopilotOn = o.autopilot;
   if (demo && o.scene == "MainMenu" && !o.autopilot && !replaying) {
     firstScene = "City";
     autopilotOn = true;
@@ -341,42 +469,40 @@ int runGame(const Options& given) {
     front = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, o.width, o.height, look, why);
     if (!front) tell("no screenshots: " + why);
   }
-  bool screenshotsOk = o.screenshots.empty() || front != nullptr;
+  screenshotsOk = o.screenshots.empty() || front != nullptr;
 
   // Only a window has a sound device to play the clips: headless, their lengths are enough.
   content::setSoundSamplesWanted(windowed);
   // A window synthesises them once and keeps them in the user's cache folder for later starts.
   if (windowed) content::setSoundCacheDir(defaultCacheDir());
+}
 
-  Random random(o.seed);
+Stop Session::boot() {
+  random.emplace(o.seed);
   // A window runs on the machine's date; headless runs on a fixed one.
-  ManualClock clock(o.clock.value_or(windowed ? SystemClock().now() : kHeadlessStartTicks));
-  const auto frameTicks = static_cast<Ticks>(std::llround(static_cast<double>(o.dt) * kTicksPerSecond));
+  clock.emplace(o.clock.value_or(windowed ? SystemClock().now() : kHeadlessStartTicks));
+  frameTicks = static_cast<Ticks>(std::llround(static_cast<double>(o.dt) * kTicksPerSecond));
 
   // The demo plays by itself: it must not spend the player's coins or count races in their save.
   const std::string savePath = !o.save.empty() ? o.save : demo ? std::string(":memory:") : defaultSavePath();
   if (demo && o.save.empty()) saveLock.reset();
-  auto store = SqliteStore::open(savePath, clock, [](std::string_view key) { return !keys::holdsText(key); });
-  EngineWorld* world = nullptr;
-  RunStateStore runStore(*store);
-  WatchedStore watched(runStore, [&](std::string_view e) {
+  store = SqliteStore::open(savePath, *clock, [](std::string_view key) { return !keys::holdsText(key); });
+  runStore.emplace(*store);
+  watched.emplace(*runStore, [this](std::string_view e) {
     if (world) world->trace(e);
   });
   // Silent until the window brings a sound device; it reports each clip started to the trace.
-  HeadlessAudio audio([&](std::string_view e) {
+  audio.emplace([this](std::string_view e) {
     if (world) world->trace(e);
   });
   // A window plays through the sound card, every clip uploaded before the boot scene; with no
   // device the run keeps the silent one (the device has logged one line). It outlives the world.
-  std::unique_ptr<OpenAlAudio> speakers;
   if (windowed)
-    speakers = openSpeakers(content::sounds().all(), [&](std::string_view e) {
+    speakers = openSpeakers(content::sounds().all(), [this](std::string_view e) {
       if (world) world->trace(e);
     });
 
-  TemplateLibrary templates;
-  SceneRegistry scenes;
-  content::registerAll(scenes, templates, data, firstScene);
+  content::registerAll(scenes, templates, *loaded.value, firstScene);
   if (!scenes.find(firstScene)) {
     std::string known;
     for (const auto& name : scenes.names()) known += (known.empty() ? "" : ", ") + name;
@@ -385,35 +511,35 @@ int runGame(const Options& given) {
   }
   if (!windowed) Canvas::screenSize() = {static_cast<float>(o.width), static_cast<float>(o.height)};
 
-  EngineWorld engine(random, clock, watched, templates, scenes);
-  world = &engine;
+  engine.emplace(*random, *clock, *watched, templates, scenes);
+  world = &*engine;
   // The interface speaks the player's language from the first scene on.
-  LocaleTable localisation(engine, watched, std::move(*locales.value));
-  engine.provide<Localisation>(&localisation);
-  localisation.ApplyLanguage(localisation.GetPlayerLanguage());
-  LocalLeaderboard leaderboard(watched, *store, clock);
-  engine.provide<Leaderboard>(&leaderboard);
-  engine.provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &audio);
+  localisation.emplace(*engine, *watched, std::move(*locales.value));
+  engine->provide<Localisation>(&*localisation);
+  localisation->ApplyLanguage(localisation->GetPlayerLanguage());
+  leaderboard.emplace(*watched, *store, *clock);
+  engine->provide<Leaderboard>(&*leaderboard);
+  engine->provide<Audio>(speakers ? static_cast<Audio*>(speakers.get()) : &*audio);
   // A window opens full screen when the player left it so, or when --fullscreen says so for this
   // session (--windowed: not). The save is read past the run's notes: no run depends on it. A
   // replay's window is the watcher's own: its recorded keys never reach it (F11 is answered below).
   if (windowed) {
     front->setFullscreen(o.fullscreen.value_or(settingOn(*store, Setting::Fullscreen)));
-    if (!replaying) engine.provide<Display>(front.get());
+    if (!replaying) engine->provide<Display>(front.get());
   }
   addLevelSections(trace);
-  addMenuSection(trace, engine);
-  addFocusSection(trace, engine);
-  engine.setTracing(trace.isOpen() || demo);
+  addMenuSection(trace, *engine);
+  addFocusSection(trace, *engine);
+  engine->setTracing(trace.isOpen() || demo);
 
   // From here log lines are traced too; the guard hands them back to the console alone before
   // the engine goes.
-  LogSinkGuard guard{setLogSink([&](std::string_view text) {
+  guard.emplace(setLogSink([this](std::string_view text) {
     console.note(text);
-    if (engine.isTracing()) engine.trace("log:" + std::string(text));
-  })};
+    if (engine->isTracing()) engine->trace("log:" + std::string(text));
+  }));
   // The log counts its flood limits in the game's unscaled seconds, as the frames give them.
-  setLogClock(engine.time().realtimeSinceStartup);
+  setLogClock(engine->time().realtimeSinceStartup);
 
   // The publisher bridge's back ends: ids and addresses from data/settings.json; the native layer
   // is the desktop stand-in unless --native-layer names a program. Headless runs take web
@@ -424,123 +550,113 @@ int runGame(const Options& given) {
     return 1;
   }
   applyBridgeSettings(bridgeSettings);
-  CurlWeb web(engine.frameStarted(), {bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
-                                      bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
-  engine.provide<Web>(&web);
-  // A level run logs its web failures whatever the session logged before it, as its replay does.
-  struct LevelBuilding {
-    Event<std::string_view>& event;
-    Subscription subscription;
-    ~LevelBuilding() { event.unsubscribe(subscription); }  // before the web back end goes
-  } levelBuilding{engine.sceneBuilding(), engine.sceneBuilding().subscribe([&web](std::string_view scene) {
-                    if (levelFromName(scene)) web.reportFailuresAnew();
-                  })};
-  std::unique_ptr<NativeLayer> native;
+  web.emplace(engine->frameStarted(),
+              CurlWeb::Config{bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
+                              bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
+  engine->provide<Web>(&*web);
+  levelBuilding.emplace(engine->sceneBuilding(),
+                        engine->sceneBuilding().subscribe([this](std::string_view scene) {
+                          if (levelFromName(scene)) web->reportFailuresAnew();
+                        }));
   if (o.nativeLayer.empty())
-    native = std::make_unique<NativeStandin>(engine);
+    native = std::make_unique<NativeStandin>(*engine);
   else
-    native = std::make_unique<ExternalNative>(engine.frameStarted(), o.nativeLayer,
-                                              [&engine](std::string_view e) { engine.trace(e); });
-  engine.provide<NativeLayer>(native.get());
+    native = std::make_unique<ExternalNative>(engine->frameStarted(), o.nativeLayer,
+                                              [this](std::string_view e) { engine->trace(e); });
+  engine->provide<NativeLayer>(native.get());
 
   // Reminders: kept in the save file (in memory where the saved state is, as in the demo); a
   // window shows them through the desktop's notification service when they fall due, a headless
   // run records each scheduling in the trace.
-  DbusNotifier desktop;
+  desktop.emplace();
   // The store's file, or ":memory:" where it keeps nothing (the demo, a save left untouched).
-  ScheduledNotifications notifications(
-      store->path(), clock, engine.frameStarted(),
+  notifications.emplace(
+      store->path(), *clock, engine->frameStarted(),
       windowed ? ScheduledNotifications::Show(
-                     [&desktop](const std::string& t, const std::string& m) { return desktop.show(t, m); })
+                     [this](const std::string& t, const std::string& m) { return desktop->show(t, m); })
                : ScheduledNotifications::Show(),
       windowed ? ScheduledNotifications::Trace()
-               : ScheduledNotifications::Trace([&engine](std::string_view e) { engine.trace(e); }));
-  engine.provide<Notifications>(&notifications);
+               : ScheduledNotifications::Trace([this](std::string_view e) { engine->trace(e); }));
+  engine->provide<Notifications>(&*notifications);
 
-  Autopilot autopilot(autopilotOn);
+  autopilot.emplace(autopilotOn);
   // Every finished run leaves its replay beside the save; a save in memory keeps none.
-  std::unique_ptr<ReplayShelf> shelf;
   if (!replaying && store->path() != ":memory:")
     shelf = std::make_unique<ReplayShelf>(ReplayShelf::besideSave(store->path()));
-  const ReplaySession::Parts replayParts{engine, random,  clock,    runStore, trace,
-                                         o.seed, o.width, o.height, o.dt,     windowed};
-  std::unique_ptr<ReplaySession> replays =
-      replaying ? std::make_unique<ReplaySession>(replayParts, std::move(replay))
-                : std::make_unique<ReplaySession>(replayParts, shelf.get());
-  std::unique_ptr<BestReplays> bestReplays;
+  const ReplaySession::Parts replayParts{*engine, *random, *clock,   *runStore, trace,
+                                         o.seed,  o.width, o.height, o.dt,      windowed};
+  replays = replaying ? std::make_unique<ReplaySession>(replayParts, std::move(replay))
+                      : std::make_unique<ReplaySession>(replayParts, shelf.get());
   if (shelf) {
     bestReplays = std::make_unique<BestReplays>(*shelf, dataDir.string(), !windowed);
-    engine.provide<Replays>(bestReplays.get());
+    engine->provide<Replays>(bestReplays.get());
   }
-  Input ignored;  // what the player does in a window while a replay plays
-  engine.loadSceneNow(content::kBootScene);
+  engine->loadSceneNow(content::kBootScene);
   // The player learns once, on screen, that this session's progress waits in memory.
-  if (!store->canWrite()) content::showSaveNotice(engine);
+  if (!store->canWrite()) content::showSaveNotice(*engine);
+  return std::nullopt;
+}
+
+Stop Session::loop() {
   const std::uint64_t frames = o.frames.value_or(windowed || replaying ? UINT64_MAX : 3600);
-  // Boot reaches the level within a few frames; a replay whose level never comes is broken.
-  constexpr std::uint64_t kReplayBootFrames = 120;
-  std::uint64_t ran = 0;
   std::size_t nextCommand = 0;
-  constexpr auto kRetryEvery = std::chrono::seconds(1);
-  constexpr auto kShutdownWait = std::chrono::seconds(5);
   auto lastRetry = std::chrono::steady_clock::now();
   auto lastReap = lastRetry;
-  std::string lastScene = engine.sceneName();
-  DemoTally tally;
+  std::string lastScene = engine->sceneName();
   // A window takes a script's resize as the window's new size; headless, the virtual screen does.
-  const std::function<void(Vec2)> resizeWindow = windowed ? std::function<void(Vec2)>([&front](Vec2 size) {
+  const std::function<void(Vec2)> resizeWindow = windowed ? std::function<void(Vec2)>([this](Vec2 size) {
     front->resizeWindow(static_cast<int>(size.x), static_cast<int>(size.y));
   })
                                                           : std::function<void(Vec2)>();
   for (std::uint64_t f = 0; f < frames; ++f) {
     if (stopSignal != 0) break;
-    if (windowed && !front->poll(replaying ? ignored : engine.input())) break;  // the window was closed
+    if (windowed && !front->poll(replaying ? ignored : engine->input())) break;  // the window was closed
     ignored.beginFrame(0);
     ignored.clearPointers();
     if (windowed && replaying && ignored.getKeyDown(Key::F11)) front->setFullscreen(!front->fullscreen());
     if (replays->playing() && replays->over()) {
       if (!windowed) break;
-      front->present(engine);  // the finished run stays on screen until the window is closed
+      front->present(*engine);  // the finished run stays on screen until the window is closed
       continue;
     }
     if (replays->playing() && !replays->started() && f >= kReplayBootFrames) {
       tell("broken replay: " + replayPath + ": the level " + replays->replay().level + " never started");
       return 2;
     }
-    if (feedInputScript(script, nextCommand, f, engine.input(), resizeWindow)) break;
+    if (feedInputScript(script, nextCommand, f, engine->input(), resizeWindow)) break;
     // A replay's recorded inputs hold what the autopilot did, and its key (F2) must not wake it.
-    if (!replaying) autopilot.drive(engine);
+    if (!replaying) autopilot->drive(*engine);
     // In a window a frame lasts the real time it took (the first one the nominal step), in whole
     // microseconds so that a replay holds it; a replay's frames last what they lasted.
     float dt = windowed && f > 0 ? front->frameSeconds() : o.dt;
     if (windowed && f == 0) front->frameSeconds();
     dt = replays->beforeFrame(f, dt);
-    clock.advance(windowed || replaying
-                      ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond))
-                      : frameTicks);
-    setLogClock(engine.time().realtimeSinceStartup);
-    engine.frame(dt);
+    clock->advance(windowed || replaying
+                       ? static_cast<Ticks>(std::llround(static_cast<double>(dt) * kTicksPerSecond))
+                       : frameTicks);
+    setLogClock(engine->time().realtimeSinceStartup);
+    engine->frame(dt);
     ++ran;
-    const auto events = engine.takeEvents();
+    const auto events = engine->takeEvents();
     // A replay's trace holds the run's frames, numbered as the recorded session numbered them.
-    if (!replays->playing() || replays->tracesRun(f)) trace.write(replays->traceFrame(f), engine, events);
+    if (!replays->playing() || replays->tracesRun(f)) trace.write(replays->traceFrame(f), *engine, events);
     replays->afterFrame(f);
     if (demo) tally.count(events);
-    if (front && !windowed) front->renderer().observe(engine);  // effects play on between shots
+    if (front && !windowed) front->renderer().observe(*engine);  // effects play on between shots
     if (front)
       for (const auto& shot : o.screenshots)
-        if (shot.frame == f && !front->screenshot(engine, shot.file)) screenshotsOk = false;
-    if (windowed) front->present(engine);
-    if (engine.quitRequested()) break;
+        if (shot.frame == f && !front->screenshot(*engine, shot.file)) screenshotsOk = false;
+    if (windowed) front->present(*engine);
+    if (engine->quitRequested()) break;
     // Writes that failed (a lock held by another program, a full disk) are retried every second
     // of real time and at every scene change, not only when a later write comes: the saved
     // state's and the reminders'.
     const auto now = std::chrono::steady_clock::now();
-    const bool sceneLoaded = engine.sceneName() != lastScene;
-    if ((store->hasPending() || notifications.hasPending()) &&
+    const bool sceneLoaded = engine->sceneName() != lastScene;
+    if ((store->hasPending() || notifications->hasPending()) &&
         (now - lastRetry >= kRetryEvery || sceneLoaded)) {
       if (store->hasPending()) store->save();
-      if (notifications.hasPending()) notifications.save();
+      if (notifications->hasPending()) notifications->save();
       lastRetry = now;
     }
     // A replay's copy of the game is reaped once it ends, looked for once a second.
@@ -550,63 +666,33 @@ int runGame(const Options& given) {
     }
     // A scene load is a pause the player expects: the write-ahead log is emptied into the file.
     if (sceneLoaded) store->checkpoint();
-    lastScene = engine.sceneName();
+    lastScene = engine->sceneName();
   }
-  const int stoppedBy = stopSignal;
+  return std::nullopt;
+}
+
+// The last writes of the session get a few seconds in all to get through; each key that still
+// fails is logged, and the reminders that could not be written.
+void Session::shutDown() {
+  stoppedBy = stopSignal;
   if (stoppedBy != 0)
     console.note("brakkalor: stopped by signal " + std::to_string(stoppedBy) + " (" + strsignal(stoppedBy) +
                  ")");
-  // The last writes of the session get a few seconds in all to get through; each key that still
-  // fails is logged, and the reminders that could not be written.
   const auto shutdownBy = std::chrono::steady_clock::now() + kShutdownWait;
   store->flush(kShutdownWait);
-  notifications.flush(std::max(
+  notifications->flush(std::max(
       std::chrono::milliseconds(0),
       std::chrono::duration_cast<std::chrono::milliseconds>(shutdownBy - std::chrono::steady_clock::now())));
+}
 
-  if (verifying) {
-    const Replay& r = replays->replay();
-    const ReplaySession::Outcome& got = replays->outcome();
-    const bool match = replays->over() && got.endFrame && *got.endFrame == r.endFrame &&
-                       got.score == r.score && got.digest == r.digest;
-    nlohmann::ordered_json line;
-    line["verify"] = match ? "match" : "mismatch";
-    line["score"] = got.score;
-    line["recordedScore"] = r.score;
-    line["endFrame"] = got.endFrame ? nlohmann::ordered_json(*got.endFrame) : nlohmann::ordered_json();
-    line["recordedEndFrame"] = r.endFrame;
-    line["digest"] = digestText(got.digest);
-    line["recordedDigest"] = digestText(r.digest);
-    // The options that shaped the run: a run at the learner's pace replays as faithfully as any,
-    // but it is not one to rank beside the others.
-    std::string shapedBy;
-    nlohmann::ordered_json options = nlohmann::ordered_json::array();
-    for (const AccessOption option : playShapingOptions(r)) {
-      options.push_back(accessKey(option));
-      shapedBy += (shapedBy.empty() ? "" : ", ") + std::string(accessKey(option));
-    }
-    line["options"] = std::move(options);
-    std::printf("%s\n", line.dump().c_str());
-    if (match)
-      console.note("brakkalor: the replay verifies: score " + std::to_string(got.score) + ", end frame " +
-                   std::to_string(r.endFrame) + " and digest as recorded" +
-                   (shapedBy.empty() ? "" : "; played with " + shapedBy + " on, not a ranked run"));
-    else
-      console.note("brakkalor: the replay does not match: score " + std::to_string(got.score) +
-                   " (recorded " + std::to_string(r.score) + "), end frame " +
-                   (got.endFrame ? std::to_string(*got.endFrame) : std::string("never reached")) +
-                   " (recorded " + std::to_string(r.endFrame) + "), digest " + digestText(got.digest) +
-                   " (recorded " + digestText(r.digest) + ")");
-    if (!trace.finish()) return 1;
-    if (stoppedBy != 0) return 128 + stoppedBy;
-    return match ? 0 : 1;
-  }
+int Session::report() {
+  if (verifying) return verdict();
   // The score is the running level's; outside a level there is none.
   nlohmann::ordered_json summary;
   summary["frames"] = ran;
-  summary["scene"] = engine.sceneName();
+  summary["scene"] = engine->sceneName();
   summary["score"] = GameManager::instance ? GameManager::instance->score : 0;
-  summary["coins"] = watched.getInt(keys::kCoins);
+  summary["coins"] = watched->getInt(keys::kCoins);
   if (demo) {
     // A run's coins reach the save at its crash; until then the run holds the balance.
     const int coins = GameManager::instance ? GameManager::instance->coins : summary["coins"].get<int>();
@@ -633,6 +719,62 @@ int runGame(const Options& given) {
     return 1;
   }
   return 0;
+}
+
+// --verify-replay's line on stdout, and its status: 0 when the run played as recorded.
+int Session::verdict() {
+  const Replay& r = replays->replay();
+  const ReplaySession::Outcome& got = replays->outcome();
+  const bool match = replays->over() && got.endFrame && *got.endFrame == r.endFrame && got.score == r.score &&
+                     got.digest == r.digest;
+  nlohmann::ordered_json line;
+  line["verify"] = match ? "match" : "mismatch";
+  line["score"] = got.score;
+  line["recordedScore"] = r.score;
+  line["endFrame"] = got.endFrame ? nlohmann::ordered_json(*got.endFrame) : nlohmann::ordered_json();
+  line["recordedEndFrame"] = r.endFrame;
+  line["digest"] = digestText(got.digest);
+  line["recordedDigest"] = digestText(r.digest);
+  // The options that shaped the run: a run at the learner's pace replays as faithfully as any,
+  // but it is not one to rank beside the others.
+  std::string shapedBy;
+  nlohmann::ordered_json options = nlohmann::ordered_json::array();
+  for (const AccessOption option : playShapingOptions(r)) {
+    options.push_back(accessKey(option));
+    shapedBy += (shapedBy.empty() ? "" : ", ") + std::string(accessKey(option));
+  }
+  line["options"] = std::move(options);
+  std::printf("%s\n", line.dump().c_str());
+  if (match)
+    console.note("brakkalor: the replay verifies: score " + std::to_string(got.score) + ", end frame " +
+                 std::to_string(r.endFrame) + " and digest as recorded" +
+                 (shapedBy.empty() ? "" : "; played with " + shapedBy + " on, not a ranked run"));
+  else
+    console.note("brakkalor: the replay does not match: score " + std::to_string(got.score) + " (recorded " +
+                 std::to_string(r.score) + "), end frame " +
+                 (got.endFrame ? std::to_string(*got.endFrame) : std::string("never reached")) +
+                 " (recorded " + std::to_string(r.endFrame) + "), digest " + digestText(got.digest) +
+                 " (recorded " + digestText(r.digest) + ")");
+  if (!trace.finish()) return 1;
+  if (stoppedBy != 0) return 128 + stoppedBy;
+  return match ? 0 : 1;
+}
+}  // namespace
+
+int runGame(const Options& given) {
+  const StopSignals stopSignals;
+  Launch launch{given, !given.replay.empty() ? given.replay : given.verifyReplay, {}};
+  if (const Stop stop = takeReplay(launch)) return *stop;
+  Session session(std::move(launch));
+  if (const Stop stop = session.readInputs()) return *stop;
+  if (const Stop stop = session.claimSave()) return *stop;
+  session.openLogFile();
+  if (const Stop stop = session.openTrace()) return *stop;
+  session.pickBackEnds();
+  if (const Stop stop = session.boot()) return *stop;
+  if (const Stop stop = session.loop()) return *stop;
+  session.shutDown();
+  return session.report();
 }
 
 }  // namespace brak

@@ -21,6 +21,7 @@
 #include "platform/widgets.h"
 #include "run/game_manager.h"
 #include "support/game_data.h"
+#include "support/layout.h"
 
 namespace brak::test {
 namespace {
@@ -55,12 +56,6 @@ Rect meshScreenBox(GameObject& root, const Camera& cam) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool overlaps(Rect a, Rect b) {
-  return a.x + a.w > b.x + 1 && b.x + b.w > a.x + 1 && a.y + a.h > b.y + 1 && b.y + b.h > a.y + 1;
-}
-bool inside(Rect r, Vec2 screen) {
-  return r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1;
-}
 std::string show(Rect r) {
   return std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
          std::to_string(static_cast<int>(r.w)) + "x" + std::to_string(static_cast<int>(r.h));
@@ -77,10 +72,7 @@ class CarInViewTest : public WorldTest, public ::testing::WithParamInterface<Vec
   void TearDown() override { Canvas::screenSize() = saved_; }
 
   Widget& widget(const char* name) {
-    Widget* found = nullptr;
-    world().forEachObject([&](GameObject& o) {
-      if (!found && o.name() == name) found = o.get<Widget>();
-    });
+    Widget* found = widgetNamed(world(), name);
     if (!found) ADD_FAILURE() << "no widget " << name;
     static Image none;
     return found ? *found : none;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/widgets.h"
 #include "run/game_manager.h"
 #include "support/game_data.h"
+#include "support/layout.h"
 
 namespace brak::test {
 namespace {
@@ -53,20 +53,8 @@ class PanelLayoutTest : public WorldTest, public ::testing::WithParamInterface<V
     return out;
   }
 
-  // Whether two boxes overlap by more than a pixel.
-  static bool overlaps(Rect a, Rect b) {
-    return a.x + a.w > b.x + 1 && b.x + b.w > a.x + 1 && a.y + a.h > b.y + 1 && b.y + b.h > a.y + 1;
-  }
-  // The widget `name`, shown or not; null when there is none.
-  const Widget* named(std::string_view name) {
-    const Widget* found = nullptr;
-    world().forEachObject([&](GameObject& o) {
-      if (!found && o.name() == name) found = o.get<Widget>();
-    });
-    return found;
-  }
   Rect rectOf(const char* name) {
-    const Widget* w = named(name);
+    const Widget* w = widgetNamed(world(), name);
     EXPECT_NE(w, nullptr) << name;
     return w ? w->screenRect() : Rect{};
   }
@@ -116,7 +104,7 @@ TEST_P(PanelLayoutTest, TheRunsTopRowAndTheFinishScoreKeepClearOfEachOther) {
     std::vector<const char*> row;
     for (const char* name : {"pauseButton", "scoreText", "coinTextBox", "multiplierIcon",
                              "collectMultiplierText", "rallyScoreforCoinsImage", "collectScoreForCoinsText"})
-      if (named(name)) row.push_back(name);
+      if (widgetNamed(world(), name)) row.push_back(name);
     EXPECT_EQ(row.size(), widgets) << level;
     for (std::size_t i = 0; i < row.size(); ++i)
       for (std::size_t j = i + 1; j < row.size(); ++j)
@@ -139,7 +127,7 @@ TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
   const Vec2 screen = Canvas::screenSize();
   for (const char* name : boxes) {
     const Rect r = rectOf(name);
-    EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1) << name;
+    EXPECT_TRUE(inside(r, screen)) << name;
   }
   for (std::size_t i = 0; i < boxes.size(); ++i)
     for (std::size_t j = i + 1; j < boxes.size(); ++j)
@@ -148,7 +136,7 @@ TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
   // Its dialogs fit too, shrunk where the screen is narrower than they are.
   for (const char* name : {"quitPanelBox", "errorPanelBox", "leaderboardPanelBox"}) {
     const Rect r = rectOf(name);
-    EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1) << name;
+    EXPECT_TRUE(inside(r, screen)) << name;
   }
 }
 
@@ -157,9 +145,6 @@ TEST_P(PanelLayoutTest, TheMainMenusButtonsStayOnScreenAndApart) {
 // chance board and spin button stay on the screen and apart.
 TEST_P(PanelLayoutTest, ThePagesStayOnScreenWithTheirTopRowsApart) {
   const Vec2 screen = Canvas::screenSize();
-  auto inside = [&](const Rect& r) {
-    return r.x >= -1 && r.y >= -1 && r.x + r.w <= screen.x + 1 && r.y + r.h <= screen.y + 1;
-  };
   // Each group's widgets keep apart (a title's box is taller than its text, so it is kept apart
   // from the top row only).
   struct Page {
@@ -219,12 +204,12 @@ TEST_P(PanelLayoutTest, ThePagesStayOnScreenWithTheirTopRowsApart) {
         const Widget* wgt = o.get<Widget>();
         if (!wgt || !o.activeInHierarchy()) return;
         const Rect r = wgt->screenRect();
-        EXPECT_TRUE(inside(r)) << page.scene << ": " << o.name() << " at " << r.x << "," << r.y << " " << r.w
-                               << "x" << r.h;
+        EXPECT_TRUE(inside(r, screen))
+            << page.scene << ": " << o.name() << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
       });
     for (const auto& group : page.groups)
       for (std::size_t i = 0; i < group.size(); ++i) {
-        EXPECT_TRUE(inside(rectOf(group[i]))) << page.scene << ": " << group[i];
+        EXPECT_TRUE(inside(rectOf(group[i]), screen)) << page.scene << ": " << group[i];
         for (std::size_t j = i + 1; j < group.size(); ++j)
           EXPECT_FALSE(overlaps(rectOf(group[i]), rectOf(group[j])))
               << page.scene << ": " << group[i] << " and " << group[j];

@@ -26,15 +26,9 @@ constexpr const char* kCrashingRun = "30 click startButton\n";
 class AccessibilityScenario : public PreparedSaveTest {
  protected:
   std::vector<nlohmann::json> run(const std::string& scene, const std::string& script, int frames) {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    const GameRun r =
-        runGame(dir, {"--headless", "--save", save(), "--seed", "4", "--scene", scene, "--frames",
-                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return readTrace(dir / "trace.jsonl");
+    return runScript(dir, script,
+                     {"--save", save(), "--seed", "4", "--scene", scene, "--frames", std::to_string(frames)})
+        .frames;
   }
 };
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,15 +19,10 @@ class ControlsScenario : public ::testing::Test {
  protected:
   ScratchDir dir;
   std::vector<nlohmann::json> run(const std::string& scene, const std::string& script, int frames) {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    const GameRun r =
-        runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", scene, "--frames",
-                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return readTrace(dir / "trace.jsonl");
+    return runScript(dir, script,
+                     {"--save", dir / "save.db", "--seed", "3", "--scene", scene, "--frames",
+                      std::to_string(frames)})
+        .frames;
   }
   static bool has(const std::vector<std::string>& events, const std::string& e) {
     return std::find(events.begin(), events.end(), e) != events.end();

@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -52,27 +52,12 @@ class FinishPanelScenario : public ::testing::Test {
   // A City run from the save at `save` (a missing file is a fresh save) with `script` as input.
   std::vector<nlohmann::json> play(const std::string& save, const std::string& script, int frames,
                                    const std::vector<std::string>& extra = {}) {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    std::vector<std::string> args{"--headless",
-                                  "--save",
-                                  save,
-                                  "--seed",
-                                  "3",
-                                  "--scene",
-                                  "City",
-                                  "--frames",
-                                  std::to_string(frames),
-                                  "--input",
-                                  dir / "input.txt",
-                                  "--trace",
-                                  dir / "trace.jsonl"};
+    std::vector<std::string> args{"--save",  save,   "--seed",   "3",
+                                  "--scene", "City", "--frames", std::to_string(frames)};
     args.insert(args.end(), extra.begin(), extra.end());
-    last = runGame(dir, args);
-    EXPECT_EQ(last.status, 0) << last.err;
-    return readTrace(dir / "trace.jsonl");
+    ScriptedRun r = runScript(dir, script, args);
+    last = std::move(r.game);
+    return std::move(r.frames);
   }
 
   ScratchDir dir;

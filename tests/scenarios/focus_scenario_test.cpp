@@ -75,13 +75,10 @@ class FocusScreens : public PreparedSaveTest, public ::testing::WithParamInterfa
   // Runs the screen's setup and `script` from the prepared save.
   std::vector<nlohmann::json> run(const std::string& script, int frames) {
     fs::copy_file(dir / "prepared.db", save(), fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "input.txt", std::ios::trunc) << GetParam().setup << "\n" << script;
-    const GameRun r =
-        runGame(dir, {"--headless", "--save", save(), "--seed", "5", "--scene", GetParam().scene, "--data",
-                      data.string(), "--frames", std::to_string(frames), "--input", dir / "input.txt",
-                      "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return readTrace(dir / "trace.jsonl");
+    return runScript(dir, GetParam().setup + "\n" + script,
+                     {"--save", save(), "--seed", "5", "--scene", GetParam().scene, "--data", data.string(),
+                      "--frames", std::to_string(frames)})
+        .frames;
   }
 
   // What a player sees happen from `from` on: the events, the scene and the panel in front of

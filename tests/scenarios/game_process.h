@@ -169,4 +169,26 @@ inline std::optional<std::size_t> firstWith(const std::vector<nlohmann::json>& f
   return std::nullopt;
 }
 
+// What a scripted run left: the process (its status and output) and its trace.
+struct ScriptedRun {
+  GameRun game;
+  std::vector<nlohmann::json> frames;  // one object per frame
+};
+
+// The scenarios' common run: `script` (input script lines) written to `dir`/input.txt, and the
+// game run headless with `args`, that input and its trace in `dir`/trace.jsonl. The run is
+// expected to exit cleanly; the trace is read whatever the status.
+inline ScriptedRun runScript(const ScratchDir& dir, const std::string& script,
+                             const std::vector<std::string>& args,
+                             const std::vector<std::string>& unset = {}) {
+  std::ofstream(dir / "input.txt", std::ios::trunc) << script;
+  std::vector<std::string> all{"--headless"};
+  all.insert(all.end(), args.begin(), args.end());
+  all.insert(all.end(), {"--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
+  ScriptedRun r{runGame(dir, all, unset), {}};
+  EXPECT_EQ(r.game.status, 0) << r.game.err;
+  r.frames = readTrace(dir / "trace.jsonl");
+  return r;
+}
+
 }  // namespace brak::test

@@ -26,15 +26,10 @@ const Catalogue& catalogue() { return gameData().catalogue; }
 class GarageScenario : public PreparedSaveTest {
  protected:
   std::vector<std::string> run(const std::string& scene, const std::string& script, int frames) {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    const GameRun r =
-        runGame(dir, {"--headless", "--save", save(), "--seed", "3", "--scene", scene, "--frames",
-                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return traceEvents(readTrace(dir / "trace.jsonl"));
+    return traceEvents(
+        runScript(dir, script,
+                  {"--save", save(), "--seed", "3", "--scene", scene, "--frames", std::to_string(frames)})
+            .frames);
   }
   static bool has(const std::vector<std::string>& events, const std::string& e) {
     return std::find(events.begin(), events.end(), e) != events.end();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/catalogue.h"
@@ -31,27 +30,15 @@ class GiftScenario : public PreparedSaveTest {
   std::vector<nlohmann::json> run(const std::string& click, int frames) {
     std::string script = "20 click startButton\n";
     for (int f = 400; f < frames; f += 20) script += std::to_string(f) + " click " + click + "\n";
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    const GameRun r =
-        runGame(dir, {"--headless", "--save", save(), "--seed", "5", "--scene", "City", "--frames",
-                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return readTrace(dir / "trace.jsonl");
+    return runScript(dir, script,
+                     {"--save", save(), "--seed", "5", "--scene", "City", "--frames", std::to_string(frames)})
+        .frames;
   }
   // A City run with `script` as its input.
   std::vector<nlohmann::json> playScript(const std::string& script, int frames) {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    const GameRun r =
-        runGame(dir, {"--headless", "--save", save(), "--seed", "5", "--scene", "City", "--frames",
-                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return readTrace(dir / "trace.jsonl");
+    return runScript(dir, script,
+                     {"--save", save(), "--seed", "5", "--scene", "City", "--frames", std::to_string(frames)})
+        .frames;
   }
   // Whether a frame from `from` on holds an event that starts with `prefix`.
   static bool hasEventStartingWith(const std::vector<nlohmann::json>& frames, const std::string& prefix,

@@ -51,15 +51,13 @@ class KeyTour {
 
   // The game on the script so far and `extra`, up to `frames` frames past the current one.
   std::vector<TraceLine> run(const std::string& extra, int frames) const {
-    std::ofstream(dir_ / "input.txt", std::ios::trunc) << script_ << extra;
     std::filesystem::remove(dir_ / "save.db");
     std::filesystem::remove(dir_ / "save.db-wal");
     std::filesystem::remove(dir_ / "save.db-shm");
-    const GameRun r = runGame(dir_, {"--headless", "--save", dir_ / "save.db", "--seed", "5", "--data",
-                                     data_.string(), "--frames", std::to_string(frame_ + frames), "--input",
-                                     dir_ / "input.txt", "--trace", dir_ / "trace.jsonl"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return readTrace(dir_ / "trace.jsonl");
+    return runScript(dir_, script_ + extra,
+                     {"--save", dir_ / "save.db", "--seed", "5", "--data", data_.string(), "--frames",
+                      std::to_string(frame_ + frames)})
+        .frames;
   }
 
   // Waits, at most `limit` frames, for the first frame from now on that `holds`; false when none

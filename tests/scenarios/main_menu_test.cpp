@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,12 +32,11 @@ class MenuScenario : public ::testing::Test {
     settings["PROBE_URL"] = probeUrl;
     settings["PROBE_TIMEOUT_SECONDS"] = 2;
     std::ofstream(data / "settings.json", std::ios::trunc) << settings.dump();
-    std::ofstream(dir / "input.txt") << script;
-    last = runGame(
-        dir, {"--headless", "--save", dir / "save.db", "--seed", "5", "--data", data.string(), "--frames",
-              std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(last.status, 0) << last.err;
-    return readTrace(dir / "trace.jsonl");
+    ScriptedRun r = runScript(dir, script,
+                              {"--save", dir / "save.db", "--seed", "5", "--data", data.string(), "--frames",
+                               std::to_string(frames)});
+    last = std::move(r.game);
+    return std::move(r.frames);
   }
   // Nothing listens on port 1 of the loopback: the probe fails at once.
   std::vector<nlohmann::json> playOffline(const std::string& script, int frames) {

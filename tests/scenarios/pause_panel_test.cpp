@@ -4,9 +4,9 @@
 // goes into the question and back; and the panel's sound switch saves the mute setting.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,14 +27,11 @@ class PausePanelScenario : public ::testing::Test {
   // paused at kPause (its score some points by then), then `script`.
   static constexpr int kPause = 300;
   std::vector<nlohmann::json> play(const std::string& script, int frames) {
-    std::ofstream(dir / "input.txt", std::ios::trunc) << "30 click startButton\n"
-                                                      << kPause << " click pauseButton\n"
-                                                      << script;
-    last =
-        runGame(dir, {"--headless", "--save", ":memory:", "--seed", "3", "--scene", "City", "--frames",
-                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(last.status, 0) << last.err;
-    return readTrace(dir / "trace.jsonl");
+    ScriptedRun r = runScript(
+        dir, "30 click startButton\n" + std::to_string(kPause) + " click pauseButton\n" + script,
+        {"--save", ":memory:", "--seed", "3", "--scene", "City", "--frames", std::to_string(frames)});
+    last = std::move(r.game);
+    return std::move(r.frames);
   }
   static bool anyEventStarting(const std::vector<nlohmann::json>& frames, std::size_t from, std::size_t to,
                                const std::string& prefix) {

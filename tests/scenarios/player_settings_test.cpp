@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_process.h"
@@ -66,16 +66,12 @@ class PlayerSettings : public PreparedSaveTest {
     std::vector<std::string> events;
   };
   Run run(const std::string& scene, const std::string& script, int frames, const std::string& savePath = "") {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
+    ScriptedRun scripted = runScript(dir, script,
+                                     {"--save", savePath.empty() ? save() : savePath, "--seed", "4",
+                                      "--scene", scene, "--frames", std::to_string(frames)});
     Run r;
-    r.process = runGame(dir, {"--headless", "--save", savePath.empty() ? save() : savePath, "--seed", "4",
-                              "--scene", scene, "--frames", std::to_string(frames), "--input",
-                              dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(r.process.status, 0) << r.process.err;
-    r.frames = readTrace(dir / "trace.jsonl");
+    r.process = std::move(scripted.game);
+    r.frames = std::move(scripted.frames);
     r.events = traceEvents(r.frames);
     return r;
   }

@@ -2,7 +2,6 @@
 // paid from the finish panel; and the autopilot reading and confirming a new player's tutorial.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "game_process.h"
@@ -15,27 +14,10 @@ class QuestScenario : public PreparedSaveTest {
  protected:
   std::vector<nlohmann::json> run(const std::string& script, int frames,
                                   std::vector<std::string> extra = {}) {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    std::vector<std::string> args = {"--headless",
-                                     "--save",
-                                     save(),
-                                     "--seed",
-                                     "5",
-                                     "--scene",
-                                     "City",
-                                     "--frames",
-                                     std::to_string(frames),
-                                     "--input",
-                                     dir / "input.txt",
-                                     "--trace",
-                                     dir / "trace.jsonl"};
+    std::vector<std::string> args = {"--save",  save(), "--seed",   "5",
+                                     "--scene", "City", "--frames", std::to_string(frames)};
     args.insert(args.end(), extra.begin(), extra.end());
-    const GameRun r = runGame(dir, args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return readTrace(dir / "trace.jsonl");
+    return runScript(dir, script, args).frames;
   }
 };
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,15 +27,11 @@ class RunScenario : public ::testing::Test {
  protected:
   // Runs the City level from a fresh save with `script` as the input.
   std::vector<nlohmann::json> play(const std::string& script, int frames) {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    last =
-        runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", "City", "--frames",
-                      std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"});
-    EXPECT_EQ(last.status, 0) << last.err;
-    return readTrace(dir / "trace.jsonl");
+    ScriptedRun r = runScript(
+        dir, script,
+        {"--save", dir / "save.db", "--seed", "3", "--scene", "City", "--frames", std::to_string(frames)});
+    last = std::move(r.game);
+    return std::move(r.frames);
   }
 
   ScratchDir dir;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 #include "game_process.h"
@@ -15,17 +14,11 @@ class SettingsScenario : public ::testing::Test {
  protected:
   ScratchDir dir;
   std::vector<std::string> run(const std::string& scene, const std::string& script, int frames) {
-    {
-      std::ofstream in(dir / "input.txt");
-      in << script;
-    }
-    const GameRun r =
-        runGame(dir,
-                {"--headless", "--save", dir / "save.db", "--scene", scene, "--frames",
-                 std::to_string(frames), "--input", dir / "input.txt", "--trace", dir / "trace.jsonl"},
-                {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return traceEvents(readTrace(dir / "trace.jsonl"));
+    return traceEvents(
+        runScript(dir, script,
+                  {"--save", dir / "save.db", "--scene", scene, "--frames", std::to_string(frames)},
+                  {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            .frames);
   }
   static bool has(const std::vector<std::string>& events, const std::string& e) {
     return std::find(events.begin(), events.end(), e) != events.end();
