@@ -1,8 +1,9 @@
 // The quest-type and task-sentence rows: a table whose row lacks what its kind needs is refused,
-// naming the row, and a type or sentence value without a row finds none instead of reading past
-// the table.
+// naming the row; a type or sentence value without a row finds none instead of reading past the
+// table; and the keys the rows name are in the language files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/quests.h"
+#include "engine/locale_table.h"
 
 namespace brak::test {
 namespace {
@@ -110,6 +112,25 @@ TEST(QuestRows, AValueWithoutARowFindsNone) {
     EXPECT_EQ(found->name, row.name);
   }
   for (const QuestTextRow& row : questTexts()) EXPECT_EQ(questTextName(row.text), row.name);
+}
+
+// The language files hold exactly English's keys, so an English key is in every language. A
+// sentence shown through its key holds the target where its name does.
+TEST(QuestRows, EveryKeyTheRowsNameIsInTheLanguageFiles) {
+  const LoadedLocales loaded = loadLocales(std::filesystem::path(BRAKKALOR_DATA) / "locales");
+  ASSERT_TRUE(loaded.value) << loaded.error;
+  std::size_t english = 0;
+  while (english < kLanguages.size() && kLanguages[english].code != language::kEnglish) ++english;
+  ASSERT_LT(english, kLanguages.size());
+  const auto& en = loaded.value->byLanguage[english];
+  for (const QuestTypeRow& row : questTypes()) EXPECT_TRUE(en.contains(row.labelKey)) << row.name;
+  for (const QuestTextRow& row : questTexts()) {
+    if (row.sentenceKey.empty()) continue;
+    const auto text = en.find(row.sentenceKey);
+    ASSERT_NE(text, en.end()) << row.name;
+    EXPECT_EQ(text->second.find("AAA") != std::string::npos, row.name.find("AAA") != std::string_view::npos)
+        << row.name;
+  }
 }
 
 }  // namespace
