@@ -1,5 +1,6 @@
 // The trace's "run" section: the run controller's state after each frame of a level scene.
 #include "app/trace_sections.h"
+#include "core/quests.h"
 #include "run/game_manager.h"
 
 namespace brak {
@@ -23,9 +24,9 @@ void addRunSection(TraceWriter& trace) {
     run["wallTap"] = std::move(wallTap);
     // The active quest of the car, as the run counts it.
     if (const QuestInfo* q = gm->currentQuest; q && gm->HasActiveQuest()) {
-      static constexpr const char* kTypes[] = {"", "Turn360", "WallTap", "Ball", "Scores", "Ads"};
+      const QuestTypeRow* type = findQuestType(q->type);
       nlohmann::ordered_json quest;
-      quest["type"] = kTypes[static_cast<int>(q->type)];
+      quest["type"] = type ? type->traceName : std::string_view{};
       quest["duration"] = q->questDuration == QuestDuration::Sum ? "Sum" : "OneRun";
       quest["progress"] = gm->currentQuestScore;
       quest["target"] = q->targetAmount;

@@ -1,171 +1,19 @@
 #include "core/catalogue.h"
 
-// Index: message helpers / typed field readers / catalogue / quests / cross-checks and files.
-// Every check raises a Fault carrying the finished message; the public functions turn a Fault, or
-// any exception the JSON library or the allocator raises, into an error result.
+// Index: template names / catalogue / the data folder. The field readers are core/json_fields.h.
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <fstream>
-#include <initializer_list>
-#include <limits>
 #include <map>
-#include <sstream>
-#include <system_error>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/data_file.h"
+#include "core/json_fields.h"
 
 namespace brak {
 namespace {
 
-using nlohmann::json;
+using namespace jsonfields;
 
-// --- message helpers ---
-
-struct Fault {
-  std::string message;
-};
-
-// Where a check is: the file, and the entry in it ("car 12 (\"Vortex\")"), empty for the top.
-struct Where {
-  std::string_view source;
-  std::string entry;
-};
-
-[[noreturn]] void fail(const Where& w, const std::string& detail) {
-  std::string m(w.source);
-  m += ": ";
-  if (!w.entry.empty()) {
-    m += w.entry;
-    m += ": ";
-  }
-  m += detail;
-  throw Fault{std::move(m)};
-}
-
-std::string inQuotes(std::string_view s) {
-  std::string out = "\"";
-  out += s;
-  out += '"';
-  return out;
-}
-
-std::string describe(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::object:
-      return "an object";
-    case json::value_t::array:
-      return "a list";
-    case json::value_t::string:
-      return "text " + inQuotes(j.get_ref<const std::string&>());
-    case json::value_t::boolean:
-      return j.get<bool>() ? "true" : "false";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return "the number " + j.dump();
-    default:
-      return "a value of another kind";
-  }
-}
-
-std::string joined(std::initializer_list<std::string_view> names) {
-  std::string out;
-  for (std::string_view n : names) {
-    if (!out.empty()) out += ", ";
-    out += n;
-  }
-  return out;
-}
-
-template <std::size_t N>
-std::string joined(const std::array<std::string_view, N>& names) {
-  std::string out;
-  for (std::string_view n : names) {
-    if (!out.empty()) out += ", ";
-    out += n;
-  }
-  return out;
-}
-
-// --- typed field readers ---
-
-void requireObject(const json& j, const Where& w, std::string_view what) {
-  if (!j.is_object()) fail(w, std::string(what) + " must be an object, not " + describe(j));
-}
-
-// Refuses fields the format does not have: a misspelt flag would otherwise be read as absent.
-void refuseUnknownFields(const json& obj, std::initializer_list<std::string_view> known, const Where& w) {
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
-      fail(w, "unknown field " + inQuotes(it.key()) + "; the fields are " + joined(known));
-    }
-  }
-}
-
-const json& field(const json& obj, std::string_view name, const Where& w) {
-  auto it = obj.find(name);
-  if (it == obj.end()) fail(w, "missing field " + inQuotes(name));
-  return *it;
-}
-
-std::string fieldError(std::string_view name, std::string_view wanted, const json& got) {
-  return "field " + inQuotes(name) + " must be " + std::string(wanted) + ", not " + describe(got);
-}
-
-bool isBlank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-std::string checkText(const json& j, std::string_view name, const Where& w) {
-  if (!j.is_string()) fail(w, fieldError(name, "text", j));
-  std::string s = j.get<std::string>();
-  if (isBlank(s)) fail(w, "field " + inQuotes(name) + " is empty");
-  return s;
-}
-
-std::string readText(const json& obj, std::string_view name, const Where& w) {
-  return checkText(field(obj, name, w), name, w);
-}
-
-bool readBool(const json& obj, std::string_view name, const Where& w) {
-  const json& j = field(obj, name, w);
-  if (!j.is_boolean()) fail(w, fieldError(name, "true or false", j));
-  return j.get<bool>();
-}
-
-std::optional<std::int64_t> integerOf(const json& j) {
-  if (j.is_number_unsigned()) {
-    std::uint64_t u = j.get<std::uint64_t>();
-    return u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-               ? std::numeric_limits<std::int64_t>::max()
-               : static_cast<std::int64_t>(u);
-  }
-  if (j.is_number_integer()) return j.get<std::int64_t>();
-  return std::nullopt;
-}
-
-std::int32_t readInt32(const json& obj, std::string_view name, const Where& w) {
-  const json& j = field(obj, name, w);
-  std::optional<std::int64_t> v = integerOf(j);
-  if (!v) fail(w, fieldError(name, "a whole number", j));
-  if (*v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) {
-    fail(w, "field " + inQuotes(name) + " is " + j.dump() + ", outside the 32-bit range");
-  }
-  return static_cast<std::int32_t>(*v);
-}
-
-const json& readList(const json& obj, std::string_view name, const Where& w) {
-  const json& j = field(obj, name, w);
-  if (!j.is_array()) fail(w, fieldError(name, "a list", j));
-  return j;
-}
+// --- template names ---
 
 // A template name: "<kind>/<rest>", checked against the kind its field must hold. `name` names
 // the value in messages; the value is read in place, never copied.
@@ -195,40 +43,12 @@ std::vector<std::string> readTemplateList(const json& obj, std::string_view name
   return out;
 }
 
-// An enumeration given by its name, or by its number where `numbers` allows it.
-template <class E, std::size_t N>
-E readEnum(const json& obj, std::string_view name, const std::array<std::string_view, N>& names,
-           int firstValue, bool numbers, const Where& w) {
-  const json& j = field(obj, name, w);
-  std::string expected = "one of " + joined(names);
-  if (j.is_string()) {
-    const std::string& s = j.get_ref<const std::string&>();
-    for (std::size_t i = 0; i < N; ++i) {
-      if (names[i] == s) return static_cast<E>(firstValue + static_cast<int>(i));
-    }
-    fail(w, "unknown " + std::string(name) + " " + inQuotes(s) + "; expected " + expected);
-  }
-  if (numbers) {
-    if (std::optional<std::int64_t> v = integerOf(j)) {
-      std::int64_t last = firstValue + static_cast<std::int64_t>(N) - 1;
-      if (*v >= firstValue && *v <= last) return static_cast<E>(*v);
-      fail(w, std::string(name) + " " + std::to_string(*v) + " is not a valid value; the values are " +
-                  std::to_string(firstValue) + " to " + std::to_string(last) + " (" + expected + ")");
-    }
-  }
-  fail(w, fieldError(name, expected, j));
-}
-
 // --- catalogue ---
 
 constexpr std::array<std::string_view, 4> kGroupNames = {"start", "common", "rare", "epic"};
 constexpr std::array<std::string_view, 3> kEngineNames = {"L4", "L6", "V8"};
 
-std::string carEntry(std::size_t index, std::string_view name) {
-  std::string e = "car " + std::to_string(index);
-  if (!name.empty()) e += " (" + inQuotes(name) + ")";
-  return e;
-}
+std::string carEntry(std::size_t index, std::string_view name) { return entryName("car", index, name); }
 
 std::uint32_t readColour(const json& obj, const Where& w) {
   std::string s = readText(obj, "colour", w);
@@ -464,167 +284,6 @@ Catalogue buildCatalogue(const json& root, std::string_view source) {
   return c;
 }
 
-// --- quests ---
-
-constexpr std::array<std::string_view, 5> kQuestTypeNames = {"Turn360", "WallTap", "Ball", "Scores", "Ads"};
-constexpr std::array<std::string_view, 2> kDurationNames = {"OneRun", "Sum"};
-constexpr int kMinQuestsPerCar = 5;
-
-bool textFitsType(QuestText text, QuestInfo::Type type) {
-  switch (type) {
-    case QuestInfo::Type::Scores:
-      return text == QuestText::Get_AAA_scores || text == QuestText::Gain_scores;
-    case QuestInfo::Type::WallTap:
-      return text == QuestText::Make_AAA_walltaps;
-    case QuestInfo::Type::Turn360:
-      return text == QuestText::Make_AAA_three_sixty_turns;
-    case QuestInfo::Type::Ball:
-      return text == QuestText::Hit_AAA_balls;
-    case QuestInfo::Type::Ads:
-      return text == QuestText::Watch_AAA_Ads || text == QuestText::Watch_an_ad;
-  }
-  return false;
-}
-
-std::string_view typeName(QuestInfo::Type t) { return kQuestTypeNames[static_cast<std::size_t>(t) - 1]; }
-
-std::string questEntry(std::size_t index, std::string_view tag) {
-  std::string e = "quest " + std::to_string(index);
-  if (!tag.empty()) e += " (" + inQuotes(tag) + ")";
-  return e;
-}
-
-bool isTagChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::vector<bool> readCarList(const json& q, int carCount, const Where& w) {
-  const json& j = field(q, "cars", w);
-  std::vector<bool> refers(static_cast<std::size_t>(std::max(carCount, 0)), false);
-  if (j.is_string() && j.get_ref<const std::string&>() == "all") {
-    std::fill(refers.begin(), refers.end(), true);
-    return refers;
-  }
-  if (!j.is_array()) fail(w, fieldError("cars", "\"all\" or a list of car indices", j));
-  if (j.empty()) fail(w, "car list is empty; the quest could never be given");
-  for (const json& e : j) {
-    std::optional<std::int64_t> v = integerOf(e);
-    if (!v) fail(w, "car list entry must be a car index, not " + describe(e));
-    if (*v < 0 || *v >= carCount) {
-      fail(w, "car list names car " + std::to_string(*v) + " but the catalogue has cars 0 to " +
-                  std::to_string(carCount - 1));
-    }
-    if (refers[static_cast<std::size_t>(*v)]) fail(w, "car list names car " + std::to_string(*v) + " twice");
-    refers[static_cast<std::size_t>(*v)] = true;
-  }
-  return refers;
-}
-
-QuestInfo readQuest(const json& j, std::size_t index, std::string_view source, int carCount) {
-  Where w{source, questEntry(index, {})};
-  requireObject(j, w, "a quest");
-  {
-    auto it = j.find("tag");
-    if (it != j.end() && it->is_string() && !isBlank(it->get_ref<const std::string&>())) {
-      w.entry = questEntry(index, it->get_ref<const std::string&>());
-    }
-  }
-  refuseUnknownFields(j, {"tag", "type", "questDuration", "questText", "targetAmount", "reward", "cars"}, w);
-  QuestInfo q;
-  q.tag = readText(j, "tag", w);
-  // The tag is part of saved keys: keep it to plain characters so that it reads back the same anywhere.
-  if (!std::all_of(q.tag.begin(), q.tag.end(), isTagChar)) {
-    fail(w, "tag " + inQuotes(q.tag) + " may hold only letters, digits and '_'");
-  }
-  q.type = readEnum<QuestInfo::Type>(j, "type", kQuestTypeNames, 1, true, w);
-  q.questDuration = readEnum<QuestDuration>(j, "questDuration", kDurationNames, 0, true, w);
-  q.questText = readEnum<QuestText>(j, "questText", kQuestTextNames, 0, true, w);
-  if (!textFitsType(q.questText, q.type)) {
-    fail(w, "questText " + inQuotes(questTextName(q.questText)) + " does not describe a " +
-                std::string(typeName(q.type)) + " quest");
-  }
-  q.targetAmount = readInt32(j, "targetAmount", w);
-  if (q.targetAmount <= 0) {
-    fail(w, "targetAmount is " + std::to_string(q.targetAmount) + "; it must be at least 1");
-  }
-  if (q.questText == QuestText::Watch_an_ad && q.targetAmount != 1) {
-    fail(w, "questText \"Watch_an_ad\" asks for one video but targetAmount is " +
-                std::to_string(q.targetAmount));
-  }
-  q.reward = readInt32(j, "reward", w);
-  if (q.reward < 0) fail(w, "reward is " + std::to_string(q.reward) + " coins; it cannot be negative");
-  q.carRefers = readCarList(j, carCount, w);
-  return q;
-}
-
-std::vector<QuestInfo> buildQuests(const json& root, std::string_view source, int carCount) {
-  Where top{source, {}};
-  requireObject(root, top, "the quest file");
-  refuseUnknownFields(root, {"quests"}, top);
-  const json& list = readList(root, "quests", top);
-  std::vector<QuestInfo> quests;
-  std::map<std::string, std::size_t, std::less<>> byTag;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    QuestInfo q = readQuest(list[i], i, source, carCount);
-    auto [it, fresh] = byTag.emplace(q.tag, i);
-    if (!fresh) {
-      fail(Where{source, questEntry(i, q.tag)},
-           "tag is already used by quest " + std::to_string(it->second) + "; tags must be unique");
-    }
-    quests.push_back(std::move(q));
-  }
-  for (int car = 0; car < carCount; ++car) {
-    int available = 0;
-    for (const QuestInfo& q : quests) available += q.refersTo(car) ? 1 : 0;
-    if (available < kMinQuestsPerCar) {
-      fail(Where{source, "car " + std::to_string(car)},
-           "only " + std::to_string(available) + " quests refer to it; every car needs at least " +
-               std::to_string(kMinQuestsPerCar) +
-               ", since the first five quests handed out go in list order");
-    }
-  }
-  return quests;
-}
-
-// --- files and the common wrapper ---
-
-json parseJson(std::string_view text, std::string_view source) {
-  if (!jsonDepthWithin(text)) {
-    throw Fault{std::string(source) + ": lists and objects are nested deeper than " +
-                std::to_string(kMaxJsonDepth) + " levels"};
-  }
-  try {
-    return json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag; the rest names line and column.
-    std::string what = e.what();
-    std::size_t close = what.find("] ");
-    if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what.erase(0, close + 2);
-    // The library quotes the bytes it stopped at; keep the message printable for the log.
-    for (char& ch : what) {
-      if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7f) ch = '?';
-    }
-    throw Fault{std::string(source) + ": not valid JSON: " + what};
-  }
-}
-
-template <class T, class Build>
-Loaded<T> guarded(std::string_view source, Build build) {
-  try {
-    return Loaded<T>::ok(build());
-  } catch (const Fault& f) {
-    return Loaded<T>::fail(f.message);
-  } catch (const std::exception& e) {
-    return Loaded<T>::fail(std::string(source) + ": cannot be read: " + e.what());
-  }
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  FileText file = readDataFile(path);
-  if (!file) throw Fault{std::move(file.error)};
-  return std::move(file.text);
-}
-
 }  // namespace
 
 int Catalogue::videoCarCount(CarGroup group) const {
@@ -645,44 +304,13 @@ Loaded<Catalogue> loadCatalogue(const std::filesystem::path& path) {
                             [&] { return buildCatalogue(parseJson(readFile(path), source), source); });
 }
 
-Loaded<std::vector<QuestInfo>> parseQuests(std::string_view jsonText, std::string_view source, int carCount) {
-  return guarded<std::vector<QuestInfo>>(
-      source, [&] { return buildQuests(parseJson(jsonText, source), source, carCount); });
-}
-
-Loaded<std::vector<QuestInfo>> loadQuests(const std::filesystem::path& path, int carCount) {
-  std::string source = path.string();
-  return guarded<std::vector<QuestInfo>>(
-      source, [&] { return buildQuests(parseJson(readFile(path), source), source, carCount); });
-}
-
-std::string checkQuestsFitCars(const std::vector<QuestInfo>& quests, const Catalogue& catalogue,
-                               std::string_view source) {
-  for (std::size_t qi = 0; qi < quests.size(); ++qi) {
-    const QuestInfo& q = quests[qi];
-    for (int car = 0; car < catalogue.size(); ++car) {
-      if (!q.refersTo(car)) continue;
-      const LevelSettings& s = catalogue.cars[static_cast<std::size_t>(car)];
-      std::string missing;
-      if (q.type == QuestInfo::Type::Turn360 && !s.has360) missing = "no turn-360 pickups (has360 is false)";
-      if (q.type == QuestInfo::Type::Ball && !s.hasJymkhana)
-        missing = "no pillar slalom (hasJymkhana is false)";
-      if (!missing.empty()) {
-        return std::string(source) + ": " + questEntry(qi, q.tag) + ": refers to " +
-               carEntry(static_cast<std::size_t>(car), s.carName) + ", whose track has " + missing;
-      }
-    }
-  }
-  return {};
-}
-
 Loaded<GameData> loadGameData(const std::filesystem::path& dataDir) {
   Loaded<Catalogue> catalogue = loadCatalogue(dataDir / "catalogue.json");
   if (!catalogue) return Loaded<GameData>::fail(std::move(catalogue.error));
   std::filesystem::path questPath = dataDir / "quests.json";
   Loaded<std::vector<QuestInfo>> quests = loadQuests(questPath, catalogue.value->size());
   if (!quests) return Loaded<GameData>::fail(std::move(quests.error));
-  std::string misfit = checkQuestsFitCars(*quests.value, *catalogue.value, questPath.string());
+  std::string misfit = checkQuestsFitCars(*quests.value, catalogue.value->cars, questPath.string());
   if (!misfit.empty()) return Loaded<GameData>::fail(std::move(misfit));
   return Loaded<GameData>::ok(GameData{std::move(*catalogue.value), std::move(*quests.value)});
 }

@@ -1,6 +1,7 @@
 // The game's authored data: the ordered car catalogue with its rarity groups, display names and
-// video-unlock table, and the quest list. Loaded from data/catalogue.json and data/quests.json and
-// checked on load; a broken file gives one message naming the file and the entry at fault.
+// video-unlock table, and the quest list (read by core/quests.h). Loaded from data/catalogue.json
+// and data/quests.json and checked on load; a broken file gives one message naming the file and
+// the entry at fault.
 #pragma once
 
 // Index: data model (CarGroup, CarExtras, Catalogue, GameData) / loading / file formats.
@@ -20,12 +21,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "core/loaded.h"
+#include "core/quests.h"
 #include "core/types.h"
 
 namespace brak {
@@ -100,34 +101,15 @@ struct GameData {
   std::vector<QuestInfo> quests;
 };
 
-// Either a value or a message that names the file and the entry at fault. Loading never throws.
-template <class T>
-struct Loaded {
-  std::optional<T> value;
-  std::string error;  // empty when value holds
-
-  static Loaded ok(T v) { return Loaded{std::move(v), {}}; }
-  static Loaded fail(std::string message) { return Loaded{std::nullopt, std::move(message)}; }
-  explicit operator bool() const { return value.has_value(); }
-};
-
 // `source` is the file name used in messages.
 Loaded<Catalogue> parseCatalogue(std::string_view jsonText, std::string_view source);
 Loaded<Catalogue> loadCatalogue(const std::filesystem::path& path);
 
-// carCount sizes every quest's carRefers and bounds its car indices.
-Loaded<std::vector<QuestInfo>> parseQuests(std::string_view jsonText, std::string_view source, int carCount);
-Loaded<std::vector<QuestInfo>> loadQuests(const std::filesystem::path& path, int carCount);
-
-// Checks that every quest can be done on every car it refers to: turn-360 quests need turn-360
-// pickups on the car's track, ball quests its pillar slalom. Empty text when all fit.
-std::string checkQuestsFitCars(const std::vector<QuestInfo>& quests, const Catalogue& catalogue,
-                               std::string_view source);
-
 // Loads catalogue.json and quests.json from dataDir and cross-checks them.
 Loaded<GameData> loadGameData(const std::filesystem::path& dataDir);
 
-// File formats (every field required unless marked optional; unknown fields are refused).
+// File format (every field required unless marked optional; unknown fields are refused);
+// quests.json is described in core/quests.h.
 //
 // catalogue.json
 //   { "groupEnds": {"common": int, "rare": int, "epic": int},
@@ -140,15 +122,5 @@ Loaded<GameData> loadGameData(const std::filesystem::path& dataDir);
 //                 "has360", "hasJymkhana", "hasShield", "hasHiding": bool,
 //                 "level": [level name, ...] (1 entry, or at least 3, no repeats) }, ... ],
 //     "displayNames": [text, ...] (cars in order, then the magnet, then the shield) }
-//
-// quests.json
-//   { "quests": [ { "tag": text of letters, digits and '_' (unique; part of saved keys),
-//                   "type": "Turn360"|"WallTap"|"Ball"|"Scores"|"Ads" (or its number 1..5),
-//                   "questDuration": "OneRun"|"Sum" (or 0..1),
-//                   "questText": a QuestText name (or 0..6) that fits the type,
-//                   "targetAmount": int >= 1, "reward": int >= 0 (coins),
-//                   "cars": "all" | [car index, ...] }, ... ] }
-// Every car needs at least 5 quests: the first five quests handed out go in list order through
-// a car's available quests.
 
 }  // namespace brak

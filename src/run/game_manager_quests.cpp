@@ -24,42 +24,10 @@ std::string progressText(int progress, int target) {
   return std::to_string(progress) + "/" + std::to_string(target);
 }
 
-// The key of the label naming what a quest counts.
-std::string_view typeKey(QuestInfo::Type type) {
-  switch (type) {
-    case QuestInfo::Type::Turn360:
-      return "turn360";
-    case QuestInfo::Type::WallTap:
-      return "walltaps";
-    case QuestInfo::Type::Ball:
-      return "ball";
-    case QuestInfo::Type::Scores:
-      return "score";
-    case QuestInfo::Type::Ads:
-      return "adsCars";
-  }
-  return "score";
-}
-
-// The key of a task sentence; empty for the one sentence that has none.
-std::string_view sentenceKey(QuestText text) {
-  switch (text) {
-    case QuestText::Get_AAA_scores:
-      return "getScores";
-    case QuestText::Gain_scores:
-      return {};
-    case QuestText::Make_AAA_walltaps:
-      return "makeWalltaps";
-    case QuestText::Make_AAA_three_sixty_turns:
-      return "make360";
-    case QuestText::Hit_AAA_balls:
-      return "hitBalls";
-    case QuestText::Watch_AAA_Ads:
-      return "watchAds";
-    case QuestText::Watch_an_ad:
-      return "watchAnAd";
-  }
-  return {};
+// The quest's type counts its progress that way.
+bool countsIn(const QuestInfo* quest, QuestCounting counting) {
+  const QuestTypeRow* type = quest ? findQuestType(quest->type) : nullptr;
+  return type && type->counting == counting;
 }
 
 const std::vector<QuestInfo>& noQuests() {
@@ -108,7 +76,8 @@ void GameManager::SetUpQuestPanel() {
     isBeaten = true;
   }
   if (questStartScoreText) questStartScoreText->text = shown;
-  if (localizeCurrentQuestType) localizeCurrentQuestType->setKey(typeKey(q.type));
+  const QuestTypeRow* type = findQuestType(q.type);
+  if (localizeCurrentQuestType && type) localizeCurrentQuestType->setKey(type->labelKey);
   if (questDurationText)
     questDurationText->setKey(q.questDuration == QuestDuration::Sum ? "inTotal" : "inOneRun");
   questReward = q.reward;
@@ -123,13 +92,21 @@ void GameManager::IncreaseQuest(QuestInfo::Type type) {
   if (store.getInt(hasQuestKey_) != 1) return;
   if (currentQuest && type == currentQuest->type && currentQuestScore < currentQuest->targetAmount)
     ++currentQuestScore;
-  if (type == QuestInfo::Type::Turn360) {
-    runlink::PlayButtonSound(pickupSound(PickupKind::Turn360));
-    ActivateExhaustFlames();
-  } else if (type == QuestInfo::Type::Ball) {
-    runlink::PlayButtonSound(ballHitSound);
+  // What the player hears and sees of a step, whichever quest the car holds.
+  switch (type) {
+    case QuestInfo::Type::Turn360:
+      runlink::PlayButtonSound(pickupSound(PickupKind::Turn360));
+      ActivateExhaustFlames();
+      break;
+    case QuestInfo::Type::Ball:
+      runlink::PlayButtonSound(ballHitSound);
+      break;
+    case QuestInfo::Type::WallTap:
+    case QuestInfo::Type::Scores:
+    case QuestInfo::Type::Ads:
+      break;
   }
-  if (currentQuest && currentQuest->type == QuestInfo::Type::Ads) {
+  if (countsIn(currentQuest, QuestCounting::Videos)) {
     store.setInt(questProgressKey_, currentQuestScore);
     ShowQuestFinishLines();
   }
@@ -151,7 +128,7 @@ bool GameManager::FillQuestFinishPanel() {
   const QuestInfo& q = *currentQuest;
   show(questFinishPanel, true);
   start(LocalizeQuestText());
-  if (q.type == QuestInfo::Type::Scores) currentQuestScore += score;
+  if (countsIn(&q, QuestCounting::RunScore)) currentQuestScore += score;
   if (q.questDuration == QuestDuration::Sum || currentQuestScore >= q.targetAmount)
     world().store().setInt(questProgressKey_, currentQuestScore);
   if (isBeaten) currentQuestScore = q.targetAmount;
@@ -176,9 +153,9 @@ void GameManager::ShowQuestFinishLines() {
 Sequence GameManager::LocalizeQuestText() {
   if (!currentQuest || !finishQuestType) co_return;
   const int target = currentQuest->targetAmount;
-  const std::string_view key = sentenceKey(currentQuest->questText);
-  if (!key.empty()) {
-    if (localizeFinishQuestType) localizeFinishQuestType->setKey(key);
+  const QuestTextRow* text = findQuestText(currentQuest->questText);
+  if (text && !text->sentenceKey.empty()) {
+    if (localizeFinishQuestType) localizeFinishQuestType->setKey(text->sentenceKey);
   } else {
     finishQuestType->text = questSentence(std::string(questTextName(currentQuest->questText)), target);
     if (localizeFinishQuestType) localizeFinishQuestType->refresh();

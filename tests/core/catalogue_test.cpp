@@ -128,7 +128,7 @@ TEST(RealData, EveryCarHasFiveQuestsAndAllKindsOccur) {
     tags.insert(q.tag);
     EXPECT_EQ(q.carRefers.size(), 31u) << q.tag;
   }
-  EXPECT_EQ(types.size(), 5u);
+  EXPECT_EQ(types.size(), questTypes().size());
   EXPECT_EQ(durations.size(), 2u);
   EXPECT_EQ(tags.size(), d.quests.size());
 }
