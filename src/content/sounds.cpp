@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -517,6 +518,7 @@ constexpr Drums kSparse{"x.......x.......", "................", "....x.......x..
 constexpr Drums kShuffle{"x.....x...x.....", "....x.......x..o", "x.ox.ox.ox.ox.ox"};
 
 struct MusicStyle {
+  std::optional<Levels> level;  // whose loop it is: a level's, or the menus' (none)
   int bpm;
   int root;  // MIDI note of the bass root
   Scale scale;
@@ -529,9 +531,10 @@ struct MusicStyle {
   std::uint64_t seed;
 };
 
-// One style per level, by Levels value, then the menus.
-const std::array<MusicStyle, kLevelCount + 1> kMusic{{
-    {118,
+// One style per level, keyed by the level, and the menus'.
+constexpr std::array<MusicStyle, kLevelCount + 1> kMusic{{
+    {Levels::City,
+     118,
      45,
      kMinor,
      {0, 5, 2, 6},
@@ -543,8 +546,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      false,
      0.55f,
-     1},  // City
-    {128,
+     1},
+    {Levels::Bridge,
+     128,
      40,
      kMinor,
      {0, 3, 5, 4},
@@ -556,8 +560,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.5f,
-     2},  // Bridge
-    {112,
+     2},
+    {Levels::Farmland,
+     112,
      43,
      kMajor,
      {0, 3, 0, 4},
@@ -569,8 +574,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.6f,
-     3},  // Farmland
-    {150,
+     3},
+    {Levels::Touge,
+     150,
      42,
      kMinor,
      {5, 6, 0, 4},
@@ -582,8 +588,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.6f,
-     4},  // Touge
-    {100,
+     4},
+    {Levels::Wardesert,
+     100,
      38,
      kPhrygianDominant,
      {0, 1, 0, 6},
@@ -595,8 +602,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      false,
      0.45f,
-     5},  // Wardesert
-    {96,
+     5},
+    {Levels::Zombieland,
+     96,
      41,
      kHarmonicMinor,
      {0, 3, 4, 0},
@@ -608,8 +616,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      false,
      0.4f,
-     6},  // Zombieland
-    {108,
+     6},
+    {Levels::Desert,
+     108,
      39,
      kDoubleHarmonic,
      {0, 1, 6, 0},
@@ -621,8 +630,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      false,
      0.55f,
-     7},  // Desert
-    {140,
+     7},
+    {Levels::Rally,
+     140,
      40,
      kMixolydian,
      {0, 6, 3, 0},
@@ -634,8 +644,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.5f,
-     8},  // Rally
-    {90,
+     8},
+    {Levels::Port,
+     90,
      43,
      kMajor,
      {0, 3, 4, 3},
@@ -647,8 +658,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.45f,
-     9},  // Port
-    {132,
+     9},
+    {Levels::AuBeach,
+     132,
      45,
      kMajor,
      {0, 5, 3, 4},
@@ -660,8 +672,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.55f,
-     10},  // AuBeach
-    {104,
+     10},
+    {Levels::RusWinter,
+     104,
      38,
      kMinor,
      {0, 3, 6, 2},
@@ -673,8 +686,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.45f,
-     11},  // RusWinter
-    {100,
+     11},
+    {Levels::SurfSpot,
+     100,
      41,
      kLydian,
      {0, 3, 1, 4},
@@ -686,8 +700,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.4f,
-     12},  // SurfSpot
-    {160,
+     12},
+    {Levels::Formula1,
+     160,
      45,
      kMinor,
      {0, 0, 5, 6},
@@ -699,8 +714,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.5f,
-     13},  // Formula1
-    {120,
+     13},
+    {Levels::SkyRocks,
+     120,
      44,
      kLydian,
      {0, 1, 0, 4},
@@ -712,8 +728,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.45f,
-     14},  // SkyRocks
-    {110,
+     14},
+    {std::nullopt,
+     110,
      48,
      kMajor,
      {0, 5, 3, 4},
@@ -725,8 +742,27 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.5f,
-     15},  // menus
+     15},
 }};
+
+// Every level has one style, and the menus one.
+constexpr bool everyLevelHasMusic() {
+  for (int l = -1; l < kLevelCount; ++l) {
+    int found = 0;
+    for (const MusicStyle& m : kMusic)
+      found += (l < 0 ? !m.level : m.level == static_cast<Levels>(l)) ? 1 : 0;
+    if (found != 1) return false;
+  }
+  return true;
+}
+static_assert(everyLevelHasMusic(), "a level or the menus without music, or with two styles");
+
+// The style of a level, or the menus' for none; null for a level the table lacks.
+constexpr const MusicStyle* musicOf(std::optional<Levels> level) {
+  for (const MusicStyle& m : kMusic)
+    if (m.level == level) return &m;
+  return nullptr;
+}
 
 constexpr int kBars = 4;
 constexpr int kStepsPerBar = 16;
@@ -959,9 +995,10 @@ std::vector<Job> jobsFor(SoundBank& s) {
   // The longest first, so that the threads finish together.
   for (int l = 0; l <= kLevelCount; ++l) {
     AudioClip& c = l < kLevelCount ? s.levelSounds[static_cast<std::size_t>(l)] : s.levelSound;
-    add(c, l < kLevelCount ? "levelSounds" : "levelSound",
-        stepSamples(kMusic[static_cast<std::size_t>(l)]) * kBars * kStepsPerBar,
-        [l] { return musicLoop(kMusic[static_cast<std::size_t>(l)]); });
+    const MusicStyle& style =
+        *musicOf(l < kLevelCount ? std::optional(static_cast<Levels>(l)) : std::nullopt);
+    add(c, l < kLevelCount ? "levelSounds" : "levelSound", stepSamples(style) * kBars * kStepsPerBar,
+        [&style] { return musicLoop(style); });
   }
   const EngineVoice* engines[3] = {&kL4, &kL6, &kV8};
   for (std::size_t e = 0; e < 3; ++e) {
@@ -1065,6 +1102,8 @@ namespace {
 bool samplesWanted = true;
 std::filesystem::path cacheFolder;
 }  // namespace
+
+bool levelHasMusic(Levels level) { return musicOf(level) != nullptr; }
 
 void setSoundSamplesWanted(bool wanted) { samplesWanted = wanted; }
 void setSoundCacheDir(std::filesystem::path dir) { cacheFolder = std::move(dir); }
