@@ -677,8 +677,7 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
 
 }  // namespace
 
-std::vector<std::string> levelSceneProblems(const LevelInfo& row, const TemplateLibrary& templates,
-                                            const GameData& data) {
+std::vector<std::string> levelSceneProblems(const LevelInfo& row) {
   std::vector<std::string> out = levelRowProblems(row);
   if (!levelHasLook(row.level)) out.push_back("the looks table has no sky for it");
   if (!levelHasMusic(row.level)) out.push_back("the music table has no style for it");
@@ -692,6 +691,12 @@ std::vector<std::string> levelSceneProblems(const LevelInfo& row, const Template
                      : row.road == RoadKind::Rally ? strategy == SpawnerStrategy::Rally
                                                    : !windingStrategy(strategy);
   if (!agree) out.push_back("its road kind and its spawner's strategy disagree");
+  return out;
+}
+
+std::vector<std::string> levelTemplateProblems(const LevelInfo& row, const TemplateLibrary& templates,
+                                               const GameData& data) {
+  std::vector<std::string> out;
   for (const LevelSettings& car : data.catalogue.cars) {
     if (std::find(car.level.begin(), car.level.end(), row.level) == car.level.end()) continue;
     for (const std::string& road : car.roads) {
@@ -716,7 +721,7 @@ void registerLevelScenes(SceneRegistry& scenes, TemplateLibrary& templates, cons
   }
 
   for (const LevelInfo& row : rows) {
-    const std::vector<std::string> problems = levelSceneProblems(row, templates, data);
+    const std::vector<std::string> problems = levelSceneProblems(row);
     for (const std::string& p : problems) logLine("Levels: " + std::string(row.scene) + ": " + p);
     if (!problems.empty()) continue;
     LevelTraits traits;

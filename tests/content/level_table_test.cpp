@@ -10,7 +10,6 @@
 
 #include "content/levels.h"
 #include "content/scenes.h"
-#include "content/track.h"
 #include "core/level_info.h"
 #include "services/brakkalor_gps.h"
 #include "support/game_data.h"
@@ -26,6 +25,13 @@ struct Registered {
   Registered() { content::registerAll(scenes, templates, gameData(), "MainMenu"); }
 };
 
+std::vector<std::string> problemsOf(const LevelInfo& row, const TemplateLibrary& templates) {
+  std::vector<std::string> out = content::levelSceneProblems(row);
+  for (std::string& p : content::levelTemplateProblems(row, templates, gameData()))
+    out.push_back(std::move(p));
+  return out;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) out += l + "; ";
@@ -37,7 +43,7 @@ TEST(LevelTable, EveryRowBuildsItsSceneWithWhatItsKindNeeds) {
   std::set<std::string_view> scenes, boards;
   for (const LevelInfo& row : kLevelInfos) {
     SCOPED_TRACE(std::string(row.scene));
-    EXPECT_EQ(content::levelSceneProblems(row, game.templates, gameData()), std::vector<std::string>{});
+    EXPECT_EQ(problemsOf(row, game.templates), std::vector<std::string>{});
     EXPECT_NE(game.scenes.find(row.scene), nullptr);
     EXPECT_EQ(levelFromName(row.scene), row.level);
     EXPECT_EQ(leaderboardOf(row.level), row.leaderboard);
@@ -146,7 +152,7 @@ TEST(LevelTable, NamesWhatABadRowLacks) {
   const Registered game;
   for (const BadRow& bad : kBadRows) {
     SCOPED_TRACE(bad.why);
-    const std::vector<std::string> got = content::levelSceneProblems(bad.row, game.templates, gameData());
+    const std::vector<std::string> got = problemsOf(bad.row, game.templates);
     auto names = [](const std::string& sentence, const std::string& part) {
       return sentence.find(part) != std::string::npos;
     };
@@ -162,14 +168,12 @@ TEST(LevelTable, NamesWhatABadRowLacks) {
 }
 
 TEST(LevelTable, ABadRowGetsNoSceneAndTheOthersDo) {
-  const Registered game;
   std::vector<LevelInfo> rows = {kLevelInfos[0]};
   for (const BadRow& bad : kBadRows) rows.push_back(bad.row);
   rows.push_back(kLevelInfos[static_cast<std::size_t>(Levels::Rally)]);
 
   SceneRegistry scenes;
   TemplateLibrary templates;
-  content::registerTrackTemplates(scenes, templates, gameData());
   LogCapture log;
   content::registerLevelScenes(scenes, templates, gameData(), rows);
   EXPECT_EQ(scenes.names(), (std::vector<std::string>{"City", "Rally"}));
