@@ -76,7 +76,7 @@ struct LevelInfo {
   RoadKind road = RoadKind::Straight;
   LevelTemplates templates{};
   bool zombieTutorial = false;  // its first run (once per save) shows the zombie tutorial
-  bool geese = false;           // geese cackle now and then through a run
+  bool geese = false;           // geese cackle at times through a run
 };
 
 // One row per level, in `Levels` order. A row states what differs from the defaults above.
