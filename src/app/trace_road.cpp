@@ -38,7 +38,7 @@ void addRoadSection(TraceWriter& trace) {
     line["road"]["ballKicked"] = ballKicked;
     line["road"]["turn360"] = s->turn360 && s->turn360->activeInHierarchy();
     // The level's row, and across the road (local x) where each shown obstacle stands.
-    line["road"]["level"] = s->tuning.name;
+    line["road"]["level"] = std::string(levelName(s->tuning.level));
     auto xs = nlohmann::ordered_json::array();
     for (const GameObject* o : s->obstacles)
       if (o && o->activeInHierarchy()) xs.push_back(o->transform().localPosition().x);

@@ -61,8 +61,9 @@ Autopilot::Span Autopilot::spanOf(const Tracked& t) const {
 }
 
 void Autopilot::drive(World& world) {
-  rally_ = world.sceneName() == "Rally";
-  const bool winding = rally_ || world.sceneName() == "Touge";
+  const LevelInfo* level = levelInfo(world.sceneName());
+  rally_ = level && level->road == RoadKind::Rally;
+  const bool winding = level && isWinding(level->road);
   roadHalfWidth_ = winding ? kWindingRoadHalfWidth : kRoadHalfWidth;
   leftWall_ = winding ? kWindingWallFace : kLeftWallFace;
   rightWall_ = winding ? -kWindingWallFace : kRightWallFace;

@@ -61,13 +61,12 @@ Transform* findMainCamera(World& world) {
 
 void CarController::OnCreate() {
   if (!enabled()) return;
-  const std::string& scene = world().sceneName();
-  tougeScene = scene == levelName(Levels::Touge);
-  rallyScene = scene == levelName(Levels::Rally);
+  const LevelInfo* level = levelInfo(world().sceneName());
+  windingRoad = level && isWinding(level->road);
+  rallyRoad = level && level->road == RoadKind::Rally;
   GameManager* g = gm();
   if (g) smokesSub_ = g->OnActivateSmokes.subscribe([this] { ActivateSmokes(); });
-  if (isTouchVariant() && (tougeScene || rallyScene) && !smokes.empty() && smokes[0] &&
-      smokes[0]->activeSelf())
+  if (isTouchVariant() && windingRoad && !smokes.empty() && smokes[0] && smokes[0]->activeSelf())
     ActivateSmokes();
   if (g) {
     exhaustOnSub_ = g->OnActivateExhaust.subscribe([this] { ActivateExhaustFlames(); });
@@ -128,7 +127,7 @@ void CarController::OnSceneStart() {
   sidewayPlayformPosition = sidewayPlatform->localPosition();
   carRotation = sidewayPlatform->localRotation();
 
-  startSpeeds(rallyScene, carSpeed, maxSpeed);
+  startSpeeds(rallyRoad, carSpeed, maxSpeed);
   gear = 1;
   wAngleCorrection = 0;
   turnSpeed = carSpeed / 3;
@@ -153,7 +152,7 @@ void CarController::OnSceneStart() {
 void CarController::CheckShield() {
   Store& store = world().store();
   const bool owned = store.getInt(keys::kHasShield) == 1;
-  const bool lent = store.getInt(keys::kTempShield) == 1 && !rallyScene;
+  const bool lent = store.getInt(keys::kTempShield) == 1 && !rallyRoad;
   if (!owned && !lent) return;
   setActive(shieldEffect, true);
   if (GameManager* g = gm()) g->SetHasShield(true);
@@ -186,7 +185,7 @@ void CarController::OnPhysicsStep() {
       SteeringAndAcceleration();
       if (steeringAssist && !steeringHeld()) StraightenStep();
     }
-  } else if (!tougeScene && !rallyScene) {
+  } else if (!windingRoad) {
     // Before the start the road rolls slowly under the standing car.
     if (road) road->translate({0, 0, 0.2f});
   }
@@ -331,7 +330,7 @@ void CarController::wallTapRay() {
 
 void CarController::OnAfterFrame() {
   if (!camera_) return;
-  if (!(tougeScene || rallyScene)) {
+  if (!windingRoad) {
     aimCameraAtWallRide();
     // Only while the camera is at home: a wall ride's view is aimed at the car already.
     if (!aimingCamera_ && std::fabs(camera_->position().x - cameraPosition.x) < 1e-4f) keepCarInView();

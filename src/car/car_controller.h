@@ -71,9 +71,9 @@ class CarController : public Behaviour {
   float gear = 0;             // 1 to 6
   bool back = false;          // not used
   bool isLockWheels = false;  // wheel animation and wall-tap ray skipped (turn 360)
-  bool tougeScene = false;
-  bool rallyScene = false;
-  Quat carRotation{};  // the car's local rotation; its y is the steering yaw
+  bool windingRoad = false;   // the level's road winds (Touge, Rally)
+  bool rallyRoad = false;     // the level plays the rally rules
+  Quat carRotation{};         // the car's local rotation; its y is the steering yaw
   Quat fWheelsAngle{};
   Quat smokeRotation{};
   float wAngleCorrection = 0;   // +0.01 after a left step, -0.01 after a right step

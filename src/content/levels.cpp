@@ -1,7 +1,7 @@
-// The 14 level scenes and the run's effect templates. Every level holds the run controller, the
-// main camera, the road container tagged "MainRoad", the level spawner and the run's interface.
-// Every widget that the run controller holds is named after its field; a button that no field
-// holds is named after the operation it calls.
+// The level scenes, one per level row, and the run's effect templates. Every level holds the run controller,
+// the main camera, the road container tagged "MainRoad", the level spawner and the run's interface. Every
+// widget that the run controller holds is named after its field; a button that no field holds is named after
+// the operation it calls.
 //
 // Sections: effect templates / the run interface / the level scene /
 // registration.
@@ -11,6 +11,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "car/car_controller_mobile.h"
 #include "content/meshes.h"
@@ -19,10 +20,12 @@
 #include "content/ui.h"
 #include "core/accessibility.h"
 #include "core/keys.h"
+#include "core/level_info.h"
 #include "core/pickups.h"
 #include "core/settings.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/render.h"
 #include "platform/store.h"
 #include "platform/widgets.h"
@@ -30,6 +33,7 @@
 #include "run/game_manager.h"
 #include "services/device_hint.h"
 #include "shell/settings_behaviours.h"
+#include "track/spawner_tuning.h"
 #include "ui/button_flick.h"
 #include "ui/decor_behaviours.h"
 #include "ui/press_tween.h"
@@ -309,7 +313,7 @@ void buildInterface(World& w, GameManager& gm, const LevelTraits& traits) {
     gm.collectMultiplierText =
         &label(w, gm.multiplierIcon->gameObject(), "collectMultiplierText", "x 0", c, {120, 0}, 40, 140);
   }
-  if (traits.level == Levels::Rally) {
+  if (levelInfo(traits.level).road == RoadKind::Rally) {
     gm.rallyScoreforCoinsImage =
         &image(w, canvasObject, "rallyScoreforCoinsImage", Color{0.95f, 0.75f, 0.2f, 1}, false);
     place(*gm.rallyScoreforCoinsImage, {1, 1}, {-160, -140}, {90, 90});
@@ -674,7 +678,39 @@ void buildLevel(World& w, const GameData& data, const LevelTraits& traits) {
 
 }  // namespace
 
-void registerLevelScenes(SceneRegistry& scenes, TemplateLibrary& templates, const GameData& data) {
+std::vector<std::string> levelSceneProblems(const LevelInfo& row) {
+  std::vector<std::string> out = levelRowProblems(row);
+  if (!levelHasLook(row.level)) out.push_back("the looks table has no sky for it");
+  if (!levelHasMusic(row.level)) out.push_back("the music table has no style for it");
+  const int index = static_cast<int>(row.level);
+  if (index < 0 || index >= kLevelCount) {
+    out.push_back("its level value " + std::to_string(index) + " is not in Levels, so it has no spawner row");
+    return out;
+  }
+  const SpawnerStrategy strategy = spawnerTuning(row.level).strategy;
+  const bool agree = row.road == RoadKind::Winding ? strategy == SpawnerStrategy::Touge
+                     : row.road == RoadKind::Rally ? strategy == SpawnerStrategy::Rally
+                                                   : !windingStrategy(strategy);
+  if (!agree) out.push_back("its road kind and its spawner's strategy disagree");
+  return out;
+}
+
+std::vector<std::string> levelTemplateProblems(const LevelInfo& row, const TemplateLibrary& templates,
+                                               const GameData& data) {
+  std::vector<std::string> out;
+  for (const LevelSettings& car : data.catalogue.cars) {
+    if (std::find(car.level.begin(), car.level.end(), row.level) == car.level.end()) continue;
+    for (const std::string& road : car.roads) {
+      const std::string laid = road + std::string(row.templates.roadBuild);
+      if (!templates.find(laid))
+        out.push_back("car \"" + car.carName + "\" drives it but has no road template \"" + laid + "\"");
+    }
+  }
+  return out;
+}
+
+void registerLevelScenes(SceneRegistry& scenes, TemplateLibrary& templates, const GameData& data,
+                         std::span<const LevelInfo> rows) {
   registerEffectTemplates(templates);
 
   std::set<Levels> zombieLevels;
@@ -685,12 +721,14 @@ void registerLevelScenes(SceneRegistry& scenes, TemplateLibrary& templates, cons
     if (smashes) zombieLevels.insert(car.level.begin(), car.level.end());
   }
 
-  for (int i = 0; i < kLevelCount; ++i) {
+  for (const LevelInfo& row : rows) {
+    const std::vector<std::string> problems = levelSceneProblems(row);
+    for (const std::string& p : problems) logLine("Levels: " + std::string(row.scene) + ": " + p);
+    if (!problems.empty()) continue;
     LevelTraits traits;
-    traits.level = static_cast<Levels>(i);
+    traits.level = row.level;
     traits.zombies = zombieLevels.count(traits.level) > 0;
-    scenes.add(std::string(levelName(traits.level)),
-               [&data, traits](World& w) { buildLevel(w, data, traits); });
+    scenes.add(std::string(row.scene), [&data, traits](World& w) { buildLevel(w, data, traits); });
   }
 }
 

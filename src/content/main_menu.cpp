@@ -225,7 +225,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
       place(row, kC, {x, y}, {520, 56});
       // The level's name, its best score, and the button that plays the best run's replay.
       Label& name = text(w, row.gameObject(), "LevelTitle" + std::to_string(i),
-                         kLevelTitleKeys[static_cast<std::size_t>(i)], {0, 0.5f}, {140, 0}, 28, 260);
+                         kLevelInfos[static_cast<std::size_t>(i)].titleKey, {0, 0.5f}, {140, 0}, 28, 260);
       name.align = Label::Align::Left;
       Label& score = label(w, row.gameObject(), "levelScoreTexts" + std::to_string(i), "-", {1, 0.5f},
                            {-190, 0}, 28, 110);

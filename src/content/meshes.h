@@ -40,6 +40,8 @@ bool sceneryHasWater(Levels level);
 
 // The sky, fog and light of a scene, by its name: each level has its own; menus share one.
 SceneLook lookForScene(std::string_view scene);
+// Whether the looks table has a row for `level`.
+bool levelHasLook(Levels level);
 // The road theme of a road template name ("road/city-a" is City); City when unknown.
 RoadTheme roadThemeOf(std::string_view roadTemplate);
 

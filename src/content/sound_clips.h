@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "content/sound_synth.h"
@@ -72,6 +73,7 @@ struct Drums {
 };
 
 struct MusicStyle {
+  std::optional<Levels> level;  // whose loop it is: a level's, or the menus' (none)
   int bpm;
   int root;  // MIDI note of the bass root
   Scale scale;
@@ -84,8 +86,8 @@ struct MusicStyle {
   std::uint64_t seed;
 };
 
-// One style per level, by Levels value, then the menus.
-extern const std::array<MusicStyle, kLevelCount + 1> kMusic;
+// The style of a level, or the menus' for none; null for a level the table lacks.
+const MusicStyle* musicOf(std::optional<Levels> level);
 
 constexpr int kBars = 4;
 constexpr int kStepsPerBar = 16;

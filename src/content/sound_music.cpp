@@ -34,9 +34,10 @@ constexpr Drums kShuffle{"x.....x...x.....", "....x.......x..o", "x.ox.ox.ox.ox.
 
 }  // namespace
 
-// One style per level, by Levels value, then the menus.
-const std::array<MusicStyle, kLevelCount + 1> kMusic{{
-    {118,
+// One style per level, keyed by the level, and the menus'.
+constexpr std::array<MusicStyle, kLevelCount + 1> kMusic{{
+    {Levels::City,
+     118,
      45,
      kMinor,
      {0, 5, 2, 6},
@@ -48,8 +49,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      false,
      0.55f,
-     1},  // City
-    {128,
+     1},
+    {Levels::Bridge,
+     128,
      40,
      kMinor,
      {0, 3, 5, 4},
@@ -61,8 +63,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.5f,
-     2},  // Bridge
-    {112,
+     2},
+    {Levels::Farmland,
+     112,
      43,
      kMajor,
      {0, 3, 0, 4},
@@ -74,8 +77,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.6f,
-     3},  // Farmland
-    {150,
+     3},
+    {Levels::Touge,
+     150,
      42,
      kMinor,
      {5, 6, 0, 4},
@@ -87,8 +91,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.6f,
-     4},  // Touge
-    {100,
+     4},
+    {Levels::Wardesert,
+     100,
      38,
      kPhrygianDominant,
      {0, 1, 0, 6},
@@ -100,8 +105,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      false,
      0.45f,
-     5},  // Wardesert
-    {96,
+     5},
+    {Levels::Zombieland,
+     96,
      41,
      kHarmonicMinor,
      {0, 3, 4, 0},
@@ -113,8 +119,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      false,
      0.4f,
-     6},  // Zombieland
-    {108,
+     6},
+    {Levels::Desert,
+     108,
      39,
      kDoubleHarmonic,
      {0, 1, 6, 0},
@@ -126,8 +133,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      false,
      0.55f,
-     7},  // Desert
-    {140,
+     7},
+    {Levels::Rally,
+     140,
      40,
      kMixolydian,
      {0, 6, 3, 0},
@@ -139,8 +147,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.5f,
-     8},  // Rally
-    {90,
+     8},
+    {Levels::Port,
+     90,
      43,
      kMajor,
      {0, 3, 4, 3},
@@ -152,8 +161,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.45f,
-     9},  // Port
-    {132,
+     9},
+    {Levels::AuBeach,
+     132,
      45,
      kMajor,
      {0, 5, 3, 4},
@@ -165,8 +175,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.55f,
-     10},  // AuBeach
-    {104,
+     10},
+    {Levels::RusWinter,
+     104,
      38,
      kMinor,
      {0, 3, 6, 2},
@@ -178,8 +189,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.45f,
-     11},  // RusWinter
-    {100,
+     11},
+    {Levels::SurfSpot,
+     100,
      41,
      kLydian,
      {0, 3, 1, 4},
@@ -191,8 +203,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.4f,
-     12},  // SurfSpot
-    {160,
+     12},
+    {Levels::Formula1,
+     160,
      45,
      kMinor,
      {0, 0, 5, 6},
@@ -204,8 +217,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.5f,
-     13},  // Formula1
-    {120,
+     13},
+    {Levels::SkyRocks,
+     120,
      44,
      kLydian,
      {0, 1, 0, 4},
@@ -217,8 +231,9 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      true,
      false,
      0.45f,
-     14},  // SkyRocks
-    {110,
+     14},
+    {std::nullopt,
+     110,
      48,
      kMajor,
      {0, 5, 3, 4},
@@ -230,8 +245,28 @@ const std::array<MusicStyle, kLevelCount + 1> kMusic{{
      false,
      true,
      0.5f,
-     15},  // menus
+     15},
 }};
+
+// Every level has one style, and the menus one.
+constexpr bool everyLevelHasMusic() {
+  for (int l = -1; l < kLevelCount; ++l) {
+    int found = 0;
+    for (const MusicStyle& m : kMusic)
+      found += (l < 0 ? !m.level : m.level == static_cast<Levels>(l)) ? 1 : 0;
+    if (found != 1) return false;
+  }
+  return true;
+}
+static_assert(everyLevelHasMusic(), "a level or the menus without music, or with two styles");
+
+constexpr const MusicStyle* findMusic(std::optional<Levels> level) {
+  for (const MusicStyle& m : kMusic)
+    if (m.level == level) return &m;
+  return nullptr;
+}
+
+const MusicStyle* musicOf(std::optional<Levels> level) { return findMusic(level); }
 
 int stepSamples(const MusicStyle& s) { return static_cast<int>(std::lround(kRate * 15.0 / s.bpm)); }
 

@@ -74,9 +74,10 @@ std::vector<Job> jobsFor(SoundBank& s) {
   // The longest first, so that the threads finish together.
   for (int l = 0; l <= kLevelCount; ++l) {
     AudioClip& c = l < kLevelCount ? s.levelSounds[static_cast<std::size_t>(l)] : s.levelSound;
-    add(c, l < kLevelCount ? "levelSounds" : "levelSound",
-        stepSamples(kMusic[static_cast<std::size_t>(l)]) * kBars * kStepsPerBar,
-        [l] { return musicLoop(kMusic[static_cast<std::size_t>(l)]); });
+    const MusicStyle& style =
+        *musicOf(l < kLevelCount ? std::optional(static_cast<Levels>(l)) : std::nullopt);
+    add(c, l < kLevelCount ? "levelSounds" : "levelSound", stepSamples(style) * kBars * kStepsPerBar,
+        [&style] { return musicLoop(style); });
   }
   const EngineVoice* engines[3] = {&kL4, &kL6, &kV8};
   for (std::size_t e = 0; e < 3; ++e) {
@@ -180,6 +181,8 @@ namespace {
 bool samplesWanted = true;
 std::filesystem::path cacheFolder;
 }  // namespace
+
+bool levelHasMusic(Levels level) { return clips::musicOf(level) != nullptr; }
 
 void setSoundSamplesWanted(bool wanted) { samplesWanted = wanted; }
 void setSoundCacheDir(std::filesystem::path dir) { cacheFolder = std::move(dir); }

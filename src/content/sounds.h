@@ -67,6 +67,9 @@ struct SoundBank {
   }
 };
 
+// Whether the music table has a style for `level` (every `Levels` value has one).
+bool levelHasMusic(Levels level);
+
 // The clips, made on the first call (a few tens of milliseconds) and kept for the program's life.
 const SoundBank& sounds();
 

@@ -295,7 +295,7 @@ void registerTrackTemplates(SceneRegistry& /*scenes*/, TemplateLibrary& template
   }
   for (const std::string& name : roadNames) {
     buildRoad(templates.add(name));
-    buildWindingRoad(templates.add(name + kWindingRoadSuffix), name);
+    buildWindingRoad(templates.add(name + std::string(kWindingRoadBuild)), name);
   }
   for (const std::string& name : obstacleNames) buildObstacle(templates.add(name));
 
@@ -375,8 +375,7 @@ void configureSpawner(SpawnManagerCity& s, Transform& roadContainer, const GameD
 // ---- the level's scenery --------------------------------------------------------------------
 
 void addScenery(World& w, Transform& roadContainer, Levels level) {
-  const SpawnerStrategy kind = spawnerTuning(level).strategy;
-  const bool winding = kind == SpawnerStrategy::Touge || kind == SpawnerStrategy::Rally;
+  const bool winding = isWinding(levelInfo(level).road);
   const Vec3 size{winding ? kWindingRoadWidth : kRoadWidth, 1, kSegmentLength};
   GameObject& holder = w.create("Scenery", &roadContainer.gameObject());
   SceneryStrip& strip = holder.add<SceneryStrip>();

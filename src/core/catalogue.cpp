@@ -136,13 +136,12 @@ std::string groupRange(std::string_view group, int begin, int end) {
 }
 
 // How many obstacle templates a car needs to drive a level: collect mode cycles seven kinds
-// (0, 0, 1, 1, 2, 2, 3, 4, 5, 6), the first three collectable; Desert makes copy i of template
-// i for up to 6 obstacles; Port pairs four templates; AuBeach runs three copies of each for ten
-// obstacles; Bridge cycles template 1; Farmland cycles template 2, or one tractor alone. Empty
-// text when the car fits, else what falls short.
+// (0, 0, 1, 1, 2, 2, 3, 4, 5, 6), the first three collectable; an avoidance level asks what its
+// row's copies rule takes (a lone-tractor level takes one template too). Empty text when the car
+// fits, else what falls short.
 std::string obstacleShortfall(const LevelSettings& car, Levels level) {
   const int have = static_cast<int>(car.obstacles.size());
-  auto need = [&](int n, const char* why) {
+  auto need = [&](int n, const std::string& why) {
     return have >= n
                ? std::string()
                : "has " + std::to_string(have) + " obstacle template" + (have == 1 ? "" : "s") + " but " +
@@ -160,21 +159,9 @@ std::string obstacleShortfall(const LevelSettings& car, Levels level) {
     }
     return {};
   }
-  switch (level) {
-    case Levels::Desert:
-      return need(6, "copy i of template i for up to 6 obstacles");
-    case Levels::Port:
-      return need(4, "templates 0, 0, 1, 1, 2, 2, 3, 3");
-    case Levels::AuBeach:
-      return need(4, "runs of three for ten obstacles");
-    case Levels::Bridge:
-      return need(2, "its obstacles are copies of template 1");
-    case Levels::Farmland:
-      return have == 1 ? std::string()
-                       : need(3, "its obstacles are copies of template 2, or one tractor alone");
-    default:
-      return {};
-  }
+  const LevelTemplates& t = levelInfo(level).templates;
+  if (t.loneTractor && have == 1) return {};
+  return need(obstacleTemplatesNeeded(t), obstacleTemplatesWhy(t));
 }
 
 Catalogue buildCatalogue(const json& root, std::string_view source) {

@@ -1,5 +1,6 @@
-// The game's shared enumerations and records: levels, menu pages, engine sounds and the car
-// record. A level's or page's name is the name of its scene. The quest records are core/quests.h.
+// The game's shared enumerations and records: menu pages, engine sounds and the car record,
+// with the levels (core/level_info.h). A level's or page's name is the name of its scene. The
+// quest records are core/quests.h.
 #pragma once
 
 #include <array>
@@ -9,38 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/level_info.h"
+
 namespace brak {
-
-enum class Levels : int {
-  City = 0,
-  Bridge = 1,
-  Farmland = 2,
-  Touge = 3,
-  Wardesert = 4,
-  Zombieland = 5,
-  Desert = 6,
-  Rally = 7,
-  Port = 8,
-  AuBeach = 9,
-  RusWinter = 10,
-  SurfSpot = 11,
-  Formula1 = 12,
-  SkyRocks = 13,
-};
-inline constexpr int kLevelCount = 14;
-
-inline constexpr std::array<std::string_view, kLevelCount> kLevelNames = {
-    "City",  "Bridge", "Farmland", "Touge",     "Wardesert", "Zombieland", "Desert",
-    "Rally", "Port",   "AuBeach",  "RusWinter", "SurfSpot",  "Formula1",   "SkyRocks"};
-
-constexpr std::string_view levelName(Levels l) { return kLevelNames[static_cast<int>(l)]; }
-// The localisation key of each level's name as the interface shows it, in Levels order.
-inline constexpr std::array<std::string_view, kLevelCount> kLevelTitleKeys = {
-    "levelCity",       "levelBridge",   "levelFarmland", "levelTouge",   "levelWardesert",
-    "levelZombieland", "levelDesert",   "levelRally",    "levelPort",    "levelAuBeach",
-    "levelRusWinter",  "levelSurfSpot", "levelFormula1", "levelSkyRocks"};
-constexpr std::string_view levelTitleKey(Levels l) { return kLevelTitleKeys[static_cast<int>(l)]; }
-std::optional<Levels> levelFromName(std::string_view name);
 
 enum class Menus : int {
   MainMenu = 0,

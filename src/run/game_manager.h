@@ -204,9 +204,10 @@ class GameManager : public BehaviourOf<GameManager> {
   int temporaryGiftRaceCount = 6;
   bool isPaused = false;
   std::string levelLeaderboard;  // empty outside a level
-  bool tougeScene = false;
-  bool rallyScene = false;
-  bool skyRocksScene = false;
+  // From the level row of the scene: a winding road, the rally rules, the geese of SkyRocks.
+  bool windingRoad = false;
+  bool rallyRoad = false;
+  bool geese = false;
   // A run at the learner's pace ("SlowGameSpeed"): the scene's time runs at kLearnerSpeedFactor, the
   // finish panel says so in slowRunText, and the score reaches neither the best score nor the
   // leaderboard.

@@ -43,13 +43,13 @@ void GameManager::OnCreate() {
   FitToScreen();
   screenResized_ = world().screenResized().subscribe([this] { FitToScreen(); });
 
-  const std::string& scene = world().sceneName();
-  tougeScene = scene == levelName(Levels::Touge);
-  rallyScene = scene == levelName(Levels::Rally);
-  skyRocksScene = scene == levelName(Levels::SkyRocks);
+  const LevelInfo* level = levelInfo(world().sceneName());
+  windingRoad = level && isWinding(level->road);
+  rallyRoad = level && level->road == RoadKind::Rally;
+  geese = level && level->geese;
 
-  // In Touge and Rally the music starts with the run.
-  if (!tougeScene && !rallyScene && !levelSounds.empty())
+  // On a winding road the music starts with the run.
+  if (!windingRoad && !levelSounds.empty())
     runlink::PlayCarSound(levelSounds[static_cast<std::size_t>(
         world().random().range(0, static_cast<int>(levelSounds.size())))]);
 }
@@ -143,7 +143,7 @@ void GameManager::OnSceneStart() {
     cameraTransform = &cam->transform();
   }
   if (!mainCamera) logLine("GameManager: the scene has no main camera");
-  if (skyRocksScene) start(GooseCackles());
+  if (geese) start(GooseCackles());
 
   // The connectivity probe.
   start(checkInternetConnection([this](bool connected) { internetConnected = connected; }));
@@ -226,10 +226,10 @@ void GameManager::OnSceneStart() {
 
 void GameManager::StartGame() {
   Store& store = world().store();
-  if (!rallyScene) show(shield4AdButton, false);
+  if (!rallyRoad) show(shield4AdButton, false);
   show(replayKitButton, false);
 
-  if (rallyScene || tougeScene) {
+  if (windingRoad) {
     world().setTimeScale(1);
     if (!levelSounds.empty())
       runlink::PlayCarSound(levelSounds[static_cast<std::size_t>(
@@ -242,7 +242,8 @@ void GameManager::StartGame() {
   show(pauseButton, true);
 
   if (store.getInt(keys::kGameStartedFirstTime) != 1 || store.getInt(keys::kShownFirstTutorial) != 0) {
-    if (!isShownZombielandTutorial && world().sceneName() == levelName(Levels::Zombieland)) {
+    const LevelInfo* level = levelInfo(world().sceneName());
+    if (!isShownZombielandTutorial && level && level->zombieTutorial) {
       ShowTutorial(zombieTutorial);
       store.setInt(keys::kShownZombieTutorial, 1);
       world().setTimeScale(0);
@@ -260,7 +261,7 @@ void GameManager::StartGame() {
   }
 
   startRoadPosition = road ? road->position().z : 0;
-  if (rallyScene) show(rallyScoreforCoinsImage, true);
+  if (rallyRoad) show(rallyScoreforCoinsImage, true);
 }
 
 // ---- every frame ------------------------------------------------------------------------------

@@ -23,7 +23,7 @@ void GameManager::ExpireShieldAndOfferButton() {
   if (static_cast<std::int64_t>(raceCount) >=
       static_cast<std::int64_t>(store.getInt(keys::kRaceCountOnStartShieldReward)) + 3)
     store.setInt(keys::kTempShield, 0);
-  if (!rallyScene && store.getInt(keys::kHasShield) == 0 && store.getInt(keys::kTempShield) == 0 &&
+  if (!rallyRoad && store.getInt(keys::kHasShield) == 0 && store.getInt(keys::kTempShield) == 0 &&
       shield4AdButton) {
     shield4AdButton->gameObject().setActive(true);
     shield4AdButton->onClick.clear();

@@ -27,7 +27,7 @@ std::string counterText(int n) {
 void GameManager::IncreaseScore() {
   ++score;
   if (scoreText) scoreText->text = std::to_string(score);
-  if (!rallyScene) return;
+  if (!rallyRoad) return;
   ++collectScoreForCoins;
   if (collectScoreForCoinsText) collectScoreForCoinsText->text = counterText(collectScoreForCoins);
   if (collectScoreForCoins >= 20) {

@@ -1,8 +1,10 @@
-// The base level spawner: a smaller spawner with no coins, power-ups, magnet, secret car or
-// tutorials. Its ring cycles through the car's road templates (three times each, less two),
-// 186 apart; road templates that carry a wall-tap tag are its wall-tap segments. The saved
-// "Hardness" picks how many obstacles cycle and how far apart: the row of `kHardnessRows` as it
-// stands (the level spawners scale their own rows by the same table).
+// A smaller spawner of its own, with no coins, power-ups, magnet, secret car or tutorials. It is
+// not the base of the level spawners: those derive from SpawnManagerCity, and no level row or
+// scene holds this one (only its own tests create it). Its ring cycles through the car's road
+// templates (three times each, less two), 186 apart; road templates that carry a wall-tap tag are
+// its wall-tap segments. The saved "Hardness" (the difficulty the main menu chooses) picks how
+// many obstacles cycle and how far apart: the row of `kHardnessRows` as it stands (the level
+// spawners scale their own rows by the same table).
 #pragma once
 
 #include <array>

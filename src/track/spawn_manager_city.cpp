@@ -432,8 +432,8 @@ void SpawnManagerCity::CreateAvoidanceObstacles(int count) {
     int t = pick(i);
     if (t >= templates) {
       // The catalogue check names such a car; here the track still runs, on template 0.
-      logLine("Spawner: " + std::string(tuning.name) + " wants obstacle template " + std::to_string(t) +
-              " of a car with " + std::to_string(templates) + "; using template 0");
+      logLine("Spawner: " + std::string(levelName(tuning.level)) + " wants obstacle template " +
+              std::to_string(t) + " of a car with " + std::to_string(templates) + "; using template 0");
       t = 0;
     }
     GameObject& o = spawnOnRoad(*obstacleTemplates[static_cast<std::size_t>(t)], {0, 20, 0});

@@ -38,8 +38,10 @@ void SpawnManagerWinding::InitRoads() {
   roadTemplates.clear();
   roads.clear();
   roadIndexes.clear();
+  // Each road template in the build its level row names; a template without one is laid as it is.
+  const std::string_view build = levelInfo(tuning.level).templates.roadBuild;
   for (const std::string& name : levelSettings.roads) {
-    const Template* t = world().findTemplate(name + kWindingRoadSuffix);
+    const Template* t = world().findTemplate(name + std::string(build));
     if (!t) t = findTemplate(name);
     if (t) roadTemplates.push_back(t);
   }

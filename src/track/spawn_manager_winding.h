@@ -9,10 +9,6 @@
 
 namespace brak {
 
-// A road template's build for the winding levels: its name with this suffix. A car's road
-// template without one is laid as it is.
-inline constexpr const char* kWindingRoadSuffix = "@winding";
-
 class SpawnManagerWinding : public BehaviourOf<SpawnManagerWinding, SpawnManagerCity> {
  public:
   static constexpr int kWindingCoinCount = 8;  // 0 lone coin, 2 turn-360, 3 pillar, 4 to 7 hiding

@@ -1,5 +1,6 @@
-// The rows of the level spawner, one per level. Each row starts from the City row and states
-// what its level changes, in the order of the row's fields.
+// The rows of the level spawner, one per level. Each row starts from the City row (the defaults
+// of `SpawnerTuning`) with the templates of its level row, and states only what its level
+// changes, in the order of the row's fields.
 #include "track/spawner_tuning.h"
 
 #include <algorithm>
@@ -12,124 +13,105 @@ namespace brak {
 namespace {
 
 using S = SpawnerStrategy;
-using C = ObstacleCopies;
 using H = HidingCoins;
 
-constexpr ObstacleSpin kRandomSpin{true, true, false, {0, 90, 90}};  // (random, 90, 90)
 constexpr ObstacleSpin kNoSpin{false, false, false, {}};
 constexpr ObstacleSpin fixedSpin(float x, float y, float z) { return {true, false, false, {x, y, z}}; }
 
-constexpr SpawnerTuning city() { return SpawnerTuning{}; }
-
 constexpr std::array<SpawnerTuning, kSpawnerTuningCount> makeRows() {
   std::array<SpawnerTuning, kSpawnerTuningCount> rows{};
-  for (int i = 0; i < kSpawnerTuningCount; ++i) {
-    rows[static_cast<std::size_t>(i)] = city();
-    rows[static_cast<std::size_t>(i)].level = static_cast<Levels>(i);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SpawnerTuning& r = rows[i];
+    const LevelTemplates& t = kLevelInfos[i].templates;
+    r.level = kLevelInfos[i].level;
+    r.roadTemplate = t.road, r.copies = t.copies, r.obstacleTemplate = t.obstacle;
   }
   auto at = [&rows](Levels l) -> SpawnerTuning& { return rows[static_cast<std::size_t>(l)]; };
 
-  {
-    SpawnerTuning& r = at(Levels::City);
-    r.name = "City", r.variant = "SpawnManagerCity";
-    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {15, 10}, r.threshold = 5, r.spin = kRandomSpin;
-    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
-  }
+  // City: the defaults. Zombieland has no spawner of its own either: City's, whose collect mode
+  // the zombie cars play.
   {
     SpawnerTuning& r = at(Levels::Bridge);
-    r.name = "Bridge", r.variant = "SpawnManagerBridge";
-    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {20, 10}, r.threshold = 5;
+    r.variant = "SpawnManagerBridge";
+    r.bound = 13, r.manyRaces = {20, 10};
     r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = kNoSpin;
-    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
-    r.roadTemplate = 1, r.obstacleTemplate = 1;
   }
   {
     SpawnerTuning& r = at(Levels::Farmland);
-    r.name = "Farmland", r.variant = "SpawnManagerFarmland", r.strategy = S::Farmland;
-    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {15, 10}, r.threshold = 5, r.spin = kRandomSpin;
-    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
-    r.roadTemplate = 1, r.obstacleTemplate = 2;  // 0 and 0 on a tractor level
+    r.variant = "SpawnManagerFarmland", r.strategy = S::Farmland;
   }
   {
     SpawnerTuning& r = at(Levels::Touge);
-    r.name = "Touge", r.variant = "SpawnManagerTouge", r.strategy = S::Touge;
-    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {40, 5}, r.threshold = 5, r.spin = kNoSpin;
-    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
-    r.copies = C::Winding, r.hidingCoins = H::LaneBands, r.wallTapTutorialMove = false;
+    r.variant = "SpawnManagerTouge", r.strategy = S::Touge;
+    r.manyRaces = {40, 5}, r.spin = kNoSpin;
+    r.hidingCoins = H::LaneBands, r.wallTapTutorialMove = false;
     r.carPosition = {-5, 0.53f, 0};
   }
   {
     SpawnerTuning& r = at(Levels::Wardesert);
-    r.name = "Wardesert", r.variant = "SpawnManagerWardesert";
-    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {20, 10}, r.threshold = 5, r.spin = kRandomSpin;
-    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
+    r.variant = "SpawnManagerWardesert";
+    r.manyRaces = {20, 10};
     r.checkMagnetOnCheckShield = true;
   }
   {
-    // No spawner of its own: the reference, whose collect mode the zombie cars play.
-    SpawnerTuning& r = at(Levels::Zombieland);
-    r.name = "Zombieland", r.variant = "SpawnManagerCity";
-  }
-  {
     SpawnerTuning& r = at(Levels::Desert);
-    r.name = "Desert", r.variant = "SpawnManagerDesert";
+    r.variant = "SpawnManagerDesert";
     r.bound = 11.5f, r.fewRaces = {40, 5}, r.manyRaces = {25, 6}, r.threshold = 15;
     r.narrowWallTapRows = true, r.wallTapInner = 2.5f, r.spin = kNoSpin;
     r.turn360X = 7, r.magnetDivisor = 150, r.coinRows = 1;
-    r.copies = C::CopyI, r.rotateCopies = true, r.copyRotation = {270, 90, 90}, r.shuffle = true;
+    r.rotateCopies = true, r.copyRotation = {270, 90, 90}, r.shuffle = true;
     r.hidingCoins = H::SlotNumber, r.wallTapTutorialMove = false;
   }
   {
     SpawnerTuning& r = at(Levels::Rally);
-    r.name = "Rally", r.variant = "SpawnManagerRally", r.strategy = S::Rally;
-    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {40, 5}, r.threshold = 5, r.spin = kNoSpin;
-    r.turn360X = 9, r.magnetDivisor = 0, r.coinRows = 0;
-    r.copies = C::Winding, r.hidingCoins = H::None, r.wallTapTutorialMove = false;
+    r.variant = "SpawnManagerRally", r.strategy = S::Rally;
+    r.manyRaces = {40, 5}, r.spin = kNoSpin;
+    r.magnetDivisor = 0, r.coinRows = 0;
+    r.hidingCoins = H::None, r.wallTapTutorialMove = false;
     r.carPosition = {-11, 0.53f, 0};
   }
   {
     SpawnerTuning& r = at(Levels::Port);
-    r.name = "Port", r.variant = "SpawnManagerPort";
+    r.variant = "SpawnManagerPort";
     r.bound = 11.5f, r.fewRaces = {25, 8}, r.manyRaces = {25, 8}, r.threshold = 15;
     r.narrowWallTapRows = true, r.wallTapInner = 2.5f, r.spin = kNoSpin;
     r.turn360X = 7, r.magnetDivisor = 150, r.coinRows = 1;
-    r.copies = C::Pairs, r.rotateCopies = true, r.copyRotation = {0, 90, 90}, r.shuffle = true;
+    r.rotateCopies = true, r.copyRotation = {0, 90, 90}, r.shuffle = true;
     r.hidingCoins = H::SlotNumber, r.wallTapTutorialMove = false;
   }
   {
     SpawnerTuning& r = at(Levels::AuBeach);
-    r.name = "AuBeach", r.variant = "SpawnManagerAuBeach";
-    r.bound = 14, r.fewRaces = {20, 10}, r.manyRaces = {15, 10}, r.threshold = 10, r.spin = kNoSpin;
-    r.turn360X = 9, r.magnetDivisor = 130, r.coinRows = 2;
-    r.copies = C::RunsOfThree, r.rotateCopies = true, r.copyRotation = {0, 0, 0}, r.shuffle = true;
+    r.variant = "SpawnManagerAuBeach";
+    r.threshold = 10, r.spin = kNoSpin;
+    r.rotateCopies = true, r.copyRotation = {0, 0, 0}, r.shuffle = true;
   }
   {
     SpawnerTuning& r = at(Levels::RusWinter);
-    r.name = "RusWinter", r.variant = "SpawnManagerRusWinter";
-    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {15, 10}, r.threshold = 5;
+    r.variant = "SpawnManagerRusWinter";
+    r.bound = 13;
     r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = kNoSpin;
-    r.turn360X = 7, r.magnetDivisor = 130, r.coinRows = 2, r.checkMagnetOnCheckShield = true;
+    r.turn360X = 7, r.checkMagnetOnCheckShield = true;
   }
   {
     SpawnerTuning& r = at(Levels::SurfSpot);
-    r.name = "SurfSpot", r.variant = "SpawnManagerSurfSpot";
-    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {20, 10}, r.threshold = 10;
+    r.variant = "SpawnManagerSurfSpot";
+    r.bound = 13, r.manyRaces = {20, 10}, r.threshold = 10;
     r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = fixedSpin(0, 90, 90);
-    r.turn360X = 7, r.magnetDivisor = 130, r.coinRows = 2, r.checkMagnetOnCheckShield = true;
+    r.turn360X = 7, r.checkMagnetOnCheckShield = true;
   }
   {
     SpawnerTuning& r = at(Levels::Formula1);
-    r.name = "Formula1", r.variant = "SpawnManagerFormula1";
-    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {20, 10}, r.threshold = 10;
+    r.variant = "SpawnManagerFormula1";
+    r.bound = 13, r.manyRaces = {20, 10}, r.threshold = 10;
     r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = fixedSpin(0, 0, 90);
-    r.turn360X = 7, r.magnetDivisor = 130, r.coinRows = 2, r.checkMagnetOnCheckShield = true;
+    r.turn360X = 7, r.checkMagnetOnCheckShield = true;
   }
   {
     SpawnerTuning& r = at(Levels::SkyRocks);
-    r.name = "SkyRocks", r.variant = "SpawnManagerSkyRocks";
-    r.bound = 13, r.fewRaces = {20, 10}, r.manyRaces = {25, 8}, r.threshold = 10;
+    r.variant = "SpawnManagerSkyRocks";
+    r.bound = 13, r.manyRaces = {25, 8}, r.threshold = 10;
     r.narrowWallTapRows = true, r.wallTapInner = 3, r.spin = fixedSpin(90, 0, 0);
-    r.turn360X = 7, r.magnetDivisor = 130, r.coinRows = 2, r.checkMagnetOnCheckShield = true;
+    r.turn360X = 7, r.checkMagnetOnCheckShield = true;
   }
   return rows;
 }
@@ -159,12 +141,6 @@ const SpawnerTuning& spawnerTuning(Levels level) {
     return kRows[0];
   }
   return kRows[static_cast<std::size_t>(i)];
-}
-
-const SpawnerTuning* spawnerTuning(std::string_view levelName) {
-  for (const SpawnerTuning& r : kRows)
-    if (levelName == r.name) return &r;
-  return nullptr;
 }
 
 int hardnessLevel(int saved) {

@@ -1,7 +1,9 @@
 // The per-level tuning of the level spawner: every number and switch in which one level's track
-// differs from another's, one row per level. The rows read side by side like a level designer's
-// sheet; the spawner reads its row instead of carrying literals, and the strategies that differ
-// in kind (winding roads, Rally, Farmland) are picked by the row's `strategy`.
+// differs from another's, one row per level. City's row is the defaults below, and every other
+// row states only where its level differs from City; the spawner reads its row instead of
+// carrying literals, and the strategies that differ in kind (winding roads, Rally, Farmland) are
+// picked by the row's `strategy`. What the level is (its scene, road kind and the templates it
+// asks of a car) is its level row's (core/level_info.h).
 #pragma once
 
 #include <array>
@@ -18,15 +20,6 @@ enum class SpawnerStrategy : std::uint8_t {
   Farmland,   // tractor levels for one-template cars
   Touge,      // a winding road: lane bands, the lone-coin rule
   Rally,      // a winding road with reversed segments and hidden obstacles, no coins
-};
-
-// How the avoidance obstacles are made from the car's obstacle templates.
-enum class ObstacleCopies : std::uint8_t {
-  OfTemplate,   // `obstacleTemplate` copies of one template (Farmland: 2, or 0 on tractor levels)
-  CopyI,        // copy i of template i (Desert)
-  Pairs,        // templates 0, 0, 1, 1, 2, 2, 3, 3 (Port)
-  RunsOfThree,  // 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, back to 0 after the car's last template (AuBeach)
-  Winding,      // (count) copies of every template in order; those of template 0 cycle
 };
 
 // Where the hiding coins go on avoidance levels: middle gap + m rows.
@@ -52,7 +45,6 @@ struct ObstacleRows {
 
 struct SpawnerTuning {
   Levels level = Levels::City;
-  const char* name = "City";                 // the level's name
   const char* variant = "SpawnManagerCity";  // the spawner's name for this level
   SpawnerStrategy strategy = SpawnerStrategy::Reference;
   float bound = 14;                // `commonObstaclesBound` (B)
@@ -67,9 +59,11 @@ struct SpawnerTuning {
   float turn360X = 9;         // the turn-360 pickup's across-road range, +-
   float magnetDivisor = 130;  // 0: no magnet
   int coinRows = 2;           // rows beyond the given position of a plain coin (0: none)
-  int roadTemplate = 0;       // the ring's template (Farmland: 1 if the car has two)
+  // From the level row's templates: the ring's road template (Farmland: 1 if the car has two),
+  // how the obstacles are copied and the template OfTemplate copies (the spawner may change it).
+  int roadTemplate = 0;
   ObstacleCopies copies = ObstacleCopies::OfTemplate;
-  int obstacleTemplate = 0;   // for OfTemplate
+  int obstacleTemplate = 0;
   bool rotateCopies = false;  // copies made with `copyRotation` (local Euler)
   Vec3 copyRotation{};
   bool shuffle = false;  // the obstacles' cycling order is shuffled at start
@@ -81,7 +75,6 @@ struct SpawnerTuning {
   // The level's own rows of this run, and those the difficulty plays (see `hardnessRows`).
   ObstacleRows rows(int raceCount) const { return raceCount < 6 ? fewRaces : manyRaces; }
   ObstacleRows rows(int raceCount, int hardness) const;
-  bool winding() const { return strategy == SpawnerStrategy::Touge || strategy == SpawnerStrategy::Rally; }
 };
 
 inline constexpr int kSpawnerTuningCount = kLevelCount;
@@ -90,8 +83,10 @@ inline constexpr int kSpawnerTuningCount = kLevelCount;
 const std::array<SpawnerTuning, kSpawnerTuningCount>& spawnerTunings();
 // The row of a level; an out-of-range value gives the City row.
 const SpawnerTuning& spawnerTuning(Levels level);
-// The row named by a level name, or null.
-const SpawnerTuning* spawnerTuning(std::string_view levelName);
+// Whether a strategy lays a winding road, which its level row's road kind must say too.
+constexpr bool windingStrategy(SpawnerStrategy s) {
+  return s == SpawnerStrategy::Touge || s == SpawnerStrategy::Rally;
+}
 
 // The difficulty, saved as "Hardness" by the main menu: 0 easy (what a save that never chose one
 // reads), 1 normal, 2 hard. Each is the base spawner's obstacle rows; every level plays its own
