@@ -186,21 +186,24 @@ BoardEntry entryOf(const pqxx::row& row) {
   return e;
 }
 
-// The rank of each distinct score among `entries`, from the counts of the scores above it.
+// The rank of each entry from the counts of the scores above it: one sum over the scores above
+// the highest of `entries`, then the counts of the scores the entries span.
 void rankFromCounts(pqxx::transaction_base& w, const std::string& level, std::vector<BoardEntry>& entries) {
   if (entries.empty()) return;
-  std::string scores = "{";
-  for (const auto& e : entries) {
-    if (scores.size() > 1) scores += ',';
-    scores += std::to_string(e.score);
-  }
-  scores += "}";
-  const auto r = w.exec_params(
-      "SELECT s.score, 1 + COALESCE((SELECT sum(c.players) FROM score_counts c "
-      "WHERE c.level = $1 AND c.score > s.score), 0) FROM unnest($2::integer[]) AS s(score)",
-      level, scores);
+  const auto [lo, hi] = std::minmax_element(entries.begin(), entries.end(),
+                                            [](const BoardEntry& a, const BoardEntry& b) { return a.score < b.score; });
+  const auto above = w.exec_params(
+      "SELECT COALESCE(sum(players), 0) FROM score_counts WHERE level = $1 AND score > $2", level, hi->score)[0][0]
+                         .as<std::int64_t>();
+  const auto spanned = w.exec_params(
+      "SELECT score, players FROM score_counts WHERE level = $1 AND score BETWEEN $2 AND $3 ORDER BY score DESC", level,
+      lo->score, hi->score);
   std::map<std::int64_t, std::int64_t> rankOf;
-  for (const auto& row : r) rankOf[row[0].as<std::int64_t>()] = row[1].as<std::int64_t>();
+  std::int64_t ahead = above;
+  for (const auto& row : spanned) {
+    rankOf[row[0].as<std::int64_t>()] = ahead + 1;
+    ahead += row[1].as<std::int64_t>();
+  }
   for (auto& e : entries) e.rank = rankOf[e.score];
 }
 }  // namespace
