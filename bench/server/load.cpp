@@ -58,7 +58,9 @@ struct Latencies {
   double seconds = 0;
   void print(const char* what) {
     std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms.empty() ? 0.0 : ms[static_cast<std::size_t>(q * (ms.size() - 1))]; };
+    const auto at = [&](double q) {
+      return ms.empty() ? 0.0 : ms[static_cast<std::size_t>(q * (ms.size() - 1))];
+    };
     std::printf("%-44s %9.0f req/s   p50 %6.2f ms   p99 %6.2f ms   (%zu requests)\n", what,
                 static_cast<double>(ms.size()) / seconds, at(0.5), at(0.99), ms.size());
   }
@@ -87,7 +89,9 @@ Latencies load(const std::string& url, int clients, double seconds, double perSe
         }
         if (due >= until) break;
         const bool ok = request(c, random);
-        if (ok) each[static_cast<std::size_t>(t)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+        if (ok)
+          each[static_cast<std::size_t>(t)].push_back(
+              std::chrono::duration<double, std::milli>(Clock::now() - due).count());
         if (gap > 0) due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap));
       }
     });
@@ -105,9 +109,12 @@ int main(int argc, char** argv) {
   double seconds = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--db") conninfo = argv[i + 1];
-    else if (a == "--players") players = std::atoi(argv[i + 1]);
-    else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
+    if (a == "--db")
+      conninfo = argv[i + 1];
+    else if (a == "--players")
+      players = std::atoi(argv[i + 1]);
+    else if (a == "--seconds")
+      seconds = std::atof(argv[i + 1]);
   }
   if (conninfo.empty()) {
     std::fprintf(stderr, "usage: bench_server_load --db CONNINFO [--players N] [--seconds S]\n");
@@ -127,8 +134,8 @@ int main(int argc, char** argv) {
   std::ofstream(tmp / "input.txt") << "10800 keyboard F2 down\n10801 keyboard F2 up\n";
   const std::string game = (std::filesystem::path(BRAKKALOR_BINARY)).string();
   const std::string record = game + " --headless --save " + (tmp / "save.db").string() +
-                             " --scene City --autopilot --frames 14000 --input " + (tmp / "input.txt").string() +
-                             " >/dev/null 2>&1";
+                             " --scene City --autopilot --frames 14000 --input " +
+                             (tmp / "input.txt").string() + " >/dev/null 2>&1";
   if (std::system(record.c_str()) != 0) return 1;
   const std::string replay = readFile(tmp / "replays" / "run-000001.jsonl");
   const brak::ReplayRead read = brak::parseReplay(replay);
@@ -158,9 +165,10 @@ int main(int argc, char** argv) {
     }
     const double cpu = (cpuSeconds() - cpu0) / kRuns;
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count() / kRuns;
-    std::printf("%-44s %9.1f runs/CPU-s   %6.0fx real time per core   (%.1f ms CPU, %.1f ms wall; run %.0f s; %s)\n",
-                "verification of a 3-minute run", 1 / cpu, runSeconds / cpu, cpu * 1e3, wall * 1e3, runSeconds,
-                isolation.c_str());
+    std::printf(
+        "%-44s %9.1f runs/CPU-s   %6.0fx real time per core   (%.1f ms CPU, %.1f ms wall; run %.0f s; %s)\n",
+        "verification of a 3-minute run", 1 / cpu, runSeconds / cpu, cpu * 1e3, wall * 1e3, runSeconds,
+        isolation.c_str());
   }
 
   // The board: `players` players on City with spread scores, made in the store directly.
@@ -169,14 +177,17 @@ int main(int argc, char** argv) {
     brak::server::migrate(c, brak::server::bundledMigrations(), {});
     pqxx::work w(c);
     w.exec_params(
-        "INSERT INTO players (public_key, name) SELECT sha256(int8send(g)), 'Player ' || g FROM generate_series(1, $1) g",
+        "INSERT INTO players (public_key, name) SELECT sha256(int8send(g)), 'Player ' || g FROM "
+        "generate_series(1, $1) g",
         players);
     w.exec_params(
-        "INSERT INTO runs (player_id, level, claimed_score, claimed_end_frame, replay, replay_sha256, signature, status, "
+        "INSERT INTO runs (player_id, level, claimed_score, claimed_end_frame, replay, replay_sha256, "
+        "signature, status, "
         "score) SELECT g, 'City', (g * 7919) % 5000, 1000, 'x', sha256(int8send(-g)), "
         "decode(repeat('00', 64), 'hex'), 'verified', (g * 7919) % 5000 FROM generate_series(1, $1) g",
         players);
-    w.exec("INSERT INTO bests (level, player_id, score, run_id) SELECT level, player_id, score, id FROM runs");
+    w.exec(
+        "INSERT INTO bests (level, player_id, score, run_id) SELECT level, player_id, score, id FROM runs");
     w.exec("INSERT INTO score_counts SELECT level, score, count(*) FROM bests GROUP BY level, score");
     w.commit();
     pqxx::nontransaction(c).exec("VACUUM ANALYZE");
@@ -196,9 +207,11 @@ int main(int argc, char** argv) {
   std::string url;
   for (int i = 0; i < 500 && url.empty(); ++i) {
     std::ifstream in(out);
-    if (!std::getline(in, url) || !in.good()) url.clear(), std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!std::getline(in, url) || !in.good())
+      url.clear(), std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::printf("server %s, %d players on City, %d clients, %.0f s a measure\n", url.c_str(), players, 64, seconds);
+  std::printf("server %s, %d players on City, %d clients, %.0f s a measure\n", url.c_str(), players, 64,
+              seconds);
 
   const auto top = [](httplib::Client& c, std::mt19937_64&) {
     const auto r = c.Get("/v1/leaderboards/City?limit=10");
@@ -223,7 +236,8 @@ int main(int argc, char** argv) {
     std::vector<std::int64_t> ids;
     for (int i = 0; i < 64; ++i) {
       keyring.push_back(brak::server::KeyPair::generate());
-      ids.push_back(client.registerPlayer(keyring.back(), "Bench " + std::to_string(i)).body.value("player", std::int64_t{0}));
+      ids.push_back(client.registerPlayer(keyring.back(), "Bench " + std::to_string(i))
+                        .body.value("player", std::int64_t{0}));
     }
     std::atomic<std::uint64_t> next{1000};
     std::atomic<int> clientsSeen{0};

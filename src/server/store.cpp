@@ -190,14 +190,17 @@ BoardEntry entryOf(const pqxx::row& row) {
 // the highest of `entries`, then the counts of the scores the entries span.
 void rankFromCounts(pqxx::transaction_base& w, const std::string& level, std::vector<BoardEntry>& entries) {
   if (entries.empty()) return;
-  const auto [lo, hi] = std::minmax_element(entries.begin(), entries.end(),
-                                            [](const BoardEntry& a, const BoardEntry& b) { return a.score < b.score; });
-  const auto above = w.exec_params(
-      "SELECT COALESCE(sum(players), 0) FROM score_counts WHERE level = $1 AND score > $2", level, hi->score)[0][0]
-                         .as<std::int64_t>();
+  const auto [lo, hi] =
+      std::minmax_element(entries.begin(), entries.end(),
+                          [](const BoardEntry& a, const BoardEntry& b) { return a.score < b.score; });
+  const auto above =
+      w.exec_params("SELECT COALESCE(sum(players), 0) FROM score_counts WHERE level = $1 AND score > $2",
+                    level, hi->score)[0][0]
+          .as<std::int64_t>();
   const auto spanned = w.exec_params(
-      "SELECT score, players FROM score_counts WHERE level = $1 AND score BETWEEN $2 AND $3 ORDER BY score DESC", level,
-      lo->score, hi->score);
+      "SELECT score, players FROM score_counts WHERE level = $1 AND score BETWEEN $2 AND $3 ORDER BY score "
+      "DESC",
+      level, lo->score, hi->score);
   std::map<std::int64_t, std::int64_t> rankOf;
   std::int64_t ahead = above;
   for (const auto& row : spanned) {
