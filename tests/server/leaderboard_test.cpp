@@ -62,7 +62,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-class Leaderboard : public ::testing::Test {
+class OnlineLeaderboard : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PgCluster::shared().ok()) << PgCluster::shared().error();
@@ -99,7 +99,7 @@ class Leaderboard : public ::testing::Test {
 
 // Three players' runs, recorded by the game: each is verified by replay and ranked by its score,
 // the board and a player's neighbourhood agree, and the replay comes back as it was sent.
-TEST_F(Leaderboard, RecordedRunsAreVerifiedAndRankedByScore) {
+TEST_F(OnlineLeaderboard, RecordedRunsAreVerifiedAndRankedByScore) {
   Client& c = startServer();
   EXPECT_EQ(c.health().status, 204);
   auto worker = startWorker("worker");
@@ -157,7 +157,7 @@ TEST_F(Leaderboard, RecordedRunsAreVerifiedAndRankedByScore) {
 
 // Every way a run is refused, each with the reason the player reads: at once, with its HTTP
 // status, or once a worker has replayed it.
-TEST_F(Leaderboard, RefusedRunsSayWhy) {
+TEST_F(OnlineLeaderboard, RefusedRunsSayWhy) {
   Client& c = startServer();
   auto worker = startWorker("worker");
   const std::string real =
@@ -226,7 +226,7 @@ TEST_F(Leaderboard, RefusedRunsSayWhy) {
 
 // A flood is answered 429 with the seconds to wait: a player's submissions past their limit, an
 // address's changing requests past its bucket.
-TEST_F(Leaderboard, FloodsAreAnsweredWithRetryAfter) {
+TEST_F(OnlineLeaderboard, FloodsAreAnsweredWithRetryAfter) {
   Client& c = startServer({"--runs-per-player", "2", "--address-burst", "6", "--address-per-minute", "1"});
   const KeyPair keys = KeyPair::generate();
   const std::int64_t player = registered(keys, "Flood");
@@ -253,7 +253,7 @@ TEST_F(Leaderboard, FloodsAreAnsweredWithRetryAfter) {
 
 // A worker that dies holding a job loses nothing: once its lease runs out another takes the job
 // and finishes it; killing a real worker at work leaves every run to be verified by the next.
-TEST_F(Leaderboard, AWorkerThatDiesMidJobLosesNoRun) {
+TEST_F(OnlineLeaderboard, AWorkerThatDiesMidJobLosesNoRun) {
   Client& c = startServer();
   const KeyPair keys = KeyPair::generate();
   const std::int64_t player = registered(keys, "Patient");
@@ -293,7 +293,7 @@ TEST_F(Leaderboard, AWorkerThatDiesMidJobLosesNoRun) {
 }
 
 // A signed request deletes a player with their runs and places; the others move up.
-TEST_F(Leaderboard, APlayerDeletesTheirAccount) {
+TEST_F(OnlineLeaderboard, APlayerDeletesTheirAccount) {
   Client& c = startServer();
   auto worker = startWorker("worker");
   const KeyPair leaving = KeyPair::generate(), staying = KeyPair::generate();
@@ -323,7 +323,7 @@ TEST_F(Leaderboard, APlayerDeletesTheirAccount) {
 
 // The schema: applied once, in order, its version recorded; a database from a newer server is
 // refused rather than written to.
-TEST_F(Leaderboard, MigrationsApplyOnceAndRecordTheVersion) {
+TEST_F(OnlineLeaderboard, MigrationsApplyOnceAndRecordTheVersion) {
   pqxx::connection c(db);
   const auto& all = server::bundledMigrations();
   ASSERT_FALSE(all.empty());
