@@ -18,6 +18,7 @@
 #include "platform/singleton.h"
 #include "platform/store.h"
 #include "platform/world.h"
+#include "run/shown.h"
 #include "services/ads_manager_info.h"
 
 namespace brak {
@@ -45,9 +46,7 @@ float pingPong(float t, float length) {
   return m <= length ? m : 2 * length - m;
 }
 
-void show(Button* b, bool shown) {
-  if (b) b->gameObject().setActive(shown);
-}
+using runui::show;
 
 }  // namespace
 
