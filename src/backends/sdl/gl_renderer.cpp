@@ -455,7 +455,7 @@ SpriteLook spriteLook(const std::string& sprite) {
   if (has("pause"))
     l.glyph = "\u275A\u275A";
   else if (has("play") || has("start"))
-    l.glyph = "\u25B6";
+    l.glyph = "\u25B6";  // NOLINT(bugprone-branch-clone): the right arrow's too, tested later
   else if (has("star"))
     l.glyph = "\u2605";
   else if (has("restart") || has("retry") || has("replay"))
@@ -464,9 +464,7 @@ SpriteLook spriteLook(const std::string& sprite) {
     l.glyph = "\u2302";
   else if (has("setting") || has("gear"))
     l.glyph = "\u2699";
-  else if (has("close") || has("cross"))
-    l.glyph = "\u2715";
-  else if (has("mute"))
+  else if (has("close") || has("cross") || has("mute"))
     l.glyph = "\u2715";
   else if (has("sound") || has("music"))
     l.glyph = "\u266A";
@@ -661,6 +659,8 @@ struct GlRenderer::Impl {
                  scratch.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
+    // GL takes an attribute's offset in the bound buffer as a pointer.
+    // NOLINTBEGIN(performance-no-int-to-ptr)
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
@@ -675,6 +675,7 @@ struct GlRenderer::Impl {
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, pieceCentre)));
+    // NOLINTEND(performance-no-int-to-ptr)
     glBindVertexArray(0);
   }
 
