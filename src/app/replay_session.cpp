@@ -350,6 +350,7 @@ Replays::Watch BestReplays::watchBest(std::string_view level) {
   std::vector<std::string> args{"brakkalor", "--replay", file.string(), "--data", dataDir_};
   if (headless_) args.push_back("--headless");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // The copy's own summary and log lines stay out of this session's output.

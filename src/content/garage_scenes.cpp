@@ -47,7 +47,7 @@ GameObject& canvasFor(World& w, bool backdrop = true) {
 // The top row: the back button at the left, the title in the middle and the coin balance at the
 // right. A portrait screen narrows all three to share its width.
 
-Button& backButton(World& w, GameObject& canvas, std::string name = "BackButton") {
+Button& backButton(World& w, GameObject& canvas, const std::string& name = "BackButton") {
   Button& b = button(w, canvas, name, "back", {0, 1}, {120, -56}, {200, 76});
   Image& i = *b.gameObject().get<Image>();
   i.color = kBackColour;

@@ -14,6 +14,7 @@
 #include "content/settings_scenes.h"
 #include "content/sounds.h"
 #include "content/track.h"
+#include "core/accessibility.h"
 #include "core/first_launch_script.h"
 #include "platform/widgets.h"
 #include "platform/world.h"

@@ -35,7 +35,7 @@ std::uint64_t checksum(const unsigned char* data, std::size_t size) {
 }
 
 std::size_t expectedSize(std::span<const ExpectedClip> clips) {
-  std::size_t n = sizeof kMagic + 3 * 4;
+  std::size_t n = sizeof kMagic + std::size_t{3} * 4;
   for (const ExpectedClip& c : clips)
     n += 4 + std::strlen(c.name) + 4 + 2 * static_cast<std::size_t>(c.samples);
   return n + 8;

@@ -33,8 +33,10 @@ void fadeEnds(Buffer& b, float inSeconds, float outSeconds) {
   const int n = static_cast<int>(b.size());
   const int fi = std::min(n, samplesFor(inSeconds));
   const int fo = std::min(n, samplesFor(outSeconds));
-  for (int i = 0; i < fi; ++i) b[static_cast<std::size_t>(i)] *= static_cast<float>(i) / fi;
-  for (int i = 0; i < fo; ++i) b[static_cast<std::size_t>(n - 1 - i)] *= static_cast<float>(i) / fo;
+  for (int i = 0; i < fi; ++i)
+    b[static_cast<std::size_t>(i)] *= static_cast<float>(i) / static_cast<float>(fi);
+  for (int i = 0; i < fo; ++i)
+    b[static_cast<std::size_t>(n - 1 - i)] *= static_cast<float>(i) / static_cast<float>(fo);
 }
 
 void startAtZeroCrossing(Buffer& loop, int maxShift) {

@@ -62,6 +62,7 @@ struct SoundBank {
   template <std::size_t N>
   static std::vector<const AudioClip*> list(const std::array<AudioClip, N>& a) {
     std::vector<const AudioClip*> v;
+    v.reserve(N);
     for (const auto& c : a) v.push_back(&c);
     return v;
   }

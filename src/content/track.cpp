@@ -77,7 +77,7 @@ void addArrows(GameObject& segment, const char* name, float side, int theme) {
   const Quat turn = side > 0 ? Quat::identity() : Quat::euler(0, 180, 0);
   for (int i = 0; i < 4; ++i) {
     GameObject& a = arrows.createChild("Arrow");
-    a.transform().setLocalPosition({0, 0, -kSegmentLength / 2 + 40 + i * 50.0f});
+    a.transform().setLocalPosition({0, 0, -kSegmentLength / 2 + 40 + static_cast<float>(i) * 50.0f});
     addVisual(a, MeshKind::Arrow, theme, {3, 1, 3}, {}, turn);
     // Flashes between a bright and a pale coat while shown.
     a.get<Visual>()->materials = {Material{Color{1, 0.85f, 0.1f, 1}, {}}, Material{Color{1, 1, 1, 1}, {}}};

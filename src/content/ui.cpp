@@ -85,8 +85,8 @@ Label& text(World& w, GameObject& parent, std::string name, std::string_view key
   return l;
 }
 
-Button& button(World& w, GameObject& parent, std::string name, std::string_view captionKey, Vec2 anchor,
-               Vec2 position, Vec2 size, bool shown, Color colour) {
+Button& button(World& w, GameObject& parent, const std::string& name, std::string_view captionKey,
+               Vec2 anchor, Vec2 position, Vec2 size, bool shown, Color colour) {
   Image& i = image(w, parent, name, colour, shown);
   place(i, anchor, position, size);
   i.raycastTarget = true;
@@ -98,7 +98,7 @@ Button& button(World& w, GameObject& parent, std::string name, std::string_view 
   return i.gameObject().add<Button>();
 }
 
-Button& iconButton(World& w, GameObject& parent, std::string name, std::string_view captionKey,
+Button& iconButton(World& w, GameObject& parent, const std::string& name, std::string_view captionKey,
                    std::string sprite, Vec2 anchor, Vec2 position, Vec2 size, Color colour) {
   Image& i = image(w, parent, name, colour);
   place(i, anchor, position, size);
@@ -126,7 +126,7 @@ Button& spriteButton(World& w, GameObject& parent, std::string name, std::string
   return i.gameObject().add<Button>();
 }
 
-Slider& slider(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
+Slider& slider(World& w, GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size) {
   // The whole size takes the pointer, the bar itself is thinner: easy to hit, light to look at.
   Image& hit = image(w, parent, name, Color{0, 0, 0, 0});
   place(hit, anchor, position, size);
@@ -168,7 +168,8 @@ void placeCoinBalance(Label& amount, Vec2 anchor, Vec2 position, float width) {
   place(amount, {0, 0.5f}, {(width + 50) / 2, 0}, {width - 80, amount.sizeDelta.y});
 }
 
-GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_view titleKey, Vec2 boxSize) {
+GameObject& dialog(World& w, GameObject& parent, const std::string& name, std::string_view titleKey,
+                   Vec2 boxSize) {
   Image& dim = panel(w, parent, name, kDimColour, false);
   Image& box = image(w, dim.gameObject(), name + "Box", Color{0.1f, 0.13f, 0.2f, 0.97f});
   place(box, kCentre, {}, boxSize);

@@ -47,12 +47,12 @@ Label& text(World& w, GameObject& parent, std::string name, std::string_view key
             int size, float width = 0);
 
 // A button with a caption from `captionKey` (none when empty).
-Button& button(World& w, GameObject& parent, std::string name, std::string_view captionKey, Vec2 anchor,
-               Vec2 position, Vec2 size, bool shown = true, Color colour = kButtonColour);
+Button& button(World& w, GameObject& parent, const std::string& name, std::string_view captionKey,
+               Vec2 anchor, Vec2 position, Vec2 size, bool shown = true, Color colour = kButtonColour);
 
 // A button with an icon (a sprite name the renderer draws as a glyph: "play", "settings",
 // "star", "close"...) on its left and a caption from `captionKey` beside it.
-Button& iconButton(World& w, GameObject& parent, std::string name, std::string_view captionKey,
+Button& iconButton(World& w, GameObject& parent, const std::string& name, std::string_view captionKey,
                    std::string sprite, Vec2 anchor, Vec2 position, Vec2 size, Color colour = kButtonColour);
 
 // A screen taller than it is wide (a portrait window): the screens lay themselves out for it.
@@ -78,12 +78,13 @@ void placeCoinBalance(Label& amount, Vec2 anchor, Vec2 position, float width = 2
 
 // A dialog: a full-screen dimming panel `name` (hidden) holding a centred box of `boxSize` with a
 // title from `titleKey` near its top. Returns the box, for the dialog's message and buttons.
-GameObject& dialog(World& w, GameObject& parent, std::string name, std::string_view titleKey, Vec2 boxSize);
+GameObject& dialog(World& w, GameObject& parent, const std::string& name, std::string_view titleKey,
+                   Vec2 boxSize);
 
 // A slider `name` from 0 to 100 in steps of 5 over `size` (the part that takes the pointer): a
 // dark track along its middle, the fill from the track's left end to the value, and a handle on
 // the value.
-Slider& slider(World& w, GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size);
+Slider& slider(World& w, GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size);
 
 // A button that shows a sprite's picture (an arrow, a video mark) and no caption.
 Button& spriteButton(World& w, GameObject& parent, std::string name, std::string sprite, Vec2 anchor,

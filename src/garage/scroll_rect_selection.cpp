@@ -19,6 +19,7 @@
 #include "platform/singleton.h"
 #include "platform/store.h"
 #include "platform/world.h"
+#include "run/shown.h"
 #include "services/ads_manager_info.h"
 
 namespace brak {
@@ -46,9 +47,7 @@ float pingPong(float t, float length) {
   return m <= length ? m : 2 * length - m;
 }
 
-void show(Button* b, bool shown) {
-  if (b) b->gameObject().setActive(shown);
-}
+using runui::show;
 
 }  // namespace
 

@@ -27,8 +27,11 @@ struct Allocator {
   Allocator() = default;
   template <class U>
   Allocator(const Allocator<U>&) noexcept {}
+  // T is the element type, a pointer for a container of pointers.
+  // NOLINTBEGIN(bugprone-sizeof-expression)
   T* allocate(std::size_t n) { return static_cast<T*>(take(n * sizeof(T))); }
   void deallocate(T* p, std::size_t n) noexcept { give(p, n * sizeof(T)); }
+  // NOLINTEND(bugprone-sizeof-expression)
   template <class U>
   bool operator==(const Allocator<U>&) const noexcept {
     return true;

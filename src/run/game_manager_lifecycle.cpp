@@ -115,7 +115,8 @@ void GameManager::FitToScreen() {
     confettiCamera->targetHeight = renderTexture.height;
   }
   // The bonus pop-up's default place, in screen pixels from the bottom left: the middle, 310 up.
-  defaultIncScorePanelPosition = {static_cast<float>(static_cast<int>(screen.x) / 2), 310, 0};
+  const int middle = static_cast<int>(screen.x) / 2;  // whole pixels, rounded down
+  defaultIncScorePanelPosition = {static_cast<float>(middle), 310, 0};
 }
 
 // ---- scene start ------------------------------------------------------------------------------

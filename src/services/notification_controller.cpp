@@ -64,6 +64,12 @@ float NotificationController::UpdateTimer() const {
   return (msToWait - static_cast<float>(elapsedMs)) / 1000.0f;
 }
 
+// A coroutine that ends by starting a fresh run of itself, which clang takes for a call that
+// never returns.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 Sequence NotificationController::RewardTimer() {
   for (;;) {
     secondsLeft = UpdateTimer();
@@ -75,5 +81,8 @@ Sequence NotificationController::RewardTimer() {
   TimerNotification();
   start(RewardTimer());
 }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace brak

@@ -18,7 +18,7 @@ class NotificationController : public BehaviourOf<NotificationController> {
   static inline Ref<NotificationController> instance;
 
   std::uint64_t lastOpenApp = 0;  // ticks of the last scheduling, local time
-  float msToWait = 86400000;      // 24 hours
+  float msToWait = 86400000.0f;   // 24 hours
   float sToWait = 86400;
   float secondsLeft = 0;  // until the next reward
   // Starts the main menu's free-reward sequence (its RewardCoins); set by the scene, owned by the

@@ -267,7 +267,8 @@ void SpawnManager::RespawnObstacles() {
 void SpawnManager::RespawnPillar() {
   random = world().random().range(0, 2);
   const int n = static_cast<int>(obstacles.size());
-  const float y = beginObstacle + static_cast<float>(obstacleDistance * n + obstacleDistance / 2);
+  const int halfGap = obstacleDistance / 2;  // half the row spacing, rounded down to a whole unit
+  const float y = beginObstacle + static_cast<float>(obstacleDistance * n + halfGap);
   GameObject* p = pillars[static_cast<std::size_t>(random)];
   if (p) {
     p->transform().setLocalPosition({random == 1 ? 4.4f : -16.4f, y, -4.6f});
@@ -279,7 +280,8 @@ void SpawnManager::RespawnPillar() {
 void SpawnManager::RespawnTurn360() {
   if (!turn360) return;
   const int n = static_cast<int>(obstacles.size());
-  const float y = beginObstacle + static_cast<float>(obstacleDistance * n + obstacleDistance / 2);
+  const int halfGap = obstacleDistance / 2;  // half the row spacing, rounded down to a whole unit
+  const float y = beginObstacle + static_cast<float>(obstacleDistance * n + halfGap);
   turn360->transform().setLocalPosition({world().random().range(-6.0f, 6.0f), y, 0.6f});
   turn360->setActive(true);
 }

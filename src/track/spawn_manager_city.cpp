@@ -226,7 +226,8 @@ void SpawnManagerCity::InitRoads() {
   roads.reserve(kRoadCount);
   roadIndexes.reserve(kRoadCount);
   for (int index = 0; index < kRoadCount; ++index) {
-    GameObject& segment = spawnOnRoad(*ringTemplate(), {0, index * kRoadLength + begin, 0});
+    GameObject& segment =
+        spawnOnRoad(*ringTemplate(), {0, static_cast<float>(index) * kRoadLength + begin, 0});
     roads.emplace_back(segment);
     Roads& r = roads.back();
     if (r.leftArrow) r.leftArrow->setActive(false);
@@ -404,7 +405,8 @@ std::array<const Template*, SpawnManagerCity::kObstacleCount> SpawnManagerCity::
   for (int i = 0; i < kCollectCount; ++i)
     order[static_cast<std::size_t>(i)] = collect[static_cast<std::size_t>(i / 2) % collect.size()];
   for (int i = 0; i < kAvoidCount; ++i)
-    order[static_cast<std::size_t>(kCollectCount + i)] = avoid[static_cast<std::size_t>(i) % avoid.size()];
+    order[static_cast<std::size_t>(kCollectCount) + static_cast<std::size_t>(i)] =
+        avoid[static_cast<std::size_t>(i) % avoid.size()];
   return order;
 }
 
@@ -445,7 +447,7 @@ void SpawnManagerCity::CreateAvoidanceObstacles(int count) {
 void SpawnManagerCity::SettingObstacles(int startIndex) {
   Random& rnd = world().random();
   for (int i = 0; i < static_cast<int>(obstacles.size()); ++i) {
-    const std::size_t from = static_cast<std::size_t>(startIndex + i);
+    const std::size_t from = static_cast<std::size_t>(startIndex) + static_cast<std::size_t>(i);
     if (from >= levelObstacles.size()) break;
     GameObject* o = levelObstacles[from];
     obstacles[static_cast<std::size_t>(i)] = o;
@@ -456,7 +458,8 @@ void SpawnManagerCity::SettingObstacles(int startIndex) {
 
 void SpawnManagerCity::SettingObstaclesAvoidence() {
   for (int i = 0; i < kAvoidCount; ++i)
-    obstaclesAvoid[static_cast<std::size_t>(i)] = levelObstacles[static_cast<std::size_t>(kCollectCount + i)];
+    obstaclesAvoid[static_cast<std::size_t>(i)] =
+        levelObstacles[static_cast<std::size_t>(kCollectCount) + static_cast<std::size_t>(i)];
   Shuffle(obstaclesAvoid);
 }
 
@@ -649,12 +652,14 @@ int percentDraw(Random& rnd) { return rnd.range(0, 101); }
 
 float SpawnManagerCity::beyondFarRow() const {
   const int n = static_cast<int>(obstacles.size());
-  return beginObstacle + static_cast<float>(obstacleDistance * n + obstacleDistance / 2);
+  const int halfGap = obstacleDistance / 2;  // half the row spacing, rounded down to a whole unit
+  return beginObstacle + static_cast<float>(obstacleDistance * n + halfGap);
 }
 
 float SpawnManagerCity::middleGap() const {
-  const int n = static_cast<int>(obstacles.size());
-  return beginObstacle + static_cast<float>(obstacleDistance * (n / 2) + obstacleDistance / 2);
+  const int middleRow = static_cast<int>(obstacles.size()) / 2;  // rounded down: a whole row
+  const int halfGap = obstacleDistance / 2;                      // rounded down to a whole unit
+  return beginObstacle + static_cast<float>(obstacleDistance * middleRow + halfGap);
 }
 
 void SpawnManagerCity::CheckMagnet() {

@@ -267,7 +267,7 @@ bool gone(pid_t pid) {
   return text.empty() || (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z');
 }
 
-// The form the README gives for shell features: a layer that ignores the end of its input and
+// The form docs/headless.md gives for shell features: a layer that ignores the end of its input and
 // SIGTERM, and starts fifty more that do the same. None of them outlives the layer object.
 TEST_F(ExternalTest, TheLayerAndEverythingItStartedEndWithTheGame) {
   const std::string pids = (dir / "pids.txt").string();

@@ -36,8 +36,8 @@ class CurlWeb final : public Web {
     float requestTimeoutSeconds = 10;  // whole form post, real seconds
     bool lockstep = false;
   };
-  static constexpr std::size_t kMaxInFlight = 8;             // more are refused at once
-  static constexpr std::size_t kMaxReplyBytes = 256 * 1024;  // a longer reply is an error
+  static constexpr std::size_t kMaxInFlight = 8;                          // more are refused at once
+  static constexpr std::size_t kMaxReplyBytes = std::size_t{256} * 1024;  // a longer reply is an error
 
   // Hands replies over when `frameStarted` is raised; the event must outlive this back end.
   CurlWeb(Event<>& frameStarted, Config config);

@@ -37,7 +37,7 @@ namespace brak {
 class ExternalNative final : public NativeLayer {
  public:
   // A message of the bridge is a compact object of a few short strings: a longer line is dropped.
-  static constexpr std::size_t kMaxLineBytes = 8 * 1024;
+  static constexpr std::size_t kMaxLineBytes = std::size_t{8} * 1024;
   static constexpr std::size_t kMaxQueuedLines = 1024;  // undelivered lines beyond this are dropped
   // What one frame hands over at most, so that a flood reaches the trace at 8 KiB a frame at
   // most; the rest of that frame's lines are dropped and counted. A line of the longest kind

@@ -26,7 +26,7 @@ constexpr std::uint32_t kMaxFrameMicros = 1'000'000;  // to 1 s
 constexpr std::uint64_t kMaxFrameStep = 1u << 30;
 // A dictionary entry is named by one of these letters, or by two when there are more entries.
 constexpr std::string_view kReplayLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::size_t kMaxReplayDictionary = 52 * 52;
+constexpr std::size_t kMaxReplayDictionary = std::size_t{52} * 52;
 constexpr std::size_t kSeqCharsPerLine = 2000;
 constexpr double kMaxPointerCoordinate = 100000;  // virtual pixels
 

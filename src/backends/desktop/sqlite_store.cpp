@@ -367,12 +367,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, Clock& c
   const auto make = [&](sqlite3* db, std::string at, std::string target) {
     return std::unique_ptr<SqliteStore>(new SqliteStore(db, std::move(at), std::move(target), integerKey));
   };
-  const auto inMemory = [&](std::string why) {
+  const auto inMemory = [&](const std::string& why) {
     sayAlways(why);
     return make(openMemory(), kMemory, {});
   };
   // Values wait in memory, and each retry tries the file again.
-  const auto detached = [&](sqlite3* reading, std::string why) {
+  const auto detached = [&](sqlite3* reading, const std::string& why) {
     sayAlways(why);
     return make(reading, reading ? path : kMemory, path);
   };

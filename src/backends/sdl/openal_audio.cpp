@@ -353,7 +353,8 @@ float OpenAlAudio::clipLength(const AudioClip& clip) const {
   alGetBufferi(it->second, AL_CHANNELS, &channels);
   alGetBufferi(it->second, AL_FREQUENCY, &freq);
   if (bits <= 0 || channels <= 0 || freq <= 0) return 0;
-  return static_cast<float>(size) / static_cast<float>(bits / 8 * channels) / static_cast<float>(freq);
+  const int frameBytes = bits / 8 * channels;  // whole bytes: 8 or 16 bits a sample
+  return static_cast<float>(size) / static_cast<float>(frameBytes) / static_cast<float>(freq);
 }
 
 float OpenAlAudio::gain(Voice v) const {
