@@ -131,6 +131,9 @@ class StopSignals {
 
 // Restores the log sink, and the log's steady clock, when the run ends, however it ends.
 struct LogSinkGuard {
+  explicit LogSinkGuard(LogSink p) : previous(std::move(p)) {}
+  LogSinkGuard(const LogSinkGuard&) = delete;
+  LogSinkGuard& operator=(const LogSinkGuard&) = delete;
   LogSink previous;
   ~LogSinkGuard() {
     clearLogClock();
@@ -236,6 +239,9 @@ constexpr auto kShutdownWait = std::chrono::seconds(5);  // real time in all for
 
 // A level run logs its web failures whatever the session logged before it, as its replay does.
 struct LevelBuilding {
+  LevelBuilding(Event<std::string_view>& e, Subscription s) : event(e), subscription(s) {}
+  LevelBuilding(const LevelBuilding&) = delete;
+  LevelBuilding& operator=(const LevelBuilding&) = delete;
   Event<std::string_view>& event;
   Subscription subscription;
   ~LevelBuilding() { event.unsubscribe(subscription); }  // before the web back end goes

@@ -240,6 +240,9 @@ struct Style {
 
 // The style of the car at this catalogue index (any index gives some style).
 const Style& styleOf(int index);
+// The body of a car in `s`, with its wheels or without (then they are objects of their own, so
+// that they can turn) (meshes_cars.cpp); the taxi obstacle is one too.
+void carBody(Builder& b, const Style& s, bool withWheels);
 
 // ---- the families, each in a file of its own ----------------------------------------------------
 

@@ -77,7 +77,8 @@ void wheelAt(Builder& b, Vec3 c, float r, float w) {
   }
 }
 
-// The body of a car without its wheels (they are objects of their own, so that they can turn).
+}  // namespace
+
 void carBody(Builder& b, const Style& s, bool withWheels) {
   const float L = s.length, W = s.width, H = s.height, r = s.wheelRadius;
   const float clear = s.body == Body::Monster ? r * 1.1f : r * 0.55f;
@@ -354,8 +355,6 @@ void carBody(Builder& b, const Style& s, bool withWheels) {
     }
   }
 }
-
-}  // namespace
 
 void carMesh(Builder& b, MeshKind kind, int variant, MeshData& out) {
   switch (kind) {

@@ -175,7 +175,7 @@ void farmScenery(Tile& t) {
     // Fields in bands along the road, each its own crop.
     for (int k = 0; k < 3; ++k)
       t.land(side, t.start + static_cast<float>(k) * 35,
-             t.start + static_cast<float>(k + 1) * 35 + (k == 2 ? 40 : 0), 0,
+             t.start + static_cast<float>(k + 1) * 35 + (k == 2 ? 40.0f : 0.0f), 0,
              crops[static_cast<std::size_t>(k + (side > 0 ? 0 : 1)) % 4]);
     // A red barn with its dark roof and a silo beside it, out in the fields.
     const float bz = t.along(side > 0 ? 0 : 1, 2, 0.5f), bx = side * (t.start + 34);

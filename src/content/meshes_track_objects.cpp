@@ -39,7 +39,7 @@ void obstacle(Builder& b, MeshKind kind) {
       b.box({-1, 1.06f, 0}, {0.07f, 0.05f, 0.07f});
       break;
     case MeshKind::Taxi: {
-      Style s = kStyles[1];
+      Style s = styleOf(1);
       s.extras = kNone;
       b.paint = 0;
       carBody(b, s, true);
@@ -178,7 +178,7 @@ void obstacle(Builder& b, MeshKind kind) {
       b.box({0.1f, 1.3f, -0.185f}, {0.12f, 0.08f, 0.01f});
       break;
     case MeshKind::Wreck: {
-      Style s = kStyles[1];
+      Style s = styleOf(1);
       s.extras = kNone;
       b.at({0, 0, 0}, 15, 0, 6);
       carBody(b, s, false);

@@ -272,9 +272,9 @@ void buildSettings(World& w, const GameData& data) {
     auto at = [&](auto& x, std::size_t k, Vec2 ControlSizes::*size) -> auto& {
       return p.at(x, wideAt.at[k], tallAt.at[k], wide.size.*size, tall.size.*size);
     };
-    auto rowButton = [&](std::string name, std::string_view captionKey, std::size_t k,
+    auto rowButton = [&](const std::string& name, std::string_view captionKey, std::size_t k,
                          Vec2 ControlSizes::*size) -> Button& {
-      return at(button(w, content, std::move(name), captionKey, kCentre, {}, wide.size.*size), k, size);
+      return at(button(w, content, name, captionKey, kCentre, {}, wide.size.*size), k, size);
     };
 
     Label& title = text(w, content, std::string(row.titleName), row.titleKey, kCentre, {}, 34, 300);

@@ -55,7 +55,8 @@ Buffer exhaustPop(int variant) {
       const float thump =
           o.next(Wave::Sine, thumpHz * (1.0f + 2.0f * std::exp(-t * 60.0f))) * std::exp(-t * 30.0f);
       const float crackle = lp.low(rng.white() * (rng.unit() < 0.3f ? 3.0f : 0.6f)) * std::exp(-t * 45.0f);
-      b[static_cast<std::size_t>(start + i)] += amp * (0.9f * thump + 1.2f * crackle);
+      b[static_cast<std::size_t>(start) + static_cast<std::size_t>(i)] +=
+          amp * (0.9f * thump + 1.2f * crackle);
     }
   }
   normalise(b, 0.8f);
@@ -96,7 +97,8 @@ Buffer crashSound() {
     Osc o;
     for (int i = 0, len = samplesFor(0.08); i < len && start + i < n; ++i) {
       const float t = static_cast<float>(i) / kRate;
-      b[static_cast<std::size_t>(start + i)] += amp * o.next(Wave::Sine, hz) * std::exp(-t * 60.0f);
+      b[static_cast<std::size_t>(start) + static_cast<std::size_t>(i)] +=
+          amp * o.next(Wave::Sine, hz) * std::exp(-t * 60.0f);
     }
   }
   for (float& x : b) x = softClip(1.4f * x);
@@ -118,7 +120,7 @@ void addNotes(Buffer& b, const std::vector<float>& notes, float step, float note
     for (int i = 0; i < len && s + i < static_cast<int>(b.size()); ++i) {
       const float t = static_cast<float>(i) / kRate;
       const float env = std::min(1.0f, t / 0.004f) * std::exp(-t * decayPerSecond);
-      b[static_cast<std::size_t>(s + i)] += gain * env * o.next(w, hz);
+      b[static_cast<std::size_t>(s) + static_cast<std::size_t>(i)] += gain * env * o.next(w, hz);
     }
   }
 }
@@ -232,7 +234,7 @@ Buffer gooseCackle(int variant) {
       f1.process(src);
       f2.process(src);
       const float env = std::sin(kPi * std::min(1.0f, x * 1.2f));
-      b[static_cast<std::size_t>(s + i)] += env * (f1.bp + 0.7f * f2.bp);
+      b[static_cast<std::size_t>(s) + static_cast<std::size_t>(i)] += env * (f1.bp + 0.7f * f2.bp);
     }
     at += len + rng.range(0.04f, 0.1f);
     if (at > seconds - 0.1f) break;
@@ -320,7 +322,7 @@ Buffer startSpinClip() {
     Osc o;
     for (int i = 0, len = samplesFor(0.02); i < len && s + i < n; ++i) {
       const float t = static_cast<float>(i) / kRate;
-      b[static_cast<std::size_t>(s + i)] +=
+      b[static_cast<std::size_t>(s) + static_cast<std::size_t>(i)] +=
           o.next(Wave::Square, 1500.0f + 800.0f * at) * std::exp(-t * 250.0f);
     }
     at += gap;

@@ -101,19 +101,22 @@ Buffer engineSweep(const EngineVoice& e) {
   // Crank position and revs per sample, from -warm - 1 on.
   std::vector<double> pos(static_cast<std::size_t>(n + warm + 1));
   std::vector<float> revs(pos.size());
+  const auto slot = [warm](int i) {  // of sample i in pos and revs
+    const int k = i + warm + 1;
+    return static_cast<std::size_t>(k);
+  };
   double p = 0;
   for (int i = -warm - 1; i < n; ++i) {
     const double x = std::clamp(static_cast<double>(i) / n, 0.0, 1.0);
     const double shape = std::pow(x, 0.75);
-    const auto k = static_cast<std::size_t>(i + warm + 1);
+    const std::size_t k = slot(i);
     pos[k] = p;
     revs[k] = static_cast<float>(shape);
     p += (e.loRpm + (e.hiRpm - e.loRpm) * shape) / 120.0 / kRate;
   }
   const Buffer noise = noiseTable(n, e.seed);
   Buffer b = renderEngine(
-      e, n, warm, [&](int i) { return pos[static_cast<std::size_t>(i + warm + 1)]; },
-      [&](int i) { return revs[static_cast<std::size_t>(i + warm + 1)]; }, noise, 0);
+      e, n, warm, [&](int i) { return pos[slot(i)]; }, [&](int i) { return revs[slot(i)]; }, noise, 0);
   normalise(b, kEnginePeak);
   fadeEnds(b, 0.012f, 0.012f);
   return b;

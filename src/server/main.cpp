@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
   });
   const bool served = api.serve();
   if (!served) {
-    pthread_kill(signals.native_handle(), SIGTERM);
+    // Wakes the thread out of its sigwait (SIGTERM is blocked everywhere else): it ends at once.
+    pthread_kill(signals.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
   }
   signals.join();
   logLine("stopped");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/quests.h"
 #include "core/settings.h"
 #include "core/types.h"
 #include "platform/behaviour.h"

@@ -40,6 +40,8 @@ void MeshCache::upload(GpuMesh& m, MeshData& scratch) {
                scratch.indices.data(), GL_STATIC_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
   glEnableVertexAttribArray(0);
+  // GL takes an attribute's offset in the bound buffer as a pointer.
+  // NOLINTBEGIN(performance-no-int-to-ptr)
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MeshVertex, position)));
   glEnableVertexAttribArray(1);
@@ -54,6 +56,7 @@ void MeshCache::upload(GpuMesh& m, MeshData& scratch) {
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MeshVertex, pieceCentre)));
+  // NOLINTEND(performance-no-int-to-ptr)
   glBindVertexArray(0);
 }
 

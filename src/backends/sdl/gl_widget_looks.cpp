@@ -32,7 +32,7 @@ SpriteLook spriteLook(const std::string& sprite) {
   if (has("pause"))
     l.glyph = "\u275A\u275A";
   else if (has("play") || has("start"))
-    l.glyph = "\u25B6";
+    l.glyph = "\u25B6";  // NOLINT(bugprone-branch-clone): the right arrow's too, tested later
   else if (has("star"))
     l.glyph = "\u2605";
   else if (has("restart") || has("retry") || has("replay"))
@@ -41,9 +41,7 @@ SpriteLook spriteLook(const std::string& sprite) {
     l.glyph = "\u2302";
   else if (has("setting") || has("gear"))
     l.glyph = "\u2699";
-  else if (has("close") || has("cross"))
-    l.glyph = "\u2715";
-  else if (has("mute"))
+  else if (has("close") || has("cross") || has("mute"))
     l.glyph = "\u2715";
   else if (has("sound") || has("music"))
     l.glyph = "\u266A";
