@@ -23,7 +23,7 @@ float horizonNdc(const Camera& cam, const glm::mat4& vp, float farP) {
   glm::vec3 flat(f.x, 0, f.z);
   if (glm::length(flat) < 1e-4f) return -1.0f;  // looking straight up or down: draw it all
   flat = glm::normalize(flat);
-  const glm::vec3 eye = g(cam.transform().position());
+  const glm::vec3 eye = g(cam.viewPosition());
   const glm::vec4 p = vp * glm::vec4(eye + flat * (farP * 0.98f), 1.0f);
   if (p.w <= 1e-4f) return -1.0f;
   return std::clamp(p.y / p.w - 0.08f, -1.0f, 1.0f);
