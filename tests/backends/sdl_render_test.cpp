@@ -668,6 +668,37 @@ TEST_F(SdlRenderTest, APortraitScreenSeesAsFarAcrossAsAWideOne) {
   EXPECT_EQ(nearIt, red) << "drawn away from " << sp.x << "," << sp.y;
 }
 
+// A camera's view offset draws exactly the picture that the camera moved by it would, and
+// WorldToScreenPoint projects through it while the camera's transform stays put.
+TEST_F(SdlRenderTest, AViewOffsetDrawsAsTheCameraMovedByIt) {
+  Camera& cam = mainCamera();
+  const Vec3 where{1.5f, 0.5f, -4};
+  visual("Road", MeshKind::Road, {0, 0, -10}).size = {12, 1, 40};
+  visual("SideBox", MeshKind::Box, where, {0.9f, 0.05f, 0.05f, 1});
+  Transform& t = cam.transform();
+  const Vec3 home = t.position();
+  const Vec3 offset{0.7f, 0, 0};
+  struct Shot {
+    Vec3 position, offset;
+  };
+  std::vector<std::uint8_t> pictures[3];
+  Vec3 projected[3];
+  const Shot shots[3] = {{home, {}}, {{home.x + offset.x, home.y, home.z}, {}}, {home, offset}};
+  for (int i = 0; i < 3; ++i) {
+    t.setPosition(shots[i].position);
+    cam.viewOffset = shots[i].offset;
+    render();
+    pictures[i] = pixels_;
+    projected[i] = cam.WorldToScreenPoint(where);
+    EXPECT_EQ(cam.WorldToScreenPointUnshifted(where), i == 1 ? projected[1] : projected[0]) << i;
+  }
+  EXPECT_EQ(t.position(), home);
+  EXPECT_NE(pictures[0], pictures[1]) << "the move should show";
+  EXPECT_EQ(pictures[2], pictures[1]) << "the offset should draw as the move";
+  EXPECT_EQ(projected[2], projected[1]);
+  EXPECT_GT(std::abs(projected[2].x - projected[0].x), 5);
+}
+
 // The benchmarks' floor frame covers every pixel, its colour blended from the quad's corners as
 // a mesh's is; were it clipped or culled, it would time a bare clear and hide what a budget needs.
 TEST_F(SdlRenderTest, TheFloorFrameCoversEveryPixelWithItsCornersColours) {
