@@ -33,6 +33,7 @@
 #include "backends/sdl/openal_audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/boot_services.h"
+#include "content/looks.h"
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
@@ -311,7 +312,8 @@ int runGame(const Options& given) {
   // A window where there is a display. Without one (or when no GL 3.3 context can be had) a run
   // asked for a window falls back to the headless demo, which says why in one line and sums up
   // what happened at its end. Headless runs that want screenshots render them offscreen through EGL.
-  const RenderContent look{content::buildMesh, content::meshBakesSize, content::lookForScene};
+  const RenderContent look{content::buildMesh, content::meshBakesSize, content::lookForScene,
+                           content::spriteLookFor, content::motionForState};
   std::unique_ptr<SdlFrontEnd> front;
   const bool display = hasDisplay();
   std::string whyNoWindow = "no display (DISPLAY and WAYLAND_DISPLAY unset)";

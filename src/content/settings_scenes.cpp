@@ -277,7 +277,7 @@ void buildSettings(World& w, const GameData& data) {
   }
   chooser.leftButton = &control(button(w, content, "PreviousLanguage", "", kCentre, {}, wide.arrow),
                                 &SettingsLayout::previous, &SettingsLayout::arrow);
-  chooser.leftButton->gameObject().get<Image>()->sprite = "arrowLeft";
+  chooser.leftButton->gameObject().get<Image>()->sprite = "arrowleft";
   onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
   Image& nameBox = image(w, content, "LanguageBox", Color{0, 0, 0, 0.35f});
   p.at(nameBox, wide.languageBox, tall.languageBox, wide.languageBoxSize, tall.languageBoxSize);
@@ -286,7 +286,7 @@ void buildSettings(World& w, const GameData& data) {
   fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
   chooser.rightButton = &control(button(w, content, "NextLanguage", "", kCentre, {}, wide.arrow),
                                  &SettingsLayout::next, &SettingsLayout::arrow);
-  chooser.rightButton->gameObject().get<Image>()->sprite = "arrowRight";
+  chooser.rightButton->gameObject().get<Image>()->sprite = "arrowright";
   onClick(*chooser.rightButton, [&chooser] { chooser.NextLanguage(); });
   Button& apply = control(button(w, content, "Apply", "apply", kCentre, {}, wide.applySize),
                           &SettingsLayout::apply, &SettingsLayout::applySize);

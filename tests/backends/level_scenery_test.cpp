@@ -16,6 +16,7 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/gl_screenshot.h"
 #include "backends/sdl/sdl_front_end.h"
+#include "content/looks.h"
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
@@ -70,7 +71,9 @@ TEST(LevelScenery, EveryLevelShowsItsOwnSceneryWithEveryCarThatDrivesIt) {
   Canvas::screenSize() = {1280, 720};
   std::string why;
   auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
+                               content::spriteLookFor, content::motionForState},
+                              why);
   if (!fe) {
     Canvas::screenSize() = savedScreen;
     GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;

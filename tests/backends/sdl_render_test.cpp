@@ -210,6 +210,35 @@ TEST_F(SdlRenderTest, WidgetsDrawOnTopWithGroupAlphaAndFill) {
   EXPECT_EQ(countIf(0, 0, kW, kH, reddish), 0) << "a group at alpha 0 hides its image";
 }
 
+// A sprite is drawn in the shape that the content's look of its name gives, never one guessed
+// from the words in the name: "coin" is a disc, a name with "coin" and "round" in it that has no
+// look is a rounded box.
+TEST_F(SdlRenderTest, ASpriteTakesTheShapeOfItsLookNotOfTheWordsInItsName) {
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  struct Case {
+    const char* sprite;
+    float x;    // the middle's offset from the screen's, virtual pixels
+    bool disc;  // its corners stay empty
+  };
+  const Case cases[] = {{"coin", -60, true}, {"roundCoinDot", 60, false}};
+  for (const Case& c : cases) {
+    auto& img = world().create(c.sprite, &canvas).add<Image>();
+    img.sprite = c.sprite;
+    img.color = {0.9f, 0.05f, 0.05f, 1};
+    img.sizeDelta = {80, 80};
+    img.anchoredPosition = {c.x, 0};
+  }
+  render();
+  for (const Case& c : cases) {
+    // 8 pixels in from the lower left corner, 45 from the middle: outside a disc of 40, inside
+    // a box with corners of 17.6.
+    const int x0 = kW / 2 + static_cast<int>(c.x) - 40, bottom = kH / 2 + 40;
+    EXPECT_EQ(reddish(at(x0 + 8, bottom - 8)), !c.disc) << c.sprite;
+    EXPECT_TRUE(reddish(at(x0 + 40, bottom - 6))) << c.sprite << ": the middle of its lower edge";
+  }
+}
+
 // A mask shows its subtree only inside its rectangle, a mask within it only where both meet, and
 // what is drawn after the masked subtree is not clipped.
 TEST_F(SdlRenderTest, AMaskShowsItsSubtreeOnlyInsideItsRectangle) {
