@@ -20,6 +20,7 @@
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
 #include "content/scenes.h"
+#include "content/sprite_looks.h"
 #include "platform/widgets.h"
 
 namespace brak::bench {
@@ -30,7 +31,9 @@ inline std::unique_ptr<SdlFrontEnd> openOffscreen(benchmark::State& state, int w
   Canvas::screenSize() = {1280, 720};
   std::string why;
   auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, w, h,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
+                               content::spriteLookFor, content::motionForState},
+                              why);
   if (!fe) state.SkipWithError(("no offscreen GL: " + why).c_str());
   return fe;
 }

@@ -37,6 +37,7 @@
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
+#include "content/sprite_looks.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
 #include "core/settings.h"
@@ -446,7 +447,8 @@ Stop Session::openTrace() {
 // asked for a window falls back to the headless demo, which says why in one line and sums up
 // what happened at its end. Headless runs that want screenshots render them offscreen through EGL.
 void Session::pickBackEnds() {
-  const RenderContent look{content::buildMesh, content::meshBakesSize, content::lookForScene};
+  const RenderContent look{content::buildMesh, content::meshBakesSize, content::lookForScene,
+                           content::spriteLookFor, content::motionForState};
   const bool display = hasDisplay();
   std::string whyNoWindow = "no display (DISPLAY and WAYLAND_DISPLAY unset)";
   if (!o.headless && display)

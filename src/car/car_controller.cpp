@@ -80,13 +80,14 @@ void CarController::OnEnable() {
   if (g && !shieldSub_) shieldSub_ = g->OnCheckShield.subscribe([this] { CheckShield(); });
 }
 
-void CarController::OnDisable() { unsubscribeAll(); }
+// A car that stops driving (a crash) leaves the picture framed as the camera stands.
+void CarController::OnDisable() {
+  unsubscribeAll();
+  if (Camera* view = view_.get()) view->viewOffset = {};
+}
 
 // A car destroyed while hidden never heard OnDisable after its creation's subscriptions.
-void CarController::OnDestroy() {
-  unsubscribeAll();
-  world().frameStarted().unsubscribe(frameStartSub_);
-}
+void CarController::OnDestroy() { unsubscribeAll(); }
 
 void CarController::unsubscribeAll() {
   GameManager* g = gm();
@@ -111,7 +112,8 @@ void CarController::OnRemap(const RefMap& m) {
   remapAll(m, smokes);
   remapAll(m, exhaustFlameFx);
   // A copy starts with no subscriptions of its own.
-  smokesSub_ = exhaustOnSub_ = exhaustOffSub_ = shieldSub_ = frameStartSub_ = Subscription{};
+  smokesSub_ = exhaustOnSub_ = exhaustOffSub_ = shieldSub_ = Subscription{};
+  view_.reset();
 }
 
 // ---- scene start ----------------------------------------------------------------------------
@@ -138,9 +140,8 @@ void CarController::OnSceneStart() {
   camera_ = findMainCamera(world());
   cameraPosition = camera_ ? camera_->position() : Vec3{};
   cameraRotation = camera_ ? camera_->rotation() : Quat::identity();
+  view_ = Ref<Camera>(camera_ ? camera_->gameObject().get<Camera>() : nullptr);
   aimingCamera_ = false;
-  viewShift_ = 0;
-  if (!frameStartSub_) frameStartSub_ = world().frameStarted().subscribe([this] { undoViewShift(); });
   isLockWheels = false;
   steeringAssist = accessOn(world().store(), AccessOption::SteeringAssist);
   CheckShield();
@@ -330,6 +331,8 @@ void CarController::wallTapRay() {
 
 void CarController::OnAfterFrame() {
   if (!camera_) return;
+  // Framed afresh each frame: a frame that needs no shift shows the camera as it stands.
+  if (Camera* view = view_.get()) view->viewOffset = {};
   if (!windingRoad) {
     aimCameraAtWallRide();
     // Only while the camera is at home: a wall ride's view is aimed at the car already.
@@ -340,21 +343,13 @@ void CarController::OnAfterFrame() {
   keepCarInView();
 }
 
-void CarController::undoViewShift() {
-  if (viewShift_ == 0 || !camera_) return;
-  Vec3 p = camera_->position();
-  p.x -= viewShift_;
-  camera_->setPosition(p);
-  viewShift_ = 0;
-}
-
 void CarController::keepCarInView() {
-  const Camera* cam = camera_->gameObject().get<Camera>();
+  Camera* cam = view_.get();
   if (!cam || !carCollider) return;
   const Vec2 screen = Canvas::screenSize();
   if (!(screen.x > 2 * kViewMargin) || !(screen.y > 0)) return;
   // A point at depth z in front of the camera shows `f * halfH / z` pixels off the middle per
-  // unit of its camera-space x; moving the camera by d along world x moves that x by -d * right.x.
+  // unit of its camera-space x; seeing from d further along world x moves that x by -d * right.x.
   // So each corner of the body bounds the shift from both sides; the shift nearest to nothing
   // within all those bounds is taken.
   constexpr float kDeg = 3.14159265358979f / 180.0f;
@@ -378,10 +373,8 @@ void CarController::keepCarInView() {
   if (lowest <= -1e29f) return;
   const float shift = lowest > highest ? (lowest + highest) / 2 : std::clamp(0.0f, lowest, highest);
   if (shift == 0) return;
-  Vec3 p = camera_->position();
-  viewShift_ = -shift / rightX;  // camera-space x grows by -d * right.x when the camera moves by d
-  p.x += viewShift_;
-  camera_->setPosition(p);
+  // Camera-space x grows by -d * right.x when the view moves by d along world x.
+  cam->viewOffset = {-shift / rightX, 0, 0};
 }
 
 void CarController::aimCameraAtWallRide() {

@@ -18,6 +18,7 @@
 #include "core/pickups.h"
 #include "core/types.h"
 #include "platform/behaviour.h"
+#include "platform/camera.h"
 #include "platform/event.h"
 #include "platform/input.h"
 #include "platform/math.h"
@@ -101,12 +102,12 @@ class CarController : public Behaviour {
   // While the camera moves toward a wall ride's view, it turns by the same share toward the car,
   // so that the car on the wall stays in the picture; back home it looks as it did.
   void aimCameraAtWallRide();
-  // The winding roads' camera follows a third of the car's x, and further where that would let
-  // part of the car's body leave the picture: it moves along x only as far as keeps every corner
-  // of the body inside, kViewMargin virtual pixels from the edges.
+  // The winding roads' camera follows a third of the car's x, and the picture further where that
+  // would let part of the car's body leave it: the camera's view offset moves the view along x
+  // only as far as keeps every corner of the body inside, kViewMargin virtual pixels from the
+  // edges. Only the picture moves; the camera's transform stays where the rules put it.
   static constexpr float kViewMargin = 12;
   void keepCarInView();
-  void undoViewShift();
   void OnTriggerContact(const TriggerContact& other) override;
   void OnSolidContact(const SolidContact& collision) override;
   void OnDestroy() override;
@@ -173,12 +174,8 @@ class CarController : public Behaviour {
   }
 
   Subscription smokesSub_, exhaustOnSub_, exhaustOffSub_, shieldSub_;
-  // What keepCarInView moved the camera by along world x this frame. It is a view only: the next
-  // frame starts with it taken back (frameStartSub_), so that everything the game works out from
-  // the camera (the bonus pop-up's place, the crash figure's flight) is as without it.
-  float viewShift_ = 0;
-  Subscription frameStartSub_;
   Transform* camera_ = nullptr;  // the main camera's transform, found at scene start
+  Ref<Camera> view_;             // its camera, whose view offset keepCarInView sets
   bool drove_ = false;
   bool aimingCamera_ = false;  // the camera is turned toward a wall ride
 };

@@ -327,7 +327,7 @@ void buildSettings(World& w, const GameData& data) {
           chooser.languages.push_back(name ? *name : std::string(l.tag));
         }
         chooser.leftButton = &rowButton("PreviousLanguage", "", 0, &ControlSizes::arrow);
-        chooser.leftButton->gameObject().get<Image>()->sprite = "arrowLeft";
+        chooser.leftButton->gameObject().get<Image>()->sprite = "arrowleft";
         onClick(*chooser.leftButton, [&chooser] { chooser.PreviousLanguage(); });
         Image& nameBox = image(w, content, std::string(row.widget), Color{0, 0, 0, 0.35f});
         at(nameBox, 1, &ControlSizes::languageBox);
@@ -336,7 +336,7 @@ void buildSettings(World& w, const GameData& data) {
         auto& fonts = chooser.languageText->gameObject().add<FontChooser>();
         fonts.fonts = {"DejaVuSans", "WenQuanYiMicroHei"};
         chooser.rightButton = &rowButton("NextLanguage", "", 2, &ControlSizes::arrow);
-        chooser.rightButton->gameObject().get<Image>()->sprite = "arrowRight";
+        chooser.rightButton->gameObject().get<Image>()->sprite = "arrowright";
         onClick(*chooser.rightButton, [&chooser] { chooser.NextLanguage(); });
         Button& apply = rowButton("Apply", "apply", 3, &ControlSizes::apply);
         onClick(apply, [&chooser] { chooser.Apply(); });

@@ -471,7 +471,8 @@ Sequence GameManager::PlayerDeathAnim(float xOffset) {
 
   runlink::PlayButtonSound(playerCameraHitSound);
   if (cameraCrackImage) {
-    Vec3 screen = mainCamera ? mainCamera->WorldToScreenPoint(figure->transform().position()) : Vec3{};
+    Vec3 screen =
+        mainCamera ? mainCamera->WorldToScreenPointUnshifted(figure->transform().position()) : Vec3{};
     screen += Vec3{0, 350, 0};
     if (auto* wd = cameraCrackImage->get<Widget>()) wd->anchoredPosition = {screen.x, screen.y};
     const Vec3 at = figure->transform().position();

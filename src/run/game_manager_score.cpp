@@ -62,7 +62,7 @@ void GameManager::IncreaseCollectMultiplier(Vec3 position) {
 void GameManager::IncScoreAnim(int incScore, Vec3 position) {
   Vec2 at{defaultIncScorePanelPosition.x, defaultIncScorePanelPosition.y};
   if (!(position == defaultIncScorePanelPosition) && mainCamera) {
-    const Vec3 screen = mainCamera->WorldToScreenPoint(position);
+    const Vec3 screen = mainCamera->WorldToScreenPointUnshifted(position);
     char buf[80];
     std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", static_cast<double>(screen.x),
                   static_cast<double>(screen.y), static_cast<double>(screen.z));

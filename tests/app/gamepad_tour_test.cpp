@@ -17,6 +17,7 @@
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
+#include "content/sprite_looks.h"
 #include "core/catalogue.h"
 #include "engine/engine_world.h"
 #include "engine/memory_store.h"
@@ -45,7 +46,9 @@ class GamepadTour : public ::testing::Test {
     Canvas::screenSize() = {1280, 720};
     std::string why;
     fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, 320, 180,
-                            {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+                            {content::buildMesh, content::meshBakesSize, content::lookForScene,
+                             content::spriteLookFor, content::motionForState},
+                            why);
     if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
     static const auto data = loadGameData(BRAKKALOR_DATA);
     content::registerAll(scenes_, templates_, *data.value, "MainMenu");

@@ -20,6 +20,7 @@
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
+#include "content/sprite_looks.h"
 #include "core/accessibility.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
@@ -100,7 +101,9 @@ TEST_P(LevelFrameAllocation, NoFrameAfterTheSceneStartAllocates) {
   Canvas::screenSize() = {1280, 720};
   std::string why;
   auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
+                               content::spriteLookFor, content::motionForState},
+                              why);
   if (!fe) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
 
   Random random(7);

@@ -15,6 +15,7 @@
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
+#include "content/sprite_looks.h"
 #include "core/catalogue.h"
 #include "engine/engine_world.h"
 #include "engine/memory_store.h"
@@ -40,7 +41,9 @@ class WindowPause : public ::testing::Test {
     Canvas::screenSize() = {1280, 720};
     std::string why;
     fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, 128, 72,
-                            {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+                            {content::buildMesh, content::meshBakesSize, content::lookForScene,
+                             content::spriteLookFor, content::motionForState},
+                            why);
     if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
     content::registerAll(scenes_, templates_, *data_, "City");
     world_ = std::make_unique<EngineWorld>(random_, clock_, store_, templates_, scenes_);

@@ -19,6 +19,7 @@
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
+#include "content/sprite_looks.h"
 #include "core/keys.h"
 #include "engine/engine_world.h"
 #include "engine/memory_store.h"
@@ -70,7 +71,9 @@ TEST(LevelScenery, EveryLevelShowsItsOwnSceneryWithEveryCarThatDrivesIt) {
   Canvas::screenSize() = {1280, 720};
   std::string why;
   auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene}, why);
+                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
+                               content::spriteLookFor, content::motionForState},
+                              why);
   if (!fe) {
     Canvas::screenSize() = savedScreen;
     GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;

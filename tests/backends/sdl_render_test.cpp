@@ -214,6 +214,35 @@ TEST_F(SdlRenderTest, WidgetsDrawOnTopWithGroupAlphaAndFill) {
   EXPECT_EQ(countIf(0, 0, kW, kH, reddish), 0) << "a group at alpha 0 hides its image";
 }
 
+// A sprite is drawn in the shape that the content's look of its name gives, never one guessed
+// from the words in the name: "coin" is a disc, a name with "coin" and "round" in it that has no
+// look is a rounded box.
+TEST_F(SdlRenderTest, ASpriteTakesTheShapeOfItsLookNotOfTheWordsInItsName) {
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  struct Case {
+    const char* sprite;
+    float x;    // the middle's offset from the screen's, virtual pixels
+    bool disc;  // its corners stay empty
+  };
+  const Case cases[] = {{"coin", -60, true}, {"roundCoinDot", 60, false}};
+  for (const Case& c : cases) {
+    auto& img = world().create(c.sprite, &canvas).add<Image>();
+    img.sprite = c.sprite;
+    img.color = {0.9f, 0.05f, 0.05f, 1};
+    img.sizeDelta = {80, 80};
+    img.anchoredPosition = {c.x, 0};
+  }
+  render();
+  for (const Case& c : cases) {
+    // 8 pixels in from the lower left corner, 45 from the middle: outside a disc of 40, inside
+    // a box with corners of 17.6.
+    const int x0 = kW / 2 + static_cast<int>(c.x) - 40, bottom = kH / 2 + 40;
+    EXPECT_EQ(reddish(at(x0 + 8, bottom - 8)), !c.disc) << c.sprite;
+    EXPECT_TRUE(reddish(at(x0 + 40, bottom - 6))) << c.sprite << ": the middle of its lower edge";
+  }
+}
+
 // A mask shows its subtree only inside its rectangle, a mask within it only where both meet, and
 // what is drawn after the masked subtree is not clipped.
 TEST_F(SdlRenderTest, AMaskShowsItsSubtreeOnlyInsideItsRectangle) {
@@ -670,6 +699,37 @@ TEST_F(SdlRenderTest, APortraitScreenSeesAsFarAcrossAsAWideOne) {
     }
   EXPECT_GT(red, 30);
   EXPECT_EQ(nearIt, red) << "drawn away from " << sp.x << "," << sp.y;
+}
+
+// A camera's view offset draws exactly the picture that the camera moved by it would, and
+// WorldToScreenPoint projects through it while the camera's transform stays put.
+TEST_F(SdlRenderTest, AViewOffsetDrawsAsTheCameraMovedByIt) {
+  Camera& cam = mainCamera();
+  const Vec3 where{1.5f, 0.5f, -4};
+  visual("Road", MeshKind::Road, {0, 0, -10}).size = {12, 1, 40};
+  visual("SideBox", MeshKind::Box, where, {0.9f, 0.05f, 0.05f, 1});
+  Transform& t = cam.transform();
+  const Vec3 home = t.position();
+  const Vec3 offset{0.7f, 0, 0};
+  struct Shot {
+    Vec3 position, offset;
+  };
+  std::vector<std::uint8_t> pictures[3];
+  Vec3 projected[3];
+  const Shot shots[3] = {{home, {}}, {{home.x + offset.x, home.y, home.z}, {}}, {home, offset}};
+  for (int i = 0; i < 3; ++i) {
+    t.setPosition(shots[i].position);
+    cam.viewOffset = shots[i].offset;
+    render();
+    pictures[i] = pixels_;
+    projected[i] = cam.WorldToScreenPoint(where);
+    EXPECT_EQ(cam.WorldToScreenPointUnshifted(where), i == 1 ? projected[1] : projected[0]) << i;
+  }
+  EXPECT_EQ(t.position(), home);
+  EXPECT_NE(pictures[0], pictures[1]) << "the move should show";
+  EXPECT_EQ(pictures[2], pictures[1]) << "the offset should draw as the move";
+  EXPECT_EQ(projected[2], projected[1]);
+  EXPECT_GT(std::abs(projected[2].x - projected[0].x), 5);
 }
 
 // The benchmarks' floor frame covers every pixel, its colour blended from the quad's corners as

@@ -29,8 +29,9 @@ namespace {
 using content::meshId;
 using content::MeshKind;
 
-// The box on the screen of every Car and Wheel mesh under `root`, through `cam`.
-Rect meshScreenBox(GameObject& root, const Camera& cam) {
+// The box on the screen of every Car and Wheel mesh under `root`, through `cam` as the picture
+// shows it, or through its transform alone when not `shifted`.
+Rect meshScreenBox(GameObject& root, const Camera& cam, bool shifted = true) {
   float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
   std::vector<GameObject*> stack{&root};
   MeshData mesh;
@@ -49,7 +50,7 @@ Rect meshScreenBox(GameObject& root, const Camera& cam) {
           baked ? p.position
                 : Vec3{p.position.x * v->size.x, p.position.y * v->size.y, p.position.z * v->size.z};
       const Vec3 world = o->transform().transformPoint(v->offset + v->rotation * scaled);
-      const Vec3 s = cam.WorldToScreenPoint(world);
+      const Vec3 s = shifted ? cam.WorldToScreenPoint(world) : cam.WorldToScreenPointUnshifted(world);
       x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
     }
   }
@@ -126,6 +127,60 @@ TEST_P(CarInViewTest, TheCarStaysInThePictureOnTheWindingRoads) {
       EXPECT_GT(widest, run.wall) << "the held run should have reached the wall";
     }
   }
+}
+
+// A rule that reads the main camera after the car has framed the picture, and the car's x then.
+class CameraReader : public BehaviourOf<CameraReader> {
+ public:
+  const Transform* camera = nullptr;
+  const Transform* car = nullptr;
+  Vec3 seen{};
+  float carX = 0;
+  void OnAfterFrame() override {
+    if (camera) seen = camera->position();
+    if (car) carX = car->position().x;
+  }
+};
+
+// Keeping the car in view moves only the picture: a rule reading the camera finds it where the
+// rules put it (a third of the car's x on the winding roads, at home elsewhere), while the
+// picture, through the view offset, shows the whole car where the camera alone would lose it.
+TEST_P(CarInViewTest, KeepingTheCarInViewLeavesTheCameraWhereTheRulesPutIt) {
+  struct Run {
+    const char* level;
+    const char* held;
+    bool follows;  // the camera follows a third of the car's x
+  };
+  int offset = 0, rescued = 0;  // frames framed by an offset; frames it kept the car in view
+  for (const Run run : {Run{"Rally", "LeftButton", true}, Run{"Touge", "RightButton", true},
+                        Run{"SurfSpot", "LeftButton", false}}) {
+    SCOPED_TRACE(std::string(run.level) + " holding " + run.held);
+    startRun(run.level);
+    GameObject* car = world().findWithTag("Player");
+    ASSERT_NE(car, nullptr);
+    const Camera& cam = levelCamera();
+    const Vec3 home = cam.transform().position();
+    auto& reader = world().create("CameraReader").add<CameraReader>();
+    reader.camera = &cam.transform();
+    reader.car = &car->transform();
+    world().input().queuePointer(PointerAction::Kind::Down, 1, run.held);
+    for (int f = 0; f < 400; ++f) {
+      world().frame(1.0f / 60);
+      if (!car->activeInHierarchy()) break;  // crashed: the finish follows
+      const Rect shown = carBox();
+      ASSERT_TRUE(inside(shown, GetParam())) << "frame " << f << ": the car shows at " << show(shown);
+      // Off the winding roads the camera leaves home for a wall ride, which needs no offset.
+      if (!run.follows && cam.viewOffset == Vec3{}) continue;
+      const Vec3 rule = run.follows ? Vec3{reader.carX / 3, home.y, home.z} : home;
+      ASSERT_EQ(reader.seen, rule) << "frame " << f << ": the rule saw the camera at x " << reader.seen.x
+                                   << ", not " << rule.x;
+      ASSERT_EQ(cam.transform().position(), rule) << "frame " << f;
+      offset += cam.viewOffset == Vec3{} ? 0 : 1;
+      if (!inside(meshScreenBox(*car, cam, false), GetParam())) ++rescued;
+    }
+  }
+  EXPECT_GT(offset, 20);
+  EXPECT_GT(rescued, 20) << "the camera alone would have kept the car in view";
 }
 
 // While the car rides a wall, the timer keeps off it and stays on the screen.

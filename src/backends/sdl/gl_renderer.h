@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/looks.h"
 #include "platform/math.h"
 #include "platform/render.h"
 
@@ -18,11 +19,15 @@ namespace brak {
 
 class World;
 
-// What the renderer asks of the content layer: meshes by id and style, and scene looks.
+// What the renderer asks of the content layer: meshes by id and style, scene looks, and by
+// their names the looks of sprites and the motions of animators' states (see platform/looks.h).
+// The renderer holds no name of the game's own. One left empty draws plain and still.
 struct RenderContent {
   std::function<void(MeshId, int variant, Vec3 size, MeshData&)> buildMesh;
   std::function<bool(MeshId)> bakesSize;
   std::function<SceneLook(std::string_view scene)> lookFor;
+  std::function<SpriteLook(std::string_view sprite)> spriteLook;
+  std::function<StateMotion(std::string_view state)> stateMotion;
 };
 
 // Counts of the last frame, for tests and benchmarks.

@@ -23,35 +23,44 @@ float horizonNdc(const Camera& cam, const glm::mat4& vp, float farP) {
   glm::vec3 flat(f.x, 0, f.z);
   if (glm::length(flat) < 1e-4f) return -1.0f;  // looking straight up or down: draw it all
   flat = glm::normalize(flat);
-  const glm::vec3 eye = g(cam.transform().position());
+  const glm::vec3 eye = g(cam.viewPosition());
   const glm::vec4 p = vp * glm::vec4(eye + flat * (farP * 0.98f), 1.0f);
   if (p.w <= 1e-4f) return -1.0f;
   return std::clamp(p.y / p.w - 0.08f, -1.0f, 1.0f);
 }
 
-// What an animator's state moves on a 3D object: the figures walk, sway, tumble and flatten.
-glm::mat4 stateMotion(const GameObject& o) {
+// What an animator's state moves on a 3D object (the content's row for the state): the figures
+// walk, sway, tumble and flatten.
+glm::mat4 stateMotion(const RenderContent& content, const GameObject& o) {
   const Animator* a = o.get<Animator>();
-  if (!a || !a->isActiveAndEnabled() || a->currentState().empty()) return glm::mat4(1.0f);
-  const std::string& s = a->currentState();
+  if (!a || !a->isActiveAndEnabled() || a->currentState().empty() || !content.stateMotion)
+    return glm::mat4(1.0f);
+  const FigureMotion f = content.stateMotion(a->currentState()).figure;
   const float t = a->stateTime();
-  auto has = [&](const char* w) { return s.find(w) != std::string::npos; };
   glm::mat4 m(1.0f);
-  if (has("Walk")) {
-    const float step = t * 2 * 3.14159265f * 1.6f;
-    m = glm::translate(m, glm::vec3(0, std::fabs(std::sin(step)) * 0.12f, 0));
-    m = glm::rotate(m, std::sin(step) * glm::radians(7.0f), glm::vec3(0, 0, 1));
-  } else if (has("Idle")) {
-    m = glm::rotate(m, std::sin(t * 2.1f) * glm::radians(4.0f), glm::vec3(0, 0, 1));
-  } else if (s == "Fly") {
-    m = glm::translate(m, glm::vec3(0, 1, 0));
-    m = glm::rotate(m, t * glm::radians(540.0f), glm::vec3(1, 0, 0));
-    m = glm::rotate(m, t * glm::radians(200.0f), glm::vec3(0, 1, 0));
-    m = glm::translate(m, glm::vec3(0, -1, 0));
-  } else if (has("Dies")) {
-    // Flattened against the glass it hit.
-    const float k = std::min(a->normalizedTime() * 4, 1.0f);
-    m = glm::scale(m, glm::vec3(1 + 0.35f * k, 1 + 0.2f * k, 1 - 0.7f * k));
+  switch (f.kind) {
+    case FigureMotion::Kind::None:
+      break;
+    case FigureMotion::Kind::Stride: {
+      const float step = t * 2 * 3.14159265f * f.rate;
+      m = glm::translate(m, glm::vec3(0, std::fabs(std::sin(step)) * f.lift, 0));
+      m = glm::rotate(m, std::sin(step) * glm::radians(f.sway), glm::vec3(0, 0, 1));
+      break;
+    }
+    case FigureMotion::Kind::Rock:
+      m = glm::rotate(m, std::sin(t * f.rate) * glm::radians(f.sway), glm::vec3(0, 0, 1));
+      break;
+    case FigureMotion::Kind::Tumble:
+      m = glm::translate(m, glm::vec3(0, f.lift, 0));
+      m = glm::rotate(m, t * glm::radians(f.spin.x), glm::vec3(1, 0, 0));
+      m = glm::rotate(m, t * glm::radians(f.spin.y), glm::vec3(0, 1, 0));
+      m = glm::translate(m, glm::vec3(0, -f.lift, 0));
+      break;
+    case FigureMotion::Kind::Flatten: {
+      const float k = std::min(a->normalizedTime() * f.rate, 1.0f);
+      m = glm::scale(m, glm::vec3(1 + f.stretch.x * k, 1 + f.stretch.y * k, 1 + f.stretch.z * k));
+      break;
+    }
   }
   return m;
 }
@@ -103,7 +112,7 @@ void ScenePass::drawCamera(World& world, const std::vector<Visual*>& visuals, co
     const GpuMesh& m = meshes.mesh(*v);
     if (m.count == 0) continue;
     const bool bake = content.bakesSize && content.bakesSize(v->kind);
-    const glm::mat4 model = worldMatrix(v->gameObject()) * stateMotion(v->gameObject()) *
+    const glm::mat4 model = worldMatrix(v->gameObject()) * stateMotion(content, v->gameObject()) *
                             trs(v->offset, v->rotation, bake ? Vec3::one() : v->size);
     // Cull by the bounding sphere in camera space.
     const glm::vec4 c = view * model[3];

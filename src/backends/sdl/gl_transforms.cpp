@@ -37,7 +37,7 @@ glm::mat4 viewMatrix(const Camera& cam) {
   const Transform& t = cam.transform();
   const Quat q = t.rotation();
   const glm::vec3 r = g(q * Vec3{1, 0, 0}), u = g(q * Vec3{0, 1, 0}), f = g(q * Vec3{0, 0, 1});
-  const glm::vec3 p = g(t.position());
+  const glm::vec3 p = g(cam.viewPosition());
   glm::mat4 v(1.0f);
   v[0][0] = r.x;
   v[1][0] = r.y;

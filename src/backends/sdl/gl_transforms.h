@@ -20,7 +20,8 @@ glm::mat4 trs(Vec3 t, Quat r, Vec3 s);
 glm::mat4 worldMatrix(const GameObject& o);
 
 // Camera space: x to the right of the screen, y up, z the depth ahead (a left-handed view, as
-// the world is). The projection puts depth `near` at -1 and `far` at +1.
+// the world is), seen from the camera's view position (its view offset counts). The projection
+// puts depth `near` at -1 and `far` at +1.
 glm::mat4 viewMatrix(const Camera& cam);
 glm::mat4 projection(float fovDeg, float aspect, float n, float f);
 

@@ -60,8 +60,8 @@ UiPass::BoxLook UiPass::boxLook(const GameObject& o, float alpha) const {
     b.radius = button ? std::min(r.w, r.h) * 0.2f : box ? std::min(14.0f, std::min(r.w, r.h) * 0.2f) : 0;
     b.mode = b.radius > 0 ? kUiRounded : kUiSolid;
   } else {
-    b.sprite = spriteLook(img->sprite);
-    b.mode = b.sprite.mode;
+    b.sprite = spriteLook(content, img->sprite);
+    b.mode = spriteMode(b.sprite.shape);
     b.radius = std::min(r.w, r.h) * 0.22f;
   }
   return b;
@@ -78,7 +78,7 @@ void UiPass::findBackdrop(const GameObject& o, float scale, int vw, int vh) {
     if (const GameObject& c = o.childAt(i); c.activeSelf())
       if (const auto* sp = c.get<ShadowProjector>(); sp && sp->enabled()) return;
   const GameObject& child = o.childAt(0);
-  if (!child.activeSelf() || widgetMotion(child).moved) return;
+  if (!child.activeSelf() || widgetPose(content, child).moved) return;
   const BoxLook b = boxLook(child, widgetAlpha(child));
   if (b.mode != kUiRounded || b.fill < 1 || b.c.a <= 0.002f) return;
   const float x = b.r.x * scale, y = b.r.y * scale, w = b.r.w * scale, h = b.r.h * scale;
@@ -156,9 +156,9 @@ void UiPass::drawWidget(GameObject& o, float scale, int vw, int vh) {
 
 void UiPass::drawTree(GameObject& o, float scale, int vw, int vh) {
   if (!o.activeSelf()) return;
-  const WidgetMotion outer = motion;
+  const WidgetPose outer = motion;
   const Vec2 outerPivot = motionPivot;
-  if (const WidgetMotion m = widgetMotion(o); m.moved) {
+  if (const WidgetPose m = widgetPose(content, o); m.moved) {
     // Moves this widget and its subtree about its own centre (one animated level at a time).
     motion = m;
     const auto* w = o.get<Widget>();

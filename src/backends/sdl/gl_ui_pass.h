@@ -36,7 +36,7 @@ class UiPass : UiPainter {
  private:
   static float groupAlpha(const GameObject& o);
   // The motion of the animated widget above the one being drawn, if any.
-  WidgetMotion motion;
+  WidgetPose motion;
   Vec2 motionPivot{};
   Rect moved(Rect r) const;
   // The alpha that a widget is drawn with: its groups' and the motion's above it.

@@ -1,28 +1,26 @@
-// How the widget pass dresses what it draws as shapes: a sprite by the words of its name (round
-// or rounded, and an icon glyph), and the motion that an animator's state gives a widget.
+// How the widget pass dresses what it draws as shapes: a sprite's look (a shape and an icon
+// glyph) and the motion of an animator's state, both as the content's rows give them by name.
 #pragma once
 
-#include <string>
-
+#include "backends/sdl/gl_renderer.h"
+#include "platform/looks.h"
 #include "platform/math.h"
 #include "platform/object.h"
 
 namespace brak::glr {
 
-// Sprites are drawn as shapes, with an icon glyph where the name says which.
-struct SpriteLook {
-  int mode = 1;  // 1 rounded, 2 circle
-  const char* glyph = nullptr;
-};
-SpriteLook spriteLook(const std::string& sprite);
+// The content's look of a sprite by its name; a rounded box when it gives none.
+SpriteLook spriteLook(const RenderContent& content, const std::string& sprite);
+// The interface program (UiMode) that draws a sprite's shape.
+int spriteMode(SpriteLook::Shape shape);
 
-// What an animator's state moves on a widget and everything under it.
-struct WidgetMotion {
+// Where an animator's state puts a widget and everything under it, this frame.
+struct WidgetPose {
   Vec2 offset{};  // virtual pixels
   float scale = 1;
   float alpha = 1;
   bool moved = false;
 };
-WidgetMotion widgetMotion(const GameObject& o);
+WidgetPose widgetPose(const RenderContent& content, const GameObject& o);
 
 }  // namespace brak::glr
