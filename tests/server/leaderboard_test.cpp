@@ -1,0 +1,343 @@
+// The online leaderboard end to end: runs recorded by the real game, submitted through the client
+// library to the real server, verified by real workers replaying them in their sandbox, against
+// a real PostgreSQL (server_fixture.h).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <pqxx/pqxx>
+
+#include "backends/desktop/replay_file.h"
+#include "backends/desktop/sqlite_store.h"
+#include "platform/clock.h"
+#include "server/client.h"
+#include "server/protocol.h"
+#include "server/server_fixture.h"
+#include "server/store.h"
+
+namespace brak::test {
+namespace {
+
+using server::Client;
+using server::KeyPair;
+
+constexpr auto kVerifyWait = std::chrono::seconds(20);
+
+// A run played by the game binary from a save of its own: the replay it left.
+std::string recordRun(const ScratchDir& dir, const std::string& tag, const std::string& script,
+                      const std::vector<std::string>& extra = {}, bool learner = false, int seed = 3) {
+  const std::filesystem::path folder = dir.path() / tag;
+  std::filesystem::create_directories(folder);
+  if (learner) {
+    ManualClock clock(0);
+    SqliteStore::open((folder / "save.db").string(), clock)->setInt("SlowGameSpeed", 1);
+  }
+  std::ofstream((folder / "input.txt").string()) << script;
+  std::vector<std::string> args{"--headless",
+                                "--save",
+                                (folder / "save.db").string(),
+                                "--seed",
+                                std::to_string(seed),
+                                "--scene",
+                                "City",
+                                "--input",
+                                (folder / "input.txt").string(),
+                                "--frames",
+                                "6000"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const auto played = runGame(dir, args);
+  EXPECT_EQ(played.status, 0) << played.err;
+  return readText(folder / "replays" / "run-000001.jsonl");
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class OnlineLeaderboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PgCluster::shared().ok()) << PgCluster::shared().error();
+    db = PgCluster::shared().freshDatabase();
+  }
+  // The HTTP server on a free port, with `args` added; its client.
+  Client& startServer(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {"--db", db, "--port", "0", "--threads", "4"});
+    http = std::make_unique<ServerProcess>(dir, "http", args, true);
+    EXPECT_FALSE(http->url().empty()) << http->log();
+    client = std::make_unique<Client>(http->url());
+    return *client;
+  }
+  std::unique_ptr<ServerProcess> startWorker(const std::string& name, std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {"--worker", "--db", db});
+    return std::make_unique<ServerProcess>(dir, name, args, false);
+  }
+  std::int64_t registered(const KeyPair& keys, const std::string& name) {
+    const auto r = client->registerPlayer(keys, name);
+    EXPECT_EQ(r.status, 201) << r.text;
+    return r.body.value("player", std::int64_t{0});
+  }
+  std::int64_t submitted(const KeyPair& keys, std::int64_t player, const std::string& replay) {
+    const auto r = client->submitReplay(keys, player, replay);
+    EXPECT_EQ(r.status, 202) << r.text;
+    return r.body.value("run", std::int64_t{0});
+  }
+
+  ScratchDir dir;
+  std::string db;
+  std::unique_ptr<ServerProcess> http;
+  std::unique_ptr<Client> client;
+};
+
+// Three players' runs, recorded by the game: each is verified by replay and ranked by its score,
+// the board and a player's neighbourhood agree, and the replay comes back as it was sent.
+TEST_F(OnlineLeaderboard, RecordedRunsAreVerifiedAndRankedByScore) {
+  Client& c = startServer();
+  EXPECT_EQ(c.health().status, 204);
+  auto worker = startWorker("worker");
+  const std::vector<std::string> replays = {
+      recordRun(dir, "a", "30 click startButton\n"),
+      recordRun(dir, "b", "30 click startButton\n100 down LeftButton\n130 up LeftButton\n"),
+      recordRun(dir, "c", "1800 keyboard F2 down\n1801 keyboard F2 up\n", {"--autopilot"}),
+  };
+  std::vector<std::int64_t> scores, players, runs;
+  for (std::size_t i = 0; i < replays.size(); ++i) {
+    const ReplayRead read = parseReplay(replays[i]);
+    ASSERT_TRUE(read) << read.error;
+    scores.push_back(read.replay.score);
+    const KeyPair keys = KeyPair::generate();
+    players.push_back(registered(keys, "Player " + std::to_string(i)));
+    runs.push_back(submitted(keys, players.back(), replays[i]));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto status = c.waitForRun(runs[i], kVerifyWait);
+    ASSERT_EQ(status.body.value("status", ""), "verified") << status.text << worker->log();
+    EXPECT_EQ(status.body["score"], scores[i]);
+  }
+  const auto expectedRank = [&](std::int64_t score) {
+    return 1 + std::count_if(scores.begin(), scores.end(), [&](std::int64_t s) { return s > score; });
+  };
+  const auto top = c.board("City", 10);
+  ASSERT_EQ(top.status, 200) << top.text;
+  EXPECT_EQ(top.body["level"], "City");
+  ASSERT_EQ(top.body["entries"].size(), 3u) << top.text;
+  std::int64_t previous = std::numeric_limits<std::int64_t>::max();
+  for (const auto& e : top.body["entries"]) {
+    const auto i = static_cast<std::size_t>(
+        std::find(players.begin(), players.end(), e["player"].get<std::int64_t>()) - players.begin());
+    ASSERT_LT(i, players.size());
+    EXPECT_EQ(e["score"], scores[i]);
+    EXPECT_EQ(e["run"], runs[i]);
+    EXPECT_EQ(e["name"], "Player " + std::to_string(i));
+    EXPECT_EQ(e["rank"], expectedRank(scores[i])) << top.text;
+    EXPECT_LE(e["score"].get<std::int64_t>(), previous);
+    previous = e["score"];
+  }
+  EXPECT_EQ(c.board("City", 1).body["entries"].size(), 1u);
+  EXPECT_EQ(c.board("Rally", 10).body["entries"].size(), 0u);
+
+  const auto near = c.around("City", players[1]);
+  ASSERT_EQ(near.status, 200) << near.text;
+  EXPECT_EQ(near.body["entries"], top.body["entries"]);
+  EXPECT_EQ(c.around("Rally", players[1]).status, 404);
+
+  const auto replay = c.replay(runs[2]);
+  EXPECT_EQ(replay.status, 200);
+  EXPECT_EQ(replay.text, replays[2]);
+  EXPECT_NE(worker->log().find("verified"), std::string::npos);
+}
+
+// Every way a run is refused, each with the reason the player reads: at once, with its HTTP
+// status, or once a worker has replayed it.
+TEST_F(OnlineLeaderboard, RefusedRunsSayWhy) {
+  Client& c = startServer();
+  auto worker = startWorker("worker");
+  const std::string real =
+      recordRun(dir, "real", "30 click startButton\n100 down LeftButton\n130 up LeftButton\n");
+  const std::string learner = recordRun(dir, "learner", "30 click startButton\n", {}, true);
+  const std::string another = recordRun(dir, "another", "30 click startButton\n", {}, false, 4);
+  const ReplayRead read = parseReplay(real);
+  ASSERT_TRUE(read) << read.error;
+  const std::string score = std::to_string(read.replay.score);
+  const std::string end = std::to_string(read.replay.endFrame);
+  const std::string lastLine = "{\"end\":" + end + ",\"score\":" + score;
+  const std::string inflated = "{\"end\":" + end + ",\"score\":" + std::to_string(read.replay.score + 50);
+  const KeyPair keys = KeyPair::generate();
+  const KeyPair stranger = KeyPair::generate();
+  const std::int64_t player = registered(keys, "Tester");
+
+  struct Row {
+    const char* what;
+    std::string replay;
+    std::int64_t claimedScore;  // -1: as the replay records
+    const KeyPair* signer;
+    int status;          // the HTTP answer
+    const char* reason;  // in the answer, or in the run's status once checked
+  };
+  const Row rows[] = {
+      {"a score raised after recording", replaced(real, lastLine, inflated), -1, &keys, 202,
+       "does not reach"},
+      {"inputs moved after recording", replaced(real, "\"f\":", "\"f\":1"), -1, &keys, 202, "does not reach"},
+      {"a claim the replay does not record", another, parseReplay(another).replay.score + 1, &keys, 202,
+       "not the claimed score"},
+      {"another rules version", replaced(real, "\"rules\":2", "\"rules\":1"), -1, &keys, 202,
+       "rules version 1"},
+      {"a learner run", learner, -1, &keys, 202, "SlowGameSpeed"},
+      {"a malformed replay", replaced(real, "\"inputs\":[", "\"inputs\":{"), read.replay.score, &keys, 202,
+       "malformed"},
+      {"a bad signature", real, -1, &stranger, 401, "signature"},
+      {"over the size cap", real + std::string(kMaxReplayBytes, ' '), read.replay.score, &keys, 413, "cap"},
+      {"the real run", real, -1, &keys, 202, ""},
+      {"the same replay twice", real, -1, &keys, 409, "submitted before"},
+  };
+  for (const Row& r : rows) {
+    const ReplayRead own = parseReplay(r.replay);
+    const std::int64_t claimed = r.claimedScore >= 0 ? r.claimedScore : own.replay.score;
+    const std::int64_t endFrame = own ? static_cast<std::int64_t>(own.replay.endFrame) : read.replay.endFrame;
+    const auto answer = c.submitRun(*r.signer, player, "City", claimed, endFrame, r.replay);
+    ASSERT_EQ(answer.status, r.status) << r.what << ": " << answer.text;
+    if (r.status != 202) {
+      EXPECT_NE(answer.body.value("error", "").find(r.reason), std::string::npos)
+          << r.what << ": " << answer.text;
+      continue;
+    }
+    const auto status = c.waitForRun(answer.body["run"], kVerifyWait);
+    if (*r.reason == '\0') {
+      EXPECT_EQ(status.body.value("status", ""), "verified") << r.what << ": " << status.text;
+      continue;
+    }
+    EXPECT_EQ(status.body.value("status", ""), "refused") << r.what << ": " << status.text;
+    EXPECT_NE(status.body.value("reason", "").find(r.reason), std::string::npos)
+        << r.what << ": " << status.text;
+  }
+  // Only the real run reached the board.
+  const auto top = c.board("City", 10);
+  ASSERT_EQ(top.body["entries"].size(), 1u) << top.text;
+  EXPECT_EQ(top.body["entries"][0]["score"], read.replay.score);
+}
+
+// A flood is answered 429 with the seconds to wait: a player's submissions past their limit, an
+// address's changing requests past its bucket.
+TEST_F(OnlineLeaderboard, FloodsAreAnsweredWithRetryAfter) {
+  Client& c = startServer({"--runs-per-player", "2", "--address-burst", "6", "--address-per-minute", "1"});
+  const KeyPair keys = KeyPair::generate();
+  const std::int64_t player = registered(keys, "Flood");
+  // Runs of sessions with other seeds, so that none is a duplicate.
+  std::vector<std::string> replays;
+  for (int seed = 3; seed < 6; ++seed)
+    replays.push_back(
+        recordRun(dir, "run" + std::to_string(seed), "30 click startButton\n", {}, false, seed));
+  for (int i = 0; i < 2; ++i) submitted(keys, player, replays[static_cast<std::size_t>(i)]);
+  const auto third = c.submitReplay(keys, player, replays[2]);
+  EXPECT_EQ(third.status, 429) << third.text;
+  EXPECT_GT(third.retryAfter, 0);
+  EXPECT_NE(third.body.value("error", "").find("this player has submitted 2 runs"), std::string::npos)
+      << third.text;
+  // Four requests so far; the bucket holds six.
+  for (int i = 0; i < 2; ++i) registered(KeyPair::generate(), "Another " + std::to_string(i));
+  const auto seventh = c.registerPlayer(KeyPair::generate(), "One too many");
+  EXPECT_EQ(seventh.status, 429) << seventh.text;
+  EXPECT_GT(seventh.retryAfter, 0);
+  EXPECT_NE(seventh.body.value("error", "").find("this address"), std::string::npos) << seventh.text;
+  // Reading is never limited.
+  EXPECT_EQ(c.board("City", 5).status, 200);
+}
+
+// A worker that dies holding a job loses nothing: once its lease runs out another takes the job
+// and finishes it; killing a real worker at work leaves every run to be verified by the next.
+TEST_F(OnlineLeaderboard, AWorkerThatDiesMidJobLosesNoRun) {
+  Client& c = startServer();
+  const KeyPair keys = KeyPair::generate();
+  const std::int64_t player = registered(keys, "Patient");
+  const std::string replay = recordRun(dir, "run", "30 click startButton\n");
+  const std::int64_t first = submitted(keys, player, replay);
+  {
+    // A worker takes the job for a second, and dies with it.
+    pqxx::connection dying(db);
+    const auto job = server::claimJob(dying, "dying", 1.0);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->run, first);
+  }
+  auto worker = startWorker("worker");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(c.run(first).body.value("status", ""), "pending") << "the lease still holds";
+  const auto done = c.waitForRun(first, kVerifyWait);
+  EXPECT_EQ(done.body.value("status", ""), "verified") << done.text << worker->log();
+
+  // Several runs, a real worker killed as it works on them, and another to finish.
+  worker->stop(SIGKILL);
+  auto killed = startWorker("killed", {"--lease", "1"});
+  std::vector<std::int64_t> runs;
+  for (int seed = 4; seed < 8; ++seed)
+    runs.push_back(
+        submitted(keys, player,
+                  recordRun(dir, "run" + std::to_string(seed), "30 click startButton\n", {}, false, seed)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(killed->stop(SIGKILL), -1);
+  auto next = startWorker("next", {"--lease", "1"});
+  for (const auto run : runs) {
+    const auto status = c.waitForRun(run, kVerifyWait);
+    EXPECT_EQ(status.body.value("status", ""), "verified") << status.text << next->log();
+  }
+  pqxx::connection check(db);
+  pqxx::read_transaction w(check);
+  EXPECT_EQ(w.exec("SELECT count(*) FROM jobs")[0][0].as<int>(), 0);
+}
+
+// A signed request deletes a player with their runs and places; the others move up.
+TEST_F(OnlineLeaderboard, APlayerDeletesTheirAccount) {
+  Client& c = startServer();
+  auto worker = startWorker("worker");
+  const KeyPair leaving = KeyPair::generate(), staying = KeyPair::generate();
+  const std::int64_t gone = registered(leaving, "Leaving");
+  const std::int64_t kept = registered(staying, "Staying");
+  const std::string high =
+      recordRun(dir, "high", "1800 keyboard F2 down\n1801 keyboard F2 up\n", {"--autopilot"});
+  const std::string low = recordRun(dir, "low", "30 click startButton\n");
+  ASSERT_GT(parseReplay(high).replay.score, parseReplay(low).replay.score);
+  const std::int64_t run = submitted(leaving, gone, high);
+  const std::int64_t other = submitted(staying, kept, low);
+  ASSERT_EQ(c.waitForRun(run, kVerifyWait).body.value("status", ""), "verified");
+  ASSERT_EQ(c.waitForRun(other, kVerifyWait).body.value("status", ""), "verified");
+  EXPECT_EQ(c.around("City", kept).body["entries"][1]["rank"], 2);
+
+  EXPECT_EQ(c.deletePlayer(staying, gone).status, 401) << "another player's key";
+  EXPECT_EQ(c.deletePlayer(leaving, gone).status, 204);
+  EXPECT_EQ(c.deletePlayer(leaving, gone).status, 404);
+  EXPECT_EQ(c.run(run).status, 404);
+  EXPECT_EQ(c.replay(run).status, 404);
+  const auto top = c.board("City", 10);
+  ASSERT_EQ(top.body["entries"].size(), 1u) << top.text;
+  EXPECT_EQ(top.body["entries"][0]["player"], kept);
+  EXPECT_EQ(top.body["entries"][0]["rank"], 1);
+  EXPECT_EQ(c.around("City", kept).body["entries"][0]["rank"], 1);
+}
+
+// The schema: applied once, in order, its version recorded; a database from a newer server is
+// refused rather than written to.
+TEST_F(OnlineLeaderboard, MigrationsApplyOnceAndRecordTheVersion) {
+  pqxx::connection c(db);
+  const auto& all = server::bundledMigrations();
+  ASSERT_FALSE(all.empty());
+  for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].version, all[i].version);
+  EXPECT_EQ(server::migrate(c, all, {}), all.back().version);
+  EXPECT_EQ(server::migrate(c, all, {}), all.back().version);
+  {
+    pqxx::work w(c);
+    EXPECT_EQ(w.exec("SELECT count(*) FROM schema_version")[0][0].as<std::size_t>(), all.size());
+    w.exec_params("INSERT INTO schema_version (version, name) VALUES ($1, 'later')", all.back().version + 1);
+    w.commit();
+  }
+  EXPECT_THROW(server::migrate(c, all, {}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace brak::test
