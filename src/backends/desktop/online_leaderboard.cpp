@@ -240,7 +240,7 @@ bool OnlineLeaderboard::writeRow(sqlite3* db, std::string_view key) {
   };
   const auto server = [&](int i) { sqlite3_bind_text(s, i, config_.server.c_str(), -1, SQLITE_TRANSIENT); };
   if (key == kAccountRow) {
-    if (accountDeleted_ || account_.player == 0)
+    if (accountDeleted_ || account_.name.empty())
       return run("DELETE FROM online_account WHERE server = ?1", [&] { server(1); });
     return run(
         "INSERT INTO online_account(server, player, name, signed_in) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(server) "
@@ -350,6 +350,12 @@ void OnlineLeaderboard::signInAs(std::string_view name, Done done) {
     }
     secretKey_ = key;
   }
+  if (account_.name != check.name || !signedIn_) {
+    account_.name = check.name;
+    signedIn_ = true;
+    accountDeleted_ = false;
+    file_.writeRow(*this, kAccountRow);
+  }
   registerName(std::string(name), std::move(done));
 }
 
@@ -378,10 +384,13 @@ void OnlineLeaderboard::registerName(std::string name, Done done) {
                    account_.name = r.body.value("name", name);
                    signedIn_ = true;
                    accountDeleted_ = false;
+                   backoffSeconds_ = 0;
+                   nextTry_ = {};
                    file_.writeRow(*this, kAccountRow);
                    logLine("Online leaderboard: signed in as player " + std::to_string(account_.player));
                  } else if (r.status == 0) {
                    logLine("Online leaderboard: the server did not answer the sign-in");
+                   failedOnce(0);
                  } else {
                    logLine("Online leaderboard: the sign-in was refused (HTTP " + std::to_string(r.status) + ")");
                  }
@@ -457,7 +466,7 @@ void OnlineLeaderboard::failedOnce(int retryAfterSeconds) {
 }
 
 void OnlineLeaderboard::sendNextUpload() {
-  if (uploading_ || uploads_.empty() || !isSignedIn() || !secretKey_) return;
+  if (uploading_ || uploads_.empty() || !isSignedIn() || account_.player <= 0) return;
   if (std::chrono::steady_clock::now() < nextTry_) return;
   uploading_ = true;
   const std::int64_t id = uploads_.begin()->first;
@@ -500,10 +509,9 @@ void OnlineLeaderboard::uploadAnswered(std::int64_t id, const Reply& r) {
 
 void OnlineLeaderboard::poll() {
   http_->step();
-  if (!isSignedIn() && !registering_ && !accountDeleted_ && secretKey_ && !config_.player.empty() &&
-      std::chrono::steady_clock::now() >= nextTry_) {
-    // A sign-in asked for at start that found no server tries again with the uploads' backoff.
-    signInAs(config_.player, [this](bool ok) {
+  if (isSignedIn() && account_.player <= 0 && !registering_ && std::chrono::steady_clock::now() >= nextTry_) {
+    // A sign-in that found no server tries again with the uploads' backoff.
+    registerName(account_.name, [this](bool ok) {
       if (!ok) failedOnce(0);
     });
   }
@@ -514,7 +522,8 @@ void OnlineLeaderboard::drain(std::chrono::milliseconds wait) {
   const auto until = std::chrono::steady_clock::now() + wait;
   while (std::chrono::steady_clock::now() < until) {
     poll();
-    if (!http_->busy() && (uploads_.empty() || !isSignedIn() || std::chrono::steady_clock::now() < nextTry_))
+    if (!http_->busy() && ((uploads_.empty() && account_.player > 0) || !isSignedIn() ||
+                           std::chrono::steady_clock::now() < nextTry_))
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -56,7 +56,9 @@ class OnlineLeaderboard final : public Leaderboard, private SqliteStore::Table {
   OnlineLeaderboard(const OnlineLeaderboard&) = delete;
   OnlineLeaderboard& operator=(const OnlineLeaderboard&) = delete;
 
-  bool isSignedIn() const override { return signedIn_ && account_.player > 0; }
+  // Signed in from the moment the player chose a name and has a key: scores are kept and runs
+  // queued at once, and go out once the server has registered the key (playerId() > 0).
+  bool isSignedIn() const override { return signedIn_ && secretKey_.has_value(); }
   // Signs in again with the account kept for this server, or with the name given at start; with
   // neither, `done` gets false (the player has not chosen a name).
   void signIn(Done done) override;
