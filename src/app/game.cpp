@@ -44,7 +44,6 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "core/version.h"
-#include "services/brakkalor_gps.h"
 #include "engine/engine_world.h"
 #include "engine/locale_table.h"
 #include "engine/watched_store.h"
@@ -52,6 +51,7 @@
 #include "platform/random.h"
 #include "platform/widgets.h"
 #include "run/game_manager.h"
+#include "services/brakkalor_gps.h"
 #include "services/bridge_settings.h"
 
 #ifndef BRAKKALOR_SOURCE_DATA
@@ -617,8 +617,8 @@ Stop Session::boot() {
     replays->runKept = [this](const Replay& run, const std::string& text, bool best) {
       const auto level = levelFromName(run.level);
       if (best && level)
-        online->runRecorded(leaderboardOf(*level), run.level, run.score, static_cast<std::int64_t>(run.endFrame),
-                            text);
+        online->runRecorded(leaderboardOf(*level), run.level, run.score,
+                            static_cast<std::int64_t>(run.endFrame), text);
     };
     if (shelf && bestReplays) {
       online->fetchedDir = shelf->dir() / "online";

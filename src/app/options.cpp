@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
     "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] "
     "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... [--replay FILE] [--verify-replay FILE] "
-    "[--fullscreen | --windowed] [--server URL] [--player NAME] [--verbose] [--log FILE] [--version] [--help]";
+    "[--fullscreen | --windowed] [--server URL] [--player NAME] [--verbose] [--log FILE] [--version] "
+    "[--help]";
 
 // A whole number in plain decimal digits within [lo, hi]: no sign, no "0x", no blanks, not empty.
 bool decimal(const std::string& text, std::uint64_t lo, std::uint64_t hi, std::uint64_t& out) {

@@ -330,7 +330,8 @@ void BestReplays::poll() {
   if (checker_ > 0 && ::waitpid(checker_, &status, WNOHANG) != 0) {
     checker_ = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      logLine("replays: the fetched run " + checked_.filename().string() + " does not verify here; not played");
+      logLine("replays: the fetched run " + checked_.filename().string() +
+              " does not verify here; not played");
       return;
     }
     std::vector<std::string> args{"brakkalor", "--replay", checked_.string(), "--data", dataDir_};

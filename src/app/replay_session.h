@@ -169,7 +169,7 @@ class BestReplays final : public Replays {
   ReplayShelf& shelf_;
   std::string dataDir_;
   bool headless_;
-  int child_ = 0;  // the process id of the copy playing, until it is reaped
+  int child_ = 0;    // the process id of the copy playing, until it is reaped
   int checker_ = 0;  // the copy checking a fetched replay, until it is reaped
   std::filesystem::path checked_;
   int spawn(const std::vector<std::string>& args);

@@ -24,7 +24,7 @@ struct BridgeSettings {
   int versionCode = 0;
   std::string serverUrl;  // empty: RequestServer logs and sends nothing
   std::string probeUrl = "https://www.gstatic.com/generate_204";
-  std::string leaderboardServer;  // empty: no online leaderboards
+  std::string leaderboardServer;     // empty: no online leaderboards
   float probeTimeoutSeconds = 3;     // whole probe, real seconds
   float requestTimeoutSeconds = 10;  // whole form post, real seconds
   // Not empty when the file is there but was refused (a device, a FIFO, a folder, too large):

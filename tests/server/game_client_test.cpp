@@ -56,17 +56,19 @@ class GameClient : public ::testing::Test {
   }
   void startServer(int port) {
     http = std::make_unique<ServerProcess>(
-        dir, "http", std::vector<std::string>{"--db", db, "--port", std::to_string(port), "--threads", "4"}, true);
+        dir, "http", std::vector<std::string>{"--db", db, "--port", std::to_string(port), "--threads", "4"},
+        true);
     ASSERT_FALSE(http->url().empty()) << http->log();
-    worker = std::make_unique<ServerProcess>(dir, "worker", std::vector<std::string>{"--worker", "--db", db}, false);
+    worker = std::make_unique<ServerProcess>(dir, "worker", std::vector<std::string>{"--worker", "--db", db},
+                                             false);
   }
   // A session of the game on the save `save.db`: `script` as its input, its trace returned.
-  std::vector<nlohmann::json> play(const std::string& server, const std::string& scene, const std::string& script,
-                                   int frames) {
+  std::vector<nlohmann::json> play(const std::string& server, const std::string& scene,
+                                   const std::string& script, int frames) {
     std::ofstream(dir / "input.txt", std::ios::trunc) << script;
     const auto run = runGame(dir, {"--headless", "--save", dir / "save.db", "--seed", "3", "--scene", scene,
-                                   "--input", dir / "input.txt", "--frames", std::to_string(frames), "--trace",
-                                   dir / "trace.jsonl", "--server", server, "--player", "Zoë K"});
+                                   "--input", dir / "input.txt", "--frames", std::to_string(frames),
+                                   "--trace", dir / "trace.jsonl", "--server", server, "--player", "Zoë K"});
     EXPECT_EQ(run.status, 0) << run.err;
     lastErr = run.err;
     return readTrace(dir / "trace.jsonl");

@@ -107,8 +107,7 @@ Outcome perform(const std::string& url, const std::string& form, bool post, floa
     // One kind: which of these an offline machine gives depends on how busy it is (a name that
     // resolves nowhere fails at once when the machine is idle and times out when it is loaded),
     // and a headless trace that logs it must be the same on every run.
-    fail("unreachable", kUnreachable,
-         url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));
+    fail("unreachable", kUnreachable, url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));
   } else if (rc != CURLE_OK) {
     fail("curl " + std::to_string(static_cast<int>(rc)), curl_easy_strerror(rc),
          url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));

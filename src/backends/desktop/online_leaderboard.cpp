@@ -140,7 +140,8 @@ constexpr std::string_view kUploadRowPrefix = "upload:";
 
 std::string onlineColumnText(sqlite3_stmt* s, int i) {
   const auto* t = sqlite3_column_text(s, i);
-  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, i)))
+  return t ? std::string(reinterpret_cast<const char*>(t),
+                         static_cast<std::size_t>(sqlite3_column_bytes(s, i)))
            : std::string();
 }
 
@@ -243,7 +244,8 @@ bool OnlineLeaderboard::writeRow(sqlite3* db, std::string_view key) {
     if (accountDeleted_ || account_.name.empty())
       return run("DELETE FROM online_account WHERE server = ?1", [&] { server(1); });
     return run(
-        "INSERT INTO online_account(server, player, name, signed_in) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(server) "
+        "INSERT INTO online_account(server, player, name, signed_in) VALUES(?1, ?2, ?3, ?4) ON "
+        "CONFLICT(server) "
         "DO UPDATE SET player = excluded.player, name = excluded.name, signed_in = excluded.signed_in",
         [&] {
           server(1);
@@ -260,7 +262,8 @@ bool OnlineLeaderboard::writeRow(sqlite3* db, std::string_view key) {
     return run("DELETE FROM pending_uploads WHERE id = ?1", [&] { sqlite3_bind_int64(s, 1, id); });
   const Upload& u = it->second;
   return run(
-      "INSERT OR REPLACE INTO pending_uploads(id, server, level, score, end_frame, replay) VALUES(?1, ?2, ?3, "
+      "INSERT OR REPLACE INTO pending_uploads(id, server, level, score, end_frame, replay) VALUES(?1, ?2, "
+      "?3, "
       "?4, ?5, ?6)",
       [&] {
         sqlite3_bind_int64(s, 1, id);
@@ -373,29 +376,30 @@ void OnlineLeaderboard::registerName(std::string name, Done done) {
       {"publicKey", server::toBase64(pub)},
       {"name", name},
       {"signature", server::toBase64(server::sign(sec, server::registerMessage(pub, name)))}};
-  http_->start("POST", config_.server + "/v1/players", body.dump(),
-               [this, name, done = std::move(done)](const Reply& r) {
-                 registering_ = false;
-                 const bool ok = (r.status == 200 || r.status == 201) && r.body.is_object() &&
-                                 r.body.contains("player") && r.body["player"].is_number_integer() &&
-                                 r.body["player"].get<std::int64_t>() > 0;
-                 if (ok) {
-                   account_.player = r.body["player"].get<std::int64_t>();
-                   account_.name = r.body.value("name", name);
-                   signedIn_ = true;
-                   accountDeleted_ = false;
-                   backoffSeconds_ = 0;
-                   nextTry_ = {};
-                   file_.writeRow(*this, kAccountRow);
-                   logLine("Online leaderboard: signed in as player " + std::to_string(account_.player));
-                 } else if (r.status == 0) {
-                   logLine("Online leaderboard: the server did not answer the sign-in");
-                   failedOnce(0);
-                 } else {
-                   logLine("Online leaderboard: the sign-in was refused (HTTP " + std::to_string(r.status) + ")");
-                 }
-                 if (done) done(ok);
-               });
+  http_->start(
+      "POST", config_.server + "/v1/players", body.dump(),
+      [this, name, done = std::move(done)](const Reply& r) {
+        registering_ = false;
+        const bool ok = (r.status == 200 || r.status == 201) && r.body.is_object() &&
+                        r.body.contains("player") && r.body["player"].is_number_integer() &&
+                        r.body["player"].get<std::int64_t>() > 0;
+        if (ok) {
+          account_.player = r.body["player"].get<std::int64_t>();
+          account_.name = r.body.value("name", name);
+          signedIn_ = true;
+          accountDeleted_ = false;
+          backoffSeconds_ = 0;
+          nextTry_ = {};
+          file_.writeRow(*this, kAccountRow);
+          logLine("Online leaderboard: signed in as player " + std::to_string(account_.player));
+        } else if (r.status == 0) {
+          logLine("Online leaderboard: the server did not answer the sign-in");
+          failedOnce(0);
+        } else {
+          logLine("Online leaderboard: the sign-in was refused (HTTP " + std::to_string(r.status) + ")");
+        }
+        if (done) done(ok);
+      });
 }
 
 void OnlineLeaderboard::signOut() {
@@ -462,7 +466,8 @@ void OnlineLeaderboard::runRecorded(std::string_view id, std::string_view level,
 
 void OnlineLeaderboard::failedOnce(int retryAfterSeconds) {
   backoffSeconds_ = std::clamp(backoffSeconds_ == 0 ? 1 : backoffSeconds_ * 2, 1, kMaxBackoffSeconds);
-  nextTry_ = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(backoffSeconds_, retryAfterSeconds));
+  nextTry_ =
+      std::chrono::steady_clock::now() + std::chrono::seconds(std::max(backoffSeconds_, retryAfterSeconds));
 }
 
 void OnlineLeaderboard::sendNextUpload() {
@@ -475,9 +480,12 @@ void OnlineLeaderboard::sendNextUpload() {
   std::copy(secretKey_->begin(), secretKey_->end(), sec.begin());
   const server::Signature sig =
       server::sign(sec, server::runMessage(account_.player, u.level, u.score, u.endFrame, u.replay));
-  const nlohmann::json body{{"player", account_.player},   {"level", u.level},
-                            {"score", u.score},            {"endFrame", u.endFrame},
-                            {"replay", server::toBase64(u.replay)}, {"signature", server::toBase64(sig)}};
+  const nlohmann::json body{{"player", account_.player},
+                            {"level", u.level},
+                            {"score", u.score},
+                            {"endFrame", u.endFrame},
+                            {"replay", server::toBase64(u.replay)},
+                            {"signature", server::toBase64(sig)}};
   http_->start("POST", config_.server + "/v1/runs", body.dump(),
                [this, id](const Reply& r) { uploadAnswered(id, r); });
 }
@@ -544,8 +552,9 @@ void OnlineLeaderboard::showLeaderboard(std::string_view id) {
 
 void OnlineLeaderboard::fetchBoards() {
   for (const auto& [id, level] : config_.levels) {
-    http_->start("GET", config_.server + "/v1/leaderboards/" + level + "?limit=" + std::to_string(kBoardLength),
-                 {}, [this, id = id](const Reply& r) {
+    http_->start("GET",
+                 config_.server + "/v1/leaderboards/" + level + "?limit=" + std::to_string(kBoardLength), {},
+                 [this, id = id](const Reply& r) {
                    if (r.status != 200 || !r.body.is_object() || !r.body.contains("entries") ||
                        !r.body["entries"].is_array())
                      return;
@@ -564,19 +573,20 @@ void OnlineLeaderboard::fetchBoards() {
                    boardsChanged.raise();
                  });
     if (account_.player > 0)
-      http_->start("GET", config_.server + "/v1/leaderboards/" + level + "/around/" + std::to_string(account_.player),
-                   {}, [this, id = id](const Reply& r) {
-                     OnlineBoard& b = boards_[id];
-                     b.playerRank = 0;
-                     if (r.status == 200 && r.body.is_object() && r.body.contains("entries") &&
-                         r.body["entries"].is_array())
-                       for (const auto& e : r.body["entries"])
-                         if (e.is_object() && e.value("player", std::int64_t{0}) == account_.player) {
-                           b.playerRank = e.value("rank", 0);
-                           b.playerScore = e.value("score", std::int64_t{0});
-                         }
-                     boardsChanged.raise();
-                   });
+      http_->start(
+          "GET", config_.server + "/v1/leaderboards/" + level + "/around/" + std::to_string(account_.player),
+          {}, [this, id = id](const Reply& r) {
+            OnlineBoard& b = boards_[id];
+            b.playerRank = 0;
+            if (r.status == 200 && r.body.is_object() && r.body.contains("entries") &&
+                r.body["entries"].is_array())
+              for (const auto& e : r.body["entries"])
+                if (e.is_object() && e.value("player", std::int64_t{0}) == account_.player) {
+                  b.playerRank = e.value("rank", 0);
+                  b.playerScore = e.value("score", std::int64_t{0});
+                }
+            boardsChanged.raise();
+          });
   }
 }
 

@@ -132,7 +132,7 @@ class OnlineLeaderboard final : public Leaderboard, private SqliteStore::Table {
   Account account_;
   bool signedIn_ = false;
   bool registering_ = false;
-  bool accountDeleted_ = false;  // the row is to go
+  bool accountDeleted_ = false;             // the row is to go
   std::map<std::int64_t, Upload> uploads_;  // by row id, oldest first
   std::vector<std::int64_t> uploadsGone_;   // rows to delete
   std::int64_t nextUploadId_ = 1;

@@ -177,9 +177,9 @@ std::string normalisedSql(std::string_view sql) {
 }
 
 // The file may hold the game's tables (saved_state and the tables of the leaderboard, the reminders,
-// the online account and its pending uploads, each kept by its own back end) and nothing else: no other table, view, trigger or
-// index. A trigger could wipe the rows or hang every write, a view or an index on an expression
-// could run code of the file's choosing. Each table must be the one the game makes, as its CREATE
+// the online account and its pending uploads, each kept by its own back end) and nothing else: no other
+// table, view, trigger or index. A trigger could wipe the rows or hang every write, a view or an index on an
+// expression could run code of the file's choosing. Each table must be the one the game makes, as its CREATE
 // statement shows: a CHECK that refuses every write would lose them all, a type on the value
 // column would turn the text "12" into the integer 12, and a rowid table is another layout. An
 // empty database is accepted and gets the table. Sets `needsTable` when saved_state is missing.
