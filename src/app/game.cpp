@@ -25,6 +25,7 @@
 #include "backends/desktop/external_native.h"
 #include "backends/desktop/local_leaderboard.h"
 #include "backends/desktop/native_standin.h"
+#include "backends/desktop/online_leaderboard.h"
 #include "backends/desktop/save_path.h"
 #include "backends/desktop/scheduled_notifications.h"
 #include "backends/desktop/sqlite_store.h"
@@ -40,6 +41,7 @@
 #include "content/sprite_looks.h"
 #include "core/catalogue.h"
 #include "core/keys.h"
+#include "core/level_info.h"
 #include "core/settings.h"
 #include "core/types.h"
 #include "core/version.h"
@@ -50,6 +52,7 @@
 #include "platform/random.h"
 #include "platform/widgets.h"
 #include "run/game_manager.h"
+#include "services/brakkalor_gps.h"
 #include "services/bridge_settings.h"
 
 #ifndef BRAKKALOR_SOURCE_DATA
@@ -325,6 +328,7 @@ class Session {
   std::optional<LocalLeaderboard> leaderboard;
   std::optional<LogSinkGuard> guard;
   std::optional<CurlWeb> web;
+  std::optional<OnlineLeaderboard> online;
   std::optional<LevelBuilding> levelBuilding;
   std::unique_ptr<NativeLayer> native;
   std::optional<DbusNotifier> desktop;
@@ -558,9 +562,17 @@ Stop Session::boot() {
     return 1;
   }
   applyBridgeSettings(bridgeSettings);
-  web.emplace(engine->frameStarted(),
-              CurlWeb::Config{bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
-                              bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed});
+  // With a leaderboard server the probe asks its health path; with none, nobody is contacted (but
+  // a probe address on this machine, as tests give).
+  const std::string server = o.server.value_or(bridgeSettings.leaderboardServer);
+  CurlWeb::Config webConfig{bridgeSettings.probeUrl, bridgeSettings.probeTimeoutSeconds,
+                            bridgeSettings.requestTimeoutSeconds, /*lockstep=*/!windowed};
+  if (!server.empty()) {
+    webConfig.probeUrl = (server.back() == '/' ? server.substr(0, server.size() - 1) : server) + "/v1/health";
+  } else {
+    webConfig.sendProbe = CurlWeb::onThisMachine(webConfig.probeUrl);
+  }
+  web.emplace(engine->frameStarted(), std::move(webConfig));
   engine->provide<Web>(&*web);
   levelBuilding.emplace(engine->sceneBuilding(),
                         engine->sceneBuilding().subscribe([this](std::string_view scene) {
@@ -598,6 +610,28 @@ Stop Session::boot() {
   if (shelf) {
     bestReplays = std::make_unique<BestReplays>(*shelf, dataDir.string(), !windowed);
     engine->provide<Replays>(bestReplays.get());
+  }
+  // The online leaderboards, for a session of play on a server: a replay's world uploads nothing.
+  if (!server.empty() && !replaying) {
+    OnlineLeaderboard::Config c;
+    c.server = server;
+    if (store->path() != ":memory:") c.keyFile = store->path() + ".key";
+    c.player = o.player;
+    for (const LevelInfo& info : kLevelInfos)
+      c.levels.emplace_back(leaderboardOf(info.level), std::string(info.scene));
+    c.requestTimeoutSeconds = bridgeSettings.requestTimeoutSeconds;
+    online.emplace(*leaderboard, *store, engine->frameStarted(), std::move(c));
+    engine->provide<Leaderboard>(&*online);
+    replays->runKept = [this](const Replay& run, const std::string& text, bool best) {
+      const auto level = levelFromName(run.level);
+      if (best && level)
+        online->runRecorded(leaderboardOf(*level), run.level, run.score,
+                            static_cast<std::int64_t>(run.endFrame), text);
+    };
+    if (shelf && bestReplays) {
+      online->fetchedDir = shelf->dir() / "online";
+      online->playFetched = [this](const std::filesystem::path& file) { bestReplays->watchVerified(file); };
+    }
   }
   engine->loadSceneNow(content::kBootScene);
   // The player learns once, on screen, that this session's progress waits in memory.
@@ -687,6 +721,8 @@ void Session::shutDown() {
     console.note("brakkalor: stopped by signal " + std::to_string(stoppedBy) + " (" + strsignal(stoppedBy) +
                  ")");
   const auto shutdownBy = std::chrono::steady_clock::now() + kShutdownWait;
+  // Uploads under way get their answer (a frame-free wait: the session has ended).
+  if (online) online->drain(kShutdownWait);
   store->flush(kShutdownWait);
   notifications->flush(std::max(
       std::chrono::milliseconds(0),

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/version.h"
+#include "server/protocol.h"
 
 namespace brak {
 namespace {
@@ -15,7 +16,8 @@ constexpr const char* kUsage =
     "usage: brakkalor [--headless] [--save PATH] [--seed N] [--scene NAME] [--frames N] [--dt S] "
     "[--data DIR] [--input FILE] [--trace FILE] [--width W] [--height H] [--clock TICKS] "
     "[--native-layer CMD] [--autopilot] [--screenshot FILE@FRAME]... [--replay FILE] [--verify-replay FILE] "
-    "[--fullscreen | --windowed] [--verbose] [--log FILE] [--version] [--help]";
+    "[--fullscreen | --windowed] [--server URL] [--player NAME] [--verbose] [--log FILE] [--version] "
+    "[--help]";
 
 // A whole number in plain decimal digits within [lo, hi]: no sign, no "0x", no blanks, not empty.
 bool decimal(const std::string& text, std::uint64_t lo, std::uint64_t hi, std::uint64_t& out) {
@@ -73,6 +75,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   app.add_option("--replay", o.replay, "Play the recorded run FILE (in the window, or headless)");
   app.add_option("--verify-replay", o.verifyReplay,
                  "Replay FILE headless at full speed and check its score, end frame and digest");
+  std::string server;
+  auto* serverOpt = app.add_option("--server", server,
+                                   "Leaderboard server, such as http://127.0.0.1:8787 (an empty URL: none)");
+  app.add_option("--player", o.player,
+                 "Sign in to the leaderboard server as NAME (its key pair kept beside the save)");
   app.add_flag("--verbose", o.verbose,
                "Print the game's log on stderr too (a window or the demo keeps it in a file)");
   app.add_option("--log", o.log,
@@ -94,6 +101,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                                                                  {"--screenshot", "FILE@FRAME"},
                                                                  {"--replay", "FILE"},
                                                                  {"--verify-replay", "FILE"},
+                                                                 {"--server", "URL"},
+                                                                 {"--player", "NAME"},
                                                                  {"--log", "FILE"}};
   for (const auto& [name, value] : kValueNames) app.get_option(name)->type_name(value);
   // The release that packages carry, and the rules version that decides whether two runs compare.
@@ -178,6 +187,15 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     if (!o.input.empty() || o.autopilot)
       return bad("a replay plays its recorded inputs: --input and --autopilot cannot be added to it");
     if (!o.verifyReplay.empty()) o.headless = true;
+  }
+  if (*serverOpt) {
+    if (!server.empty() && server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0)
+      return bad("--server: expected an http:// or https:// address, got \"" + server + "\"");
+    o.server = server;
+  }
+  if (!o.player.empty()) {
+    if (const server::NameCheck name = server::checkName(o.player); !name)
+      return bad("--player: " + name.refusal);
   }
   for (const auto& shot : shots) {
     const auto at = shot.rfind('@');

@@ -38,6 +38,10 @@ struct Options {
   std::string verifyReplay;
   // A player's session writes its log to a file and keeps the terminal quiet: --verbose prints
   // the log on stderr as well, --log names the file (headless runs keep one only when named).
+  // The leaderboard server (--server URL, else LEADERBOARD_SERVER of data/settings.json; none by
+  // default) and the name a scripted session signs in with (--player NAME).
+  std::optional<std::string> server;
+  std::string player;
   bool verbose = false;
   std::string log;  // empty: $XDG_STATE_HOME/brakkalor/brakkalor.log in a player's session
 };

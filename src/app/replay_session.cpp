@@ -307,6 +307,7 @@ void ReplaySession::finish(std::uint64_t runFrame) {
                     (rec_.score > bestAtStart_ ||
                      (rec_.score > 0 && rec_.score == bestAtStart_ && shelf_->bestOf(rec_.level).empty()));
   shelf_->keep(rec_.level, text, best);
+  if (runKept) runKept(rec_, text, best);
 }
 
 std::uint64_t ReplaySession::traceFrame(std::uint64_t frame) const {
@@ -325,6 +326,45 @@ void BestReplays::forgetAll() {
 
 void BestReplays::poll() {
   if (child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) != 0) child_ = 0;
+  int status = 0;
+  if (checker_ > 0 && ::waitpid(checker_, &status, WNOHANG) != 0) {
+    checker_ = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      logLine("replays: the fetched run " + checked_.filename().string() +
+              " does not verify here; not played");
+      return;
+    }
+    std::vector<std::string> args{"brakkalor", "--replay", checked_.string(), "--data", dataDir_};
+    if (headless_) args.push_back("--headless");
+    child_ = spawn(args);
+    if (child_ > 0) logLine("replays: playing the fetched run " + checked_.filename().string());
+  }
+}
+
+int BestReplays::spawn(const std::vector<std::string>& given) {
+  std::vector<std::string> args = given;
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The copy's own summary and log lines stay out of this session's output.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : 0;
+}
+
+Replays::Watch BestReplays::watchVerified(const std::filesystem::path& file) {
+  poll();
+  if (child_ > 0 || checker_ > 0) return Watch::AlreadyPlaying;
+  checked_ = file;
+  checker_ = spawn({"brakkalor", "--verify-replay", file.string(), "--data", dataDir_});
+  if (checker_ <= 0) return Watch::Unplayable;
+  logLine("replays: checking the fetched run " + file.filename().string());
+  return Watch::Started;
 }
 
 Replays::Watch BestReplays::watchBest(std::string_view level) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,8 @@ class ReplaySession {
   };
   const Outcome& outcome() const { return outcome_; }
   const Replay& replay() const { return *playback_; }
+  // Called with each finished run's replay as it is kept (`best`: as the level's best).
+  std::function<void(const Replay& run, const std::string& text, bool best)> runKept;
   // Frames past the recorded end after which playback gives up waiting for the finish panel.
   static constexpr std::uint64_t kGraceFrames = 600;
 
@@ -153,6 +156,10 @@ class BestReplays final : public Replays {
   bool hasBest(std::string_view level) const override { return !shelf_.bestOf(level).empty(); }
   Watch watchBest(std::string_view level) override;
   void forgetAll() override;
+  // Checks a fetched run's replay in a copy of the game (`--verify-replay FILE`, the same check the
+  // server makes) and, once it verifies, plays it as the best runs are played. The check runs
+  // beside the session; poll() reaps it and starts the playing copy.
+  Watch watchVerified(const std::filesystem::path& file);
   // Reaps the copy once it has ended (the loop calls it every frame; one system call while a copy
   // runs, none otherwise).
   void poll();
@@ -162,7 +169,10 @@ class BestReplays final : public Replays {
   ReplayShelf& shelf_;
   std::string dataDir_;
   bool headless_;
-  int child_ = 0;  // the process id of the copy playing, until it is reaped
+  int child_ = 0;    // the process id of the copy playing, until it is reaped
+  int checker_ = 0;  // the copy checking a fetched replay, until it is reaped
+  std::filesystem::path checked_;
+  int spawn(const std::vector<std::string>& args);
 };
 
 }  // namespace brak

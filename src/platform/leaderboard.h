@@ -22,6 +22,19 @@ struct LeaderboardScore {
   std::string setAt;
 };
 
+// One place on an online board, and a level's board as a leaderboard server last gave it.
+struct OnlineEntry {
+  int rank = 0;  // shared by equal scores
+  std::string name;
+  std::int64_t score = 0;
+  std::int64_t run = 0;  // the run that made the score, whose replay can be fetched
+};
+struct OnlineBoard {
+  std::vector<OnlineEntry> top;  // best first
+  int playerRank = 0;            // the signed-in player's place, 0 when they have none there
+  std::int64_t playerScore = 0;
+};
+
 class Leaderboard {
  public:
   using Done = std::function<void(bool success)>;
@@ -41,6 +54,17 @@ class Leaderboard {
   // Forgets every score this device keeps (the player reset their progress); a service that
   // keeps none does nothing.
   virtual void forgetLocalScores() {}
+
+  // A service whose screen shows the scores kept on this device whether or not it is online opens
+  // it offline too.
+  virtual bool opensOffline() const { return false; }
+  // The board of `id` as the server last gave it, or null (offline, or a service with no server).
+  virtual const OnlineBoard* onlineBoard(std::string_view /*id*/) const { return nullptr; }
+  // Fetches the replay of an online run and plays it once it verifies here; false when it cannot
+  // start (no server, or a fetch already under way).
+  virtual bool watchOnline(std::int64_t /*run*/) { return false; }
+  // Raised when a board arrives from the server, so that a screen showing it fills its rows anew.
+  Event<> boardsChanged;
 
   // Raised by showLeaderboard when the service has no screen of its own and the game draws it
   // (the desktop): the identifier asked for, empty for all.

@@ -69,6 +69,7 @@ BridgeSettings parseBridgeSettings(const std::string& text, const std::string& n
   readInt("VERSION_CODE", s.versionCode);
   readUrl("SERVER_URL", s.serverUrl);
   readUrl("PROBE_URL", s.probeUrl);
+  readUrl("LEADERBOARD_SERVER", s.leaderboardServer);
   readSeconds("PROBE_TIMEOUT_SECONDS", s.probeTimeoutSeconds);
   readSeconds("REQUEST_TIMEOUT_SECONDS", s.requestTimeoutSeconds);
   if (!bad.empty()) {

@@ -2,8 +2,12 @@
 // at the publisher, the switch-state endpoint, the connectivity probe's address and time-outs.
 //
 //   {"GAME_ID": 1, "PLAT_ID": 1, "VERSION_CODE": 1, "SERVER_URL": "https://...",
-//    "PROBE_URL": "https://...", "PROBE_TIMEOUT_SECONDS": 3, "REQUEST_TIMEOUT_SECONDS": 10}
+//    "PROBE_URL": "https://...", "PROBE_TIMEOUT_SECONDS": 3, "REQUEST_TIMEOUT_SECONDS": 10,
+//    "LEADERBOARD_SERVER": ""}
 //
+// LEADERBOARD_SERVER names the online leaderboards' server (docs/server.md), empty for none. With
+// a server the connectivity probe asks its health path; without one the probe is answered without
+// a request unless PROBE_URL names a host on this machine (CurlWeb::Config::sendProbe).
 // An empty PROBE_URL or SERVER_URL turns that request off (the probe reports offline at once).
 // A missing or broken file, or a member of the wrong type or out of range, gives one log line
 // naming the file and the defaults for what could not be read; the game goes on.
@@ -20,6 +24,7 @@ struct BridgeSettings {
   int versionCode = 0;
   std::string serverUrl;  // empty: RequestServer logs and sends nothing
   std::string probeUrl = "https://www.gstatic.com/generate_204";
+  std::string leaderboardServer;     // empty: no online leaderboards
   float probeTimeoutSeconds = 3;     // whole probe, real seconds
   float requestTimeoutSeconds = 10;  // whole form post, real seconds
   // Not empty when the file is there but was refused (a device, a FIFO, a folder, too large):

@@ -29,10 +29,16 @@ void LeaderboardScreen::OnCreate() {
   board_ = world().service<Leaderboard>();
   replays_ = world().service<Replays>();
   if (board_) shown_ = board_->screenRequested.subscribe([this](std::string_view) { Open(); });
+  // A board that arrives from the server while the screen is open fills its rows anew.
+  if (board_)
+    boards_ = board_->boardsChanged.subscribe([this] {
+      if (isOpen()) Open();
+    });
 }
 
 void LeaderboardScreen::OnDestroy() {
   if (board_) board_->screenRequested.unsubscribe(shown_);
+  if (board_) board_->boardsChanged.unsubscribe(boards_);
 }
 
 bool LeaderboardScreen::isOpen() const { return leaderboardPanel && leaderboardPanel->activeSelf(); }
@@ -42,7 +48,13 @@ void LeaderboardScreen::Open() {
     if (!levelScoreTexts[i]) continue;
     const LeaderboardScore* best =
         board_ ? board_->localBest(leaderboardOf(static_cast<Levels>(i))) : nullptr;
-    levelScoreTexts[i]->text = best ? std::to_string(best->score) : std::string("-");
+    std::string text = best ? std::to_string(best->score) : std::string("-");
+    // Online, the player's place on the level's board follows their best.
+    if (const OnlineBoard* online =
+            board_ ? board_->onlineBoard(leaderboardOf(static_cast<Levels>(i))) : nullptr;
+        online && online->playerRank > 0)
+      text += " #" + std::to_string(online->playerRank);
+    levelScoreTexts[i]->text = std::move(text);
   }
   for (std::size_t i = 0; i < watchButtons.size() && i < static_cast<std::size_t>(kLevelCount); ++i)
     if (watchButtons[i])

@@ -46,6 +46,7 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
   Leaderboard* board_ = nullptr;
   Replays* replays_ = nullptr;
   Subscription shown_;
+  Subscription boards_;
 };
 
 }  // namespace brak

@@ -222,7 +222,8 @@ void MainMenuController::ShowHardness(int saved) {
 
 void MainMenuController::GPSLeaderboard() {
   Leaderboard* board = world().service<Leaderboard>();
-  if (internetConnected) {
+  // An online leaderboard's screen shows this device's bests when its server does not answer.
+  if (internetConnected || (board && board->opensOffline())) {
     if (!board) return;
     if (board->isSignedIn()) {
       board->showLeaderboard({});

@@ -34,6 +34,10 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->stopping->load() ? 1 : 0;
 }
 
+// The one summary of every way a host is not reached: the same line whatever the cause.
+constexpr const char* kUnreachable =
+    "the host could not be reached (no network, an unknown name, or no answer in time)";
+
 long millis(float seconds) { return std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0)); }
 
 // A request's reply, with what kind of failure it was (empty when it succeeded) and a line for
@@ -103,8 +107,7 @@ Outcome perform(const std::string& url, const std::string& form, bool post, floa
     // One kind: which of these an offline machine gives depends on how busy it is (a name that
     // resolves nowhere fails at once when the machine is idle and times out when it is loaded),
     // and a headless trace that logs it must be the same on every run.
-    fail("unreachable", "the host could not be reached (no network, an unknown name, or no answer in time)",
-         url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));
+    fail("unreachable", kUnreachable, url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));
   } else if (rc != CURLE_OK) {
     fail("curl " + std::to_string(static_cast<int>(rc)), curl_easy_strerror(rc),
          url + ": " + (errorText[0] ? errorText : curl_easy_strerror(rc)));
@@ -172,7 +175,44 @@ WebCallRef CurlWeb::probe() {
     call->reply.error = "no probe address in the settings";
     return call;
   }
+  if (!config_.sendProbe) {
+    auto job = std::make_unique<Job>();
+    job->call = std::make_shared<WebCall>();
+    WebCallRef call = job->call;
+    job->probe = true;
+    job->reply.error = config_.probeUrl + ": not sent (no leaderboard server is configured)";
+    job->kind = "unreachable";
+    job->summary = kUnreachable;
+    job->finished = true;
+    jobs_.push_back(std::move(job));
+    return call;
+  }
   return launch(config_.probeUrl, {}, false, config_.probeTimeoutSeconds);
+}
+
+bool CurlWeb::onThisMachine(std::string_view url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  std::string_view host = url.substr(scheme + 3);
+  host = host.substr(0, host.find_first_of("/?#"));
+  if (host.find('@') != std::string_view::npos) return false;
+  if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+  host = host.substr(0, host.find(':'));
+  if (host == "localhost") return true;
+  // 127.a.b.c in dotted decimal.
+  if (host.rfind("127.", 0) != 0) return false;
+  int parts = 0;
+  for (std::size_t i = 0; i < host.size();) {
+    std::size_t j = i;
+    while (j < host.size() && host[j] >= '0' && host[j] <= '9') ++j;
+    if (j == i || j - i > 3 || std::stoi(std::string(host.substr(i, j - i))) > 255) return false;
+    ++parts;
+    if (j == host.size()) break;
+    if (host[j] != '.') return false;
+    i = j + 1;
+    if (i == host.size()) return false;
+  }
+  return parts == 4;
 }
 
 WebCallRef CurlWeb::postForm(const std::string& url, const WebFormFields& fields) {

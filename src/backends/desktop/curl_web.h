@@ -21,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/event.h"
@@ -35,7 +36,14 @@ class CurlWeb final : public Web {
     float probeTimeoutSeconds = 3;     // whole probe, real seconds
     float requestTimeoutSeconds = 10;  // whole form post, real seconds
     bool lockstep = false;
+    // False: the probe is never sent, and is answered at the next frame start as a host that
+    // could not be reached (logged as such a failure is). A game with no leaderboard server
+    // contacts nobody, and its traces are the ones an offline machine gave when it did.
+    bool sendProbe = true;
   };
+  // The address names this machine (localhost, 127.0.0.0/8, [::1]): a probe there reaches no one
+  // else.
+  static bool onThisMachine(std::string_view url);
   static constexpr std::size_t kMaxInFlight = 8;                          // more are refused at once
   static constexpr std::size_t kMaxReplyBytes = std::size_t{256} * 1024;  // a longer reply is an error
 

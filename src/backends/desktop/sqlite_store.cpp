@@ -176,10 +176,10 @@ std::string normalisedSql(std::string_view sql) {
   return out;
 }
 
-// The file may hold the game's three tables (saved_state and the tables of the leaderboard and the
-// reminders, each kept by its own back end) and nothing else: no other table, view, trigger or
-// index. A trigger could wipe the rows or hang every write, a view or an index on an expression
-// could run code of the file's choosing. Each table must be the one the game makes, as its CREATE
+// The file may hold the game's tables (saved_state and the tables of the leaderboard, the reminders,
+// the online account and its pending uploads, each kept by its own back end) and nothing else: no other
+// table, view, trigger or index. A trigger could wipe the rows or hang every write, a view or an index on an
+// expression could run code of the file's choosing. Each table must be the one the game makes, as its CREATE
 // statement shows: a CHECK that refuses every write would lose them all, a type on the value
 // column would turn the text "12" into the integer 12, and a rowid table is another layout. An
 // empty database is accepted and gets the table. Sets `needsTable` when saved_state is missing.
@@ -191,7 +191,9 @@ void checkShape(Attempt& a, bool& needsTable) {
   };
   static const GameTable kTables[] = {{"saved_state", SqliteStore::kSavedStateTable},
                                       {"leaderboard", SqliteStore::kLeaderboardTable},
-                                      {"notifications", SqliteStore::kNotificationsTable}};
+                                      {"notifications", SqliteStore::kNotificationsTable},
+                                      {"online_account", SqliteStore::kOnlineAccountTable},
+                                      {"pending_uploads", SqliteStore::kPendingUploadsTable}};
   Statement objects(a.db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
   if (objects.prepared() != SQLITE_OK) return fail(a, objects.prepared(), "reading the schema");
   int rc;
@@ -213,6 +215,7 @@ void checkShape(Attempt& a, bool& needsTable) {
     // SQLite's own index for a primary key of a rowid table (which the statements above rule out).
     if (type == "index" && name == "sqlite_autoindex_saved_state_1" && of == "saved_state") continue;
     if (type == "index" && name == "sqlite_autoindex_leaderboard_1" && of == "leaderboard") continue;
+    if (type == "index" && name == "sqlite_autoindex_online_account_1" && of == "online_account") continue;
     if (type == "table" && name.rfind("sqlite_", 0) == 0) continue;  // SQLite's statistics tables
     std::string what = type + " \"" + name + "\"";
     if (what.size() > 80) what = what.substr(0, 80) + "...";

@@ -138,6 +138,14 @@ class SqliteStore final : public Store {
   static constexpr const char* kNotificationsTable =
       "CREATE TABLE notifications(id INTEGER PRIMARY KEY NOT NULL, channel TEXT NOT NULL, title TEXT NOT "
       "NULL, message TEXT NOT NULL, due INTEGER NOT NULL, repeat_seconds REAL NOT NULL)";
+  // As OnlineLeaderboard makes them (backends/desktop/online_leaderboard.cpp): the player's account
+  // on each leaderboard server, and the runs waiting to be uploaded to one.
+  static constexpr const char* kOnlineAccountTable =
+      "CREATE TABLE online_account(server TEXT PRIMARY KEY NOT NULL, player INTEGER NOT NULL, name TEXT NOT "
+      "NULL, signed_in INTEGER NOT NULL) WITHOUT ROWID";
+  static constexpr const char* kPendingUploadsTable =
+      "CREATE TABLE pending_uploads(id INTEGER PRIMARY KEY NOT NULL, server TEXT NOT NULL, level TEXT NOT "
+      "NULL, score INTEGER NOT NULL, end_frame INTEGER NOT NULL, replay BLOB NOT NULL)";
   // `createTable` (one of the above) as a statement that makes the table only when it is missing.
   static std::string ifMissing(std::string_view createTable);
   // An SQLite URI that opens `path` read-only without taking locks (for a file that cannot be
