@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <SDL.h>
+#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include "app/replay_session.h"
@@ -284,6 +285,9 @@ std::unique_ptr<PreparedGame> PreparedGame::prepare(const std::string& dataDir) 
   content::setSoundSamplesWanted(false);
   content::sounds();
   content::registerScenes(p.scenes, p.templates, *p.loaded.value);
+  // The web library's set-up (its TLS library's among it), which a session's web back end would
+  // otherwise do first thing: counted, so that the session's own call finds it done.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   return prepared;
 }
 
@@ -708,11 +712,12 @@ Stop Session::loop() {
     if (engine->quitRequested()) break;
     // Writes that failed (a lock held by another program, a full disk) are retried every second
     // of real time and at every scene change, not only when a later write comes: the saved
-    // state's and the reminders'.
-    const auto now = std::chrono::steady_clock::now();
+    // state's and the reminders'. The clock is read only when something waits on it: a
+    // verification, with neither, plays its frames without it.
+    const bool pending = store->hasPending() || notifications->hasPending();
+    const auto now = pending || bestReplays ? std::chrono::steady_clock::now() : lastRetry;
     const bool sceneLoaded = engine->sceneName() != lastScene;
-    if ((store->hasPending() || notifications->hasPending()) &&
-        (now - lastRetry >= kRetryEvery || sceneLoaded)) {
+    if (pending && (now - lastRetry >= kRetryEvery || sceneLoaded)) {
       if (store->hasPending()) store->save();
       if (notifications->hasPending()) notifications->save();
       lastRetry = now;
