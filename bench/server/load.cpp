@@ -145,30 +145,43 @@ int main(int argc, char** argv) {
   }
   const double runSeconds = static_cast<double>(read.replay.endFrame + 1) / 60.0;
 
-  // Verification in the sandboxed child, one core.
+  // Verification in the sandboxed child, one core: as a worker verifies (its children forked from
+  // the game data it prepared once), and with each child reading the data itself.
   {
     const std::string data = brak::resolveDataDir("").string();
     const brak::server::Claim claim{read.replay.level, read.replay.score,
                                     static_cast<std::int64_t>(read.replay.endFrame), replay};
-    brak::server::verifyInSandbox(claim, data, {});  // warm the page cache
-    constexpr int kRuns = 40;
-    const double cpu0 = cpuSeconds();
-    const auto wall0 = Clock::now();
-    std::string isolation;
-    for (int i = 0; i < kRuns; ++i) {
-      const auto v = brak::server::verifyInSandbox(claim, data, {});
-      if (!v.verified) {
-        std::fprintf(stderr, "not verified: %s\n", v.reason.c_str());
-        return 1;
-      }
-      isolation = v.isolation;
+    const brak::server::Verifier verifier(data);
+    if (!verifier.error().empty()) {
+      std::fprintf(stderr, "the game data: %s\n", verifier.error().c_str());
+      return 1;
     }
-    const double cpu = (cpuSeconds() - cpu0) / kRuns;
-    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count() / kRuns;
-    std::printf(
-        "%-44s %9.1f runs/CPU-s   %6.0fx real time per core   (%.1f ms CPU, %.1f ms wall; run %.0f s; %s)\n",
-        "verification of a 3-minute run", 1 / cpu, runSeconds / cpu, cpu * 1e3, wall * 1e3, runSeconds,
-        isolation.c_str());
+    const auto measure = [&](const char* what, const auto& verify) {
+      verify();  // warm the page cache
+      constexpr int kRuns = 40;
+      const double cpu0 = cpuSeconds();
+      const auto wall0 = Clock::now();
+      std::string isolation;
+      for (int i = 0; i < kRuns; ++i) {
+        const auto v = verify();
+        if (!v.verified) {
+          std::fprintf(stderr, "not verified: %s\n", v.reason.c_str());
+          return false;
+        }
+        isolation = v.isolation;
+      }
+      const double cpu = (cpuSeconds() - cpu0) / kRuns;
+      const double wall = std::chrono::duration<double>(Clock::now() - wall0).count() / kRuns;
+      std::printf(
+          "%-44s %9.1f runs/CPU-s   %6.0fx real time per core   (%.1f ms CPU, %.1f ms wall; run %.0f s; "
+          "%s)\n",
+          what, 1 / cpu, runSeconds / cpu, cpu * 1e3, wall * 1e3, runSeconds, isolation.c_str());
+      return true;
+    };
+    if (!measure("verification of a 3-minute run", [&] { return verifier.verify(claim, {}); }) ||
+        !measure("the same, each child reading the data",
+                 [&] { return brak::server::verifyInSandbox(claim, data, {}); }))
+      return 1;
   }
 
   // The board: `players` players on City with spread scores, made in the store directly.

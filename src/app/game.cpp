@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <SDL.h>
+#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include "app/replay_session.h"
@@ -188,18 +189,24 @@ class DemoTally {
   std::string level_;
 };
 
-// Reads the replay that --replay or --verify-replay names and checks that this build can play it.
-// Empty when it can; else the message for a broken or refused file.
-std::string loadReplayFor(const std::string& path, Replay& out) {
-  ReplayRead read = readReplay(path);
-  if (!read) return "broken replay: " + read.error;
-  const Replay& r = read.replay;
+// Checks that this build can play the replay read from `path`. Empty when it can; else the
+// message for a refused file.
+std::string refusalOfReplay(const std::string& path, const Replay& r) {
   if (r.rules != kGameRulesVersion)
     return "the replay " + path + " was recorded under game rules version " + std::to_string(r.rules) +
            " (release " + r.game + "); this build plays rules version " + std::to_string(kGameRulesVersion) +
            " and would not replay it faithfully";
   if (!levelFromName(r.level))
     return "broken replay: " + path + ": line 1: \"level\" names no level (\"" + r.level + "\")";
+  return {};
+}
+
+// Reads the replay that --replay or --verify-replay names and checks that this build can play it.
+// Empty when it can; else the message for a broken or refused file.
+std::string loadReplayFor(const std::string& path, Replay& out) {
+  ReplayRead read = readReplay(path);
+  if (!read) return "broken replay: " + read.error;
+  if (std::string why = refusalOfReplay(path, read.replay); !why.empty()) return why;
   out = std::move(read.replay);
   return {};
 }
@@ -209,6 +216,8 @@ struct Launch {
   Options o;
   std::string replayPath;  // --replay's file, or --verify-replay's; empty for a session of play
   Replay replay;
+  bool replayRead = false;        // `replay` holds replayPath's file already read
+  PreparedGame::Parts* prepared;  // what the session starts from, when not null
 };
 
 // A stage's answer: the exit status when the session ends there, nothing when it goes on.
@@ -220,7 +229,8 @@ Stop takeReplay(Launch& launch) {
   if (launch.replayPath.empty()) return std::nullopt;
   Options& o = launch.o;
   const Replay& replay = launch.replay;
-  const std::string why = loadReplayFor(launch.replayPath, launch.replay);
+  const std::string why = launch.replayRead ? refusalOfReplay(launch.replayPath, launch.replay)
+                                            : loadReplayFor(launch.replayPath, launch.replay);
   if (!why.empty()) {
     std::fprintf(stderr, "brakkalor: %s\n", why.c_str());
     return 2;
@@ -251,6 +261,47 @@ struct LevelBuilding {
   ~LevelBuilding() { event.unsubscribe(subscription); }  // before the web back end goes
 };
 
+}  // namespace
+
+struct PreparedGame::Parts {
+  std::filesystem::path dataDir;
+  Loaded<GameData> loaded;
+  LoadedLocales locales;
+  TemplateLibrary templates;
+  SceneRegistry scenes;  // every scene but the boot scene, which names the session's first scene
+  std::string error;
+  bool spent = false;
+};
+
+PreparedGame::PreparedGame() : parts_(std::make_unique<Parts>()) {}
+PreparedGame::~PreparedGame() = default;
+const std::string& PreparedGame::error() const { return parts_->error; }
+
+std::unique_ptr<PreparedGame> PreparedGame::prepare(const std::string& dataDir) {
+  std::unique_ptr<PreparedGame> prepared(new PreparedGame());
+  Parts& p = *prepared->parts_;
+  p.dataDir = resolveDataDir(dataDir);
+  p.loaded = loadGameData(p.dataDir);
+  if (!p.loaded) {
+    p.error = p.loaded.error;
+    return prepared;
+  }
+  p.locales = loadLocales(p.dataDir / "locales");
+  if (!p.locales.value) {
+    p.error = p.locales.error;
+    return prepared;
+  }
+  // Headless sessions only: the clips' lengths without their samples, made once for the process.
+  content::setSoundSamplesWanted(false);
+  content::sounds();
+  content::registerScenes(p.scenes, p.templates, *p.loaded.value);
+  // The web library's set-up (its TLS library's among it), which a session's web back end would
+  // otherwise do first thing: counted, so that the session's own call finds it done.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  return prepared;
+}
+
+namespace {
 // One session of the game, from its console to its summary line, run as a sequence of stages.
 // The parts are members in the order the stages make them, so that however the session ends
 // they go in the reverse order: the world before the store it writes to and the speakers it
@@ -289,6 +340,7 @@ class Session {
   int verdict();
 
   // The launch, and what readInputs, claimSave and openTrace make of it.
+  PreparedGame::Parts* const prepared;  // the data, languages, templates and scenes, when not null
   Options o;
   const std::string replayPath;
   const bool replaying;
@@ -321,8 +373,10 @@ class Session {
   std::optional<WatchedStore> watched;
   std::optional<HeadlessAudio> audio;
   std::unique_ptr<OpenAlAudio> speakers;
-  TemplateLibrary templates;
-  SceneRegistry scenes;
+  TemplateLibrary ownTemplates;  // a session without a prepared start builds its own
+  SceneRegistry ownScenes;
+  TemplateLibrary& templates;
+  SceneRegistry& scenes;
   std::optional<EngineWorld> engine;
   std::optional<LocaleTable> localisation;
   std::optional<LocalLeaderboard> leaderboard;
@@ -348,28 +402,33 @@ class Session {
 // A player's session (a window, or the demo) keeps the terminal quiet and its log in a file;
 // headless, everything goes to stderr. Lines logged before the file opens wait for it.
 Session::Session(Launch launch)
-    : o(std::move(launch.o)),
+    : prepared(launch.prepared),
+      o(std::move(launch.o)),
       replayPath(std::move(launch.replayPath)),
       replaying(!replayPath.empty()),
       verifying(!o.verifyReplay.empty()),
       replay(std::move(launch.replay)),
       console(!o.headless, o.verbose),
-      consoleSink{setLogSink([this](std::string_view text) { console.note(text); })} {}
+      consoleSink{setLogSink([this](std::string_view text) { console.note(text); })},
+      templates(prepared ? prepared->templates : ownTemplates),
+      scenes(prepared ? prepared->scenes : ownScenes) {}
 
 Stop Session::readInputs() {
-  dataDir = resolveDataDir(o.data);
+  dataDir = prepared ? prepared->dataDir : resolveDataDir(o.data);
   // Which copy of the data a run uses is the first thing to know when an installed game
   // misbehaves; the line stays out of the trace, so that traces do not depend on the install path.
   console.note("brakkalor: data from " + dataDir.string());
-  loaded = loadGameData(dataDir);
-  if (!loaded) {
-    tell(loaded.error);
-    return 1;
-  }
-  locales = loadLocales(dataDir / "locales");
-  if (!locales.value) {
-    tell(locales.error);
-    return 1;
+  if (!prepared) {
+    loaded = loadGameData(dataDir);
+    if (!loaded) {
+      tell(loaded.error);
+      return 1;
+    }
+    locales = loadLocales(dataDir / "locales");
+    if (!locales.value) {
+      tell(locales.error);
+      return 1;
+    }
   }
 
   if (!o.input.empty()) {
@@ -514,7 +573,10 @@ Stop Session::boot() {
       if (world) world->trace(e);
     });
 
-  content::registerAll(scenes, templates, *loaded.value, firstScene);
+  if (prepared)
+    content::registerBootScene(scenes, firstScene);
+  else
+    content::registerAll(scenes, templates, *loaded.value, firstScene);
   if (!scenes.find(firstScene)) {
     std::string known;
     for (const auto& name : scenes.names()) known += (known.empty() ? "" : ", ") + name;
@@ -526,7 +588,7 @@ Stop Session::boot() {
   engine.emplace(*random, *clock, *watched, templates, scenes);
   world = &*engine;
   // The interface speaks the player's language from the first scene on.
-  localisation.emplace(*engine, *watched, std::move(*locales.value));
+  localisation.emplace(*engine, *watched, std::move(*(prepared ? prepared->locales : locales).value));
   engine->provide<Localisation>(&*localisation);
   localisation->ApplyLanguage(localisation->GetPlayerLanguage());
   leaderboard.emplace(*watched, *store, *clock);
@@ -692,11 +754,12 @@ Stop Session::loop() {
     if (engine->quitRequested()) break;
     // Writes that failed (a lock held by another program, a full disk) are retried every second
     // of real time and at every scene change, not only when a later write comes: the saved
-    // state's and the reminders'.
-    const auto now = std::chrono::steady_clock::now();
+    // state's and the reminders'. The clock is read only when something waits on it: a
+    // verification, with neither, plays its frames without it.
+    const bool pending = store->hasPending() || notifications->hasPending();
+    const auto now = pending || bestReplays ? std::chrono::steady_clock::now() : lastRetry;
     const bool sceneLoaded = engine->sceneName() != lastScene;
-    if ((store->hasPending() || notifications->hasPending()) &&
-        (now - lastRetry >= kRetryEvery || sceneLoaded)) {
+    if (pending && (now - lastRetry >= kRetryEvery || sceneLoaded)) {
       if (store->hasPending()) store->save();
       if (notifications->hasPending()) notifications->save();
       lastRetry = now;
@@ -803,12 +866,9 @@ int Session::verdict() {
   if (stoppedBy != 0) return 128 + stoppedBy;
   return match ? 0 : 1;
 }
-}  // namespace
 
-int runGame(const Options& given) {
-  const StopSignals stopSignals;
-  Launch launch{given, !given.replay.empty() ? given.replay : given.verifyReplay, {}};
-  if (const Stop stop = takeReplay(launch)) return *stop;
+// The session's stages, in order, until one ends it.
+int play(Launch launch) {
   Session session(std::move(launch));
   if (const Stop stop = session.readInputs()) return *stop;
   if (const Stop stop = session.claimSave()) return *stop;
@@ -819,6 +879,31 @@ int runGame(const Options& given) {
   if (const Stop stop = session.loop()) return *stop;
   session.shutDown();
   return session.report();
+}
+}  // namespace
+
+int runGame(const Options& given) {
+  const StopSignals stopSignals;
+  Launch launch{given, !given.replay.empty() ? given.replay : given.verifyReplay, {}, false, nullptr};
+  if (const Stop stop = takeReplay(launch)) return *stop;
+  return play(std::move(launch));
+}
+
+int runGame(const Options& given, PreparedGame& prepared, std::optional<Replay> replay) {
+  const StopSignals stopSignals;
+  Launch launch{given, !given.replay.empty() ? given.replay : given.verifyReplay, {}, false, nullptr};
+  if (replay && !launch.replayPath.empty()) {
+    launch.replay = std::move(*replay);
+    launch.replayRead = true;
+  }
+  if (const Stop stop = takeReplay(launch)) return *stop;
+  // The start's clips have no samples: a window reads the data itself.
+  PreparedGame::Parts& parts = prepared.parts();
+  if (launch.o.headless && parts.error.empty() && !parts.spent) {
+    parts.spent = true;
+    launch.prepared = &parts;
+  }
+  return play(std::move(launch));
 }
 
 }  // namespace brak

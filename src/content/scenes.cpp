@@ -50,9 +50,18 @@ void buildBoot(World& w, const std::string& firstScene) {
 
 }  // namespace
 
-void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameData& data,
-                 const std::string& firstScene) {
-  scenes.add(kBootScene, [firstScene](World& w) { buildBoot(w, firstScene); });
+namespace {
+// Larger text reaches every label, those kept across scenes too: the scale is read from the save
+// as each scene is built.
+SceneBuilder withTextSize(SceneBuilder build) {
+  return [build = std::move(build)](World& w) {
+    applyTextSize(w.store());
+    build(w);
+  };
+}
+}  // namespace
+
+void registerScenes(SceneRegistry& scenes, TemplateLibrary& templates, const GameData& data) {
   registerMenuScenes(scenes, data);
   registerGarageScenes(scenes, data);
   registerCarTemplates(scenes, templates, data);
@@ -61,15 +70,17 @@ void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameDa
   registerLevelScenes(scenes, templates, data);
   registerSettingsScenes(scenes, data);
   attachVisuals(templates, data);  // last: dresses what the registrations above left bare
-  // Larger text reaches every label, those kept across scenes too: the scale is read from the
-  // save as each scene is built.
-  for (const std::string& name : scenes.names()) {
-    SceneBuilder build = *scenes.find(name);
-    scenes.add(name, [build = std::move(build)](World& w) {
-      applyTextSize(w.store());
-      build(w);
-    });
-  }
+  for (const std::string& name : scenes.names()) scenes.add(name, withTextSize(*scenes.find(name)));
+}
+
+void registerBootScene(SceneRegistry& scenes, const std::string& firstScene) {
+  scenes.add(kBootScene, withTextSize([firstScene](World& w) { buildBoot(w, firstScene); }));
+}
+
+void registerAll(SceneRegistry& scenes, TemplateLibrary& templates, const GameData& data,
+                 const std::string& firstScene) {
+  registerScenes(scenes, templates, data);
+  registerBootScene(scenes, firstScene);
 }
 
 }  // namespace brak::content

@@ -113,11 +113,12 @@ std::string withoutPath(std::string text, const std::string& path) {
 }
 
 // The replay and the comparison with the claim, as the child runs it.
-nlohmann::json judge(const Claim& claim, const std::string& replayPath, const std::string& dataDir) {
+nlohmann::json judge(const Claim& claim, const std::string& replayPath, const std::string& dataDir,
+                     PreparedGame* prepared) {
   const auto refuse = [](std::string reason) {
     return nlohmann::json{{"verified", false}, {"reason", reason}};
   };
-  const ReplayRead read = parseReplay(claim.replay);
+  ReplayRead read = parseReplay(claim.replay);
   if (!read) return refuse("the replay is malformed: " + read.error);
   const Replay& r = read.replay;
   if (r.rules != kGameRulesVersion)
@@ -140,7 +141,8 @@ nlohmann::json judge(const Claim& claim, const std::string& replayPath, const st
   Options o;
   o.verifyReplay = replayPath;
   o.data = dataDir;
-  const int status = runGame(o);
+  // A prepared start plays the replay as read above: the same bytes, read once.
+  const int status = prepared ? runGame(o, *prepared, std::move(read.replay)) : runGame(o);
   std::fflush(stdout);
   const std::string out = readAll(STDOUT_FILENO);
   nlohmann::json line;
@@ -166,8 +168,8 @@ nlohmann::json judge(const Claim& claim, const std::string& replayPath, const st
                 " and digest " + line.value("recordedDigest", ""));
 }
 
-[[noreturn]] void child(const Claim& claim, const std::string& dataDir, const SandboxLimits& limits,
-                        int replayFd, int verdictFd, int outFd, int errFd) {
+[[noreturn]] void child(const Claim& claim, const std::string& dataDir, PreparedGame* prepared,
+                        const SandboxLimits& limits, int replayFd, int verdictFd, int outFd, int errFd) {
   for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -201,7 +203,7 @@ nlohmann::json judge(const Claim& claim, const std::string& replayPath, const st
 
   nlohmann::json verdict;
   try {
-    verdict = judge(claim, "/proc/self/fd/" + std::to_string(kReplayFd), dataDir);
+    verdict = judge(claim, "/proc/self/fd/" + std::to_string(kReplayFd), dataDir, prepared);
   } catch (const std::exception& e) {
     verdict = {{"verified", false}, {"reason", std::string("the replay stopped the game: ") + e.what()}};
   }
@@ -241,9 +243,9 @@ int waitFor(pid_t pid, int wallSeconds, bool& timedOut) {
   if (pidFd >= 0) ::close(pidFd);
   return raw;
 }
-}  // namespace
-
-Verdict verifyInSandbox(const Claim& claim, const std::string& dataDir, const SandboxLimits& limits) {
+// The child's copy of `prepared` is the child's own: whatever it spends or changes stays there.
+Verdict verifyInChild(const Claim& claim, const std::string& dataDir, PreparedGame* prepared,
+                      const SandboxLimits& limits) {
   Verdict v;
   const int replayFd = ::memfd_create("replay", MFD_CLOEXEC);
   const int verdictFd = ::memfd_create("verdict", MFD_CLOEXEC);
@@ -265,7 +267,7 @@ Verdict verifyInSandbox(const Claim& claim, const std::string& dataDir, const Sa
     v.reason = "the verifier could not start: " + std::string(std::strerror(errno));
     return v;
   }
-  if (pid == 0) child(claim, dataDir, limits, replayFd, verdictFd, outFd, errFd);
+  if (pid == 0) child(claim, dataDir, prepared, limits, replayFd, verdictFd, outFd, errFd);
   bool timedOut = false;
   const int raw = waitFor(pid, limits.wallSeconds, timedOut);
   const std::string text = readAll(verdictFd);
@@ -292,5 +294,22 @@ Verdict verifyInSandbox(const Claim& claim, const std::string& dataDir, const Sa
   }
   return v;
 }
+
+}  // namespace
+
+Verdict verifyInSandbox(const Claim& claim, const std::string& dataDir, const SandboxLimits& limits) {
+  return verifyInChild(claim, dataDir, nullptr, limits);
+}
+
+Verifier::Verifier(std::string dataDir)
+    : dataDir_(std::move(dataDir)), prepared_(PreparedGame::prepare(dataDir_)) {}
+
+Verifier::~Verifier() = default;
+
+Verdict Verifier::verify(const Claim& claim, const SandboxLimits& limits) const {
+  return verifyInChild(claim, dataDir_, prepared_->error().empty() ? prepared_.get() : nullptr, limits);
+}
+
+const std::string& Verifier::error() const { return prepared_->error(); }
 
 }  // namespace brak::server

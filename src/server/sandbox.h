@@ -7,7 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace brak {
+class PreparedGame;
+}
 
 namespace brak::server {
 
@@ -32,8 +37,31 @@ struct Verdict {
   std::string isolation;   // how the child was kept off the network
 };
 
-// Replays the claim in a sandboxed child with the game data in `dataDir`. The calling process
-// must not hold a lock another thread needs (the worker is single-threaded).
+// Replays the claim in a sandboxed child with the game data in `dataDir`, which the child reads
+// itself. The calling process must not hold a lock another thread needs (the worker is
+// single-threaded).
 Verdict verifyInSandbox(const Claim& claim, const std::string& dataDir, const SandboxLimits& limits);
+
+// The same verdicts at a fraction of the cost: the game data is read, checked and built into the
+// game's templates and scenes once, here, before any replay is seen; each claim's child is forked
+// from there and plays on its own copy, which it alone changes, and nothing of a child comes
+// back but its verdict. The replay's bytes are still read only in the child, in its sandbox.
+class Verifier {
+ public:
+  explicit Verifier(std::string dataDir);
+  ~Verifier();
+  Verifier(const Verifier&) = delete;
+  Verifier& operator=(const Verifier&) = delete;
+
+  // As verifyInSandbox. A data folder that could not be prepared leaves each child to read it,
+  // and to refuse the replay as verifyInSandbox's child does.
+  Verdict verify(const Claim& claim, const SandboxLimits& limits) const;
+  // Empty when the data is prepared; else why not.
+  const std::string& error() const;
+
+ private:
+  std::string dataDir_;
+  std::unique_ptr<PreparedGame> prepared_;
+};
 
 }  // namespace brak::server

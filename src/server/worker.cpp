@@ -33,6 +33,11 @@ int runWorker(const WorkerConfig& config, const std::atomic<bool>& stop) {
     if (config.log) config.log(line);
   };
   const std::string name = workerName();
+  // The game's data, read and built before the first job: every child starts from it.
+  const Verifier verifier(config.dataDir);
+  if (!verifier.error().empty())
+    log("worker " + name + ": the game's data could not be prepared (" + verifier.error() +
+        "); each replay's child reads it itself");
   std::unique_ptr<pqxx::connection> c;
   std::unique_ptr<JobsNotice> notice;
   bool everConnected = false;
@@ -61,8 +66,8 @@ int runWorker(const WorkerConfig& config, const std::atomic<bool>& stop) {
                    " times and never finished: it is not tried again";
       } else {
         const auto started = std::chrono::steady_clock::now();
-        v = verifyInSandbox({job->level, job->claimedScore, job->claimedEndFrame, job->replay},
-                            config.dataDir, config.limits);
+        v = verifier.verify({job->level, job->claimedScore, job->claimedEndFrame, job->replay},
+                            config.limits);
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         took = " in " + std::to_string(ms.count()) + " ms" +
