@@ -344,6 +344,7 @@ void BestReplays::poll() {
 int BestReplays::spawn(const std::vector<std::string>& given) {
   std::vector<std::string> args = given;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // The copy's own summary and log lines stay out of this session's output.

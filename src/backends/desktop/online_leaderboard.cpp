@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <list>
+#include <mutex>
 #include <thread>
 
 #include <curl/curl.h>

@@ -48,7 +48,8 @@ class OnlineLeaderboard final : public Leaderboard, private SqliteStore::Table {
   };
   static constexpr int kMaxBackoffSeconds = 60;
   static constexpr int kBoardLength = 10;
-  static constexpr std::size_t kMaxReplyBytes = 256 * 1024;  // a replay at the game's cap, and more
+  static constexpr std::size_t kMaxReplyBytes =
+      std::size_t{256} * 1024;  // a replay at the game's cap, and more
 
   // Steps its requests when `frameStarted` is raised; `local`, `file` and the event must outlive it.
   OnlineLeaderboard(LocalLeaderboard& local, SqliteStore& file, Event<>& frameStarted, Config config);
