@@ -36,6 +36,7 @@ uniform vec2 uFogScale;  // fog = clamp(depth * x + y, 0, 1); (0, 0) for none
 uniform int uLit;
 uniform vec4 uTint;  // the first material's colour
 uniform vec2 uUv;    // and its texture offset
+uniform vec4 uDim;   // a see-through colour over the whole screen, folded in (alpha 0: none)
 out vec4 vColor;
 void main() {
   vec3 p = aPos;
@@ -77,7 +78,7 @@ void main() {
   }
   // Fog by view depth per vertex: meshes cut long faces into pieces of about 25 m for it.
   float fog = clamp(dot(uDepthRow, vec4(w.xyz, 1.0)) * uFogScale.x + uFogScale.y, 0.0, 1.0);
-  vColor = vec4(mix(rgb, uFog, fog), aColor.a * uPaint.a * alpha);
+  vColor = vec4(mix(mix(rgb, uFog, fog), uDim.rgb, uDim.a), aColor.a * uPaint.a * alpha);
   gl_Position = uViewProj * w;
 }
 )";
@@ -98,6 +99,7 @@ uniform vec3 uHorizon;
 uniform vec3 uFog;
 uniform vec3 uSunDir;
 uniform vec3 uSun;
+uniform vec4 uDim;  // as the meshes'
 out vec3 vColor;
 void main() {
   const int kGrid = 12;
@@ -112,7 +114,7 @@ void main() {
   vec3 col = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(t)) : mix(uHorizon, uFog, clamp(-dir.y * 6.0, 0.0, 1.0));
   float s = max(dot(dir, -uSunDir), 0.0);
   col += uSun * (pow(s, 60.0) * 0.5 + pow(s, 10.0) * 0.15);
-  vColor = col;
+  vColor = mix(col, uDim.rgb, uDim.a);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
@@ -279,12 +281,13 @@ bool GlPrograms::build() {
   for (auto& row : meshProgs)
     for (MeshProgram& mp : row) {
       const GLuint p = mp.id;
-      mp.u = {L(p, "uModel"),    L(p, "uViewProj"), L(p, "uNormalMat"), L(p, "uPaint"),   L(p, "uTime"),
-              L(p, "uSpan"),     L(p, "uSunDir"),   L(p, "uSun"),       L(p, "uAmbient"), L(p, "uFog"),
-              L(p, "uFogScale"), L(p, "uDepthRow"), L(p, "uLit"),       L(p, "uTint"),    L(p, "uUv")};
+      mp.u = {L(p, "uModel"),   L(p, "uViewProj"), L(p, "uNormalMat"), L(p, "uPaint"),
+              L(p, "uTime"),    L(p, "uSpan"),     L(p, "uSunDir"),    L(p, "uSun"),
+              L(p, "uAmbient"), L(p, "uFog"),      L(p, "uFogScale"),  L(p, "uDepthRow"),
+              L(p, "uLit"),     L(p, "uTint"),     L(p, "uUv"),        L(p, "uDim")};
     }
   su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"),   L(skyProg, "uTop"), L(skyProg, "uHorizon"),
-        L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
+        L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun"), L(skyProg, "uDim")};
   for (int m = 0; m < kUiModes; ++m) {
     const GLuint u = uiProgs[m];
     uiu[m] = {L(u, "uRect"), L(u, "uPart"),   L(u, "uViewport"), L(u, "uUv"), L(u, "uColor"),
@@ -330,6 +333,7 @@ const MeshUniforms& GlPrograms::useMesh(MeshData::Animation anim, bool material)
     glUniform3f(p.u.fog, v.fog.x, v.fog.y, v.fog.z);
     glUniform2f(p.u.fogScale, v.fogScale.x, v.fogScale.y);
     glUniform4f(p.u.depthRow, v.depthRow.x, v.depthRow.y, v.depthRow.z, v.depthRow.w);
+    glUniform4f(p.u.dim, v.dim.x, v.dim.y, v.dim.z, v.dim.w);
     p.view = meshViewNo;
   }
   return p.u;

@@ -65,11 +65,13 @@ void GlRenderer::Impl::frame(World& world, int w, int h, GLuint fbo) {
   look.fogEnd *= quality.fogReach;
   ui.shadowsOn = quality.shadows;
 
+  // A dimmed screen is folded into what is drawn under it (UiPass::findDimmer).
+  const glm::vec4 dim = ui.findDimmer(lists.canvases, w, h);
   bool screenDrawn = false;
   for (Camera* cam : lists.cameras) {
     if (cam->targetTexture.empty()) {
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-      scene.drawCamera(world, lists.visuals, *cam, w, h, look, screenDrawn);
+      scene.drawCamera(world, lists.visuals, *cam, w, h, look, screenDrawn, dim);
       screenDrawn = true;
     } else {
       glr::Target& t = textures[cam->targetTexture];
@@ -81,7 +83,7 @@ void GlRenderer::Impl::frame(World& world, int w, int h, GLuint fbo) {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  if (!screenDrawn) scene.drawFlatSky(w, h, look);
+  if (!screenDrawn) scene.drawFlatSky(w, h, look, dim);
   ui.drawWidgets(world, lists.canvases, w, h);
   text.endFrame();
   shown.forgetUnseen();

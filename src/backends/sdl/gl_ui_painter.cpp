@@ -9,6 +9,7 @@ namespace brak::glr {
 void UiPainter::uiDraw(int mode, float x, float y, float w, float h, Color c, float radius, float fill,
                        int vw, int vh, GLuint tex, glm::vec4 uv, glm::vec4 part) {
   if (part.z > part.x && part.w <= part.y) return;
+  if (dim.a > 0) c = dimmed(c);
   progs.useUi(mode);
   progs.blend(true);
   const UiUniforms& u = progs.uiu[mode];
@@ -29,6 +30,7 @@ void UiPainter::uiDraw(int mode, float x, float y, float w, float h, Color c, fl
 
 void UiPainter::uiPlain(float x0, float y0, float x1, float y1, Color c, int vw, int vh) {
   if (x1 <= x0 || y1 <= y0) return;
+  if (dim.a > 0) c = dimmed(c);
   progs.useUi(kUiPlain);
   progs.blend(c.a < 1.0f);
   const UiUniforms& u = progs.uiu[kUiPlain];

@@ -38,6 +38,16 @@ struct UiPainter {
   void drawText(const std::string& s, const std::string& font, int fontSize, Color color, Label::Align align,
                 const Rect& r, float scale, int vw, int vh, int minFontSize = 0);
 
+  // A see-through colour that is laid over the screen after what is drawn now (rgb and alpha, 0
+  // for none): each colour is drawn as it shows under it, so that it is not blended over every
+  // pixel. Blending c over d and then the dim over both gives the dim folded into c drawn over d
+  // folded likewise, for any alpha of c.
+  glm::vec4 dim{};
+  Color dimmed(Color c) const {
+    const float k = 1 - dim.a;
+    return {c.r * k + dim.r * dim.a, c.g * k + dim.g * dim.a, c.b * k + dim.b * dim.a, c.a};
+  }
+
   // The scissor of the widget pass in pixels (x0, y0, x1, y1 from the bottom left); x1 < x0 for
   // none.
   glm::ivec4 clip{0, 0, -1, -1};
