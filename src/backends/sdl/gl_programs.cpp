@@ -78,7 +78,10 @@ void main() {
   }
   // Fog by view depth per vertex: meshes cut long faces into pieces of about 25 m for it.
   float fog = clamp(dot(uDepthRow, vec4(w.xyz, 1.0)) * uFogScale.x + uFogScale.y, 0.0, 1.0);
-  vColor = vec4(mix(mix(rgb, uFog, fog), uDim.rgb, uDim.a), aColor.a * uPaint.a * alpha);
+  rgb = mix(rgb, uFog, fog);
+  // Under a dim the colour is laid on as the framebuffer would hold it: no brighter than white.
+  if (uDim.a > 0.0) rgb = mix(min(rgb, vec3(1.0)), uDim.rgb, uDim.a);
+  vColor = vec4(rgb, aColor.a * uPaint.a * alpha);
   gl_Position = uViewProj * w;
 }
 )";
@@ -114,7 +117,8 @@ void main() {
   vec3 col = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(t)) : mix(uHorizon, uFog, clamp(-dir.y * 6.0, 0.0, 1.0));
   float s = max(dot(dir, -uSunDir), 0.0);
   col += uSun * (pow(s, 60.0) * 0.5 + pow(s, 10.0) * 0.15);
-  vColor = mix(col, uDim.rgb, uDim.a);
+  if (uDim.a > 0.0) col = mix(min(col, vec3(1.0)), uDim.rgb, uDim.a);
+  vColor = col;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
