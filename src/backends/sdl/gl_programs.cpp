@@ -129,22 +129,23 @@ out vec4 oColor;
 void main() { oColor = vec4(vColor, 1.0); }
 )";
 
-// A part of the rectangle (uPart, pixels) may be drawn alone: the corners of a rounded box, whose
-// inside is drawn plain.
+// Parts of the rectangle (uPart, pixels) may be drawn alone, up to four in one draw (six
+// vertices each): the bands of a rounded box's corners and edges, whose inside is drawn plain.
 constexpr const char* kUiVs = R"(
 uniform vec4 uRect;      // x, y, w, h in pixels, origin at the bottom left
-uniform vec4 uPart;      // x0, y0, x1, y1 in pixels: the part of uRect drawn; x1 <= x0 for all of it
+uniform vec4 uPart[4];   // x0, y0, x1, y1 in pixels: the parts of uRect drawn; x1 <= x0 for all of it
 uniform vec2 uViewport;  // pixels
 uniform vec4 uUv;        // u0, v0, u1, v1
 out vec2 vUv;
 out vec2 vLocal;
 void main() {
   const vec2 kCorners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
-  vec2 c = kCorners[gl_VertexID];
+  vec2 c = kCorners[gl_VertexID % 6];
+  vec4 part = uPart[gl_VertexID / 6];
   vec2 p;
-  if (uPart.z > uPart.x) {
+  if (part.z > part.x) {
     // Corners picked, not interpolated, so that parts that meet share their edges exactly.
-    p = vec2(c.x < 0.5 ? uPart.x : uPart.z, c.y < 0.5 ? uPart.y : uPart.w);
+    p = vec2(c.x < 0.5 ? part.x : part.z, c.y < 0.5 ? part.y : part.w);
     c = (p - uRect.xy) / uRect.zw;
   } else {
     p = uRect.xy + c * uRect.zw;

@@ -24,6 +24,9 @@ struct UiPainter {
   // `part` is not empty (x1 > x0), over that part of it only.
   void uiDraw(int mode, float x, float y, float w, float h, Color c, float radius, float fill, int vw, int vh,
               GLuint tex, glm::vec4 uv, glm::vec4 part = {0, 0, 0, 0});
+  // As uiDraw, over `count` parts of it (at most four) in one draw; empty ones are left out.
+  void uiDrawParts(int mode, float x, float y, float w, float h, Color c, float radius, float fill, int vw,
+                   int vh, GLuint tex, glm::vec4 uv, const glm::vec4* parts, int count);
   // A flat colour over x0..x1, y0..y1 (pixels), blended only where it is see-through.
   void uiPlain(float x0, float y0, float x1, float y1, Color c, int vw, int vh);
   // The flat inside of a rounded box in pixels (x0, y0, x1, y1), which is drawn plain; false when
