@@ -2,9 +2,11 @@
 // pressed there after a second, and the City run that it starts driven by the autopilot, every frame drawn
 // offscreen at 1280x720 and finished (glFinish), with Mesa's shader cache off unless the caller's environment
 // says otherwise (MESA_SHADER_CACHE_DISABLE), so that every shader and every variant of one that a GL state
-// needs is compiled in this run, as on a machine's first launch. Reported: the first frame of
-// the level and the frame of the first gear change (the exhaust flames are first drawn then),
-// each against the median of the level's frames; the target is 1.5 times the median.
+// needs is compiled in this run, as on a machine's first launch. Reported against the median of
+// the level's frames (the target is 1.5 times it): the level's first frame (behind the fade), the
+// run's first (the start tap: the HUD and the exhaust flames first drawn), the first gear change
+// (the flames again) and the worst. The first frame drawn at all (the menu's, where every shader is
+// compiled) is reported in milliseconds.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -61,8 +63,9 @@ void BM_FirstLaunch(benchmark::State& state) {
     world->loadSceneNow(brak::content::kBootScene);
     brak::Autopilot pilot(true);
     std::vector<double> levelMs;
-    int firstLevel = -1, firstGear = -1;
+    int firstLevel = -1, firstRun = -1, firstGear = -1;
     float gearAtStart = -1;
+    double launchMs = 0;
     for (int f = 0; f < kFrames; ++f) {
       if (f == kPlayAt) world->input().queuePointer({brak::PointerAction::Kind::Click, {}, 0, "startGame"});
       if (world->sceneName() == "City") pilot.drive(*world);
@@ -74,10 +77,14 @@ void BM_FirstLaunch(benchmark::State& state) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
       if (std::getenv("FIRST_LAUNCH_TRACE"))
         std::fprintf(stderr, "%d %s %.2f gear %.0f\n", f, world->sceneName().c_str(), ms, carGear(*world));
+      if (f == 0) launchMs = ms;
       if (world->sceneName() != "City") continue;
       if (firstLevel < 0) firstLevel = static_cast<int>(levelMs.size());
       const float gear = carGear(*world);
-      if (gearAtStart < 0 && gear > 0) gearAtStart = gear;
+      if (gearAtStart < 0 && gear > 0) {
+        gearAtStart = gear;
+        firstRun = static_cast<int>(levelMs.size());
+      }
       if (firstGear < 0 && gearAtStart > 0 && gear > gearAtStart)
         firstGear = static_cast<int>(levelMs.size());
       levelMs.push_back(ms);
@@ -93,10 +100,15 @@ void BM_FirstLaunch(benchmark::State& state) {
     const double gearMs =
         std::max(levelMs[static_cast<std::size_t>(firstGear)],
                  levelMs[std::min(static_cast<std::size_t>(firstGear) + 1, levelMs.size() - 1)]);
+    const double levelFirstMs = levelMs[static_cast<std::size_t>(firstLevel)];
+    const double runFirstMs = levelMs[static_cast<std::size_t>(firstRun)];
+    state.counters["launch_frame_ms"] = launchMs;
     state.counters["median_ms"] = median;
-    state.counters["first_level_frame_ms"] = levelMs[static_cast<std::size_t>(firstLevel)];
+    state.counters["first_level_frame_ms"] = levelFirstMs;
+    state.counters["first_run_frame_ms"] = runFirstMs;
     state.counters["first_gear_change_ms"] = gearMs;
-    state.counters["first_level_frame_x_median"] = levelMs[static_cast<std::size_t>(firstLevel)] / median;
+    state.counters["first_level_frame_x_median"] = levelFirstMs / median;
+    state.counters["first_run_frame_x_median"] = runFirstMs / median;
     state.counters["first_gear_change_x_median"] = gearMs / median;
     state.counters["worst_level_frame_x_median"] = *std::max_element(levelMs.begin(), levelMs.end()) / median;
   }
