@@ -41,7 +41,7 @@ struct UiPainter {
   void drawText(const std::string& s, const std::string& font, int fontSize, Color color, Label::Align align,
                 const Rect& r, float scale, int vw, int vh, int minFontSize = 0);
 
-  // A see-through colour that is laid over the screen after what is drawn now (rgb and alpha, 0
+  // A see-through colour that is laid over the screen after the shapes being drawn (rgb and alpha, 0
   // for none): each colour is drawn as it shows under it, so that it is not blended over every
   // pixel. Blending c over d and then the dim over both gives the dim folded into c drawn over d
   // folded likewise, for any alpha of c.
