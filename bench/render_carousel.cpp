@@ -72,10 +72,18 @@ void renderScene(benchmark::State& state, const char* scene) {
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 void BM_RenderCarousel(benchmark::State& state) { renderScene(state, "Cars"); }
-BENCHMARK(BM_RenderCarousel)->Name("BM_RenderCarousel_1280x720")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderCarousel)
+    ->Name("BM_RenderCarousel_1280x720")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 // The roulette: widgets and labels only, for comparison.
 void BM_RenderRoulette(benchmark::State& state) { renderScene(state, "Roulette"); }
-BENCHMARK(BM_RenderRoulette)->Name("BM_RenderRoulette_1280x720")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderRoulette)
+    ->Name("BM_RenderRoulette_1280x720")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -84,15 +84,19 @@ BENCHMARK(BM_RenderRunningCity)
     ->Name("BM_RenderRunningCity_1280x720")
     ->Args({1280, 720})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(2.0)
+    ->UseRealTime();
 BENCHMARK(BM_RenderRunningCity)
     ->Name("BM_RenderRunningCity_1920x1080")
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 // Level frames as a window runs them: the autopilot drives, the world steps and every frame is
-// drawn. Counts the allocations made after the level is running.
+// drawn and finished (a window's swap waits for the frame before it the same way; unfinished,
+// the driver queues the frames' commands and their memory without bound). Counts the
+// allocations made after the level is running.
 void BM_RenderedCityFrames(benchmark::State& state) {
   auto loaded = brak::loadGameData(BRAKKALOR_DATA);
   if (!loaded) {
@@ -111,6 +115,7 @@ void BM_RenderedCityFrames(benchmark::State& state) {
     pilot.drive(*city.world);
     city.world->frame(1.0f / 60.0f);
     fe->renderer().renderOffscreen(*city.world, 640, 360);
+    glFinish();
   }
   // The GL driver's own allocations (llvmpipe compiling a shader variant the first time it meets
   // a state) are counted apart: they are not the game's.
@@ -121,14 +126,14 @@ void BM_RenderedCityFrames(benchmark::State& state) {
     pilot.drive(*city.world);
     city.world->frame(1.0f / 60.0f);
     fe->renderer().renderOffscreen(*city.world, 640, 360);
+    glFinish();
   }
-  glFinish();
   state.counters["allocations"] = static_cast<double>(brak::test::threadGameAllocations() - before);
   state.counters["driver_allocations"] =
       static_cast<double>(brak::test::threadDriverAllocations() - driverBefore);
   brak::test::sortDriverAllocations(false);
 }
-BENCHMARK(BM_RenderedCityFrames)->Unit(benchmark::kMillisecond)->Iterations(10000);
+BENCHMARK(BM_RenderedCityFrames)->Unit(benchmark::kMillisecond)->Iterations(10000)->UseRealTime();
 
 }  // namespace
 

@@ -1,13 +1,14 @@
-// Rendering one frame of each level in a run at 1280x720 offscreen, with a car that drives
-// there, to find the heaviest picture: its time against the City's and against the render
-// budget, beside the shared clear-only reference of render_main.h.
+// Rendering one frame of each level in a run offscreen at 1280x720 and 1920x1080, with a car that
+// drives there (Zombieland's run opens with its tutorial over a dimmed screen), each beside the
+// shared clear-only and floor references of render_main.h.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
@@ -84,28 +85,28 @@ void renderLevel(benchmark::State& state, int index, int w, int h) {
 }
 
 void BM_RenderLevel(benchmark::State& state) {
-  renderLevel(state, static_cast<int>(state.range(0)), 1280, 720);
+  renderLevel(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+              static_cast<int>(state.range(2)));
 }
-BENCHMARK(BM_RenderLevel)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// The heaviest of the fourteen pictures by BM_RenderLevel: Zombieland, whose run opens with its
-// collect-mode tutorial over a dimmed screen, at both budget sizes.
-constexpr int kHeaviest = 5;
-static_assert(std::string_view(kLevels[kHeaviest].level) == "Zombieland");
-void BM_RenderHeaviestLevel(benchmark::State& state) {
-  renderLevel(state, kHeaviest, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+// BM_RenderLevel_<level>_<w>x<h>: every level at both budget sizes, each set against the floor of
+// the same size and program run (scripts/bench prints the ratios).
+void registerLevels() {
+  for (int i = 0; i < static_cast<int>(std::size(kLevels)); ++i)
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}})
+      benchmark::RegisterBenchmark(("BM_RenderLevel_" + std::string(kLevels[i].level) + "_" +
+                                    std::to_string(w) + "x" + std::to_string(h))
+                                       .c_str(),
+                                   BM_RenderLevel)
+          ->Args({i, w, h})
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0)
+          ->UseRealTime();
 }
-BENCHMARK(BM_RenderHeaviestLevel)
-    ->Name("BM_RenderHeaviestLevel_Zombieland_1280x720")
-    ->Args({1280, 720})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_RenderHeaviestLevel)
-    ->Name("BM_RenderHeaviestLevel_Zombieland_1920x1080")
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) { return brak::bench::renderBenchmarkMain(argc, argv); }
+int main(int argc, char** argv) {
+  registerLevels();
+  return brak::bench::renderBenchmarkMain(argc, argv);
+}

@@ -7,6 +7,8 @@
 //   as a mesh is drawn, through the depth test. No frame that covers the screen with meshes drawn
 //   that way costs less, so a machine whose floor is over a budget cannot meet it by drawing the
 //   scene better, only by drawing it without a depth buffer.
+// Every render benchmark is timed by the wall clock (UseRealTime): the GPU's work is done on the
+// driver's threads, which the main thread's CPU time leaves out while glFinish waits for them.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -63,7 +65,11 @@ inline void registerReferences() {
         {"BM_ClearOnly_1920x1080", clearOnly, 1920, 1080},
         {"BM_FillOnce_1280x720", fillOnce, 1280, 720},
         {"BM_FillOnce_1920x1080", fillOnce, 1920, 1080}})
-    benchmark::RegisterBenchmark(name, frame)->Args({w, h})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark(name, frame)
+        ->Args({w, h})
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->UseRealTime();
 }
 
 inline int renderBenchmarkMain(int argc, char** argv) {

@@ -367,6 +367,73 @@ TEST_F(SdlRenderTest, ABoxOverASeeThroughBackdropBlendsAsIfBothWereDrawn) {
   }
 }
 
+// A see-through colour over the whole screen darkens everything drawn before it (the sky, a lit
+// box bright enough to pass white, a panel, a label, a box behind a see-through one) as blending
+// it over the finished picture would: whether it is folded into the colours under it or, with a
+// render texture's picture before it, blended.
+TEST_F(SdlRenderTest, ADimmedScreenShowsWhatIsUnderItAsIfBlendedOverIt) {
+  struct Case {
+    const char* what;
+    Color dim;
+    bool renderTextureBefore;
+  };
+  const Case cases[] = {
+      {"black at 0.65", {0, 0, 0, 0.65f}, false},
+      {"blue at 0.3", {0.1f, 0.2f, 0.6f, 0.3f}, false},
+      {"black at 0.6 after a render texture", {0, 0, 0, 0.6f}, true},
+  };
+  mainCamera();
+  visual("Road", MeshKind::Road, {0, 0, -20}).size = {1, 1, 40};
+  visual("Lit", MeshKind::Box, {2, 1, -4}, {1, 1, 1, 1}).size = {2, 2, 2};
+  GameObject& canvas = world().create("Canvas");
+  canvas.add<Canvas>();
+  auto& panel = world().create("Panel", &canvas).add<Image>();
+  panel.color = {0.9f, 0.4f, 0.1f, 0.8f};
+  panel.anchorMin = panel.anchorMax = panel.pivot = {0, 0};
+  panel.anchoredPosition = {10, 10};
+  panel.sizeDelta = {110, 60};
+  auto& glass = world().create("Glass", &panel.gameObject()).add<Image>();
+  glass.color = {0.2f, 0.9f, 0.9f, 0.5f};
+  glass.fill();
+  auto& caption = world().create("Caption", &canvas).add<Label>();
+  caption.text = "Dimmed";
+  caption.fontSize = 24;
+  caption.color = {1, 1, 0.6f, 1};
+  caption.anchorMin = caption.anchorMax = {0.5f, 0.85f};
+  caption.sizeDelta = {200, 40};
+  for (const Case& k : cases) {
+    std::vector<GameObject*> made;
+    if (k.renderTextureBefore) {
+      GameObject& cc = world().create("TextureCamera");
+      auto& cam = cc.add<Camera>();
+      cam.targetTexture = "picture";
+      cam.backgroundColor = {0.3f, 0.8f, 0.2f, 1};
+      auto& raw = world().create("Picture", &canvas).add<RawImage>();
+      raw.texture = "picture";
+      raw.anchorMin = raw.anchorMax = raw.pivot = {1, 0};
+      raw.sizeDelta = {70, 70};
+      made = {&cc, &raw.gameObject()};
+    }
+    render();
+    const std::vector<std::uint8_t> clear = pixels_;
+    auto& dim = world().create("Dim", &canvas).add<Image>();
+    dim.color = k.dim;
+    dim.fill();
+    render();
+    int wrong = 0;
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+      if (i % 4 == 3) continue;
+      const float under = static_cast<float>(clear[i]) / 255;
+      const float d = i % 4 == 0 ? k.dim.r : i % 4 == 1 ? k.dim.g : k.dim.b;
+      const long want = std::lround((under * (1 - k.dim.a) + d * k.dim.a) * 255);
+      wrong += std::abs(static_cast<long>(pixels_[i]) - want) > 3;
+    }
+    EXPECT_EQ(wrong, 0) << k.what;
+    dim.gameObject().destroy();
+    for (GameObject* o : made) o->destroy();
+  }
+}
+
 TEST_F(SdlRenderTest, ButtonTintsItsImageWhenNotInteractable) {
   GameObject& canvas = world().create("Canvas");
   canvas.add<Canvas>();

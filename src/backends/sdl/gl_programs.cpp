@@ -36,6 +36,7 @@ uniform vec2 uFogScale;  // fog = clamp(depth * x + y, 0, 1); (0, 0) for none
 uniform int uLit;
 uniform vec4 uTint;  // the first material's colour
 uniform vec2 uUv;    // and its texture offset
+uniform vec4 uDim;   // a see-through colour over the whole screen, folded in (alpha 0: none)
 out vec4 vColor;
 void main() {
   vec3 p = aPos;
@@ -77,7 +78,10 @@ void main() {
   }
   // Fog by view depth per vertex: meshes cut long faces into pieces of about 25 m for it.
   float fog = clamp(dot(uDepthRow, vec4(w.xyz, 1.0)) * uFogScale.x + uFogScale.y, 0.0, 1.0);
-  vColor = vec4(mix(rgb, uFog, fog), aColor.a * uPaint.a * alpha);
+  rgb = mix(rgb, uFog, fog);
+  // Under a dim the colour is laid on as the framebuffer would hold it: no brighter than white.
+  if (uDim.a > 0.0) rgb = mix(min(rgb, vec3(1.0)), uDim.rgb, uDim.a);
+  vColor = vec4(rgb, aColor.a * uPaint.a * alpha);
   gl_Position = uViewProj * w;
 }
 )";
@@ -98,6 +102,7 @@ uniform vec3 uHorizon;
 uniform vec3 uFog;
 uniform vec3 uSunDir;
 uniform vec3 uSun;
+uniform vec4 uDim;  // as the meshes'
 out vec3 vColor;
 void main() {
   const int kGrid = 12;
@@ -112,6 +117,7 @@ void main() {
   vec3 col = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(t)) : mix(uHorizon, uFog, clamp(-dir.y * 6.0, 0.0, 1.0));
   float s = max(dot(dir, -uSunDir), 0.0);
   col += uSun * (pow(s, 60.0) * 0.5 + pow(s, 10.0) * 0.15);
+  if (uDim.a > 0.0) col = mix(min(col, vec3(1.0)), uDim.rgb, uDim.a);
   vColor = col;
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -123,22 +129,23 @@ out vec4 oColor;
 void main() { oColor = vec4(vColor, 1.0); }
 )";
 
-// A part of the rectangle (uPart, pixels) may be drawn alone: the corners of a rounded box, whose
-// inside is drawn plain.
+// Parts of the rectangle (uPart, pixels) may be drawn alone, up to four in one draw (six
+// vertices each): the bands of a rounded box's corners and edges, whose inside is drawn plain.
 constexpr const char* kUiVs = R"(
 uniform vec4 uRect;      // x, y, w, h in pixels, origin at the bottom left
-uniform vec4 uPart;      // x0, y0, x1, y1 in pixels: the part of uRect drawn; x1 <= x0 for all of it
+uniform vec4 uPart[4];   // x0, y0, x1, y1 in pixels: the parts of uRect drawn; x1 <= x0 for all of it
 uniform vec2 uViewport;  // pixels
 uniform vec4 uUv;        // u0, v0, u1, v1
 out vec2 vUv;
 out vec2 vLocal;
 void main() {
   const vec2 kCorners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
-  vec2 c = kCorners[gl_VertexID];
+  vec2 c = kCorners[gl_VertexID % 6];
+  vec4 part = uPart[gl_VertexID / 6];
   vec2 p;
-  if (uPart.z > uPart.x) {
+  if (part.z > part.x) {
     // Corners picked, not interpolated, so that parts that meet share their edges exactly.
-    p = vec2(c.x < 0.5 ? uPart.x : uPart.z, c.y < 0.5 ? uPart.y : uPart.w);
+    p = vec2(c.x < 0.5 ? part.x : part.z, c.y < 0.5 ? part.y : part.w);
     c = (p - uRect.xy) / uRect.zw;
   } else {
     p = uRect.xy + c * uRect.zw;
@@ -279,12 +286,13 @@ bool GlPrograms::build() {
   for (auto& row : meshProgs)
     for (MeshProgram& mp : row) {
       const GLuint p = mp.id;
-      mp.u = {L(p, "uModel"),    L(p, "uViewProj"), L(p, "uNormalMat"), L(p, "uPaint"),   L(p, "uTime"),
-              L(p, "uSpan"),     L(p, "uSunDir"),   L(p, "uSun"),       L(p, "uAmbient"), L(p, "uFog"),
-              L(p, "uFogScale"), L(p, "uDepthRow"), L(p, "uLit"),       L(p, "uTint"),    L(p, "uUv")};
+      mp.u = {L(p, "uModel"),   L(p, "uViewProj"), L(p, "uNormalMat"), L(p, "uPaint"),
+              L(p, "uTime"),    L(p, "uSpan"),     L(p, "uSunDir"),    L(p, "uSun"),
+              L(p, "uAmbient"), L(p, "uFog"),      L(p, "uFogScale"),  L(p, "uDepthRow"),
+              L(p, "uLit"),     L(p, "uTint"),     L(p, "uUv"),        L(p, "uDim")};
     }
   su = {L(skyProg, "uInvViewProj"), L(skyProg, "uRows"),   L(skyProg, "uTop"), L(skyProg, "uHorizon"),
-        L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun")};
+        L(skyProg, "uFog"),         L(skyProg, "uSunDir"), L(skyProg, "uSun"), L(skyProg, "uDim")};
   for (int m = 0; m < kUiModes; ++m) {
     const GLuint u = uiProgs[m];
     uiu[m] = {L(u, "uRect"), L(u, "uPart"),   L(u, "uViewport"), L(u, "uUv"), L(u, "uColor"),
@@ -330,6 +338,7 @@ const MeshUniforms& GlPrograms::useMesh(MeshData::Animation anim, bool material)
     glUniform3f(p.u.fog, v.fog.x, v.fog.y, v.fog.z);
     glUniform2f(p.u.fogScale, v.fogScale.x, v.fogScale.y);
     glUniform4f(p.u.depthRow, v.depthRow.x, v.depthRow.y, v.depthRow.z, v.depthRow.w);
+    glUniform4f(p.u.dim, v.dim.x, v.dim.y, v.dim.z, v.dim.w);
     p.view = meshViewNo;
   }
   return p.u;

@@ -43,7 +43,7 @@ enum UiMode : int {
 // A mesh program's uniforms' locations.
 struct MeshUniforms {
   GLint model, viewProj, normalMat, paint, time, span, sunDir, sun, ambient, fog, fogScale, depthRow, lit;
-  GLint tint, uv;
+  GLint tint, uv, dim;
 };
 // What the meshes of one view share (a camera's, or the interface's models'): set on each
 // program as it is first used in that view.
@@ -52,9 +52,13 @@ struct MeshView {
   glm::vec3 sunDir{0, -1, 0}, sun{}, ambient{}, fog{};
   glm::vec2 fogScale{};
   glm::vec4 depthRow{};
+  // A see-through colour laid over the whole screen after this view (a dimmed screen behind a
+  // dialog), folded into each vertex's colour instead of blended over every pixel: rgb and its
+  // alpha, 0 for none.
+  glm::vec4 dim{};
 };
 struct SkyUniforms {
-  GLint invViewProj, rows, top, horizon, fog, sunDir, sun;
+  GLint invViewProj, rows, top, horizon, fog, sunDir, sun, dim;
 };
 struct UiUniforms {
   GLint rect, part, viewport, uv, color, size, radius, fill, tex;

@@ -79,7 +79,7 @@ ScenePass::~ScenePass() {
 }
 
 void ScenePass::drawCamera(World& world, const std::vector<Visual*>& visuals, const Camera& cam, int w, int h,
-                           const SceneLook& look, bool over) {
+                           const SceneLook& look, bool over, glm::vec4 dim) {
   const bool toScreen = cam.targetTexture.empty();
   const std::uint32_t mask = [&] {
     if (auto* l = cam.gameObject().get<CameraLayers>(); l && l->enabled()) return l->mask;
@@ -101,7 +101,8 @@ void ScenePass::drawCamera(World& world, const std::vector<Visual*>& visuals, co
   glDepthMask(GL_TRUE);
   const bool sky = toScreen && cam.backgroundColor.a >= 0.999f;
   const Color bg = sky ? look.fog : cam.backgroundColor;
-  glClearColor(bg.r, bg.g, bg.b, bg.a);
+  const glm::vec3 shownBg = glm::mix(glm::vec3(bg.r, bg.g, bg.b), glm::vec3(dim), dim.a);
+  glClearColor(shownBg.r, shownBg.g, shownBg.b, bg.a);
   glClear(over && bg.a < 0.999f ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
 
   opaque.clear();
@@ -142,7 +143,8 @@ void ScenePass::drawCamera(World& world, const std::vector<Visual*>& visuals, co
                      {look.ambient.r, look.ambient.g, look.ambient.b},
                      {look.fog.r, look.fog.g, look.fog.b},
                      toScreen ? glm::vec2(1.0f / fogSpan, -look.fogStart / fogSpan) : glm::vec2(0, 0),
-                     {view[0][2], view[1][2], view[2][2], view[3][2]}});
+                     {view[0][2], view[1][2], view[2][2], view[3][2]},
+                     dim});
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Meshes are wound counter-clockwise about their outward normals; through this view (x to the
@@ -192,6 +194,7 @@ void ScenePass::drawCamera(World& world, const std::vector<Visual*>& visuals, co
     glUniform3f(progs.su.fog, look.fog.r, look.fog.g, look.fog.b);
     glUniform3f(progs.su.sunDir, sd.x, sd.y, sd.z);
     glUniform3f(progs.su.sun, look.sun.r, look.sun.g, look.sun.b);
+    glUniform4f(progs.su.dim, dim.r, dim.g, dim.b, dim.a);
     glBindVertexArray(progs.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, kSkyGrid * kSkyGrid * 6);
     glEnable(GL_CULL_FACE);
@@ -247,7 +250,7 @@ void ScenePass::fillOnce(int w, int h, GLuint fbo) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void ScenePass::drawFlatSky(int w, int h, const SceneLook& look) {
+void ScenePass::drawFlatSky(int w, int h, const SceneLook& look, glm::vec4 dim) {
   // It covers every pixel and is opaque, so nothing is cleared under it; models in the interface
   // clear the depth they use.
   glViewport(0, 0, w, h);
@@ -264,6 +267,7 @@ void ScenePass::drawFlatSky(int w, int h, const SceneLook& look) {
   glUniform3f(progs.su.fog, look.skyTop.r * 0.6f, look.skyTop.g * 0.6f, look.skyTop.b * 0.6f);
   glUniform3f(progs.su.sunDir, 0, 0, -1);
   glUniform3f(progs.su.sun, 0, 0, 0);
+  glUniform4f(progs.su.dim, dim.r, dim.g, dim.b, dim.a);
   glBindVertexArray(progs.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, kSkyGrid * kSkyGrid * 6);
 }

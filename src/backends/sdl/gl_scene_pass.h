@@ -29,11 +29,12 @@ struct ScenePass {
 
   // Draws `visuals` through `cam` into the bound framebuffer of w x h pixels. `over`: an earlier
   // camera already drew to this target; a see-through background then keeps its picture and
-  // clears only the depth.
+  // clears only the depth. `dim`: the see-through colour that the interface lays over the whole
+  // screen after it (rgb and alpha, 0 for none), folded into every colour drawn.
   void drawCamera(World& world, const std::vector<Visual*>& visuals, const Camera& cam, int w, int h,
-                  const SceneLook& look, bool over = false);
+                  const SceneLook& look, bool over = false, glm::vec4 dim = {});
   // No camera: the scene's sky gradient behind the widgets (menus), over the bound framebuffer.
-  void drawFlatSky(int w, int h, const SceneLook& look);
+  void drawFlatSky(int w, int h, const SceneLook& look, glm::vec4 dim = {});
   // The least a frame costs that covers the screen as this renderer draws it: the buffer cleared,
   // then every pixel drawn once by a depth-tested, depth-writing quad through the mesh program,
   // its colour interpolated from its corners as a mesh's is.

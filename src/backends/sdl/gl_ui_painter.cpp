@@ -8,12 +8,22 @@ namespace brak::glr {
 
 void UiPainter::uiDraw(int mode, float x, float y, float w, float h, Color c, float radius, float fill,
                        int vw, int vh, GLuint tex, glm::vec4 uv, glm::vec4 part) {
-  if (part.z > part.x && part.w <= part.y) return;
+  uiDrawParts(mode, x, y, w, h, c, radius, fill, vw, vh, tex, uv, &part, 1);
+}
+
+void UiPainter::uiDrawParts(int mode, float x, float y, float w, float h, Color c, float radius, float fill,
+                            int vw, int vh, GLuint tex, glm::vec4 uv, const glm::vec4* parts, int count) {
+  glm::vec4 kept[4];
+  int n = 0;
+  for (int i = 0; i < count && n < 4; ++i)
+    if (!(parts[i].z > parts[i].x && parts[i].w <= parts[i].y)) kept[n++] = parts[i];
+  if (n == 0) return;
+  if (dim.a > 0) c = dimmed(c);
   progs.useUi(mode);
   progs.blend(true);
   const UiUniforms& u = progs.uiu[mode];
   glUniform4f(u.rect, x, y, w, h);
-  glUniform4f(u.part, part.x, part.y, part.z, part.w);
+  glUniform4fv(u.part, n, &kept[0].x);
   glUniform2f(u.viewport, static_cast<float>(vw), static_cast<float>(vh));
   glUniform4f(u.uv, uv.x, uv.y, uv.z, uv.w);
   glUniform4f(u.color, c.r, c.g, c.b, c.a);
@@ -24,11 +34,12 @@ void UiPainter::uiDraw(int mode, float x, float y, float w, float h, Color c, fl
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
   }
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDrawArrays(GL_TRIANGLES, 0, 6 * n);
 }
 
 void UiPainter::uiPlain(float x0, float y0, float x1, float y1, Color c, int vw, int vh) {
   if (x1 <= x0 || y1 <= y0) return;
+  if (dim.a > 0) c = dimmed(c);
   progs.useUi(kUiPlain);
   progs.blend(c.a < 1.0f);
   const UiUniforms& u = progs.uiu[kUiPlain];
@@ -66,11 +77,13 @@ void UiPainter::uiRect(const Rect& r, Color c, int mode, float radius, float fil
     glm::vec4 in;  // pixel edges inside the box
     if (roundedInside(x, y, w, h, rad, in)) {
       const float ix0 = in.x, ya = in.y, ix1 = in.z, yb = in.w;
+      // The four bands in one draw, in the order they were drawn apart.
       const glm::vec4 none{0, 0, 1, 1};
-      uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, y, x1, ya});
-      uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, yb, x1, y1});
-      if (ix0 > x) uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {x, ya, ix0, yb});
-      if (ix1 < x1) uiDraw(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, {ix1, ya, x1, yb});
+      glm::vec4 bands[4] = {{x, y, x1, ya}, {x, yb, x1, y1}};
+      int n = 2;
+      if (ix0 > x) bands[n++] = {x, ya, ix0, yb};
+      if (ix1 < x1) bands[n++] = {ix1, ya, x1, yb};
+      uiDrawParts(mode, x, y, w, h, c, rad, fill, vw, vh, 0, none, bands, n);
       uiPlain(ix0, ya, ix1, yb, insideColour ? *insideColour : c, vw, vh);
       return;
     }

@@ -24,6 +24,9 @@ struct UiPainter {
   // `part` is not empty (x1 > x0), over that part of it only.
   void uiDraw(int mode, float x, float y, float w, float h, Color c, float radius, float fill, int vw, int vh,
               GLuint tex, glm::vec4 uv, glm::vec4 part = {0, 0, 0, 0});
+  // As uiDraw, over `count` parts of it (at most four) in one draw; empty ones are left out.
+  void uiDrawParts(int mode, float x, float y, float w, float h, Color c, float radius, float fill, int vw,
+                   int vh, GLuint tex, glm::vec4 uv, const glm::vec4* parts, int count);
   // A flat colour over x0..x1, y0..y1 (pixels), blended only where it is see-through.
   void uiPlain(float x0, float y0, float x1, float y1, Color c, int vw, int vh);
   // The flat inside of a rounded box in pixels (x0, y0, x1, y1), which is drawn plain; false when
@@ -37,6 +40,16 @@ struct UiPainter {
   // Draws `s` inside `r`: shrunk toward `minFontSize` and wrapped where it would not fit.
   void drawText(const std::string& s, const std::string& font, int fontSize, Color color, Label::Align align,
                 const Rect& r, float scale, int vw, int vh, int minFontSize = 0);
+
+  // A see-through colour that is laid over the screen after the shapes being drawn (rgb and alpha, 0
+  // for none): each colour is drawn as it shows under it, so that it is not blended over every
+  // pixel. Blending c over d and then the dim over both gives the dim folded into c drawn over d
+  // folded likewise, for any alpha of c.
+  glm::vec4 dim{};
+  Color dimmed(Color c) const {
+    const float k = 1 - dim.a;
+    return {c.r * k + dim.r * dim.a, c.g * k + dim.g * dim.a, c.b * k + dim.b * dim.a, c.a};
+  }
 
   // The scissor of the widget pass in pixels (x0, y0, x1, y1 from the bottom left); x1 < x0 for
   // none.

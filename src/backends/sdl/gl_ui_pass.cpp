@@ -99,6 +99,61 @@ void UiPass::findBackdrop(const GameObject& o, float scale, int vw, int vh) {
                     (b.c.a * b.c.b + k * a.c.b) / alpha, alpha}};
 }
 
+bool UiPass::coversScreen(const GameObject& o, float scale, int vw, int vh) {
+  if (o.get<Visual>()) return false;
+  if (const Label* l = o.get<Label>(); l && l->enabled() && !l->text.empty()) return false;
+  const float alpha = widgetAlpha(o);
+  if (alpha <= 0.002f) return false;
+  const BoxLook b = boxLook(o, alpha);
+  if (b.mode != kUiSolid || b.fill < 1 || b.c.a <= 0.002f || b.c.a >= 1) return false;
+  const float x0 = b.r.x * scale, y0 = b.r.y * scale, x1 = x0 + b.r.w * scale, y1 = y0 + b.r.h * scale;
+  if (x0 > 0 || y0 > 0 || x1 < static_cast<float>(vw) || y1 < static_cast<float>(vh)) return false;
+  dimColour = {b.c.r, b.c.g, b.c.b, b.c.a};
+  return true;
+}
+
+// In drawTree's order, with its motions; under a mask nothing covers the whole screen.
+UiPass::Scan UiPass::scanDimmer(const GameObject& o, float scale, int vw, int vh, bool masked) {
+  if (!o.activeSelf()) return Scan::On;
+  const WidgetMotion outer = motion;
+  const Vec2 outerPivot = motionPivot;
+  if (const WidgetMotion m = widgetMotion(o); m.moved) {
+    motion = m;
+    const auto* w = o.get<Widget>();
+    motionPivot = w ? w->screenRect().center() : Vec2{};
+  }
+  if (const auto* mask = o.get<RectMask>(); mask && mask->enabled() && o.get<Widget>()) masked = true;
+  Scan s = Scan::On;
+  if (const auto* raw = o.get<RawImage>(); raw && raw->enabled())
+    s = Scan::GiveUp;
+  else if (!masked && coversScreen(o, scale, vw, vh))
+    s = Scan::Found;
+  if (s == Scan::Found) dimmer = &o;
+  for (std::size_t i = 0; i < o.childCount() && s == Scan::On; ++i)
+    s = scanDimmer(o.childAt(i), scale, vw, vh, masked);
+  motion = outer;
+  motionPivot = outerPivot;
+  return s;
+}
+
+glm::vec4 UiPass::findDimmer(const std::vector<std::pair<int, GameObject*>>& canvases, int w, int h) {
+  dimmer = nullptr;
+  dimColour = {};
+  motion = {};
+  const float scale = static_cast<float>(h) / std::max(Canvas::screenSize().y, 1.0f);
+  for (auto& [order, root] : canvases) {
+    if (!root->activeInHierarchy()) continue;
+    const Scan s = scanDimmer(*root, scale, w, h, false);
+    if (s == Scan::On) continue;
+    if (s == Scan::GiveUp) {
+      dimmer = nullptr;
+      dimColour = {};
+    }
+    break;
+  }
+  return dimColour;
+}
+
 void UiPass::drawWidget(GameObject& o, float scale, int vw, int vh) {
   const float alpha = widgetAlpha(o);
   if (alpha <= 0.002f) return;
@@ -169,8 +224,15 @@ void UiPass::drawTree(GameObject& o, float scale, int vw, int vh) {
   if (const auto* mask = o.get<RectMask>(); mask && mask->enabled())
     if (const auto* w = o.get<Widget>()) clipTo(w->screenRect(), scale);
   // A widget's own scale (a press animation) is in its screen rectangle already, about its pivot.
-  if (&o != backdrop.box) findBackdrop(o, scale, vw, vh);
-  drawWidget(o, scale, vw, vh);
+  if (&o == dimmer) {
+    // Folded into everything drawn before it; what follows is drawn over it as it is.
+    backdrop = {};
+    dim = {};
+    uiModelView = false;
+  } else {
+    if (&o != backdrop.box) findBackdrop(o, scale, vw, vh);
+    drawWidget(o, scale, vw, vh);
+  }
   if (&o == backdrop.box) backdrop = {};
   if (const Visual* v = o.get<Visual>(); v && v->enabled() && v->kind != MeshId::None) drawUiModel(*v);
   // Shadows lie under the models beside them.
@@ -236,7 +298,8 @@ void UiPass::drawUiModel(const Visual& v) {
                        {0.45f, 0.47f, 0.55f},
                        {0, 0, 0},
                        {0, 0},
-                       {0, 0, 1, 0}});
+                       {0, 0, 1, 0},
+                       dim});
     uiModelView = true;
   }
   // Their materials are not shown in the interface.
@@ -310,6 +373,7 @@ void UiPass::drawWidgets(World& world, const std::vector<std::pair<int, GameObje
   uiDepthCleared = false;
   uiModelView = false;
   uiNow = world.time().realtimeSinceStartup;
+  dim = dimColour;
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   progs.blending = true;
@@ -321,6 +385,7 @@ void UiPass::drawWidgets(World& world, const std::vector<std::pair<int, GameObje
     drawTree(*root, scale, w, h);
   }
   setClip({0, 0, -1, -1});
+  dim = {};
   drawFocus(world, w, h, scale);
   glBindVertexArray(0);
 }

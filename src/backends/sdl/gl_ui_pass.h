@@ -31,6 +31,13 @@ class UiPass : UiPainter {
   // Draws the canvases (sorting order, root) into the bound framebuffer of w x h pixels.
   void drawWidgets(World& world, const std::vector<std::pair<int, GameObject*>>& canvases, int w, int h);
 
+  // Finds the first see-through flat colour over the whole screen in drawing order (a dimmed
+  // screen behind a dialog), for this frame: the scene and the widgets drawn before it fold its
+  // colour in (ScenePass::drawCamera's `dim`), and it is not drawn itself, which spares blending
+  // every pixel of the screen once more. Returns its rgb and alpha; 0 when there is none, or when
+  // a render texture's picture, whose colours only the GPU knows, is drawn before it.
+  glm::vec4 findDimmer(const std::vector<std::pair<int, GameObject*>>& canvases, int w, int h);
+
   bool shadowsOn = true;  // the graphics quality's, for this frame
 
  private:
@@ -63,6 +70,13 @@ class UiPass : UiPainter {
     Color inside{};
   } backdrop;
   void findBackdrop(const GameObject& o, float scale, int vw, int vh);
+
+  // The dimmer of this frame (findDimmer) and its colour.
+  const GameObject* dimmer = nullptr;
+  glm::vec4 dimColour{};
+  enum class Scan { On, Found, GiveUp };
+  Scan scanDimmer(const GameObject& o, float scale, int vw, int vh, bool masked);
+  bool coversScreen(const GameObject& o, float scale, int vw, int vh);
 
   void drawWidget(GameObject& o, float scale, int vw, int vh);
   void drawTree(GameObject& o, float scale, int vw, int vh);
