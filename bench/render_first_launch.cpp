@@ -5,8 +5,8 @@
 // needs is compiled in this run, as on a machine's first launch. Reported against the median of
 // the level's frames (the target is 1.5 times it): the level's first frame (behind the fade), the
 // run's first (the start tap: the HUD and the exhaust flames first drawn), the first gear change
-// (the flames again) and the worst. The first frame drawn at all (the menu's, where every shader is
-// compiled) is reported in milliseconds.
+// (the flames again) and the worst. The first frame drawn at all (the menu's) is reported in
+// milliseconds.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 

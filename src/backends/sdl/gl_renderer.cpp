@@ -16,7 +16,6 @@
 #include "backends/sdl/gl_screenshot.h"
 #include "backends/sdl/gl_shown_clock.h"
 #include "backends/sdl/gl_ui_pass.h"
-#include "backends/sdl/gl_warm_up.h"
 #include "backends/sdl/text_cache.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -41,7 +40,6 @@ struct GlRenderer::Impl {
   glr::SceneLists lists{meshes, textures};
   glr::ScenePass scene{content, programs, meshes, shown, stats};
   glr::UiPass ui{content, programs, meshes, textures, shown, text, stats};
-  glr::WarmUp warmUp;
 
   ~Impl() {
     for (auto& [n, t] : textures) t.release();
@@ -69,10 +67,6 @@ void GlRenderer::Impl::frame(World& world, int w, int h, GLuint fbo) {
 
   // A dimmed screen is folded into what is drawn under it (UiPass::findDimmer).
   const glm::vec4 dim = ui.findDimmer(lists.canvases, w, h);
-  // Every shader is compiled in the first frame drawn to a kind of target (the game's launch),
-  // not in the frame that first shows something new.
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  warmUp.warm(programs, fbo);
   bool screenDrawn = false;
   for (Camera* cam : lists.cameras) {
     if (cam->targetTexture.empty()) {
@@ -85,7 +79,6 @@ void GlRenderer::Impl::frame(World& world, int w, int h, GLuint fbo) {
       const int th = std::clamp(cam->targetHeight > 0 ? cam->targetHeight : h, 16, 4096);
       if (!t.make(tw, th)) continue;
       glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-      warmUp.warm(programs, t.fbo);
       scene.drawCamera(world, lists.visuals, *cam, tw, th, look);
     }
   }

@@ -115,9 +115,9 @@ bool UiPass::coversScreen(const GameObject& o, float scale, int vw, int vh) {
 // In drawTree's order, with its motions; under a mask nothing covers the whole screen.
 UiPass::Scan UiPass::scanDimmer(const GameObject& o, float scale, int vw, int vh, bool masked) {
   if (!o.activeSelf()) return Scan::On;
-  const WidgetMotion outer = motion;
+  const WidgetPose outer = motion;
   const Vec2 outerPivot = motionPivot;
-  if (const WidgetMotion m = widgetMotion(o); m.moved) {
+  if (const WidgetPose m = widgetPose(content, o); m.moved) {
     motion = m;
     const auto* w = o.get<Widget>();
     motionPivot = w ? w->screenRect().center() : Vec2{};
