@@ -252,10 +252,56 @@ TEST_F(MainMenuTest, LeavingMidCountUpKeepsExactlyTheHundredCoins) {
   EXPECT_EQ(world().sceneName(), "Settings");
 }
 
-TEST_F(MainMenuTest, TheLeaderboardButtonOfflineOpensTheErrorPanelAndOkRestoresTheButtons) {
+// A leaderboard service whose player is not signed in until asked; the sign-in completes later.
+class SignedOutBoard final : public Leaderboard {
+ public:
+  bool isSignedIn() const override { return signedIn; }
+  void signIn(Done done) override { pending = std::move(done); }
+  void reportScore(std::string_view, std::int64_t, Done) override {}
+  void showLeaderboard(std::string_view) override { ++shown; }
+  void complete(bool ok) {
+    signedIn = ok;
+    if (auto d = std::move(pending)) d(ok);
+  }
+  bool signedIn = false;
+  Done pending;
+  int shown = 0;
+};
+
+// Offline, and with no server at all, the screen opens on this device's bests: no probe decides.
+TEST_F(MainMenuTest, TheLeaderboardButtonOfflineOpensTheScreenWithLocalBests) {
+  board.reportScore(leaderboardOf(Levels::City), 321, {});
   MainMenuController& menu = boot(false);
+  EXPECT_FALSE(menu.internetConnected);
+  click("GPSLeaderboard");
+  ASSERT_TRUE(shown("leaderboardPanel"));
+  EXPECT_FALSE(shown("errorPanel"));
+  EXPECT_EQ(widget<Label>("levelScoreTexts0").text, "321");
+  EXPECT_EQ(widget<Label>("levelScoreTexts4").text, "-");
+  // Nothing online to offer: no top ten, no account.
+  for (const char* online : {"onlineBoardsButton", "signOutButton", "deleteAccountButton"})
+    EXPECT_FALSE(shown(online)) << online;
+  EXPECT_FALSE(menu.isQuitPanel);
+  // The back key closes it and leaves the menu's buttons; the quit panel does not come.
+  key(Key::Escape);
+  EXPECT_FALSE(shown("leaderboardPanel"));
+  EXPECT_TRUE(menuButtonsShown());
+  EXPECT_FALSE(shown("quitPanel"));
+  // Enter closes it too.
+  click("GPSLeaderboard");
+  key(Key::Enter);
+  EXPECT_FALSE(shown("leaderboardPanel"));
+}
+
+// A service whose screen is its own and needs the connection (a phone's) still gets the error
+// panel offline; OK gives the buttons back.
+TEST_F(MainMenuTest, AServiceThatNeedsTheConnectionOpensTheErrorPanelOffline) {
+  MainMenuController& menu = boot(false);
+  SignedOutBoard phone;
+  world().provide<Leaderboard>(&phone);
   click("GPSLeaderboard");
   EXPECT_TRUE(shown("errorPanel"));
+  EXPECT_EQ(phone.shown, 0);
   EXPECT_TRUE(menuButtonsHidden());
   EXPECT_TRUE(menu.isQuitPanel);
   click("okButton");
@@ -271,6 +317,7 @@ TEST_F(MainMenuTest, TheLeaderboardButtonOfflineOpensTheErrorPanelAndOkRestoresT
   // Enter presses OK.
   key(Key::Enter);
   EXPECT_FALSE(shown("errorPanel"));
+  world().provide<Leaderboard>(&board);
 }
 
 TEST_F(MainMenuTest, OnlineTheLeaderboardScreenListsEveryLevelsBest) {
@@ -336,22 +383,6 @@ TEST_F(WatchMessageTest, AReplayThatCannotPlaySaysSoOverTheLeaderboardScreen) {
   key(Key::Escape);
   EXPECT_FALSE(shown("leaderboardPanel"));
 }
-
-// A leaderboard service whose player is not signed in until asked; the sign-in completes later.
-class SignedOutBoard final : public Leaderboard {
- public:
-  bool isSignedIn() const override { return signedIn; }
-  void signIn(Done done) override { pending = std::move(done); }
-  void reportScore(std::string_view, std::int64_t, Done) override {}
-  void showLeaderboard(std::string_view) override { ++shown; }
-  void complete(bool ok) {
-    signedIn = ok;
-    if (auto d = std::move(pending)) d(ok);
-  }
-  bool signedIn = false;
-  Done pending;
-  int shown = 0;
-};
 
 TEST_F(MainMenuTest, SigningInFirstShowsTheLeaderboardsOnAndroidButNotOnIos) {
   for (bool ios : {false, true}) {

@@ -383,6 +383,13 @@ void OnlineLeaderboard::registerName(std::string name, Done done) {
         const bool ok = (r.status == 200 || r.status == 201) && r.body.is_object() &&
                         r.body.contains("player") && r.body["player"].is_number_integer() &&
                         r.body["player"].get<std::int64_t>() > 0;
+        // One line for an outage, however many retries it takes, and one when it ends.
+        if (r.status == 0 && !signInUnanswered_) {
+          logLine("Online leaderboard: the server did not answer the sign-in; trying again while it is down");
+        } else if (r.status != 0 && signInUnanswered_) {
+          logLine("Online leaderboard: the server answers the sign-in again");
+        }
+        signInUnanswered_ = r.status == 0;
         if (ok) {
           account_.player = r.body["player"].get<std::int64_t>();
           account_.name = r.body.value("name", name);
@@ -393,7 +400,6 @@ void OnlineLeaderboard::registerName(std::string name, Done done) {
           file_.writeRow(*this, kAccountRow);
           logLine("Online leaderboard: signed in as player " + std::to_string(account_.player));
         } else if (r.status == 0) {
-          logLine("Online leaderboard: the server did not answer the sign-in");
           failedOnce(0);
         } else {
           logLine("Online leaderboard: the sign-in was refused (HTTP " + std::to_string(r.status) + ")");
@@ -517,6 +523,14 @@ void OnlineLeaderboard::uploadAnswered(std::int64_t id, const Reply& r) {
 
 void OnlineLeaderboard::poll() {
   http_->step();
+  if (config_.lockstep) {
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<long>(config_.requestTimeoutSeconds * 1000));
+    while (http_->busy() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      http_->step();
+    }
+  }
   if (isSignedIn() && account_.player <= 0 && !registering_ && std::chrono::steady_clock::now() >= nextTry_) {
     // A sign-in that found no server tries again with the uploads' backoff.
     registerName(account_.name, [this](bool ok) {
