@@ -41,6 +41,9 @@ class OnlineLeaderboard::Http {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
+    // The boards' requests (two per level) queue for a few kept-alive connections: a server holds
+    // a thread for each open connection, and a burst of them would wait for its idle ones.
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 2L);
   }
   ~Http() {
     for (auto& r : live_) {
