@@ -682,6 +682,7 @@ Stop Session::boot() {
     for (const LevelInfo& info : kLevelInfos)
       c.levels.emplace_back(leaderboardOf(info.level), std::string(info.scene));
     c.requestTimeoutSeconds = bridgeSettings.requestTimeoutSeconds;
+    c.lockstep = !windowed;
     online.emplace(*leaderboard, *store, engine->frameStarted(), std::move(c));
     engine->provide<Leaderboard>(&*online);
     replays->runKept = [this](const Replay& run, const std::string& text, bool best) {
@@ -786,6 +787,8 @@ void Session::shutDown() {
   const auto shutdownBy = std::chrono::steady_clock::now() + kShutdownWait;
   // Uploads under way get their answer (a frame-free wait: the session has ended).
   if (online) online->drain(kShutdownWait);
+  // A headless session's fetched run gets its check's verdict, and its playing copy is started.
+  if (bestReplays && !windowed) bestReplays->finishCheck(kShutdownWait);
   store->flush(kShutdownWait);
   notifications->flush(std::max(
       std::chrono::milliseconds(0),

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "core/keys.h"
 #include "core/types.h"
@@ -339,6 +340,15 @@ void BestReplays::poll() {
     child_ = spawn(args);
     if (child_ > 0) logLine("replays: playing the fetched run " + checked_.filename().string());
   }
+}
+
+void BestReplays::finishCheck(std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (checker_ > 0 && std::chrono::steady_clock::now() < until) {
+    poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  poll();
 }
 
 int BestReplays::spawn(const std::vector<std::string>& given) {

@@ -7,6 +7,7 @@
 // so that a played-back run ends with the recorded digest exactly when it ran the same.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -164,6 +165,9 @@ class BestReplays final : public Replays {
   // runs, none otherwise).
   void poll();
   bool playing() const { return child_ > 0; }
+  // Waits up to `wait` for the check of a fetched run to end, and starts its playing copy once it
+  // verifies (the end of a headless session, whose frames take no time).
+  void finishCheck(std::chrono::milliseconds wait);
 
  private:
   ReplayShelf& shelf_;

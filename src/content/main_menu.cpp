@@ -34,6 +34,8 @@ using ui::place;
 using ui::text;
 
 constexpr Vec2 kC = ui::kCentre;
+// The places one online board shows (the client fetches as many).
+constexpr int kOnlineBoardRows = 10;
 constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottom{0.5f, 0}, kBottomLeft{0, 0}, kBottomRight{1, 0};
 // The difficulty row's middle on a narrow screen, virtual pixels from the bottom: 10 px over the
 // cars and roulette row (up to 263), and the row, 156 high with its line, ends under the car.
@@ -195,6 +197,46 @@ void buildMenuButtons(World& w, GameObject& canvas, MainMenuController& menu) {
 
 // ---- its dialogs and the leaderboard screen ---------------------------------------------------
 
+// One level's online board over the leaderboard screen: the level between the arrows that step
+// to the previous and the next, a row per place (rank, name, score, watch), the player's own place
+// and the way back. Virtual pixels from the box's centre; the rows 40 apart.
+void buildOnlineBoard(World& w, GameObject& root, LeaderboardScreen& screen) {
+  GameObject& box = ui::dialog(w, root, "onlineBoardPanel", "onlineBoards", {900, 680});
+  screen.onlineBoardPanel = box.parent();
+  screen.onlineBoardLevelText = &text(w, box, "onlineBoardLevelText", "levelCity", kC, {0, 222}, 32, 420);
+  screen.onlineBoardLevelText->color = ui::kCoinColour;
+  screen.previousBoardButton = &ui::spriteButton(w, box, "previousBoardButton", "arrowleft", kC, {-300, 222},
+                                                 {96, 56}, Color{1, 1, 1, 0.9f}, true);
+  screen.nextBoardButton = &ui::spriteButton(w, box, "nextBoardButton", "arrowright", kC, {300, 222},
+                                             {96, 56}, Color{1, 1, 1, 0.9f}, true);
+  for (int i = 0; i < kOnlineBoardRows; ++i) {
+    const std::string n = std::to_string(i);
+    Image& row = image(w, box, "onlineRows" + n, Color{1, 1, 1, i % 2 ? 0.05f : 0.1f}, false);
+    place(row, kC, {0, 165 - 40.0f * static_cast<float>(i)}, {780, 38});
+    screen.onlineRows.push_back(&row.gameObject());
+    Label& rank = label(w, row.gameObject(), "onlineRankTexts" + n, "-", {0, 0.5f}, {45, 0}, 24, 70);
+    Label& name = label(w, row.gameObject(), "onlineNameTexts" + n, "-", {0, 0.5f}, {290, 0}, 24, 400);
+    name.align = Label::Align::Left;
+    Label& score = label(w, row.gameObject(), "onlineScoreTexts" + n, "-", {1, 0.5f}, {-210, 0}, 24, 150);
+    score.color = ui::kCoinColour;
+    Button& watch = button(w, row.gameObject(), "onlineWatchButtons" + n, "watch", {1, 0.5f}, {-66, 0},
+                           {120, 34}, /*shown=*/false);
+    if (Label* caption = watch.gameObject().childAt(0).get<Label>()) caption->fontSize = 22;
+    screen.onlineRankTexts.push_back(&rank);
+    screen.onlineNameTexts.push_back(&name);
+    screen.onlineScoreTexts.push_back(&score);
+    screen.onlineWatchButtons.push_back(&watch);
+  }
+  screen.emptyBoardText = &text(w, box, "emptyBoardText", "noRunsYet", kC, {0, 60}, 28, 600);
+  Label& placeTitle = text(w, box, "PlayerPlaceTitle", "yourPlace", kC, {-200, -238}, 28, 300);
+  placeTitle.color = Color{0.8f, 0.85f, 0.95f, 1};
+  screen.playerPlaceText = &label(w, box, "playerPlaceText", "-", kC, {160, -238}, 28, 340);
+  screen.playerPlaceText->color = ui::kCoinColour;
+  screen.closeBoardButton =
+      &iconButton(w, box, "closeBoardButton", "back", "close", kC, {0, -290}, {240, 64}, ui::kDangerColour);
+  screen.closeBoardButton->focusDefault = true;
+}
+
 void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
   {
     GameObject& box = ui::dialog(w, canvas, "quitPanel", "quitTitle", {660, 320});
@@ -237,6 +279,23 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     }
     screen.closeLeaderboardButton = &iconButton(w, box, "closeLeaderboardButton", "close", "close", kC,
                                                 {0, -265}, {260, 80}, ui::kDangerColour);
+    // Online: the top ten beside the close button, the account in the title's corners.
+    screen.onlineBoardsButton = &button(w, box, "onlineBoardsButton", "onlineBoards", kC, {-405, -265},
+                                        {240, 80}, false, ui::kRareColour);
+    screen.signOutButton = &button(w, box, "signOutButton", "signOut", kC, {-415, 268}, {220, 60}, false);
+    screen.deleteAccountButton = &button(w, box, "deleteAccountButton", "deleteAccount", kC, {415, 268},
+                                         {220, 60}, false, ui::kDangerColour);
+    buildOnlineBoard(w, root, screen);
+    {
+      GameObject& ask = ui::dialog(w, root, "deleteAccountPanel", "deleteAccount", {760, 360});
+      screen.deleteAccountPanel = ask.parent();
+      Label& question = text(w, ask, "DeleteAccountText", "deleteAccountText", kC, {0, 20}, 28, 680);
+      question.sizeDelta.y = 110;
+      screen.deleteYesButton =
+          &button(w, ask, "deleteYesButton", "yes", kC, {-140, -110}, {240, 90}, true, ui::kDangerColour);
+      screen.deleteNoButton = &button(w, ask, "deleteNoButton", "no", kC, {140, -110}, {240, 90});
+      screen.deleteNoButton->focusDefault = true;  // what Enter takes is the way back
+    }
     // What a watch button says when it starts nothing, over the screen.
     GameObject& note = ui::dialog(w, root, "watchMessagePanel", "watch", {760, 360});
     screen.watchMessagePanel = note.parent();

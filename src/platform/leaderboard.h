@@ -66,6 +66,16 @@ class Leaderboard {
   // Raised when a board arrives from the server, so that a screen showing it fills its rows anew.
   Event<> boardsChanged;
 
+  // A player's account on a leaderboard server, which the screen offers to sign out of or delete;
+  // a service with none has nothing to offer.
+  virtual bool hasAccount() const { return false; }
+  // Forgets that the player is signed in; the account and its key stay for the next sign-in.
+  virtual void signOut() {}
+  // Deletes the account and every run of it on the server; `done` receives whether it went.
+  virtual void deleteAccount(Done done) {
+    if (done) done(false);
+  }
+
   // Raised by showLeaderboard when the service has no screen of its own and the game draws it
   // (the desktop): the identifier asked for, empty for all.
   Event<std::string_view> screenRequested;

@@ -3,6 +3,12 @@
 // where the replay of that best run is kept. It opens when the service is asked to show its
 // leaderboards and closes with its button or the Escape key. A watch that starts nothing (the
 // kept file cannot be played, or a replay already plays) says so in a message over the screen.
+//
+// Once a leaderboard server has answered, the screen's top-ten button opens a panel over it with
+// one level's board at a time: each place's rank, name, score and a watch button that fetches the
+// run, checks it here and plays it; the player's own place under them; the arrows step to the
+// previous and next level. With an account on the server the screen offers to sign out and to
+// delete the account, the latter behind a question.
 #pragma once
 
 #include <vector>
@@ -28,6 +34,28 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
   Label* watchMessageText = nullptr;
   Button* watchMessageOkButton = nullptr;
 
+  // The online boards, one level at a time; the rows' lists hold one entry per place shown.
+  Button* onlineBoardsButton = nullptr;  // on the screen; shown once a board has come
+  GameObject* onlineBoardPanel = nullptr;
+  Label* onlineBoardLevelText = nullptr;
+  Button* previousBoardButton = nullptr;
+  Button* nextBoardButton = nullptr;
+  Button* closeBoardButton = nullptr;
+  std::vector<GameObject*> onlineRows;
+  std::vector<Label*> onlineRankTexts;
+  std::vector<Label*> onlineNameTexts;
+  std::vector<Label*> onlineScoreTexts;
+  std::vector<Button*> onlineWatchButtons;
+  Label* emptyBoardText = nullptr;   // shown where a board has no run yet
+  Label* playerPlaceText = nullptr;  // "#rank  score", or "-" where the player has no place
+
+  // The player's account on the server.
+  Button* signOutButton = nullptr;
+  Button* deleteAccountButton = nullptr;
+  GameObject* deleteAccountPanel = nullptr;  // the question before the account goes
+  Button* deleteYesButton = nullptr;
+  Button* deleteNoButton = nullptr;
+
   bool isOpen() const;
   // Fills every row from the service's kept scores ("-" where a level has none) and shows the
   // panel.
@@ -38,6 +66,25 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
   bool messageShown() const;
   void CloseMessage();
 
+  // Shows the board of `level` (in Levels order), or the next one after it that has come, in the
+  // panel over the screen.
+  void OpenBoard(int level);
+  // The board `step` levels on (−1: the previous), past the levels that have none, round the list.
+  void StepBoard(int step);
+  void CloseBoard();
+  bool boardShown() const;
+  int boardLevel() const { return boardLevel_; }
+  // Fetches, checks and plays the run of the place `row` on the board shown.
+  void WatchOnline(int row);
+
+  void SignOut();
+  void AskDeleteAccount();
+  void DeleteAccount();
+  void CloseDeleteAccount();
+  bool deleteAsked() const;
+  // Closes what is in front: the message, the question, the board panel, then the screen itself.
+  void Back();
+
   void OnCreate() override;
   void OnDestroy() override;
   void OnRemap(const RefMap& m) override;
@@ -47,6 +94,11 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
   Replays* replays_ = nullptr;
   Subscription shown_;
   Subscription boards_;
+  int boardLevel_ = 0;
+  // Whether any level's board has come from the server.
+  bool anyBoard() const;
+  void fillBoard();
+  void showAccount();
 };
 
 }  // namespace brak

@@ -112,7 +112,10 @@ void MainMenuController::OnCreate() {
 void MainMenuController::OnSceneStart() {
   GPSLogin* login = GPSLogin::instance.get();
   if (login && !login->GetIsGPSLogin()) {
-    GPSLeaderboard();
+    // The first visit signs the player in and opens nothing: the screen waits for its button.
+    Leaderboard* board = world().service<Leaderboard>();
+    if (board && !board->isSignedIn() && (internetConnected || board->opensOffline()))
+      board->signIn(OwnedCallback<bool>(*this, [this](bool ok) { OnConnectionResponse(ok); }));
     login->SetIsGPSLogin(true);
   }
 }
@@ -120,10 +123,8 @@ void MainMenuController::OnSceneStart() {
 void MainMenuController::OnFrame() {
   const Input& in = world().input();
   if (in.getKeyDown(Key::Escape)) {
-    if (leaderboardScreen && leaderboardScreen->messageShown()) {
-      leaderboardScreen->CloseMessage();
-    } else if (leaderboardScreen && leaderboardScreen->isOpen()) {
-      leaderboardScreen->Close();
+    if (leaderboardScreen && (leaderboardScreen->messageShown() || leaderboardScreen->isOpen())) {
+      leaderboardScreen->Back();
     } else if (isQuitPanel) {
       isQuitPanel = false;
       ReturnToMainMenu();
@@ -135,10 +136,8 @@ void MainMenuController::OnFrame() {
   if (in.getKeyDown(Key::Enter)) {
     // The panel in front decides: the leaderboard screen, the error panel, the quit panel, then
     // the menu itself.
-    if (leaderboardScreen && leaderboardScreen->messageShown()) {
-      leaderboardScreen->CloseMessage();
-    } else if (leaderboardScreen && leaderboardScreen->isOpen()) {
-      leaderboardScreen->Close();
+    if (leaderboardScreen && (leaderboardScreen->messageShown() || leaderboardScreen->isOpen())) {
+      leaderboardScreen->Back();
     } else if (errorPanel && errorPanel->activeSelf() && okButton) {
       pressByKey(*okButton);
     } else if (quitPanel && quitPanel->activeSelf() && yesButton) {
@@ -222,7 +221,8 @@ void MainMenuController::ShowHardness(int saved) {
 
 void MainMenuController::GPSLeaderboard() {
   Leaderboard* board = world().service<Leaderboard>();
-  // An online leaderboard's screen shows this device's bests when its server does not answer.
+  // A screen that the game draws shows this device's bests whether or not a server answers: no
+  // probe decides whether it opens.
   if (internetConnected || (board && board->opensOffline())) {
     if (!board) return;
     if (board->isSignedIn()) {

@@ -98,13 +98,15 @@ TEST_F(MenuScenario, SettingsAndCreditsLeadBackToTheMenu) {
   EXPECT_EQ(frames.back()["menu"]["panel"], "none");
 }
 
-TEST_F(MenuScenario, OfflineTheLeaderboardButtonOpensTheErrorPanelAndOkClosesIt) {
-  const auto frames = playOffline("30 click GPSLeaderboard\n40 click okButton\n", 60);
+// Offline the screen opens on this computer's bests, as online; its button closes it.
+TEST_F(MenuScenario, OfflineTheLeaderboardButtonShowsTheScreenAndItsButtonClosesIt) {
+  const auto frames = playOffline("30 click GPSLeaderboard\n40 click closeLeaderboardButton\n", 60);
   ASSERT_EQ(frames.size(), 60u);
   EXPECT_FALSE(frames[20]["menu"]["connected"].get<bool>());
   EXPECT_EQ(frames[20]["menu"]["panel"], "none");  // the first visit's automatic call showed nothing
-  EXPECT_EQ(frames[35]["menu"]["panel"], "error");
+  EXPECT_EQ(frames[35]["menu"]["panel"], "leaderboard");
   EXPECT_EQ(frames[50]["menu"]["panel"], "none");
+  EXPECT_TRUE(firstWith(frames, "log:Leaderboard: 0 leaderboards kept"));
 }
 
 TEST_F(MenuScenario, OnlineTheLeaderboardButtonShowsTheScreenAndEscapeClosesIt) {

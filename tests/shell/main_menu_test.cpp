@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/replay_session.h"
 #include "backends/desktop/local_leaderboard.h"
@@ -58,9 +60,9 @@ class MainMenuTest : public WorldTest {
   }
 
   // Boots into the main menu, online or not, and returns its controller.
-  MainMenuController& boot(bool online = false) {
+  MainMenuController& boot(bool online = false, Leaderboard* service = nullptr) {
     if (online) world().provide<Web>(&web);
-    world().provide<Leaderboard>(&board);
+    world().provide<Leaderboard>(service ? service : &board);
     locales = provideLocales(world(), store);
     world().loadSceneNow(content::kBootScene);
     for (int i = 0; i < 10 && world().sceneName() != "MainMenu"; ++i) frames(1);
@@ -252,10 +254,56 @@ TEST_F(MainMenuTest, LeavingMidCountUpKeepsExactlyTheHundredCoins) {
   EXPECT_EQ(world().sceneName(), "Settings");
 }
 
-TEST_F(MainMenuTest, TheLeaderboardButtonOfflineOpensTheErrorPanelAndOkRestoresTheButtons) {
+// A leaderboard service whose player is not signed in until asked; the sign-in completes later.
+class SignedOutBoard final : public Leaderboard {
+ public:
+  bool isSignedIn() const override { return signedIn; }
+  void signIn(Done done) override { pending = std::move(done); }
+  void reportScore(std::string_view, std::int64_t, Done) override {}
+  void showLeaderboard(std::string_view) override { ++shown; }
+  void complete(bool ok) {
+    signedIn = ok;
+    if (auto d = std::move(pending)) d(ok);
+  }
+  bool signedIn = false;
+  Done pending;
+  int shown = 0;
+};
+
+// Offline, and with no server at all, the screen opens on this device's bests: no probe decides.
+TEST_F(MainMenuTest, TheLeaderboardButtonOfflineOpensTheScreenWithLocalBests) {
+  board.reportScore(leaderboardOf(Levels::City), 321, {});
   MainMenuController& menu = boot(false);
+  EXPECT_FALSE(menu.internetConnected);
+  click("GPSLeaderboard");
+  ASSERT_TRUE(shown("leaderboardPanel"));
+  EXPECT_FALSE(shown("errorPanel"));
+  EXPECT_EQ(widget<Label>("levelScoreTexts0").text, "321");
+  EXPECT_EQ(widget<Label>("levelScoreTexts4").text, "-");
+  // Nothing online to offer: no top ten, no account.
+  for (const char* online : {"onlineBoardsButton", "signOutButton", "deleteAccountButton"})
+    EXPECT_FALSE(shown(online)) << online;
+  EXPECT_FALSE(menu.isQuitPanel);
+  // The back key closes it and leaves the menu's buttons; the quit panel does not come.
+  key(Key::Escape);
+  EXPECT_FALSE(shown("leaderboardPanel"));
+  EXPECT_TRUE(menuButtonsShown());
+  EXPECT_FALSE(shown("quitPanel"));
+  // Enter closes it too.
+  click("GPSLeaderboard");
+  key(Key::Enter);
+  EXPECT_FALSE(shown("leaderboardPanel"));
+}
+
+// A service whose screen is its own and needs the connection (a phone's) still gets the error
+// panel offline; OK gives the buttons back.
+TEST_F(MainMenuTest, AServiceThatNeedsTheConnectionOpensTheErrorPanelOffline) {
+  MainMenuController& menu = boot(false);
+  SignedOutBoard phone;
+  world().provide<Leaderboard>(&phone);
   click("GPSLeaderboard");
   EXPECT_TRUE(shown("errorPanel"));
+  EXPECT_EQ(phone.shown, 0);
   EXPECT_TRUE(menuButtonsHidden());
   EXPECT_TRUE(menu.isQuitPanel);
   click("okButton");
@@ -271,6 +319,7 @@ TEST_F(MainMenuTest, TheLeaderboardButtonOfflineOpensTheErrorPanelAndOkRestoresT
   // Enter presses OK.
   key(Key::Enter);
   EXPECT_FALSE(shown("errorPanel"));
+  world().provide<Leaderboard>(&board);
 }
 
 TEST_F(MainMenuTest, OnlineTheLeaderboardScreenListsEveryLevelsBest) {
@@ -337,21 +386,144 @@ TEST_F(WatchMessageTest, AReplayThatCannotPlaySaysSoOverTheLeaderboardScreen) {
   EXPECT_FALSE(shown("leaderboardPanel"));
 }
 
-// A leaderboard service whose player is not signed in until asked; the sign-in completes later.
-class SignedOutBoard final : public Leaderboard {
+// A leaderboard service as a server's boards have come: City's and Port's, the player placed on
+// City's; it keeps what the screen asked of it.
+class ServedBoard final : public Leaderboard {
  public:
-  bool isSignedIn() const override { return signedIn; }
-  void signIn(Done done) override { pending = std::move(done); }
-  void reportScore(std::string_view, std::int64_t, Done) override {}
-  void showLeaderboard(std::string_view) override { ++shown; }
-  void complete(bool ok) {
-    signedIn = ok;
-    if (auto d = std::move(pending)) d(ok);
+  ServedBoard() {
+    boards[std::string(leaderboardOf(Levels::City))].top = {
+        {1, "Ola", 70, 41}, {2, "Zoë K", 50, 0}, {2, "Kenji", 50, 43}};
+    boards[std::string(leaderboardOf(Levels::City))].playerRank = 2;
+    boards[std::string(leaderboardOf(Levels::City))].playerScore = 50;
+    boards[std::string(leaderboardOf(Levels::Port))].top = {{1, "Marta", 9, 77}};
   }
-  bool signedIn = false;
-  Done pending;
-  int shown = 0;
+  bool isSignedIn() const override { return signedIn; }
+  void signIn(Done done) override { done(signedIn = true); }
+  void reportScore(std::string_view, std::int64_t, Done) override {}
+  void showLeaderboard(std::string_view id) override { screenRequested.raise(id); }
+  bool opensOffline() const override { return true; }
+  const OnlineBoard* onlineBoard(std::string_view id) const override {
+    const auto it = boards.find(std::string(id));
+    return it == boards.end() ? nullptr : &it->second;
+  }
+  bool watchOnline(std::int64_t run) override {
+    watched.push_back(run);
+    return watched.size() == 1;  // one fetch at a time: the second waits for the first
+  }
+  bool hasAccount() const override { return account; }
+  void signOut() override { signedIn = false; }
+  void deleteAccount(Done done) override {
+    ++deletes;
+    account = false;
+    done(true);
+  }
+  std::map<std::string, OnlineBoard> boards;
+  std::vector<std::int64_t> watched;
+  bool signedIn = true, account = true;
+  int deletes = 0;
 };
+
+// The main menu on such a service, offline: no probe answers.
+class ServedBoardTest : public MainMenuTest {
+ protected:
+  void SetUp() override {
+    MainMenuTest::SetUp();
+    boot(false, &served);
+    click("GPSLeaderboard");
+  }
+  // The scene goes before the service that its screen holds.
+  void TearDown() override {
+    world_.reset();
+    MainMenuTest::TearDown();
+  }
+  ServedBoard served;
+};
+
+TEST_F(ServedBoardTest, TheTopTenShowsEachPlaceStepsThroughTheBoardsAndWatchesARun) {
+  ASSERT_TRUE(shown("onlineBoardsButton"));
+  click("onlineBoardsButton");
+  ASSERT_TRUE(shown("onlineBoardPanel"));
+  EXPECT_EQ(widget<Label>("onlineBoardLevelText").text, "City");
+  struct Place {
+    const char* rank;
+    const char* name;
+    const char* score;
+    bool watch;  // a place whose run the server keeps
+  };
+  const Place city[] = {{"#1", "Ola", "70", true}, {"#2", "Zoë K", "50", false}, {"#2", "Kenji", "50", true}};
+  for (std::size_t i = 0; i < std::size(city); ++i) {
+    const std::string n = std::to_string(i);
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(shown("onlineRows" + n));
+    EXPECT_EQ(widget<Label>("onlineRankTexts" + n).text, city[i].rank);
+    EXPECT_EQ(widget<Label>("onlineNameTexts" + n).text, city[i].name);
+    EXPECT_EQ(widget<Label>("onlineScoreTexts" + n).text, city[i].score);
+    EXPECT_EQ(shown("onlineWatchButtons" + n), city[i].watch);
+  }
+  EXPECT_FALSE(shown("onlineRows3"));
+  EXPECT_FALSE(shown("emptyBoardText"));
+  EXPECT_EQ(widget<Label>("playerPlaceText").text, "#2   50");
+
+  // The arrows pass over the levels that have no board, round the list both ways.
+  click("nextBoardButton");
+  EXPECT_EQ(widget<Label>("onlineBoardLevelText").text, "Port");
+  EXPECT_EQ(widget<Label>("onlineNameTexts0").text, "Marta");
+  EXPECT_FALSE(shown("onlineRows1"));
+  EXPECT_EQ(widget<Label>("playerPlaceText").text, "-");
+  click("nextBoardButton");
+  EXPECT_EQ(widget<Label>("onlineBoardLevelText").text, "City");
+  click("previousBoardButton");
+  EXPECT_EQ(widget<Label>("onlineBoardLevelText").text, "Port");
+
+  // Watch asks for the place's run; one asked while a fetch is under way says so.
+  click("onlineWatchButtons0");
+  EXPECT_EQ(served.watched, (std::vector<std::int64_t>{77}));
+  EXPECT_FALSE(shown("watchMessagePanel"));
+  click("onlineWatchButtons0");
+  EXPECT_TRUE(shown("watchMessagePanel"));
+  // Escape steps back: the message, the board, then the screen.
+  key(Key::Escape);
+  EXPECT_FALSE(shown("watchMessagePanel"));
+  EXPECT_TRUE(shown("onlineBoardPanel"));
+  key(Key::Escape);
+  EXPECT_FALSE(shown("onlineBoardPanel"));
+  EXPECT_TRUE(shown("leaderboardPanel"));
+  key(Key::Escape);
+  EXPECT_FALSE(shown("leaderboardPanel"));
+  EXPECT_FALSE(shown("quitPanel"));
+}
+
+TEST_F(ServedBoardTest, TheAccountIsDeletedOnlyOnceTheQuestionIsAnsweredYes) {
+  ASSERT_TRUE(shown("signOutButton"));
+  ASSERT_TRUE(shown("deleteAccountButton"));
+  // No, Escape and Enter all leave the account.
+  click("deleteAccountButton");
+  EXPECT_TRUE(shown("deleteAccountPanel"));
+  click("deleteNoButton");
+  EXPECT_FALSE(shown("deleteAccountPanel"));
+  for (Key k : {Key::Escape, Key::Enter}) {
+    click("deleteAccountButton");
+    key(k);
+    EXPECT_FALSE(shown("deleteAccountPanel"));
+    EXPECT_TRUE(shown("leaderboardPanel"));
+  }
+  EXPECT_EQ(served.deletes, 0);
+  click("deleteAccountButton");
+  click("deleteYesButton");
+  EXPECT_EQ(served.deletes, 1);
+  EXPECT_FALSE(shown("deleteAccountPanel"));
+  EXPECT_TRUE(shown("leaderboardPanel"));
+  EXPECT_FALSE(shown("deleteAccountButton"));
+  EXPECT_FALSE(shown("signOutButton"));
+}
+
+TEST_F(ServedBoardTest, SigningOutHidesTheSignOutButtonAndKeepsTheAccount) {
+  click("signOutButton");
+  EXPECT_FALSE(served.signedIn);
+  EXPECT_FALSE(shown("signOutButton"));
+  EXPECT_TRUE(shown("deleteAccountButton"));
+  EXPECT_TRUE(shown("leaderboardPanel"));
+}
 
 TEST_F(MainMenuTest, SigningInFirstShowsTheLeaderboardsOnAndroidButNotOnIos) {
   for (bool ios : {false, true}) {

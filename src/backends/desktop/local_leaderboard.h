@@ -52,6 +52,8 @@ class LocalLeaderboard final : public Leaderboard, private SqliteStore::Table {
   // Logs the kept score of `id` (or how many are kept) and raises screenRequested.
   void showLeaderboard(std::string_view id) override;
   const LeaderboardScore* localBest(std::string_view id) const override;
+  // Its screen shows what this device keeps: it needs no connection.
+  bool opensOffline() const override { return true; }
   // Deletes every row of the table (and the scores kept in memory).
   void forgetLocalScores() override;
 

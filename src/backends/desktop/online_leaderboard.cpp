@@ -42,6 +42,9 @@ class OnlineLeaderboard::Http {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
+    // The boards' requests (two per level) queue for a few kept-alive connections: a server holds
+    // a thread for each open connection, and a burst of them would wait for its idle ones.
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 2L);
   }
   ~Http() {
     for (auto& r : live_) {
@@ -384,6 +387,13 @@ void OnlineLeaderboard::registerName(std::string name, Done done) {
         const bool ok = (r.status == 200 || r.status == 201) && r.body.is_object() &&
                         r.body.contains("player") && r.body["player"].is_number_integer() &&
                         r.body["player"].get<std::int64_t>() > 0;
+        // One line for an outage, however many retries it takes, and one when it ends.
+        if (r.status == 0 && !signInUnanswered_) {
+          logLine("Online leaderboard: the server did not answer the sign-in; trying again while it is down");
+        } else if (r.status != 0 && signInUnanswered_) {
+          logLine("Online leaderboard: the server answers the sign-in again");
+        }
+        signInUnanswered_ = r.status == 0;
         if (ok) {
           account_.player = r.body["player"].get<std::int64_t>();
           account_.name = r.body.value("name", name);
@@ -394,7 +404,6 @@ void OnlineLeaderboard::registerName(std::string name, Done done) {
           file_.writeRow(*this, kAccountRow);
           logLine("Online leaderboard: signed in as player " + std::to_string(account_.player));
         } else if (r.status == 0) {
-          logLine("Online leaderboard: the server did not answer the sign-in");
           failedOnce(0);
         } else {
           logLine("Online leaderboard: the sign-in was refused (HTTP " + std::to_string(r.status) + ")");
@@ -518,6 +527,14 @@ void OnlineLeaderboard::uploadAnswered(std::int64_t id, const Reply& r) {
 
 void OnlineLeaderboard::poll() {
   http_->step();
+  if (config_.lockstep) {
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<long>(config_.requestTimeoutSeconds * 1000));
+    while (http_->busy() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      http_->step();
+    }
+  }
   if (isSignedIn() && account_.player <= 0 && !registering_ && std::chrono::steady_clock::now() >= nextTry_) {
     // A sign-in that found no server tries again with the uploads' backoff.
     registerName(account_.name, [this](bool ok) {

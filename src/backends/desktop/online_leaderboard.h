@@ -45,6 +45,9 @@ class OnlineLeaderboard final : public Leaderboard, private SqliteStore::Table {
     // Each leaderboard identifier with its level's name as the server spells it ("City").
     std::vector<std::pair<std::string, std::string>> levels;
     float requestTimeoutSeconds = 10;  // whole request, real seconds
+    // Each frame start waits for the requests under way (a headless session, whose frames take no
+    // real time: a board asked for arrives by the next frame, as a script expects).
+    bool lockstep = false;
   };
   static constexpr int kMaxBackoffSeconds = 60;
   static constexpr int kBoardLength = 10;
@@ -66,10 +69,12 @@ class OnlineLeaderboard final : public Leaderboard, private SqliteStore::Table {
   // Signs in as `name` (checked as the server checks names: length, printable characters),
   // making the key pair on first use and registering its public key with the name.
   void signInAs(std::string_view name, Done done);
+  // Signed in, or signed in before with an account the server registered.
+  bool hasAccount() const override { return isSignedIn() || account_.player > 0; }
   // Forgets that the player is signed in; the key and the account stay for the next sign-in.
-  void signOut();
+  void signOut() override;
   // Deletes the account on the server, then the key file, the account and the pending uploads.
-  void deleteAccount(Done done);
+  void deleteAccount(Done done) override;
 
   // Keeps the score locally; a score the player is signed in for (or signs in for later) waits
   // for its run's replay (runRecorded) to be queued.
@@ -143,6 +148,7 @@ class OnlineLeaderboard final : public Leaderboard, private SqliteStore::Table {
   std::map<std::string, std::int64_t, std::less<>> claims_;  // id -> score reported this session
   std::map<std::string, OnlineBoard, std::less<>> boards_;   // by leaderboard identifier
   bool fetching_ = false;
+  bool signInUnanswered_ = false;  // the last sign-in got no answer: its retries log nothing more
 };
 
 }  // namespace brak
