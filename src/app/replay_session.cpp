@@ -400,19 +400,8 @@ Replays::Watch BestReplays::watchBest(std::string_view level) {
   }
   std::vector<std::string> args{"brakkalor", "--replay", file.string(), "--data", dataDir_};
   if (headless_) args.push_back("--headless");
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The copy's own summary and log lines stay out of this session's output.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
+  const int pid = spawn(args);
+  if (pid <= 0) {
     logLine("replays: the game could not be started to play the best " + std::string(level) + " run");
     return Watch::Unplayable;
   }

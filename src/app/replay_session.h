@@ -176,6 +176,7 @@ class BestReplays final : public Replays {
   int child_ = 0;    // the process id of the copy playing, until it is reaped
   int checker_ = 0;  // the copy checking a fetched replay, until it is reaped
   std::filesystem::path checked_;
+  // Starts this program again with `args`, its output to /dev/null; its process id, or 0.
   int spawn(const std::vector<std::string>& args);
 };
 
