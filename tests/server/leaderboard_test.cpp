@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "server/client.h"
 #include "server/protocol.h"
+#include "server/recorded_runs.h"
 #include "server/server_fixture.h"
 #include "server/store.h"
 
@@ -27,40 +28,6 @@ using server::Client;
 using server::KeyPair;
 
 constexpr auto kVerifyWait = std::chrono::seconds(20);
-
-// A run played by the game binary from a save of its own: the replay it left.
-std::string recordRun(const ScratchDir& dir, const std::string& tag, const std::string& script,
-                      const std::vector<std::string>& extra = {}, bool learner = false, int seed = 3) {
-  const std::filesystem::path folder = dir.path() / tag;
-  std::filesystem::create_directories(folder);
-  if (learner) {
-    ManualClock clock(0);
-    SqliteStore::open((folder / "save.db").string(), clock)->setInt("SlowGameSpeed", 1);
-  }
-  std::ofstream((folder / "input.txt").string()) << script;
-  std::vector<std::string> args{"--headless",
-                                "--save",
-                                (folder / "save.db").string(),
-                                "--seed",
-                                std::to_string(seed),
-                                "--scene",
-                                "City",
-                                "--input",
-                                (folder / "input.txt").string(),
-                                "--frames",
-                                "6000"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  const auto played = runGame(dir, args);
-  EXPECT_EQ(played.status, 0) << played.err;
-  return readText(folder / "replays" / "run-000001.jsonl");
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 class OnlineLeaderboard : public ::testing::Test {
  protected:

@@ -15,40 +15,18 @@
 #include "backends/desktop/sqlite_store.h"
 #include "platform/clock.h"
 #include "scenarios/game_process.h"
+#include "server/recorded_runs.h"
 #include "server/sandbox.h"
 
 namespace brak::test {
 namespace {
 
-// A City run played by the game binary from a save of its own: the replay it left.
-std::string recordCityRun(const ScratchDir& dir, const std::string& tag, const std::string& script,
-                          bool learner = false) {
-  const std::filesystem::path folder = dir.path() / tag;
-  std::filesystem::create_directories(folder);
-  if (learner) {
-    ManualClock clock(0);
-    SqliteStore::open((folder / "save.db").string(), clock)->setInt("SlowGameSpeed", 1);
-  }
-  std::ofstream((folder / "input.txt").string()) << script;
-  const auto played = runGame(dir, {"--headless", "--save", (folder / "save.db").string(), "--scene", "City",
-                                    "--input", (folder / "input.txt").string(), "--frames", "6000"});
-  EXPECT_EQ(played.status, 0) << played.err;
-  return readText(folder / "replays" / "run-000001.jsonl");
-}
-
-std::string editedReplay(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 TEST(ServerVerifier, ForkedFromPreparedDataItGivesTheVerdictsOfAColdChild) {
   const ScratchDir dir;
   const std::string steered =
-      recordCityRun(dir, "steered", "30 click startButton\n100 down LeftButton\n130 up LeftButton\n");
-  const std::string plain = recordCityRun(dir, "plain", "30 click startButton\n");
-  const std::string learner = recordCityRun(dir, "learner", "30 click startButton\n", true);
+      recordRun(dir, "steered", "30 click startButton\n100 down LeftButton\n130 up LeftButton\n");
+  const std::string plain = recordRun(dir, "plain", "30 click startButton\n");
+  const std::string learner = recordRun(dir, "learner", "30 click startButton\n", {}, true);
   const ReplayRead read = parseReplay(steered);
   ASSERT_TRUE(read) << read.error;
   const ReplayRead plainRead = parseReplay(plain);
@@ -64,17 +42,17 @@ TEST(ServerVerifier, ForkedFromPreparedDataItGivesTheVerdictsOfAColdChild) {
   };
   const Row rows[] = {
       {"a steered run", steered, read.replay.score, static_cast<std::int64_t>(read.replay.endFrame), ""},
-      {"inputs moved after recording", editedReplay(steered, "\"f\":", "\"f\":1"), read.replay.score,
+      {"inputs moved after recording", replaced(steered, "\"f\":", "\"f\":1"), read.replay.score,
        static_cast<std::int64_t>(read.replay.endFrame), "played back it scores"},
       {"a plain run", plain, plainRead.replay.score, static_cast<std::int64_t>(plainRead.replay.endFrame),
        ""},
       {"a score raised after recording",
-       editedReplay(steered, "{\"end\":" + end + ",\"score\":" + score,
-                    "{\"end\":" + end + ",\"score\":" + std::to_string(read.replay.score + 50)),
+       replaced(steered, "{\"end\":" + end + ",\"score\":" + score,
+                "{\"end\":" + end + ",\"score\":" + std::to_string(read.replay.score + 50)),
        read.replay.score + 50, static_cast<std::int64_t>(read.replay.endFrame), "played back it scores"},
       {"a learner run", learner, parseReplay(learner).replay.score,
        static_cast<std::int64_t>(parseReplay(learner).replay.endFrame), "SlowGameSpeed"},
-      {"a malformed replay", editedReplay(steered, "\"inputs\":[", "\"inputs\":{"), read.replay.score,
+      {"a malformed replay", replaced(steered, "\"inputs\":[", "\"inputs\":{"), read.replay.score,
        static_cast<std::int64_t>(read.replay.endFrame), "malformed"},
   };
 
@@ -104,7 +82,7 @@ TEST(ServerVerifier, ForkedFromPreparedDataItGivesTheVerdictsOfAColdChild) {
 // folder themselves and refuse each run as a cold child does.
 TEST(ServerVerifier, BrokenDataIsReadByEachChildAndRefusedAsAColdChildRefusesIt) {
   const ScratchDir dir;
-  const std::string steered = recordCityRun(dir, "steered", "30 click startButton\n");
+  const std::string steered = recordRun(dir, "steered", "30 click startButton\n");
   const ReplayRead read = parseReplay(steered);
   ASSERT_TRUE(read) << read.error;
   const std::string empty = dir / "no-data";
