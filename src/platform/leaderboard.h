@@ -72,7 +72,8 @@ class Leaderboard {
   // Forgets that the player is signed in; the account and its key stay for the next sign-in.
   virtual void signOut() {}
   // Deletes the account and every run of it on the server; `done` receives whether it went.
-  virtual void deleteAccount(Done done) {
+  // By value: a service keeps it until the server answers.
+  virtual void deleteAccount(Done done) {  // NOLINT(performance-unnecessary-value-param)
     if (done) done(false);
   }
 
