@@ -13,6 +13,7 @@
 #include "backends/sdl/gl_drawable.h"
 #include "backends/sdl/gl_screenshot.h"
 #include "platform/log.h"
+#include "platform/quality.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 
@@ -22,6 +23,11 @@ bool displayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* wl = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wl && *wl);
+}
+
+bool isSoftwareRenderer(std::string_view glRenderer) {
+  return glRenderer.find("llvmpipe") != std::string_view::npos ||
+         glRenderer.find("softpipe") != std::string_view::npos;
 }
 
 Vec2 virtualScreenFor(int w, int h, float reference) {
@@ -159,6 +165,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height,
     why = "OpenGL " + std::to_string(epoxy_gl_version()) + " is older than 3.3";
     return nullptr;
   }
+  const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  fe->software_ = glName && isSoftwareRenderer(glName);
   fe->renderer_ = std::make_unique<GlRenderer>(std::move(content));
   if (!fe->renderer_->ok()) {
     why = "the renderer's shaders did not build";
@@ -380,6 +388,8 @@ bool SdlFrontEnd::poll(Input& input) {
 
 void SdlFrontEnd::present(World& world) {
   if (mode_ != Mode::Window) return;
+  renderer_->setSceneScale(
+      QualitySettings::sceneScale(QualitySettings::renderScale(), QualitySettings::level(), software_));
   renderer_->render(world, pixelWidth_, pixelHeight_, 0);
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
   // Where the swap did not wait for the display (no vsync, or a virtual display that ignores
@@ -397,6 +407,9 @@ bool SdlFrontEnd::screenshot(World& world, const std::string& path) {
   const Vec2 screen = Canvas::screenSize();
   const int w = std::max(1, static_cast<int>(screen.x)), h = std::max(1, static_cast<int>(screen.y));
   std::vector<std::uint8_t> rgba;
+  renderer_->setSceneScale(QualitySettings::sceneScale(QualitySettings::renderScale(),
+                                                       QualitySettings::level(),
+                                                       /*softwareWindow=*/false));
   if (!renderer_->renderToImage(world, w, h, rgba)) return false;
   return writePng(path, w, h, rgba);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ Vec2 virtualScreenFor(int pixelWidth, int pixelHeight, float reference = 720);
 // the bottom left).
 Vec2 deviceToVirtual(float x, float y, int pixelWidth, int pixelHeight, Vec2 virtualScreen);
 
+// True when a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe or softpipe), on
+// which every pixel costs CPU time.
+bool isSoftwareRenderer(std::string_view glRenderer);
+
 class SdlFrontEnd final : public Display {
  public:
   enum class Mode : std::uint8_t { Window, Offscreen };
@@ -52,9 +57,11 @@ class SdlFrontEnd final : public Display {
 
   bool poll(Input& input);
   // Draws the frame to the window and presents it, paced by vsync where it works and by a frame
-  // cap where it does not.
+  // cap where it does not. The 3D scene is drawn at QualitySettings::sceneScale for this
+  // renderer.
   void present(World& world);
-  // Renders this frame offscreen at the virtual screen's size and writes it as a PNG.
+  // Renders this frame offscreen at the virtual screen's size and writes it as a PNG; the scene is
+  // drawn at full scale unless the player chose a render scale.
   bool screenshot(World& world, const std::string& path);
   // Asks the window for w x h pixels (a window manager may give it another size); the virtual
   // screen follows the size it gets.
@@ -64,6 +71,7 @@ class SdlFrontEnd final : public Display {
 
   Mode mode() const { return mode_; }
   bool vsync() const { return vsync_; }
+  bool softwareRenderer() const { return software_; }
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
   GlRenderer& renderer() { return *renderer_; }
@@ -93,6 +101,7 @@ class SdlFrontEnd final : public Display {
   void* context_ = nullptr;  // SDL_GLContext
   std::unique_ptr<GlRenderer> renderer_;
   bool vsync_ = false;
+  bool software_ = false;  // llvmpipe or softpipe draws our frames
   bool fullscreen_ = false;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   double frameCap_ = 1.0 / 60.0;  // seconds a frame at least, when vsync does not pace us
