@@ -225,6 +225,7 @@ bool SdlFrontEnd::setFullscreen(bool on) {
 
 bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  lastEvent_ = SDL_GetPerformanceCounter();
   const Vec2 screen = Canvas::screenSize();
   auto mouse = [&](int x, int y) {
     // Mouse positions are in window points; the drawable may have more pixels (high DPI).
@@ -398,9 +399,20 @@ void SdlFrontEnd::present(World& world) {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   if (lastPresent_) {
     const double took = static_cast<double>(now - lastPresent_) / freq;
-    if (took < frameCap_ - 0.001) SDL_Delay(static_cast<Uint32>((frameCap_ - took) * 1000.0));
+    const double sinceEvent = lastEvent_ ? static_cast<double>(now - lastEvent_) / freq : kIdleAfterSeconds;
+    if (const double idle = idleWait(idleRate_, sinceEvent, took); idle > 0)
+      // Wakes at the first event, which stays queued for the next poll.
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(idle * 1000.0));
+    else if (took < frameCap_ - 0.001)
+      SDL_Delay(static_cast<Uint32>((frameCap_ - took) * 1000.0));
   }
   lastPresent_ = SDL_GetPerformanceCounter();
+}
+
+double SdlFrontEnd::idleWait(double idleRate, double sinceEvent, double took) {
+  if (idleRate <= 0 || sinceEvent < kIdleAfterSeconds) return 0;
+  const double wait = 1.0 / idleRate - took;
+  return wait > 0.001 ? wait : 0;
 }
 
 bool SdlFrontEnd::screenshot(World& world, const std::string& path) {

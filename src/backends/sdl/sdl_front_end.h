@@ -60,6 +60,15 @@ class SdlFrontEnd final : public Display {
   // cap where it does not. The 3D scene is drawn at QualitySettings::sceneScale for this
   // renderer.
   void present(World& world);
+  // The frame rate the scene in front may drop to while the player does nothing (no device event
+  // for kIdleAfterSeconds): 0 keeps the display's rate. While idle, present() waits for the next
+  // device event, at most until the slower frame is due, so that the frame after an event is
+  // drawn at once; the vsync or the cap still paces every frame.
+  void setIdleRate(double framesPerSecond) { idleRate_ = framesPerSecond; }
+  static constexpr double kIdleAfterSeconds = 1.0;
+  // How long present() waits after a frame that took `took` seconds since the last one, when
+  // the last device event came `sinceEvent` seconds ago: seconds, 0 for none.
+  static double idleWait(double idleRate, double sinceEvent, double took);
   // Renders this frame offscreen at the virtual screen's size and writes it as a PNG; the scene is
   // drawn at full scale unless the player chose a render scale.
   bool screenshot(World& world, const std::string& path);
@@ -105,6 +114,8 @@ class SdlFrontEnd final : public Display {
   bool fullscreen_ = false;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   double frameCap_ = 1.0 / 60.0;  // seconds a frame at least, when vsync does not pace us
+  double idleRate_ = 0;           // frames a second while idle; 0: never idle
+  std::uint64_t lastEvent_ = 0;   // performance counter at the last device event
   std::uint64_t lastPresent_ = 0, lastFrame_ = 0;
   std::int64_t fingers_[9] = {};  // SDL finger ids held in pointer slots 1..9 (0: free)
   bool fingerUsed_[9] = {};
