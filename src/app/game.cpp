@@ -249,6 +249,7 @@ Stop takeReplay(Launch& launch) {
 // Boot reaches the level within a few frames; a replay whose level never comes is broken.
 constexpr std::uint64_t kReplayBootFrames = 120;
 constexpr auto kRetryEvery = std::chrono::seconds(1);    // real time between retries of failed writes
+constexpr double kIdleMenuRate = 20;                     // frames a second of a main menu left alone
 constexpr auto kShutdownWait = std::chrono::seconds(5);  // real time in all for the last writes
 
 // A level run logs its web failures whatever the session logged before it, as its replay does.
@@ -751,7 +752,12 @@ Stop Session::loop() {
     if (front)
       for (const auto& shot : o.screenshots)
         if (shot.frame == f && !front->screenshot(*engine, shot.file)) screenshotsOk = false;
-    if (windowed) front->present(*engine);
+    if (windowed) {
+      // The main menu holds still but for its flashing play button: left alone, it is drawn at
+      // a lower rate, and at once again when the player moves.
+      front->setIdleRate(engine->sceneName() == menuName(Menus::MainMenu) ? kIdleMenuRate : 0);
+      front->present(*engine);
+    }
     if (engine->quitRequested()) break;
     // Writes that failed (a lock held by another program, a full disk) are retried every second
     // of real time and at every scene change, not only when a later write comes: the saved

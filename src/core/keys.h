@@ -70,6 +70,9 @@ inline constexpr std::string_view kLastEnter = "LastEnter";  // text: local time
 inline constexpr std::string_view kMusicVolume = "MusicVolume";
 inline constexpr std::string_view kEffectsVolume = "EffectsVolume";
 inline constexpr std::string_view kFullscreen = "Fullscreen";  // 1: a window opens full screen
+// The 3D scene's share of the window's pixels each way, percent (50 to 100); absent or 0: chosen
+// by the renderer and the quality (QualitySettings::sceneScale).
+inline constexpr std::string_view kRenderScale = "RenderScale";
 
 // --- Key bindings (text: a keyboard key's name, such as "J" or "F5"; absent: the default) ---
 inline constexpr std::string_view kKeySteerLeft = "Key Steer Left";

@@ -55,8 +55,9 @@ std::vector<std::string> settingRowFaults(std::span<const SettingRow> rows) {
     const std::string name = r.key.empty() ? "row " + std::to_string(i) : std::string(r.key);
     auto fault = [&](const std::string& what) { faults.push_back(name + ": " + what); };
     if (r.key.empty()) fault("no saved key");
-    if (r.titleKey.empty()) fault("no title");
-    if (r.widget.empty()) fault("no widget name");
+    const bool shown = r.page != SettingPage::Unlisted;
+    if (shown && r.titleKey.empty()) fault("no title");
+    if (shown && r.widget.empty()) fault("no widget name");
     if (!r.key.empty() && !keys.insert(r.key).second) fault("a key another row holds");
     if (!r.widget.empty() && !widgets.insert(r.widget).second) fault("a widget name another row holds");
     switch (r.kind) {
@@ -64,7 +65,7 @@ std::vector<std::string> settingRowFaults(std::span<const SettingRow> rows) {
         if (r.low != 0 || r.high != 1) fault("a toggle's range is 0 to 1");
         break;
       case SettingKind::Slider:
-        if (r.stateName.empty()) fault("a slider without its read-out");
+        if (shown && r.stateName.empty()) fault("a slider without its read-out");
         break;
       case SettingKind::Choice:
         if (r.choices.empty())

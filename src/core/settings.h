@@ -1,5 +1,6 @@
 // Every option the player sets, one row each: the Settings screen's sound, volumes, language,
-// graphics quality, frame-rate read-out and full screen, and the Accessibility screen's switches.
+// graphics quality, frame-rate read-out and full screen, the Accessibility screen's switches, and
+// the render scale, which only the save holds.
 // A row holds what the saved state, the screens and their controllers read: the saved key, the
 // default, the kind of control and its range or choices, the title's localisation key and the
 // widgets' names. Absent keys read as their defaults; only Mute and Quality are written on their
@@ -32,8 +33,9 @@ enum class SettingKind : std::uint8_t {
   Language,  // a language code (kLanguages), read and written by the localisation service
 };
 
-// The screen that shows the option.
-enum class SettingPage : std::uint8_t { Settings, Accessibility };
+// The screen that shows the option; Unlisted: none does, the saved key alone sets it (a row that
+// needs no title or widgets).
+enum class SettingPage : std::uint8_t { Settings, Accessibility, Unlisted };
 
 // Every option, in the order of kSettingRows: the name by which code reads one.
 enum class Setting : std::uint8_t {
@@ -49,6 +51,7 @@ enum class Setting : std::uint8_t {
   LargeText,
   SlowGameSpeed,
   SteeringAssist,
+  RenderScale,
 };
 
 inline constexpr int kFullVolume = 100;  // percent, the default and the top of both volumes
@@ -73,9 +76,9 @@ struct SettingRow {
   // named after its operation, a slider after its field; a choice's buttons add their index), and
   // the name of the caption that shows the state (a switch's "on" / "off", a slider's read-out;
   // empty for a switch that shows its state by its picture).
-  std::string_view titleKey;
-  std::string_view titleName;
-  std::string_view widget;
+  std::string_view titleKey = {};
+  std::string_view titleName = {};
+  std::string_view widget = {};
   std::string_view stateName = {};
 };
 
@@ -84,7 +87,7 @@ struct SettingRow {
 inline constexpr std::array<std::string_view, 3> kQualityChoices = {"qualityLow", "qualityMedium",
                                                                     "qualityHigh"};
 
-inline constexpr std::array<SettingRow, 12> kSettingRows = {{
+inline constexpr std::array<SettingRow, 13> kSettingRows = {{
     // The settings screen, top to bottom.
     {.id = Setting::Mute,
      .key = keys::kMute,
@@ -201,6 +204,14 @@ inline constexpr std::array<SettingRow, 12> kSettingRows = {{
      .titleName = "SteeringAssistTitle",
      .widget = "SteeringAssist",
      .stateName = "SteeringAssistState"},
+    // On no screen. Percent of the window's pixels each way that the 3D scene is drawn at, scaled
+    // up under the interface; 0 (automatic): the renderer and the quality choose.
+    {.id = Setting::RenderScale,
+     .key = keys::kRenderScale,
+     .kind = SettingKind::Slider,
+     .page = SettingPage::Unlisted,
+     .defaultValue = 0,
+     .high = 100},
 }};
 
 constexpr const SettingRow& settingRow(Setting s) { return kSettingRows[static_cast<std::size_t>(s)]; }
@@ -251,9 +262,9 @@ inline float volumeGain(int percent) {
 // ---- checking rows ----------------------------------------------------------------------------
 
 // What each row lacks for its kind, one line per fault naming the row by its key (or index):
-// a key, a title, a widget name, a default inside its range, a range that is not empty, a
-// toggle's 0 to 1, a choice's choices matching its range, a slider's read-out, a language among
-// ours; and keys or widget names that two rows share. Empty for a sound table.
+// a key; on a screen's rows a title, a widget name and a slider's read-out; a default inside its
+// range, a range that is not empty, a toggle's 0 to 1, a choice's choices matching its range, a
+// language among ours; and keys or widget names that two rows share. Empty for a sound table.
 std::vector<std::string> settingRowFaults(std::span<const SettingRow> rows);
 
 }  // namespace brak

@@ -61,6 +61,7 @@ void MainMenuController::OnCreate() {
 
   Store& store = world().store();
   QualitySettings::setLevel(loadSetting(store, Setting::Quality), true);  // an absent one is written
+  QualitySettings::setRenderScale(loadSetting(store, Setting::RenderScale));
 
   start(CheckInternetConnection());
 

@@ -103,6 +103,22 @@ TEST(SettingRows, ARowLackingWhatItsKindNeedsIsNamedWithItsFault) {
       {"a language default that is no language",
        {with(kLanguage, [](SettingRow& r) { r.defaultValue = 11; })},
        {"Language: a default that is no language of ours"}},
+      // A row on no screen needs no title or widgets; its kind's range is still checked.
+      {"an unlisted slider with no widgets",
+       {with(kSlider,
+             [](SettingRow& r) {
+               r.page = SettingPage::Unlisted;
+               r.titleKey = r.titleName = r.widget = r.stateName = "";
+             })},
+       {}},
+      {"an unlisted slider with no key and an empty range",
+       {with(kSlider,
+             [](SettingRow& r) {
+               r.page = SettingPage::Unlisted;
+               r.key = r.widget = r.stateName = "";
+               r.low = r.high = r.defaultValue = 50;
+             })},
+       {"row 0: no saved key", "row 0: an empty range"}},
       {"two rows on one key",
        {kToggle, kSlider, with(kChoice, [](SettingRow& r) { r.key = "Toggle"; })},
        {"Toggle: a key another row holds"}},
@@ -129,6 +145,7 @@ TEST(SettingRows, EachKindReadsBackAsItsScreenShowsIt) {
       {Setting::ShowFps, kAbsent, 0, kAbsent, nullptr},
       {Setting::MusicVolume, kAbsent, 100, kAbsent, nullptr},
       {Setting::LargeText, kAbsent, 0, kAbsent, nullptr},
+      {Setting::RenderScale, kAbsent, 0, kAbsent, nullptr},  // automatic
       // A damaged switch reads off; a volume out of range reads as the nearer end and says so;
       // a quality is read as stored, its screen says when no button fits it.
       {Setting::ShowFps, 2, 0, 2, nullptr},
@@ -138,6 +155,9 @@ TEST(SettingRows, EachKindReadsBackAsItsScreenShowsIt) {
       {Setting::EffectsVolume, -5, 0, -5,
        "settings: the stored EffectsVolume -5 is not 0 to 100; it reads as 0"},
       {Setting::Quality, 5, 5, 5, nullptr},
+      {Setting::RenderScale, 67, 67, 67, nullptr},
+      {Setting::RenderScale, 150, 100, 150,
+       "settings: the stored RenderScale 150 is not 0 to 100; it reads as 100"},
   };
   for (const Case& c : cases) {
     const std::string_view key = settingRow(c.setting).key;

@@ -212,6 +212,23 @@ void main() {
 }
 )";
 
+// The scene drawn at a render scale, stretched over the frame: a strip of four corners over the
+// screen (made from the vertex index), the picture sampled linearly.
+const char* kStretchVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  vUv = c;
+  gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kStretchFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUv); }
+)";
+
 // ---- compiling and linking --------------------------------------------------------------------
 
 // `prefix`: lines put before the source (its version and defines), or null.
@@ -273,7 +290,8 @@ bool GlPrograms::build() {
       meshesBuilt = meshProgs[a][mat].id != 0;
     }
   if (meshesBuilt) skyProg = link(kSkyVs, kSkyFs, err);
-  for (int m = 0; m < kUiModes && skyProg; ++m) {
+  if (skyProg) stretchProg = link(kStretchVs, kStretchFs, err);
+  for (int m = 0; m < kUiModes && stretchProg; ++m) {
     const std::string prefix = "#version 330 core\n#define MODE " + std::to_string(m) + "\n";
     uiProgs[m] = link(kUiVs, kUiFs, err, prefix.c_str());
     if (!uiProgs[m]) break;
@@ -300,6 +318,8 @@ bool GlPrograms::build() {
     glUseProgram(u);
     glUniform1i(uiu[m].tex, 0);
   }
+  glUseProgram(stretchProg);
+  glUniform1i(L(stretchProg, "uTex"), 0);
   glUseProgram(0);
   glGenVertexArrays(1, &emptyVao);
   return true;
@@ -311,6 +331,7 @@ GlPrograms::~GlPrograms() {
     for (MeshProgram& mp : row)
       if (mp.id) glDeleteProgram(mp.id);
   if (skyProg) glDeleteProgram(skyProg);
+  if (stretchProg) glDeleteProgram(stretchProg);
   for (GLuint p : uiProgs)
     if (p) glDeleteProgram(p);
 }

@@ -85,6 +85,7 @@ struct GlPrograms {
 
   GLuint skyProg = 0;
   SkyUniforms su{};
+  GLuint stretchProg = 0;  // a picture stretched over the whole target (uTex, unit 0)
   GLuint uiProgs[kUiModes] = {};
   UiUniforms uiu[kUiModes]{};
   GLuint boundProg = 0;  // the program in use, 0 when not known

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "backends/sdl/gl_mesh_cache.h"
 #include "backends/sdl/gl_programs.h"
@@ -34,6 +35,8 @@ struct GlRenderer::Impl {
   glr::MeshCache meshes{content};
   glr::RenderTextures textures;
   glr::Target offscreen;
+  glr::Target scaledScene;  // the screen cameras' picture when the scene scale is below 1
+  float sceneScale = 1;
   TextCache text;
   RenderStats stats;
   glr::ShownClock shown{glr::kFrameRoom};
@@ -44,6 +47,7 @@ struct GlRenderer::Impl {
   ~Impl() {
     for (auto& [n, t] : textures) t.release();
     offscreen.release();
+    scaledScene.release();
   }
 
   void frame(World& world, int w, int h, GLuint fbo);
@@ -67,11 +71,18 @@ void GlRenderer::Impl::frame(World& world, int w, int h, GLuint fbo) {
 
   // A dimmed screen is folded into what is drawn under it (UiPass::findDimmer).
   const glm::vec4 dim = ui.findDimmer(lists.canvases, w, h);
+  // The screen cameras draw at the scene scale into a buffer of their own, which is then stretched
+  // over the frame; the interface keeps every pixel.
+  const bool scaled = sceneScale < 1;
+  const int sw = scaled ? std::max(16, static_cast<int>(std::lround(static_cast<float>(w) * sceneScale))) : w;
+  const int sh = scaled ? std::max(16, static_cast<int>(std::lround(static_cast<float>(h) * sceneScale))) : h;
+  const GLuint sceneFbo = scaled && scaledScene.make(sw, sh) ? scaledScene.fbo : fbo;
+  const int cw = sceneFbo == fbo ? w : sw, ch = sceneFbo == fbo ? h : sh;
   bool screenDrawn = false;
   for (Camera* cam : lists.cameras) {
     if (cam->targetTexture.empty()) {
-      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-      scene.drawCamera(world, lists.visuals, *cam, w, h, look, screenDrawn, dim);
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+      scene.drawCamera(world, lists.visuals, *cam, cw, ch, look, screenDrawn, dim);
       screenDrawn = true;
     } else {
       glr::Target& t = textures[cam->targetTexture];
@@ -81,6 +92,21 @@ void GlRenderer::Impl::frame(World& world, int w, int h, GLuint fbo) {
       glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
       scene.drawCamera(world, lists.visuals, *cam, tw, th, look);
     }
+  }
+  if (screenDrawn && sceneFbo != fbo) {
+    // Drawn rather than blitted: llvmpipe stretches a blit more slowly than it draws one
+    // textured quad without depth or blending (about 13 ms against 5 to 9 ms at 1920x1080).
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    programs.blend(false);
+    programs.use(programs.stretchProg);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scaledScene.color);
+    glBindVertexArray(programs.emptyVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   if (!screenDrawn) scene.drawFlatSky(w, h, look, dim);
@@ -100,6 +126,9 @@ GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::ok() const { return impl_->ok; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+
+void GlRenderer::setSceneScale(float scale) { impl_->sceneScale = std::clamp(scale, 0.5f, 1.0f); }
+float GlRenderer::sceneScale() const { return impl_->sceneScale; }
 
 void GlRenderer::render(World& world, int w, int h, unsigned fbo) {
   if (!impl_->ok || w <= 0 || h <= 0) return;

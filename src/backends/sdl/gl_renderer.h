@@ -67,6 +67,13 @@ class GlRenderer {
   // Reads back the offscreen buffer as it stands, when it is w x h: RGBA, rows from the top.
   bool readOffscreen(int width, int height, std::vector<std::uint8_t>& rgba);
 
+  // The share of the frame's pixels each way (0.5 to 1) that the cameras drawing to the screen
+  // draw at: below 1 the 3D scene is drawn into a buffer of its own at that scale and stretched
+  // over the frame (filtered linearly) before the widgets are drawn on it at full size. Holds
+  // for every frame until it is set again; 1 at first.
+  void setSceneScale(float scale);
+  float sceneScale() const;
+
   const RenderStats& stats() const;
 
  private:

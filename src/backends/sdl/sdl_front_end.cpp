@@ -13,6 +13,7 @@
 #include "backends/sdl/gl_drawable.h"
 #include "backends/sdl/gl_screenshot.h"
 #include "platform/log.h"
+#include "platform/quality.h"
 #include "platform/widgets.h"
 #include "platform/world.h"
 
@@ -22,6 +23,11 @@ bool displayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* wl = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wl && *wl);
+}
+
+bool isSoftwareRenderer(std::string_view glRenderer) {
+  return glRenderer.find("llvmpipe") != std::string_view::npos ||
+         glRenderer.find("softpipe") != std::string_view::npos;
 }
 
 Vec2 virtualScreenFor(int w, int h, float reference) {
@@ -159,6 +165,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Mode mode, int width, int height,
     why = "OpenGL " + std::to_string(epoxy_gl_version()) + " is older than 3.3";
     return nullptr;
   }
+  const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  fe->software_ = glName && isSoftwareRenderer(glName);
   fe->renderer_ = std::make_unique<GlRenderer>(std::move(content));
   if (!fe->renderer_->ok()) {
     why = "the renderer's shaders did not build";
@@ -217,6 +225,7 @@ bool SdlFrontEnd::setFullscreen(bool on) {
 
 bool SdlFrontEnd::handleEvent(const void* raw, Input& input) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  lastEvent_ = SDL_GetPerformanceCounter();
   const Vec2 screen = Canvas::screenSize();
   auto mouse = [&](int x, int y) {
     // Mouse positions are in window points; the drawable may have more pixels (high DPI).
@@ -380,6 +389,8 @@ bool SdlFrontEnd::poll(Input& input) {
 
 void SdlFrontEnd::present(World& world) {
   if (mode_ != Mode::Window) return;
+  renderer_->setSceneScale(
+      QualitySettings::sceneScale(QualitySettings::renderScale(), QualitySettings::level(), software_));
   renderer_->render(world, pixelWidth_, pixelHeight_, 0);
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
   // Where the swap did not wait for the display (no vsync, or a virtual display that ignores
@@ -388,15 +399,29 @@ void SdlFrontEnd::present(World& world) {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   if (lastPresent_) {
     const double took = static_cast<double>(now - lastPresent_) / freq;
-    if (took < frameCap_ - 0.001) SDL_Delay(static_cast<Uint32>((frameCap_ - took) * 1000.0));
+    const double sinceEvent = lastEvent_ ? static_cast<double>(now - lastEvent_) / freq : kIdleAfterSeconds;
+    if (const double idle = idleWait(idleRate_, sinceEvent, took); idle > 0)
+      // Wakes at the first event, which stays queued for the next poll.
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(idle * 1000.0));
+    else if (took < frameCap_ - 0.001)
+      SDL_Delay(static_cast<Uint32>((frameCap_ - took) * 1000.0));
   }
   lastPresent_ = SDL_GetPerformanceCounter();
+}
+
+double SdlFrontEnd::idleWait(double idleRate, double sinceEvent, double took) {
+  if (idleRate <= 0 || sinceEvent < kIdleAfterSeconds) return 0;
+  const double wait = 1.0 / idleRate - took;
+  return wait > 0.001 ? wait : 0;
 }
 
 bool SdlFrontEnd::screenshot(World& world, const std::string& path) {
   const Vec2 screen = Canvas::screenSize();
   const int w = std::max(1, static_cast<int>(screen.x)), h = std::max(1, static_cast<int>(screen.y));
   std::vector<std::uint8_t> rgba;
+  renderer_->setSceneScale(QualitySettings::sceneScale(QualitySettings::renderScale(),
+                                                       QualitySettings::level(),
+                                                       /*softwareWindow=*/false));
   if (!renderer_->renderToImage(world, w, h, rgba)) return false;
   return writePng(path, w, h, rgba);
 }

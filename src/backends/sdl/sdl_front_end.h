@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ Vec2 virtualScreenFor(int pixelWidth, int pixelHeight, float reference = 720);
 // the bottom left).
 Vec2 deviceToVirtual(float x, float y, int pixelWidth, int pixelHeight, Vec2 virtualScreen);
 
+// True when a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe or softpipe), on
+// which every pixel costs CPU time.
+bool isSoftwareRenderer(std::string_view glRenderer);
+
 class SdlFrontEnd final : public Display {
  public:
   enum class Mode : std::uint8_t { Window, Offscreen };
@@ -52,9 +57,20 @@ class SdlFrontEnd final : public Display {
 
   bool poll(Input& input);
   // Draws the frame to the window and presents it, paced by vsync where it works and by a frame
-  // cap where it does not.
+  // cap where it does not. The 3D scene is drawn at QualitySettings::sceneScale for this
+  // renderer.
   void present(World& world);
-  // Renders this frame offscreen at the virtual screen's size and writes it as a PNG.
+  // The frame rate the scene in front may drop to while the player does nothing (no device event
+  // for kIdleAfterSeconds): 0 keeps the display's rate. While idle, present() waits for the next
+  // device event, at most until the slower frame is due, so that the frame after an event is
+  // drawn at once; the vsync or the cap still paces every frame.
+  void setIdleRate(double framesPerSecond) { idleRate_ = framesPerSecond; }
+  static constexpr double kIdleAfterSeconds = 1.0;
+  // How long present() waits after a frame that took `took` seconds since the last one, when
+  // the last device event came `sinceEvent` seconds ago: seconds, 0 for none.
+  static double idleWait(double idleRate, double sinceEvent, double took);
+  // Renders this frame offscreen at the virtual screen's size and writes it as a PNG; the scene is
+  // drawn at full scale unless the player chose a render scale.
   bool screenshot(World& world, const std::string& path);
   // Asks the window for w x h pixels (a window manager may give it another size); the virtual
   // screen follows the size it gets.
@@ -64,6 +80,7 @@ class SdlFrontEnd final : public Display {
 
   Mode mode() const { return mode_; }
   bool vsync() const { return vsync_; }
+  bool softwareRenderer() const { return software_; }
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
   GlRenderer& renderer() { return *renderer_; }
@@ -93,9 +110,12 @@ class SdlFrontEnd final : public Display {
   void* context_ = nullptr;  // SDL_GLContext
   std::unique_ptr<GlRenderer> renderer_;
   bool vsync_ = false;
+  bool software_ = false;  // llvmpipe or softpipe draws our frames
   bool fullscreen_ = false;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   double frameCap_ = 1.0 / 60.0;  // seconds a frame at least, when vsync does not pace us
+  double idleRate_ = 0;           // frames a second while idle; 0: never idle
+  std::uint64_t lastEvent_ = 0;   // performance counter at the last device event
   std::uint64_t lastPresent_ = 0, lastFrame_ = 0;
   std::int64_t fingers_[9] = {};  // SDL finger ids held in pointer slots 1..9 (0: free)
   bool fingerUsed_[9] = {};
