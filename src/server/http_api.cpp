@@ -70,6 +70,19 @@ std::string sha256(const std::string& bytes) {
 
 // ---- the server ----------------------------------------------------------------------------------
 
+void HttpApi::storeLost(const std::string& why) {
+  if (!storeDown_.exchange(true) && config_.log) {
+    std::string line = why;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\t')) line.pop_back();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    config_.log("the store is unreachable (" + line + "): requests are answered 503 until it is back");
+  }
+}
+
+void HttpApi::storeReached() {
+  if (storeDown_.exchange(false) && config_.log) config_.log("the store is reachable again");
+}
+
 HttpApi::HttpApi(HttpConfig config)
     : config_(std::move(config)),
       pool_(config_.conninfo, config_.threads),
@@ -98,20 +111,37 @@ void HttpApi::routes() {
   const auto log = [this](const std::string& line) {
     if (config_.log) config_.log(line);
   };
-  // Every handler runs through this: a store that fails is a 503, never a dropped connection.
+  // Every handler runs through this: a store that fails is a 503 with a wait, never a dropped
+  // connection, and never an answer the store has not committed. A connection that broke before
+  // its transaction's commit was sent has changed nothing: the request is tried once more on a
+  // fresh one (the pool's other idle connections went with the same server). One that broke
+  // during the commit may or may not have committed: that is a 503, and the client's retry
+  // finds out (a run committed before is answered 409 with its number).
   const auto guarded = [this, log](auto body) {
     return [this, log, body](const httplib::Request& req, httplib::Response& res) {
-      try {
-        auto lease = pool_.take();
+      for (int attempt = 0;; ++attempt) {
         try {
-          body(req, res, *lease);
-        } catch (const pqxx::broken_connection&) {
-          lease.discard();
-          throw;
+          auto lease = pool_.take();
+          try {
+            body(req, res, *lease);
+            storeReached();
+            return;
+          } catch (const std::exception& e) {
+            const bool inDoubt = dynamic_cast<const pqxx::in_doubt_error*>(&e) != nullptr;
+            if (!inDoubt && (*lease).is_open()) throw;
+            lease.discard();
+            pool_.dropIdle();
+            if (attempt == 0 && !inDoubt) continue;
+            storeLost(e.what());
+          }
+        } catch (const pqxx::broken_connection& e) {
+          storeLost(e.what());
+        } catch (const std::exception& e) {
+          log("request " + req.method + " " + req.path + " failed: " + e.what());
         }
-      } catch (const std::exception& e) {
-        log("request " + req.method + " " + req.path + " failed: " + e.what());
+        res.set_header("Retry-After", "2");
         refuse(res, 503, "the leaderboard's store is unavailable; try again later");
+        return;
       }
     };
   };

@@ -10,6 +10,7 @@
 //   GET    /v1/leaderboards/{Level}/around/{id}    the same around one player's entry
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -67,7 +68,12 @@ class HttpApi {
 
  private:
   void routes();
+  // Logs the store's outages once each: the first request that finds it gone, the first that
+  // reaches it again.
+  void storeLost(const std::string& why);
+  void storeReached();
   HttpConfig config_;
+  std::atomic<bool> storeDown_{false};
   Pool pool_;
   AddressLimiter limiter_;
   std::unique_ptr<httplib::Server> http_;

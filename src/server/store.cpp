@@ -68,6 +68,16 @@ Pool::Lease Pool::take() {
   }
 }
 
+void Pool::dropIdle() {
+  std::vector<std::unique_ptr<pqxx::connection>> gone;
+  {
+    std::lock_guard lock(mutex_);
+    outstanding_ -= static_cast<int>(idle_.size());
+    gone.swap(idle_);
+    freed_.notify_all();
+  }
+}
+
 Pool::Lease::~Lease() {
   if (!pool_) return;
   std::lock_guard lock(pool_->mutex_);

@@ -57,6 +57,9 @@ class Pool {
     std::unique_ptr<pqxx::connection> c_;
   };
   Lease take();
+  // Closes the idle connections: after one broke they are to a server that is gone, and each
+  // would fail its next request.
+  void dropIdle();
 
  private:
   std::string conninfo_;

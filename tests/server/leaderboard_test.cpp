@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -37,7 +38,9 @@ class OnlineLeaderboard : public ::testing::Test {
   }
   // The HTTP server on a free port, with `args` added; its client.
   Client& startServer(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--db", db, "--port", "0", "--threads", "4"});
+    if (std::find(args.begin(), args.end(), "--threads") == args.end())
+      args.insert(args.begin(), {"--threads", "4"});
+    args.insert(args.begin(), {"--db", db, "--port", "0"});
     http = std::make_unique<ServerProcess>(dir, "http", args, true);
     EXPECT_FALSE(http->url().empty()) << http->log();
     client = std::make_unique<Client>(http->url());
@@ -257,6 +260,110 @@ TEST_F(OnlineLeaderboard, AWorkerThatDiesMidJobLosesNoRun) {
   pqxx::connection check(db);
   pqxx::read_transaction w(check);
   EXPECT_EQ(w.exec("SELECT count(*) FROM jobs")[0][0].as<int>(), 0);
+}
+
+// PostgreSQL stopped under the server and its workers while players submit, and started again:
+// fast (sessions ended, a checkpoint) and immediate (as a crash, recovered from the WAL). Every
+// submission answered 202 is stored and ends verified or refused with a reason; one made while
+// the store is down is answered 503 with a wait, and is not stored; the programs are not
+// restarted, and each logs the outage once.
+TEST_F(OnlineLeaderboard, ARestartOfTheStoreLosesNoAcceptedRun) {
+  {
+    // As a deployment commits: an acknowledged commit survives a crash of PostgreSQL.
+    pqxx::connection c(db);
+    pqxx::nontransaction w(c);
+    w.exec("ALTER DATABASE " + w.quote_name(c.dbname()) + " SET synchronous_commit = on");
+  }
+  Client& c = startServer({"--threads", "8", "--address-burst", "100000"});
+  auto first = startWorker("worker1");
+  auto second = startWorker("worker2");
+  const std::vector<std::string> modes = {"fast", "immediate"};
+  constexpr int kPlayers = 3, kRunsEach = 5;
+  struct Player {
+    KeyPair keys = KeyPair::generate();
+    std::int64_t id = 0;
+  };
+  std::vector<Player> players(kPlayers);
+  for (int i = 0; i < kPlayers; ++i)
+    players[i].id = registered(players[i].keys, "Steady " + std::to_string(i));
+  int seed = 10;
+  const auto record = [&] {
+    ++seed;
+    return recordRun(dir, "run" + std::to_string(seed), "30 click startButton\n", {}, false, seed);
+  };
+
+  std::vector<std::int64_t> stored;  // runs answered 202, or 409 after an answer that was lost
+  for (const std::string& mode : modes) {
+    SCOPED_TRACE("pg_ctl stop -m " + mode);
+    std::vector<std::vector<std::string>> replays(kPlayers);
+    for (auto& list : replays)
+      for (int i = 0; i < kRunsEach; ++i) list.push_back(record());
+    const std::string whileDown = record();
+    std::atomic<int> accepted{0};
+    std::vector<std::vector<std::int64_t>> runs(kPlayers);
+    std::vector<std::vector<int>> refusals(kPlayers);  // statuses other than 202 and 409
+    std::vector<std::thread> submitters;
+    for (int p = 0; p < kPlayers; ++p)
+      submitters.emplace_back([&, p] {
+        Client own(http->url());
+        for (const std::string& replay : replays[p]) {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+          for (;;) {
+            const auto r = own.submitReplay(players[p].keys, players[p].id, replay);
+            if (r.status == 202 || r.status == 409) {
+              runs[p].push_back(r.body.value("run", std::int64_t{0}));
+              if (r.status == 202) ++accepted;
+              break;
+            }
+            refusals[p].push_back(r.status);
+            if (std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+      });
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (accepted < kPlayers && std::chrono::steady_clock::now() < patience)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(PgCluster::shared().stop(mode));
+    const auto down = c.submitReplay(players[0].keys, players[0].id, whileDown);
+    EXPECT_EQ(down.status, 503) << down.text;
+    EXPECT_GT(down.retryAfter, 0) << down.text;
+    EXPECT_EQ(c.health().status, 204);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(PgCluster::shared().start());
+    for (auto& t : submitters) t.join();
+
+    for (int p = 0; p < kPlayers; ++p) {
+      EXPECT_EQ(runs[p].size(), replays[p].size()) << "a submission was never taken";
+      for (const int status : refusals[p]) EXPECT_TRUE(status == 503 || status == 0) << status;
+      stored.insert(stored.end(), runs[p].begin(), runs[p].end());
+    }
+    EXPECT_EQ(c.submitReplay(players[0].keys, players[0].id, whileDown).status, 202)
+        << "the submission answered 503 was stored";
+  }
+
+  EXPECT_FALSE(std::count(stored.begin(), stored.end(), 0));
+  for (const std::int64_t run : stored) {
+    const auto status = c.waitForRun(run, kVerifyWait);
+    const std::string s = status.body.value("status", "");
+    EXPECT_TRUE(s == "verified" || (s == "refused" && !status.body.value("reason", "").empty()))
+        << status.text << first->log() << second->log();
+  }
+  for (const auto* worker : {first.get(), second.get()}) {
+    int raw = 0;
+    EXPECT_EQ(::waitpid(worker->pid(), &raw, WNOHANG), 0) << "the worker ended\n" << worker->log();
+  }
+  // One line for each outage and one for each recovery, however long the store was away.
+  const auto count = [](const std::string& log, const std::string& line) {
+    std::size_t n = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  for (const auto* program : {http.get(), first.get(), second.get()}) {
+    EXPECT_EQ(count(program->log(), "the store is unreachable"), modes.size()) << program->log();
+    EXPECT_EQ(count(program->log(), "the store is reachable again"), modes.size()) << program->log();
+  }
 }
 
 // A signed request deletes a player with their runs and places; the others move up.

@@ -102,25 +102,38 @@ class PgCluster {
       return;
     }
     chownAll(root_);
-    // A throwaway cluster: nothing it writes needs to survive a crash of the machine.
-    const std::string options =
-        "-c listen_addresses='' -k " + socket_.string() +
-        " -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300";
-    if (runAs({bin_ + "/pg_ctl", "-D", data.string(), "-l", (root_ / "postgres.log").string(), "-w", "-o",
-               options, "start"},
-              uid_, gid_) != 0) {
-      error_ = "PostgreSQL did not start: " + readText(root_ / "postgres.log");
-      return;
-    }
-    started_ = true;
+    if (!start()) error_ = "PostgreSQL did not start: " + readText(root_ / "postgres.log");
   }
   ~PgCluster() {
-    if (started_)
-      runAs({bin_ + "/pg_ctl", "-D", (root_ / "data").string(), "-m", "immediate", "-w", "stop"}, uid_, gid_);
+    stop("immediate");
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
   }
 
+ public:
+  // Stops the cluster under whoever uses it: `mode` is pg_ctl's, "fast" (sessions are ended, then
+  // a checkpoint) or "immediate" (as a crash: the next start recovers from the WAL).
+  bool stop(const std::string& mode) {
+    if (!started_) return true;
+    started_ =
+        runAs({bin_ + "/pg_ctl", "-D", (root_ / "data").string(), "-m", mode, "-w", "stop"}, uid_, gid_) != 0;
+    return !started_;
+  }
+  // Starts it again on the same socket, with the same databases; waits until it takes connections.
+  bool start() {
+    if (started_) return true;
+    // A throwaway cluster: nothing it writes needs to survive a crash of the machine. A database
+    // whose commits must survive a crash of PostgreSQL sets synchronous_commit back on.
+    const std::string options =
+        "-c listen_addresses='' -k " + socket_.string() +
+        " -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300";
+    started_ = runAs({bin_ + "/pg_ctl", "-D", (root_ / "data").string(), "-l",
+                      (root_ / "postgres.log").string(), "-w", "-o", options, "start"},
+                     uid_, gid_) == 0;
+    return started_;
+  }
+
+ private:
   static std::string findBin() {
     for (const char* v : {"17", "16", "15"}) {
       const std::string b = std::string("/usr/lib/postgresql/") + v + "/bin";
