@@ -694,7 +694,16 @@ Stop Session::boot() {
     };
     if (shelf && bestReplays) {
       online->fetchedDir = shelf->dir() / "online";
-      online->playFetched = [this](const std::filesystem::path& file) { bestReplays->watchVerified(file); };
+      online->playFetched = [this](const std::filesystem::path& file) {
+        const Replays::Watch started = bestReplays->watchVerified(file);
+        if (started != Replays::Watch::Started)
+          online->watchFailed.raise(started == Replays::Watch::AlreadyPlaying
+                                        ? Leaderboard::WatchFailure::AlreadyPlaying
+                                        : Leaderboard::WatchFailure::NotVerified);
+      };
+      bestReplays->fetchedRefused = [this] {
+        online->watchFailed.raise(Leaderboard::WatchFailure::NotVerified);
+      };
     }
   }
   engine->loadSceneNow(content::kBootScene);
@@ -771,7 +780,10 @@ Stop Session::loop() {
       if (notifications->hasPending()) notifications->save();
       lastRetry = now;
     }
-    // A replay's copy of the game is reaped once it ends, looked for once a second.
+    // A replay's copy of the game is reaped once it ends, looked for once a second. A headless
+    // session's frames take no real time: the check of a fetched run ends before the next frame,
+    // so that its verdict comes at the frame a script expects.
+    if (bestReplays && !windowed && bestReplays->checking()) bestReplays->finishCheck(kShutdownWait);
     if (bestReplays && now - lastReap >= kRetryEvery) {
       bestReplays->poll();
       lastReap = now;

@@ -333,6 +333,7 @@ void BestReplays::poll() {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       logLine("replays: the fetched run " + checked_.filename().string() +
               " does not verify here; not played");
+      if (fetchedRefused) fetchedRefused();
       return;
     }
     std::vector<std::string> args{"brakkalor", "--replay", checked_.string(), "--data", dataDir_};

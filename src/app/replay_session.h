@@ -161,6 +161,9 @@ class BestReplays final : public Replays {
   // server makes) and, once it verifies, plays it as the best runs are played. The check runs
   // beside the session; poll() reaps it and starts the playing copy.
   Watch watchVerified(const std::filesystem::path& file);
+  // Called when a fetched run's check finds that it does not verify here.
+  std::function<void()> fetchedRefused;
+  bool checking() const { return checker_ > 0; }
   // Reaps the copy once it has ended (the loop calls it every frame; one system call while a copy
   // runs, none otherwise).
   void poll();

@@ -283,6 +283,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
     screen.onlineBoardsButton = &button(w, box, "onlineBoardsButton", "onlineBoards", kC, {-405, -265},
                                         {240, 80}, false, ui::kRareColour);
     screen.signOutButton = &button(w, box, "signOutButton", "signOut", kC, {-415, 268}, {220, 60}, false);
+    screen.signInButton = &button(w, box, "signInButton", "signIn", kC, {-415, 268}, {220, 60}, false);
     screen.deleteAccountButton = &button(w, box, "deleteAccountButton", "deleteAccount", kC, {415, 268},
                                          {220, 60}, false, ui::kDangerColour);
     buildOnlineBoard(w, root, screen);
@@ -296,7 +297,7 @@ void buildMenuDialogs(World& w, GameObject& canvas, MainMenuController& menu) {
       screen.deleteNoButton = &button(w, ask, "deleteNoButton", "no", kC, {140, -110}, {240, 90});
       screen.deleteNoButton->focusDefault = true;  // what Enter takes is the way back
     }
-    // What a watch button says when it starts nothing, over the screen.
+    // What a watch button says when it plays nothing, over the screen.
     GameObject& note = ui::dialog(w, root, "watchMessagePanel", "watch", {760, 360});
     screen.watchMessagePanel = note.parent();
     Label& noteText = text(w, note, "watchMessageText", "replayUnplayable", kC, {0, 15}, 30, 680);

@@ -61,8 +61,15 @@ class Leaderboard {
   // The board of `id` as the server last gave it, or null (offline, or a service with no server).
   virtual const OnlineBoard* onlineBoard(std::string_view /*id*/) const { return nullptr; }
   // Fetches the replay of an online run and plays it once it verifies here; false when it cannot
-  // start (no server, or a fetch already under way).
+  // start (no server, or a fetch already under way). A watch that starts but plays nothing raises
+  // watchFailed with why.
   virtual bool watchOnline(std::int64_t /*run*/) { return false; }
+  enum class WatchFailure {
+    NotFetched,      // no answer, or no replay, from the server
+    NotVerified,     // the replay does not check out here
+    AlreadyPlaying,  // another replay plays
+  };
+  Event<WatchFailure> watchFailed;
   // Raised when a board arrives from the server, so that a screen showing it fills its rows anew.
   Event<> boardsChanged;
 
@@ -71,6 +78,9 @@ class Leaderboard {
   virtual bool hasAccount() const { return false; }
   // Forgets that the player is signed in; the account and its key stay for the next sign-in.
   virtual void signOut() {}
+  // The player signed out in this session and has not signed in since: the screen opens signed
+  // out, and offers to sign in, rather than signing in first.
+  virtual bool signedOut() const { return false; }
   // Deletes the account and every run of it on the server; `done` receives whether it went.
   // By value: a service keeps it until the server answers.
   virtual void deleteAccount(Done done) {  // NOLINT(performance-unnecessary-value-param)

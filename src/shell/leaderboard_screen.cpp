@@ -35,6 +35,7 @@ void LeaderboardScreen::OnRemap(const RefMap& m) {
   m(emptyBoardText);
   m(playerPlaceText);
   m(signOutButton);
+  m(signInButton);
   m(deleteAccountButton);
   m(deleteAccountPanel);
   m(deleteYesButton);
@@ -54,6 +55,7 @@ void LeaderboardScreen::OnCreate() {
     if (onlineWatchButtons[i])
       onlineWatchButtons[i]->onClick.subscribe([this, i] { WatchOnline(static_cast<int>(i)); });
   if (signOutButton) signOutButton->onClick.subscribe([this] { SignOut(); });
+  if (signInButton) signInButton->onClick.subscribe([this] { SignIn(); });
   if (deleteAccountButton) deleteAccountButton->onClick.subscribe([this] { AskDeleteAccount(); });
   if (deleteYesButton) deleteYesButton->onClick.subscribe([this] { DeleteAccount(); });
   if (deleteNoButton) deleteNoButton->onClick.subscribe([this] { CloseDeleteAccount(); });
@@ -65,11 +67,23 @@ void LeaderboardScreen::OnCreate() {
     boards_ = board_->boardsChanged.subscribe([this] {
       if (isOpen()) Open();
     });
+  // A watched online run that plays nothing says why, over the screen.
+  if (board_)
+    watchFailed_ = board_->watchFailed.subscribe([this](Leaderboard::WatchFailure why) {
+      if (!isOpen()) return;
+      const char* key = why == Leaderboard::WatchFailure::NotFetched    ? "runNotFetched"
+                        : why == Leaderboard::WatchFailure::NotVerified ? "runNotVerified"
+                                                                        : "replayPlaying";
+      logLine(std::string("Leaderboard: the watched run plays nothing (") + key + ")");
+      if (watchMessageText) watchMessageText->setKey(key);
+      if (watchMessagePanel) watchMessagePanel->setActive(true);
+    });
 }
 
 void LeaderboardScreen::OnDestroy() {
   if (board_) board_->screenRequested.unsubscribe(shown_);
   if (board_) board_->boardsChanged.unsubscribe(boards_);
+  if (board_) board_->watchFailed.unsubscribe(watchFailed_);
 }
 
 bool LeaderboardScreen::isOpen() const { return leaderboardPanel && leaderboardPanel->activeSelf(); }
@@ -106,6 +120,7 @@ bool LeaderboardScreen::anyBoard() const {
 void LeaderboardScreen::showAccount() {
   const bool account = board_ && board_->hasAccount();
   if (signOutButton) signOutButton->gameObject().setActive(account && board_->isSignedIn());
+  if (signInButton) signInButton->gameObject().setActive(board_ && board_->signedOut());
   if (deleteAccountButton) deleteAccountButton->gameObject().setActive(account);
 }
 
@@ -185,7 +200,18 @@ void LeaderboardScreen::WatchOnline(int row) {
 
 void LeaderboardScreen::SignOut() {
   if (board_) board_->signOut();
-  showAccount();
+  // The rows drop the player's places.
+  if (isOpen()) Open();
+}
+
+void LeaderboardScreen::SignIn() {
+  if (!board_) return;
+  // The completion may come after this screen is gone. Signed in, the boards are asked for again
+  // with the player's places.
+  board_->signIn(OwnedCallback<bool>(*this, [this](bool) {
+    if (isOpen()) board_->showLeaderboard({});
+  }));
+  if (isOpen()) Open();
 }
 
 void LeaderboardScreen::AskDeleteAccount() {

@@ -6,9 +6,10 @@
 //
 // Once a leaderboard server has answered, the screen's top-ten button opens a panel over it with
 // one level's board at a time: each place's rank, name, score and a watch button that fetches the
-// run, checks it here and plays it; the player's own place under them; the arrows step to the
-// previous and next level. With an account on the server the screen offers to sign out and to
-// delete the account, the latter behind a question.
+// run, checks it here and plays it (a run that cannot be fetched, or does not check out here,
+// says so in the message); the player's own place under them; the arrows step to the previous and
+// next level. With an account on the server the screen offers to sign out and to delete the
+// account, the latter behind a question; once signed out, to sign in again.
 #pragma once
 
 #include <vector>
@@ -49,8 +50,9 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
   Label* emptyBoardText = nullptr;   // shown where a board has no run yet
   Label* playerPlaceText = nullptr;  // "#rank  score", or "-" where the player has no place
 
-  // The player's account on the server.
+  // The player's account on the server: Sign out while signed in, Sign in once they signed out.
   Button* signOutButton = nullptr;
+  Button* signInButton = nullptr;
   Button* deleteAccountButton = nullptr;
   GameObject* deleteAccountPanel = nullptr;  // the question before the account goes
   Button* deleteYesButton = nullptr;
@@ -78,6 +80,7 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
   void WatchOnline(int row);
 
   void SignOut();
+  void SignIn();
   void AskDeleteAccount();
   void DeleteAccount();
   void CloseDeleteAccount();
@@ -94,6 +97,7 @@ class LeaderboardScreen : public BehaviourOf<LeaderboardScreen> {
   Replays* replays_ = nullptr;
   Subscription shown_;
   Subscription boards_;
+  Subscription watchFailed_;
   int boardLevel_ = 0;
   // Whether any level's board has come from the server.
   bool anyBoard() const;

@@ -226,7 +226,8 @@ void MainMenuController::GPSLeaderboard() {
   // probe decides whether it opens.
   if (internetConnected || (board && board->opensOffline())) {
     if (!board) return;
-    if (board->isSignedIn()) {
+    // A player who signed out sees the screen signed out: its Sign in button signs in.
+    if (board->isSignedIn() || board->signedOut()) {
       board->showLeaderboard({});
     } else {
       // The completion may come after this menu is gone: it then only shows the leaderboards.

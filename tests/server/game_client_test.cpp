@@ -10,10 +10,11 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <pqxx/pqxx>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -43,6 +44,59 @@ int freePort() {
   ::close(s);
   return ntohs(a.sin_port);
 }
+
+// A listener on a loopback port that takes each connection and closes it at once, noting when:
+// a server that is down, to a client (its requests get no answer).
+class RefusingListener {
+ public:
+  RefusingListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    const int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0) return;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+    doorman_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        {
+          const std::lock_guard<std::mutex> hold(mutex_);
+          attempts_.push_back(std::chrono::steady_clock::now());
+        }
+        ::close(c);
+      }
+    });
+  }
+  ~RefusingListener() { close(); }
+  RefusingListener(const RefusingListener&) = delete;
+  RefusingListener& operator=(const RefusingListener&) = delete;
+
+  // Stops listening; the port is free again.
+  void close() {
+    if (fd_ < 0) return;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    fd_ = -1;
+    if (doorman_.joinable()) doorman_.join();
+  }
+  // When each connection came.
+  std::vector<std::chrono::steady_clock::time_point> attempts() const {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return attempts_;
+  }
+  int port = 0;
+
+ private:
+  int fd_ = -1;
+  std::thread doorman_;
+  mutable std::mutex mutex_;
+  std::vector<std::chrono::steady_clock::time_point> attempts_;
+};
 
 int pendingRows(const std::string& save) {
   sqlite3* db = nullptr;
@@ -136,6 +190,24 @@ std::set<std::string> focused(const std::vector<nlohmann::json>& frames) {
   for (const auto& f : frames)
     if (f.contains("focus")) reached.insert(f["focus"]["button"].get<std::string>());
   return reached;
+}
+
+// The widgets the focus reached from frame `from` to frame `to`.
+std::set<std::string> focusedBetween(const std::vector<nlohmann::json>& frames, int from, int to) {
+  std::set<std::string> reached;
+  for (const auto& f : frames)
+    if (f.contains("focus") && f.value("frame", 0) >= from && f.value("frame", 0) <= to)
+      reached.insert(f["focus"]["button"].get<std::string>());
+  return reached;
+}
+
+// How many lines of the trace's events hold `part`.
+int loggedTimes(const std::vector<nlohmann::json>& frames, const std::string& part) {
+  int times = 0;
+  for (const auto& f : frames)
+    for (const auto& e : f.value("events", nlohmann::json::array()))
+      if (e.is_string() && e.get<std::string>().find(part) != std::string::npos) ++times;
+  return times;
 }
 
 // The arrows' walk over a screen from `frame` on, two frames a key.
@@ -278,26 +350,9 @@ TEST_F(GameClient, SignOutKeepsTheKeyAndDeletingTheAccountTakesItsRunsOffTheBoar
 // A sign-in while the server is down: one line however many times it is tried, and one when the
 // server answers again. Down: a listener on the port that closes every connection it takes.
 TEST_F(GameClient, ASignInThatGetsNoAnswerIsLoggedOncePerOutage) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  const int one = 1;
-  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(listener, 8), 0);
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
-  const int port = ntohs(a.sin_port);
-  std::atomic<int> refused{0};
-  std::thread doorman([&] {
-    for (;;) {
-      const int c = ::accept(listener, nullptr, nullptr);
-      if (c < 0) return;
-      ++refused;
-      ::close(c);
-    }
-  });
+  RefusingListener door;
+  ASSERT_GT(door.port, 0);
+  const int port = door.port;
 
   std::vector<std::string> lines;
   LogSink previous = setLogSink([&](std::string_view l) { lines.emplace_back(l); });
@@ -317,7 +372,7 @@ TEST_F(GameClient, ASignInThatGetsNoAnswerIsLoggedOncePerOutage) {
   };
   // The first try and its retry a second later (the wait doubles from 1 s).
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (refused < 2 && std::chrono::steady_clock::now() < until) {
+  while (door.attempts().size() < 2 && std::chrono::steady_clock::now() < until) {
     frameStarted.raise();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -325,10 +380,8 @@ TEST_F(GameClient, ASignInThatGetsNoAnswerIsLoggedOncePerOutage) {
     frameStarted.raise();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ::shutdown(listener, SHUT_RDWR);
-  ::close(listener);
-  doorman.join();
-  EXPECT_GE(refused.load(), 2);
+  door.close();
+  EXPECT_GE(door.attempts().size(), 2u);
   EXPECT_EQ(count("the server did not answer the sign-in"), 1);
   EXPECT_EQ(count("answers the sign-in again"), 0);
 
@@ -345,6 +398,186 @@ TEST_F(GameClient, ASignInThatGetsNoAnswerIsLoggedOncePerOutage) {
   EXPECT_EQ(count("the server did not answer the sign-in"), 1);
   EXPECT_EQ(count("answers the sign-in again"), 1);
   EXPECT_EQ(count("signed in as player"), 1);
+}
+
+// A run that the server keeps but that does not check out here (its replay edited in the server's
+// database after it was verified) plays nothing: a message over the board says so, the focus goes
+// to its button alone, and the button, Escape and the pad's B each dismiss it, back to the board.
+TEST_F(GameClient, AWatchedRunThatDoesNotCheckOutSaysSoUntilDismissed) {
+  startServer(0);
+  play(http->url(), "City", kCityRun, 2400);
+  const nlohmann::json board = boardWith("Zoë K");
+  ASSERT_FALSE(board.empty()) << lastErr << http->log() << worker->log();
+  const std::int64_t run = board["entries"][0]["run"].get<std::int64_t>();
+  {
+    pqxx::connection c(db);
+    pqxx::work w(c);
+    w.exec_params("UPDATE runs SET replay = convert_to($1, 'UTF8') WHERE id = $2", "not a replay\n", run);
+    w.commit();
+  }
+
+  struct Dismissal {
+    const char* how;
+    std::string (*press)(int frame);
+  };
+  const Dismissal dismissals[] = {
+      {"its button", [](int f) { return std::to_string(f) + " click watchMessageOkButton\n"; }},
+      {"Escape", [](int f) { return keyLines(f, "Escape"); }},
+      {"the pad's B", [](int f) { return padLines(f, "Escape"); }},
+  };
+  // Each watch at `start`: the arrows over the message, the dismissal, the arrows over the board.
+  std::string script = "30 click GPSLeaderboard\n40 click onlineBoardsButton\n";
+  const auto shortWalk = [](int frame) {
+    std::string walk;
+    for (const std::string& k : focusWalkKeys(30)) {
+      walk += keyLines(frame, k);
+      frame += 2;
+    }
+    return walk;
+  };
+  for (std::size_t i = 0; i < std::size(dismissals); ++i) {
+    const int start = 50 + 150 * static_cast<int>(i);
+    script += std::to_string(start) + " click onlineWatchButtons0\n" + shortWalk(start + 10) +
+              dismissals[i].press(start + 75) + shortWalk(start + 80);
+  }
+  const auto menu = play(http->url(), "MainMenu", script, 520);
+  EXPECT_EQ(loggedTimes(menu, "Leaderboard: the watched run plays nothing (runNotVerified)"), 3) << lastErr;
+  EXPECT_NE(lastErr.find("does not verify here; not played"), std::string::npos) << lastErr;
+  EXPECT_EQ(lastErr.find("replays: playing the fetched run"), std::string::npos) << lastErr;
+  for (std::size_t i = 0; i < std::size(dismissals); ++i) {
+    SCOPED_TRACE(dismissals[i].how);
+    const int start = 50 + 150 * static_cast<int>(i);
+    EXPECT_EQ(focusedBetween(menu, start + 12, start + 70), std::set<std::string>{"watchMessageOkButton"});
+    const std::set<std::string> after = focusedBetween(menu, start + 82, start + 140);
+    EXPECT_FALSE(after.empty());
+    EXPECT_EQ(after.count("watchMessageOkButton"), 0u);
+    ASSERT_GT(menu.size(), static_cast<std::size_t>(start + 140));
+    EXPECT_EQ(menu[static_cast<std::size_t>(start + 140)]["menu"]["panel"], "leaderboard");
+  }
+}
+
+// A watch whose fetch gets no replay says so; one whose fetch comes hands the file on to be
+// checked. The service alone, on the real server: up, or stopped after the boards came.
+TEST_F(GameClient, AFetchThatGetsNoReplayRaisesNotFetched) {
+  startServer(0);
+  play(http->url(), "City", kCityRun, 2400);
+  const nlohmann::json board = boardWith("Zoë K");
+  ASSERT_FALSE(board.empty()) << lastErr << http->log() << worker->log();
+  const std::int64_t run = board["entries"][0]["run"].get<std::int64_t>();
+
+  struct Case {
+    const char* name;
+    bool stopServer;
+  };
+  for (const Case& c : {Case{"server up", false}, Case{"server stopped", true}}) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock(0);
+    auto file = SqliteStore::open((dir.path() / "save.db").string(), clock);
+    LocalLeaderboard local(*file, *file, clock);
+    Event<> frameStarted;
+    brak::OnlineLeaderboard::Config config;
+    config.server = http->url();
+    config.keyFile = dir.path() / "save.db.key";
+    config.levels = {{"city", "City"}};
+    config.requestTimeoutSeconds = 2;
+    brak::OnlineLeaderboard online(local, *file, frameStarted, config);
+    std::vector<std::filesystem::path> fetched;
+    std::vector<Leaderboard::WatchFailure> failures;
+    online.fetchedDir = dir.path() / "fetched";
+    online.playFetched = [&](const std::filesystem::path& f) { fetched.push_back(f); };
+    Subscription failed =
+        online.watchFailed.subscribe([&](Leaderboard::WatchFailure why) { failures.push_back(why); });
+    const auto pump = [&](const std::function<bool()>& until) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!until() && std::chrono::steady_clock::now() < deadline) {
+        frameStarted.raise();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    online.showLeaderboard({});
+    pump([&] { return online.onlineBoard("city") && !online.onlineBoard("city")->top.empty(); });
+    ASSERT_NE(online.onlineBoard("city"), nullptr);
+    if (c.stopServer) {
+      http.reset();
+      worker.reset();
+    }
+    ASSERT_TRUE(online.watchOnline(run));
+    pump([&] { return !fetched.empty() || !failures.empty(); });
+    if (c.stopServer) {
+      EXPECT_EQ(failures, std::vector<Leaderboard::WatchFailure>{Leaderboard::WatchFailure::NotFetched});
+      EXPECT_TRUE(fetched.empty());
+    } else {
+      EXPECT_TRUE(failures.empty());
+      ASSERT_EQ(fetched.size(), 1u);
+      EXPECT_EQ(readText(fetched[0].string()), server::Client(http->url()).replay(run).text);
+    }
+    online.watchFailed.unsubscribe(failed);
+  }
+}
+
+// Each sign-in that gets no answer doubles the wait before the next once: tries at about 0, 1, 3
+// and 7 s. A loaded machine may come late, by up to a second here, never early.
+TEST_F(GameClient, ASignInThatGetsNoAnswerWaitsOneTwoThenFourSeconds) {
+  RefusingListener door;
+  ASSERT_GT(door.port, 0);
+  ManualClock clock(0);
+  auto file = SqliteStore::open((dir.path() / "save.db").string(), clock);
+  LocalLeaderboard local(*file, *file, clock);
+  Event<> frameStarted;
+  brak::OnlineLeaderboard::Config config;
+  config.server = "http://127.0.0.1:" + std::to_string(door.port);
+  config.keyFile = dir.path() / "save.db.key";
+  config.player = "Zoë K";
+  config.requestTimeoutSeconds = 2;
+  brak::OnlineLeaderboard online(local, *file, frameStarted, config);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(14);
+  while (door.attempts().size() < 4 && std::chrono::steady_clock::now() < until) {
+    frameStarted.raise();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  door.close();
+  const auto tries = door.attempts();
+  EXPECT_GE(tries.size(), 4u);
+  const double waits[] = {1, 2, 4};  // seconds
+  for (std::size_t i = 0; i < std::size(waits) && i + 1 < tries.size(); ++i) {
+    const double gap = std::chrono::duration<double>(tries[i + 1] - tries[i]).count();
+    EXPECT_GE(gap, waits[i] - 0.05) << "before try " << i + 2;
+    EXPECT_LE(gap, waits[i] + 1.0) << "before try " << i + 2;
+  }
+}
+
+// After Sign out the leaderboard button opens the screen signed out, on this device's bests, with
+// a Sign in button where Sign out was; that button signs in again.
+TEST_F(GameClient, AfterSignOutTheButtonOpensTheScreenSignedOutAndSignInSignsIn) {
+  startServer(0);
+  play(http->url(), "City", kCityRun, 2400);
+  ASSERT_FALSE(boardWith("Zoë K").empty()) << lastErr << http->log() << worker->log();
+
+  const auto out = play(http->url(), "MainMenu",
+                        "30 click GPSLeaderboard\n40 click signOutButton\n50 click closeLeaderboardButton\n"
+                        "60 click GPSLeaderboard\n" +
+                            walkFrom(70),
+                        600);
+  EXPECT_EQ(loggedAt(out, "Online leaderboard: signed out"), 40) << lastErr;
+  EXPECT_FALSE(logged(out, "Online leaderboard: signed in as player")) << lastErr;
+  ASSERT_GT(out.size(), 70u);
+  EXPECT_EQ(out[45]["menu"]["panel"], "leaderboard");
+  EXPECT_EQ(out[55]["menu"]["panel"], "none");
+  EXPECT_EQ(out[70]["menu"]["panel"], "leaderboard");
+  EXPECT_EQ(signedInRow(dir / "save.db"), 0);
+  const std::set<std::string> reached = focusedBetween(out, 70, 600);
+  EXPECT_EQ(reached.count("signInButton"), 1u);
+  EXPECT_EQ(reached.count("signOutButton"), 0u);
+  EXPECT_EQ(reached.count("closeLeaderboardButton"), 1u);
+
+  // The next session (the player's name given again at start) signs in as before; signed out in
+  // it, the screen's Sign in button signs in.
+  const auto in = play(http->url(), "MainMenu",
+                       "30 click GPSLeaderboard\n40 click signOutButton\n50 click signInButton\n", 90);
+  EXPECT_EQ(loggedAt(in, "Online leaderboard: signed out"), 40) << lastErr;
+  ASSERT_GT(in.size(), 50u);
+  EXPECT_TRUE(logged({in.begin() + 50, in.end()}, "Online leaderboard: signed in as player")) << lastErr;
+  EXPECT_EQ(signedInRow(dir / "save.db"), 1);
 }
 
 }  // namespace

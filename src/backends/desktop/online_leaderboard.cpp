@@ -357,6 +357,7 @@ void OnlineLeaderboard::signInAs(std::string_view name, Done done) {
     }
     secretKey_ = key;
   }
+  signedOut_ = false;
   if (account_.name != check.name || !signedIn_) {
     account_.name = check.name;
     signedIn_ = true;
@@ -403,10 +404,11 @@ void OnlineLeaderboard::registerName(std::string name, Done done) {
           nextTry_ = {};
           file_.writeRow(*this, kAccountRow);
           logLine("Online leaderboard: signed in as player " + std::to_string(account_.player));
-        } else if (r.status == 0) {
-          failedOnce(0);
         } else {
-          logLine("Online leaderboard: the sign-in was refused (HTTP " + std::to_string(r.status) + ")");
+          if (r.status != 0)
+            logLine("Online leaderboard: the sign-in was refused (HTTP " + std::to_string(r.status) + ")");
+          // The one place a failed sign-in lengthens the wait: poll's retries add nothing to it.
+          failedOnce(r.retryAfter);
         }
         if (done) done(ok);
       });
@@ -415,6 +417,8 @@ void OnlineLeaderboard::registerName(std::string name, Done done) {
 void OnlineLeaderboard::signOut() {
   if (!isSignedIn()) return;
   signedIn_ = false;
+  signedOut_ = true;
+  for (auto& [id, b] : boards_) b.playerRank = 0;
   file_.writeRow(*this, kAccountRow);
   logLine("Online leaderboard: signed out");
 }
@@ -537,9 +541,7 @@ void OnlineLeaderboard::poll() {
   }
   if (isSignedIn() && account_.player <= 0 && !registering_ && std::chrono::steady_clock::now() >= nextTry_) {
     // A sign-in that found no server tries again with the uploads' backoff.
-    registerName(account_.name, [this](bool ok) {
-      if (!ok) failedOnce(0);
-    });
+    registerName(account_.name, {});
   }
   sendNextUpload();
 }
@@ -590,7 +592,8 @@ void OnlineLeaderboard::fetchBoards() {
                    }
                    boardsChanged.raise();
                  });
-    if (account_.player > 0)
+    // Signed out, the player's own place is not asked for: the screen shows no account.
+    if (account_.player > 0 && !signedOut_)
       http_->start(
           "GET", config_.server + "/v1/leaderboards/" + level + "/around/" + std::to_string(account_.player),
           {}, [this, id = id](const Reply& r) {
@@ -621,6 +624,7 @@ bool OnlineLeaderboard::watchOnline(std::int64_t run) {
                  fetching_ = false;
                  if (r.status != 200 || r.text.empty() || r.text.size() > kMaxReplayBytes) {
                    logLine("Online leaderboard: the run " + std::to_string(run) + " could not be fetched");
+                   watchFailed.raise(WatchFailure::NotFetched);
                    return;
                  }
                  std::error_code ec;

@@ -73,6 +73,7 @@ class OnlineLeaderboard final : public Leaderboard, private SqliteStore::Table {
   bool hasAccount() const override { return isSignedIn() || account_.player > 0; }
   // Forgets that the player is signed in; the key and the account stay for the next sign-in.
   void signOut() override;
+  bool signedOut() const override { return signedOut_; }
   // Deletes the account on the server, then the key file, the account and the pending uploads.
   void deleteAccount(Done done) override;
 
@@ -137,6 +138,7 @@ class OnlineLeaderboard final : public Leaderboard, private SqliteStore::Table {
   std::optional<std::array<unsigned char, 64>> secretKey_;
   Account account_;
   bool signedIn_ = false;
+  bool signedOut_ = false;  // by the player, in this session
   bool registering_ = false;
   bool accountDeleted_ = false;             // the row is to go
   std::map<std::int64_t, Upload> uploads_;  // by row id, oldest first
