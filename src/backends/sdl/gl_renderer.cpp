@@ -41,7 +41,7 @@ struct GlRenderer::Impl {
   glr::SceneLists lists{meshes, textures};
   glr::ScenePass scene{content, programs, meshes, shown, stats};
   glr::UiPass ui{content, programs, meshes, textures, shown, text, stats};
-  glr::WarmUp warmUp{programs, meshes};
+  glr::WarmUp warmUp{programs, meshes, stats};
 
   ~Impl() {
     for (auto& [n, t] : textures) t.release();

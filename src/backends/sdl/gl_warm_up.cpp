@@ -117,6 +117,7 @@ void WarmUp::drawMeshes(MeshState s) {
       glBindVertexArray(m->vao);
       glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
       meshWarm[s][a][mat] = true;
+      ++stats.warmed;
     }
 }
 
@@ -133,6 +134,7 @@ void WarmUp::drawSky() {
   glUniform2f(progs.su.rows, 0.0f, 0.0f);
   glBindVertexArray(progs.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++stats.warmed;
 }
 
 void WarmUp::drawUi() {
@@ -150,6 +152,7 @@ void WarmUp::drawUi() {
     glUniform4f(u.part, 0, 0, 0, 0);
     glUniform2f(u.viewport, 1, 1);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats.warmed;
   };
   for (int m = 0; m < kUiModes; ++m) draw(m, true);
   draw(kUiPlain, false);

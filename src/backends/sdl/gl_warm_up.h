@@ -3,7 +3,8 @@
 // by up to a tenth of a second (the HUD and the exhaust flames at the start of a run, the flames
 // again at the first gear change). When a scene is first drawn (behind a level's fade), each
 // program is drawn once in each state that the scene's frames use, with triangles of no area, so
-// that nothing is written and the compiling is done there. Each state is warmed once per process.
+// that nothing is written and the compiling is done there. Each state is warmed once per renderer
+// (a process has one).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -12,6 +13,7 @@
 
 #include "backends/sdl/gl_mesh_cache.h"
 #include "backends/sdl/gl_programs.h"
+#include "backends/sdl/gl_renderer.h"
 #include "platform/object.h"
 #include "platform/world.h"
 
@@ -19,7 +21,8 @@ namespace brak::glr {
 
 class WarmUp {
  public:
-  WarmUp(GlPrograms& progs, MeshCache& meshes) : progs(progs), meshes(meshes) {}
+  WarmUp(GlPrograms& progs, MeshCache& meshes, RenderStats& stats)
+      : progs(progs), meshes(meshes), stats(stats) {}
 
   // Warms, into the bound framebuffer `fbo`, the states of the world's scene when the renderer
   // sees it for the first time: not in the first scene it draws (the launch's picture would wait
@@ -46,6 +49,7 @@ class WarmUp {
 
   GlPrograms& progs;
   MeshCache& meshes;
+  RenderStats& stats;
   const World* seenWorld = nullptr;
   std::uint64_t seenLoads = 0;
   bool firstSeen = false;
