@@ -17,6 +17,7 @@
 #include "backends/sdl/gl_screenshot.h"
 #include "backends/sdl/gl_shown_clock.h"
 #include "backends/sdl/gl_ui_pass.h"
+#include "backends/sdl/gl_warm_up.h"
 #include "backends/sdl/text_cache.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -43,6 +44,7 @@ struct GlRenderer::Impl {
   glr::SceneLists lists{meshes, textures};
   glr::ScenePass scene{content, programs, meshes, shown, stats};
   glr::UiPass ui{content, programs, meshes, textures, shown, text, stats};
+  glr::WarmUp warmUp{programs, meshes, stats};
 
   ~Impl() {
     for (auto& [n, t] : textures) t.release();
@@ -50,16 +52,19 @@ struct GlRenderer::Impl {
     scaledScene.release();
   }
 
-  void frame(World& world, int w, int h, GLuint fbo);
+  // `warm`: the frame is one of a stream (a window's, a benchmark's), whose new scenes are warmed
+  // up (see gl_warm_up.h); a screenshot's picture is drawn alone, and gains nothing by it.
+  void frame(World& world, int w, int h, GLuint fbo, bool warm);
 };
 
 // ---- the frame --------------------------------------------------------------------------------
 
-void GlRenderer::Impl::frame(World& world, int w, int h, GLuint fbo) {
+void GlRenderer::Impl::frame(World& world, int w, int h, GLuint fbo, bool warm) {
   stats = {};
   programs.boundProg = 0;  // another user of the context may have changed it
   shown.frameNo = world.time().frameCount + 1;
   lists.gather(world);
+  if (warm) warmUp.sceneSeen(world, fbo);
   SceneLook look = content.lookFor ? content.lookFor(world.sceneName()) : SceneLook{};
   world.forEachObject([&](GameObject& o) {
     if (auto* e = o.get<Environment>(); e && e->isActiveAndEnabled()) look = e->look;
@@ -132,7 +137,7 @@ float GlRenderer::sceneScale() const { return impl_->sceneScale; }
 
 void GlRenderer::render(World& world, int w, int h, unsigned fbo) {
   if (!impl_->ok || w <= 0 || h <= 0) return;
-  impl_->frame(world, w, h, fbo);
+  impl_->frame(world, w, h, fbo, true);
 }
 
 void GlRenderer::observe(World& world) {
@@ -141,7 +146,7 @@ void GlRenderer::observe(World& world) {
 
 void GlRenderer::renderOffscreen(World& world, int w, int h) {
   if (!impl_->ok || w <= 0 || h <= 0 || !impl_->offscreen.make(w, h)) return;
-  impl_->frame(world, w, h, impl_->offscreen.fbo);
+  impl_->frame(world, w, h, impl_->offscreen.fbo, true);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -165,7 +170,7 @@ bool GlRenderer::renderToImage(World& world, int w, int h, std::vector<std::uint
     logLine("render: the offscreen buffer could not be made");
     return false;
   }
-  impl_->frame(world, w, h, impl_->offscreen.fbo);
+  impl_->frame(world, w, h, impl_->offscreen.fbo, false);
   return readOffscreen(w, h, rgba);
 }
 

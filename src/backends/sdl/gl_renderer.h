@@ -37,6 +37,7 @@ struct RenderStats {
   int culled = 0;  // visuals outside a camera's view
   int widgets = 0;
   int triangles = 0;  // of the visuals drawn
+  int warmed = 0;     // programs drawn in a GL state for the first time by the warm-up
 };
 
 class GlRenderer {
