@@ -366,6 +366,28 @@ TEST(CurlWeb, AnUnreachableHostIsOneKindWhetherRefusedOrTimedOut) {
   EXPECT_NE(webLines[0].find("could not be reached"), std::string::npos) << webLines[0];
 }
 
+// With no leaderboard server set the probe is answered at the next frame as unreachable, and
+// the log says that nothing was sent: it names no host, since none was asked.
+TEST(CurlWeb, AProbeThatIsNotSentSaysSoAndNamesNoHost) {
+  CurlWeb::Config c = config();
+  c.probeUrl = "https://probe.invalid/generate_204";
+  c.sendProbe = false;
+  test::LogCapture log;
+  Event<> frameStarted;
+  CurlWeb web(frameStarted, c);
+  for (int i = 0; i < 2; ++i) {
+    const WebCallRef call = web.probe();
+    ASSERT_TRUE(pump(frameStarted, call));
+    EXPECT_FALSE(call->reply.ok);
+  }
+  std::vector<std::string> webLines;
+  for (const auto& l : log.lines)
+    if (l.rfind("web: ", 0) == 0) webLines.push_back(l);
+  ASSERT_EQ(webLines.size(), 1u) << "once, not at every probe";
+  EXPECT_NE(webLines[0].find("not sent"), std::string::npos) << webLines[0];
+  EXPECT_EQ(webLines[0].find("probe.invalid"), std::string::npos) << webLines[0];
+}
+
 // ---- RequestServer ----
 
 class RequestServerTest : public test::WorldTest {

@@ -274,6 +274,13 @@ void CurlWeb::reportFailure(const Job& job) {
   // frame start, so that a headless run logs it on the same frame every time.
   const std::string key = (job.probe ? "probe " : "post ") + job.kind;
   if (!reported_.insert(key).second) return;
+  if (job.probe && !config_.sendProbe) {
+    // Nothing was asked of anyone: the line says so rather than blame a host it never tried.
+    logLine(
+        "web: the connectivity probe is not sent: no leaderboard server is set, so the game "
+        "contacts no one");
+    return;
+  }
   const std::string what = job.probe ? "the connectivity probe (" + config_.probeUrl + ")" : "a form post";
   logLine("web: " + what + " failed: " + job.summary + "; later failures of this kind are not logged");
 }
