@@ -25,28 +25,6 @@
 
 namespace {
 
-struct RunningCity {
-  brak::Random random{1};
-  brak::ManualClock clock{brak::kUnixEpochTicks};
-  brak::MemoryStore store;
-  brak::TemplateLibrary templates;
-  brak::SceneRegistry scenes;
-  std::unique_ptr<brak::EngineWorld> world;
-  std::string error;
-
-  explicit RunningCity(const brak::GameData& data) {
-    brak::content::registerAll(scenes, templates, data, "City");
-    world = std::make_unique<brak::EngineWorld>(random, clock, store, templates, scenes);
-    world->loadSceneNow(brak::content::kBootScene);
-    // Into the level, the start tap, then a few seconds of driving.
-    for (int f = 0; f < 240; ++f) {
-      if (f == 30) world->input().queuePointer({brak::PointerAction::Kind::Click, {}, 0, "startButton"});
-      world->frame(1.0f / 60.0f);
-    }
-    if (world->sceneName() != "City") error = "the City level did not load";
-  }
-};
-
 void BM_RenderRunningCity(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   auto loaded = brak::loadGameData(BRAKKALOR_DATA);
@@ -56,7 +34,7 @@ void BM_RenderRunningCity(benchmark::State& state) {
   }
   auto fe = brak::bench::openOffscreen(state, w, h);
   if (!fe) return;
-  RunningCity city(*loaded.value);
+  brak::bench::RunningCity city(*loaded.value);
   if (!city.error.empty()) {
     state.SkipWithError(city.error.c_str());
     return;
@@ -105,7 +83,7 @@ void BM_RenderedCityFrames(benchmark::State& state) {
   }
   auto fe = brak::bench::openOffscreen(state, 640, 360);
   if (!fe) return;
-  RunningCity city(*loaded.value);
+  brak::bench::RunningCity city(*loaded.value);
   if (!city.error.empty()) {
     state.SkipWithError(city.error.c_str());
     return;

@@ -23,9 +23,37 @@
 #include "content/meshes.h"
 #include "content/scenes.h"
 #include "content/sprite_looks.h"
+#include "engine/engine_world.h"
+#include "engine/memory_store.h"
+#include "platform/clock.h"
+#include "platform/random.h"
 #include "platform/widgets.h"
 
 namespace brak::bench {
+
+// A City level run into: the boot, the start tap at frame 30 and four seconds of driving, on a
+// seeded world of its own; `error` says what went wrong, if anything.
+struct RunningCity {
+  Random random{1};
+  ManualClock clock{kUnixEpochTicks};
+  MemoryStore store;
+  TemplateLibrary templates;
+  SceneRegistry scenes;
+  std::unique_ptr<EngineWorld> world;
+  std::string error;
+
+  explicit RunningCity(const GameData& data) {
+    content::registerAll(scenes, templates, data, "City");
+    world = std::make_unique<EngineWorld>(random, clock, store, templates, scenes);
+    world->loadSceneNow(content::kBootScene);
+    // Into the level, the start tap, then a few seconds of driving.
+    for (int f = 0; f < 240; ++f) {
+      if (f == 30) world->input().queuePointer({PointerAction::Kind::Click, {}, 0, "startButton"});
+      world->frame(1.0f / 60.0f);
+    }
+    if (world->sceneName() != "City") error = "the City level did not load";
+  }
+};
 
 // The offscreen front end at w x h with the virtual screen at its usual size, or null with the
 // benchmark skipped and the reason given.

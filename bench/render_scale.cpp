@@ -24,28 +24,6 @@
 
 namespace {
 
-struct ScaledCity {
-  brak::Random random{1};
-  brak::ManualClock clock{brak::kUnixEpochTicks};
-  brak::MemoryStore store;
-  brak::TemplateLibrary templates;
-  brak::SceneRegistry scenes;
-  std::unique_ptr<brak::EngineWorld> world;
-  std::string error;
-
-  explicit ScaledCity(const brak::GameData& data) {
-    brak::content::registerAll(scenes, templates, data, "City");
-    world = std::make_unique<brak::EngineWorld>(random, clock, store, templates, scenes);
-    world->loadSceneNow(brak::content::kBootScene);
-    // Into the level, the start tap, then a few seconds of driving.
-    for (int f = 0; f < 240; ++f) {
-      if (f == 30) world->input().queuePointer({brak::PointerAction::Kind::Click, {}, 0, "startButton"});
-      world->frame(1.0f / 60.0f);
-    }
-    if (world->sceneName() != "City") error = "the City level did not load";
-  }
-};
-
 constexpr int kW = 1920, kH = 1080;
 
 // Range 0: the graphics quality (0 Low, 2 High); range 1: the render scale in percent.
@@ -57,7 +35,7 @@ void BM_RenderCityScaled(benchmark::State& state) {
   }
   auto fe = brak::bench::openOffscreen(state, kW, kH);
   if (!fe) return;
-  ScaledCity city(*loaded.value);
+  brak::bench::RunningCity city(*loaded.value);
   if (!city.error.empty()) {
     state.SkipWithError(city.error.c_str());
     return;
