@@ -228,7 +228,9 @@ TEST_F(ExternalTest, AFloodingLayerIsCappedPerFrameAndTheDropsAreCounted) {
     ASSERT_TRUE(layer->started());
     std::size_t total = 0;
     int dropFrames = 0;
-    for (int f = 0; f < 40; ++f) {
+    // 40 frames from the first line on: a loaded machine may take a while to start the shell
+    // (up to 20 s of frames 5 ms apart are allowed for it).
+    for (int f = 0, counted = 0; counted < 40 && f < 4000; ++f) {
       std::this_thread::sleep_for(5ms);  // the layer fills the queue meanwhile
       setLogClock(f);  // a second of the log's clock a frame: its flood limits hold nothing back
       frames(1);
@@ -249,6 +251,7 @@ TEST_F(ExternalTest, AFloodingLayerIsCappedPerFrameAndTheDropsAreCounted) {
       }
       dropFrames += dropped;
       total += received;
+      if (total > 0) ++counted;
     }
     EXPECT_GT(dropFrames, 0) << "the flood never filled a frame";
     EXPECT_GT(total, 0u);
