@@ -21,6 +21,7 @@
 
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/scenes.h"
 #include "content/sprite_looks.h"
 #include "engine/engine_world.h"
@@ -60,10 +61,7 @@ struct RunningCity {
 inline std::unique_ptr<SdlFrontEnd> openOffscreen(benchmark::State& state, int w, int h) {
   Canvas::screenSize() = {1280, 720};
   std::string why;
-  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, w, h,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
-                               content::spriteLookFor, content::motionForState},
-                              why);
+  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, w, h, content::renderContent(), why);
   if (!fe) state.SkipWithError(("no offscreen GL: " + why).c_str());
   return fe;
 }

@@ -37,6 +37,7 @@
 #include "backends/sdl/sdl_front_end.h"
 #include "content/boot_services.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
 #include "content/sprite_looks.h"
@@ -511,8 +512,7 @@ Stop Session::openTrace() {
 // asked for a window falls back to the headless demo, which says why in one line and sums up
 // what happened at its end. Headless runs that want screenshots render them offscreen through EGL.
 void Session::pickBackEnds() {
-  const RenderContent look{content::buildMesh, content::meshBakesSize, content::lookForScene,
-                           content::spriteLookFor, content::motionForState};
+  const RenderContent look = content::renderContent();
   const bool display = hasDisplay();
   std::string whyNoWindow = "no display (DISPLAY and WAYLAND_DISPLAY unset)";
   if (!o.headless && display)

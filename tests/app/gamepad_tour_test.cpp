@@ -15,6 +15,7 @@
 #include "backends/headless/headless_audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
 #include "content/sprite_looks.h"
@@ -45,10 +46,7 @@ class GamepadTour : public ::testing::Test {
     savedScreen_ = Canvas::screenSize();
     Canvas::screenSize() = {1280, 720};
     std::string why;
-    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, 320, 180,
-                            {content::buildMesh, content::meshBakesSize, content::lookForScene,
-                             content::spriteLookFor, content::motionForState},
-                            why);
+    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, 320, 180, content::renderContent(), why);
     if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
     static const auto data = loadGameData(BRAKKALOR_DATA);
     content::registerAll(scenes_, templates_, *data.value, "MainMenu");

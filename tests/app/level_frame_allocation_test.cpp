@@ -18,6 +18,7 @@
 #include "backends/headless/headless_audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
 #include "content/sprite_looks.h"
@@ -100,10 +101,7 @@ TEST_P(LevelFrameAllocation, NoFrameAfterTheSceneStartAllocates) {
   const auto savedScreen = Canvas::screenSize();
   Canvas::screenSize() = {1280, 720};
   std::string why;
-  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
-                               content::spriteLookFor, content::motionForState},
-                              why);
+  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH, content::renderContent(), why);
   if (!fe) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
 
   Random random(7);

@@ -13,6 +13,7 @@
 #include "backends/headless/headless_audio.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
 #include "content/sprite_looks.h"
@@ -40,10 +41,7 @@ class WindowPause : public ::testing::Test {
     savedScreen_ = Canvas::screenSize();
     Canvas::screenSize() = {1280, 720};
     std::string why;
-    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, 128, 72,
-                            {content::buildMesh, content::meshBakesSize, content::lookForScene,
-                             content::spriteLookFor, content::motionForState},
-                            why);
+    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, 128, 72, content::renderContent(), why);
     if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
     content::registerAll(scenes_, templates_, *data_, "City");
     world_ = std::make_unique<EngineWorld>(random_, clock_, store_, templates_, scenes_);

@@ -9,6 +9,7 @@
 
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/sprite_looks.h"
 #include "engine/engine_world.h"
 #include "engine/memory_store.h"
@@ -44,10 +45,7 @@ TEST(IdlePacing, AnEventEndsTheIdleWaitAndStaysQueuedForThePoll) {
   ::unsetenv("WAYLAND_DISPLAY");
   const Vec2 savedScreen = Canvas::screenSize();
   std::string why;
-  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Window, 320, 180,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
-                               content::spriteLookFor, content::motionForState},
-                              why);
+  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Window, 320, 180, content::renderContent(), why);
   if (!fe) GTEST_SKIP() << "no window on Xvfb: " << why;
   Random random{7};
   ManualClock clock{0};

@@ -17,6 +17,7 @@
 #include "backends/sdl/gl_screenshot.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/scenes.h"
 #include "content/sounds.h"
 #include "content/sprite_looks.h"
@@ -70,10 +71,7 @@ TEST(LevelScenery, EveryLevelShowsItsOwnSceneryWithEveryCarThatDrivesIt) {
   const Vec2 savedScreen = Canvas::screenSize();
   Canvas::screenSize() = {1280, 720};
   std::string why;
-  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
-                               content::spriteLookFor, content::motionForState},
-                              why);
+  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH, content::renderContent(), why);
   if (!fe) {
     Canvas::screenSize() = savedScreen;
     GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;

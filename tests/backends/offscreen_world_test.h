@@ -10,6 +10,7 @@
 
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/sprite_looks.h"
 #include "engine/world_fixture.h"
 #include "platform/widgets.h"
@@ -27,10 +28,7 @@ class OffscreenWorldTest : public WorldTest {
     saved_ = Canvas::screenSize();
     Canvas::screenSize() = {kW, kH};
     std::string why;
-    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH,
-                            {content::buildMesh, content::meshBakesSize, content::lookForScene,
-                             content::spriteLookFor, content::motionForState},
-                            why);
+    fe_ = SdlFrontEnd::open(SdlFrontEnd::Mode::Offscreen, kW, kH, content::renderContent(), why);
     if (!fe_) GTEST_SKIP() << "no offscreen GL 3.3 here: " << why;
   }
   void TearDown() override {

@@ -21,6 +21,7 @@
 #include "backends/offscreen_world_test.h"
 #include "backends/sdl/sdl_front_end.h"
 #include "content/meshes.h"
+#include "content/render_content.h"
 #include "content/sprite_looks.h"
 #include "engine/world_fixture.h"
 #include "platform/log.h"
@@ -328,10 +329,7 @@ TEST(SdlWindow, FullScreenWithoutAWindowManagerKeepsThePictureOnTheWindow) {
   const Vec2 savedScreen = Canvas::screenSize();
   constexpr int kW = 640, kH = 360;  // the window, which no window manager resizes
   std::string why;
-  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Window, kW, kH,
-                              {content::buildMesh, content::meshBakesSize, content::lookForScene,
-                               content::spriteLookFor, content::motionForState},
-                              why);
+  auto fe = SdlFrontEnd::open(SdlFrontEnd::Mode::Window, kW, kH, content::renderContent(), why);
   if (!fe) GTEST_SKIP() << "no window on Xvfb: " << why;
 
   Random random{7};
